@@ -1,0 +1,45 @@
+# Shared build settings and the helpers every folder uses.
+
+add_library(tw_build_flags INTERFACE)
+target_compile_options(tw_build_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Wunused -Woverloaded-virtual -Wimplicit-fallthrough)
+if(TW_SANITIZE)
+  target_compile_options(tw_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(tw_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+if(TW_FUZZ)
+  target_compile_options(tw_build_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
+
+# tw_library(<folder> [DEPS ...]): one static library per source folder, named tw_<folder>,
+# holding every .cpp of the folder. Includes are written from src/ ("users/user_file.h").
+function(tw_library folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(tw_${folder} STATIC ${sources})
+    target_include_directories(tw_${folder} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tw_${folder} PUBLIC ${ARG_DEPS} tw_build_flags)
+  else()
+    add_library(tw_${folder} INTERFACE)
+    target_include_directories(tw_${folder} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(tw_${folder} INTERFACE ${ARG_DEPS} tw_build_flags)
+  endif()
+endfunction()
+
+# tw_test_folder(<folder> [DEPS ...]): one GoogleTest binary per test folder, named
+# tw_<folder>_tests, with each test registered in CTest.
+function(tw_test_folder folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(tw_${folder}_tests ${sources})
+  target_link_libraries(tw_${folder}_tests PRIVATE ${ARG_DEPS} tw_testbench GTest::gtest GTest::gmock
+                        GTest::gtest_main)
+  gtest_discover_tests(tw_${folder}_tests DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "TW_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,117 @@
+#include "host/command_line.h"
+
+#include <charconv>
+#include <string_view>
+#include <vector>
+
+namespace tw::host {
+namespace {
+
+std::optional<int> parse_int(std::string_view text) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::variant<LineSpec, std::string> parse_line_spec(const std::string& text) {
+  LineSpec spec;
+  if (text.rfind("telnet:", 0) == 0) {
+    const std::string rest = text.substr(7);
+    const size_t colon = rest.rfind(':');
+    if (colon == std::string::npos) return "expected telnet:HOST:PORT, got \"" + text + "\"";
+    spec.kind = LineSpec::Kind::kTelnet;
+    spec.host = rest.substr(0, colon);
+    if (spec.host.size() >= 2 && spec.host.front() == '[' && spec.host.back() == ']') {
+      spec.host = spec.host.substr(1, spec.host.size() - 2);
+    }
+    const auto port = parse_int(std::string_view(rest).substr(colon + 1));
+    if (!port || *port < 1 || *port > 65535) {
+      return "the port in \"" + text + "\" must be a number from 1 to 65535";
+    }
+    spec.port = *port;
+    return spec;
+  }
+  if (!text.empty() && text.front() == '/') {
+    spec.kind = LineSpec::Kind::kDevice;
+    spec.device = text;
+    return spec;
+  }
+  return "a line is telnet:HOST:PORT or a device path such as /dev/ttyS0, not \"" + text + "\"";
+}
+
+std::string describe(const LineSpec& spec) {
+  if (spec.kind == LineSpec::Kind::kDevice) return spec.device.string();
+  const bool v6 = spec.host.find(':') != std::string::npos;
+  return "telnet:" + (v6 ? "[" + spec.host + "]" : spec.host) + ":" + std::to_string(spec.port);
+}
+
+std::string usage() {
+  return "Usage:\n"
+         "  tarnwick init DIR\n"
+         "      Lays down a new board in DIR (DIR becomes drive C:, the board lives in\n"
+         "      DIR/TWBBS). Refuses to touch a directory that already holds a board.\n"
+         "  tarnwick run DIR [--com1 LINE] ... [--com4 LINE] [--rows 25|43|50] [--headless]\n"
+         "      Runs the board in DIR with the sysop's console in this terminal.\n"
+         "      LINE is telnet:HOST:PORT (a virtual modem answering telnet callers; a new\n"
+         "      board answers on telnet:127.0.0.1:2323) or a serial device such as\n"
+         "      /dev/ttyS0 with a real modem on it.\n"
+         "      --rows     the height of the PC screen (default 25)\n"
+         "      --headless run without a console: the screen is kept but not drawn\n"
+         "  tarnwick --help\n";
+}
+
+std::variant<Command, std::string> parse_command_line(int argc, const char* const* argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Command command;
+  if (args.empty()) return "no command given\n\n" + usage();
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    command.kind = Command::Kind::kHelp;
+    return command;
+  }
+  if (args[0] == "init") {
+    if (args.size() != 2) return "init takes exactly one directory\n\n" + usage();
+    command.kind = Command::Kind::kInit;
+    command.board = args[1];
+    return command;
+  }
+  if (args[0] != "run") return "unknown command \"" + args[0] + "\"\n\n" + usage();
+
+  command.kind = Command::Kind::kRun;
+  bool have_dir = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool is_com =
+        arg.size() == 6 && arg.rfind("--com", 0) == 0 && arg[5] >= '1' && arg[5] <= '4';
+    if (is_com || arg == "--rows") {
+      if (i + 1 >= args.size()) return arg + " needs a value\n\n" + usage();
+      const std::string& value = args[++i];
+      if (is_com) {
+        auto spec = parse_line_spec(value);
+        if (auto* error = std::get_if<std::string>(&spec)) return arg + ": " + *error;
+        command.run.com[static_cast<size_t>(arg[5] - '1')] = std::get<LineSpec>(spec);
+      } else {
+        const auto rows = parse_int(value);
+        if (!rows || (*rows != 25 && *rows != 43 && *rows != 50)) {
+          return "--rows must be 25, 43 or 50, not \"" + value + "\"";
+        }
+        command.run.rows = *rows;
+      }
+    } else if (arg == "--headless") {
+      command.run.headless = true;
+    } else if (arg.rfind("-", 0) == 0) {
+      return "unknown option \"" + arg + "\"\n\n" + usage();
+    } else if (!have_dir) {
+      command.run.board = arg;
+      have_dir = true;
+    } else {
+      return "run takes one board directory, but \"" + arg + "\" was given as well";
+    }
+  }
+  if (!have_dir) return "run needs the board directory\n\n" + usage();
+  return command;
+}
+
+}  // namespace tw::host

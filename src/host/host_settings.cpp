@@ -1,0 +1,53 @@
+#include "host/host_settings.h"
+
+#include <fstream>
+
+namespace tw::host {
+namespace {
+
+std::string trim(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return {};
+  const size_t last = text.find_last_not_of(" \t\r");
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::variant<HostSettings, std::string> HostSettings::load(const std::filesystem::path& file) {
+  HostSettings settings;
+  std::ifstream in(file);
+  if (!in) return settings;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string text = trim(line.substr(0, line.find('#')));
+    if (text.empty()) continue;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos || trim(text.substr(0, equals)).empty()) {
+      return file.string() + ":" + std::to_string(number) + ": expected \"key = value\", got \"" +
+             text + "\"";
+    }
+    settings.values_[trim(text.substr(0, equals))] = trim(text.substr(equals + 1));
+  }
+  return settings;
+}
+
+std::optional<std::string> HostSettings::get(const std::string& key) const {
+  const auto it = values_.find(key);
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string default_host_settings_text() {
+  return "# Tarnwick BBS host settings: how the PC behind the board is wired.\n"
+         "# The board's own configuration is CONFIG.@SC in TWBBS/.\n"
+         "#\n"
+         "# The line on each COM port: telnet:HOST:PORT for the virtual modem answering telnet\n"
+         "# callers, or a serial device such as /dev/ttyS0 with a real modem on it.\n"
+         "# --com1 .. --com4 on the command line take precedence.\n"
+         "com1 = telnet:127.0.0.1:2323\n";
+}
+
+}  // namespace tw::host

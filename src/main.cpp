@@ -1,0 +1,33 @@
+// The tarnwick command: lays down a board, or runs one.
+
+#include <iostream>
+
+#include "host/board_init.h"
+#include "host/command_line.h"
+#include "host/run_board.h"
+
+int main(int argc, char** argv) {
+  using tw::host::Command;
+  const auto parsed = tw::host::parse_command_line(argc, argv);
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    std::cerr << "tarnwick: " << *error << "\n";
+    return 2;
+  }
+  const Command& command = std::get<Command>(parsed);
+  switch (command.kind) {
+    case Command::Kind::kHelp:
+      std::cout << tw::host::usage();
+      return 0;
+    case Command::Kind::kInit:
+      if (const auto error = tw::host::init_board(command.board)) {
+        std::cerr << "tarnwick: " << *error << "\n";
+        return 1;
+      }
+      std::cout << "A new board lies in " << command.board.string()
+                << " (drive C:). Start it with: tarnwick run " << command.board.string() << "\n";
+      return 0;
+    case Command::Kind::kRun:
+      return tw::host::run_board(command.run);
+  }
+  return 2;
+}

@@ -1,0 +1,84 @@
+#pragma once
+// Starting host programs: an argument vector run by execvp (never through /bin/sh), with its
+// working directory, environment and redirections, and the terminal it talks to.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tw::platform {
+
+// Where a child's standard input and output go when they are not redirected.
+enum class ChildTerminal : uint8_t {
+  kConsole,  // the sysop's terminal (the console renderer is suspended meanwhile)
+  kLine,     // the current call's line (the caller's terminal); the console when there is no call
+  kNone,     // /dev/null
+};
+
+struct ChildSpec {
+  std::vector<std::string> argv;  // argv[0] is a host path or a name looked up on PATH
+  std::filesystem::path working_directory;
+  std::vector<std::pair<std::string, std::string>> environment;  // added to the host's
+  std::optional<std::filesystem::path> stdin_file;
+  std::optional<std::filesystem::path> stdout_file;
+  bool stdout_append = false;
+  ChildTerminal terminal = ChildTerminal::kNone;
+};
+
+// The DOS form of how a program ended: return code in the low byte, termination type in the
+// high byte (0 normal, 1 ended by a signal).
+struct ChildResult {
+  uint16_t dos_exit_code = 0;
+  bool started = false;  // false when the program could not be started at all
+};
+
+// The current call's line, lent to a child program while it runs (transfer protocols, archive
+// listers, doors). The line backends implement it; the launcher asks for it for kLine children.
+class LineLender {
+ public:
+  virtual ~LineLender() = default;
+  // The descriptor to give the child as stdin, stdout and stderr (a pty in raw mode relayed to a
+  // telnet caller, or the serial device itself), or -1 when no call is on the line.
+  virtual int lend() = 0;
+  // The child runs with this process id: on carrier loss the lender sends it SIGHUP, then
+  // SIGTERM and SIGKILL a few seconds later.
+  virtual void child_started(int pid) = 0;
+  // The child has ended: drain what it wrote, then take the line back.
+  virtual void take_back() = 0;
+};
+
+class ChildLauncher {
+ public:
+  virtual ~ChildLauncher() = default;
+  // Runs the program to its end. Waiting for it blocks; it never spins.
+  virtual ChildResult run(const ChildSpec& spec) = 0;
+};
+
+// Records what would have been run and answers with scripted results, for tests.
+class ScriptedLauncher final : public ChildLauncher {
+ public:
+  using Behaviour = std::function<ChildResult(const ChildSpec&)>;
+  ChildResult run(const ChildSpec& spec) override;
+  // Programs whose argv[0] file name (case-insensitive, without directory) matches run this.
+  void on(std::string program_name, Behaviour behaviour);
+  [[nodiscard]] const std::vector<ChildSpec>& runs() const { return runs_; }
+
+ private:
+  std::vector<std::pair<std::string, Behaviour>> behaviours_;
+  std::vector<ChildSpec> runs_;
+};
+
+}  // namespace tw::platform
+
+namespace tw::platform {
+class Pc;
+// Host programs by fork and execvp. A kConsole child gets the sysop's terminal (the renderer is
+// suspended meanwhile); a kLine child gets the line the PC's lender hands out (the console when
+// no call is on the line). While a child runs, the PC's event loop keeps running, so the line
+// and its relay stay served.
+[[nodiscard]] std::unique_ptr<ChildLauncher> make_host_launcher(Pc& pc);
+}  // namespace tw::platform

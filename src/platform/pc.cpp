@@ -1,0 +1,171 @@
+#include "platform/pc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace tw::platform {
+
+// The console's keys as an event source: when the terminal has bytes, decode them into the
+// keyboard buffer.
+class Pc::ConsoleKeys final : public EventSource {
+ public:
+  ConsoleKeys(ConsoleRenderer& renderer, KeyBuffer& keys) : renderer_(renderer), keys_(keys) {}
+  void prepare(PollSet& set) override {
+    const int fd = renderer_.key_fd();
+    index_ = fd >= 0 && !paused_ ? static_cast<long>(set.add(fd, POLLIN)) : -1;
+  }
+  bool dispatch(const PollSet& set) override {
+    if (index_ < 0 || !(set.revents(static_cast<size_t>(index_)) & (POLLIN | POLLHUP))) {
+      return false;
+    }
+    const size_t before = keys_.size();
+    const bool lock_before = keys_.scroll_lock();
+    renderer_.read_keys(keys_);
+    return keys_.size() != before || keys_.scroll_lock() != lock_before;
+  }
+  // While a child owns the terminal its keys are not ours.
+  void set_paused(bool paused) { paused_ = paused; }
+
+ private:
+  ConsoleRenderer& renderer_;
+  KeyBuffer& keys_;
+  long index_ = -1;
+  bool paused_ = false;
+};
+
+namespace {
+
+// The 8259's two ports.
+class PicPorts final : public IoDevice {
+ public:
+  explicit PicPorts(InterruptController& cpu) : cpu_(cpu) {}
+  uint8_t in(uint16_t port) override { return port == 0x21 ? cpu_.mask() : 0; }
+  void out(uint16_t port, uint8_t value) override {
+    if (port == 0x21) {
+      cpu_.set_mask(value);
+    } else if (value == 0x20) {
+      cpu_.end_of_interrupt();
+    }
+  }
+
+ private:
+  InterruptController& cpu_;
+};
+
+}  // namespace
+
+Pc::Pc(Devices devices)
+    : clock_(std::move(devices.clock)),
+      virtual_clock_(dynamic_cast<VirtualClock*>(clock_.get())),
+      renderer_(devices.renderer ? std::move(devices.renderer)
+                                 : std::make_unique<HeadlessRenderer>()),
+      screen_(devices.rows),
+      cons_(screen_),
+      speaker_(devices.speaker ? std::move(devices.speaker)
+                               : std::make_unique<BellSpeaker>([this] { renderer_->bell(); })),
+      io_(cpu_),
+      events_(*clock_),
+      launcher_(devices.launcher ? std::move(devices.launcher) : nullptr),
+      command_(dos_, *this->launcher_or_host()),
+      console_keys_(std::make_unique<ConsoleKeys>(*renderer_, keys_)) {
+  if (!clock_) throw std::invalid_argument("a PC needs a clock");
+  pic_ = std::make_unique<PicPorts>(cpu_);
+  io_.attach(0x20, 0x21, pic_.get());
+  screen_.set_bell([this] { speaker_->sound(800, 4); });
+  events_.add(console_keys_.get());
+}
+
+Pc::~Pc() {
+  events_.remove(console_keys_.get());
+}
+
+ChildLauncher* Pc::launcher_or_host() {
+  if (!launcher_) launcher_ = make_host_launcher(*this);
+  return launcher_.get();
+}
+
+void Pc::present() {
+  renderer_->present(screen_, host_status_);
+}
+
+void Pc::pause_console_keys(bool paused) {
+  console_keys_->set_paused(paused);
+}
+
+void Pc::wait(int timeout_ms) {
+  cpu_.deliver();
+  present();
+  if (!virtual_clock_) {
+    events_.wait(timeout_ms);
+    cpu_.deliver();
+    return;
+  }
+  // A virtual PC: take what the devices have without blocking; if there is nothing, the idle
+  // handler (a test's script) decides, then due timers run.
+  if (events_.wait(0)) {
+    cpu_.deliver();
+    return;
+  }
+  int64_t limit = timeout_ms;
+  const int64_t to_deadline = events_.ms_to_deadline();
+  if (to_deadline >= 0 && (limit < 0 || to_deadline < limit)) limit = to_deadline;
+  const int limit_ms = static_cast<int>(std::min<int64_t>(limit, 1'000'000'000));
+  if (idle_handler_) {
+    idle_handler_(limit_ms);
+  } else if (limit_ms < 0) {
+    throw std::logic_error("the program waits for input that nothing will ever send");
+  } else {
+    virtual_clock_->advance_ms(limit_ms);
+  }
+  events_.wait(0);
+  cpu_.deliver();
+}
+
+void Pc::run_dos_shell() {
+  const char* env_shell = std::getenv("SHELL");
+  const std::string shell = env_shell && *env_shell ? env_shell : "/bin/sh";
+  const std::string name = shell.substr(shell.find_last_of('/') + 1);
+
+  // A start-up file that adds EXIT as a second way out, after the sysop's own settings.
+  char dir_template[] = "/tmp/tarnwick-shell-XXXXXX";
+  const char* dir = mkdtemp(dir_template);
+  ChildSpec spec;
+  spec.terminal = ChildTerminal::kConsole;
+  if (auto cwd = dos_.try_resolve(std::string(1, dos_.current_drive()) + ":" +
+                                  dos_.current_directory(dos_.current_drive()))) {
+    spec.working_directory = *cwd;
+  }
+  std::string rc_path;
+  if (dir) {
+    rc_path = std::string(dir) + (name == "zsh" ? "/.zshrc" : "/rc");
+    std::ofstream rc(rc_path);
+    if (name == "bash") rc << "[ -f ~/.bashrc ] && . ~/.bashrc\n";
+    if (name == "zsh") rc << "[ -f ~/.zshrc ] && . ~/.zshrc\n";
+    rc << "alias EXIT=exit\n";
+  }
+  spec.argv = {shell};
+  if (name == "bash" && dir) {
+    spec.argv.insert(spec.argv.end(), {"--rcfile", rc_path, "-i"});
+  } else if (name == "zsh" && dir) {
+    spec.environment.emplace_back("ZDOTDIR", dir);
+    spec.argv.push_back("-i");
+  } else {
+    if (dir) spec.environment.emplace_back("ENV", rc_path);
+    spec.argv.push_back("-i");
+  }
+  const ChildResult result = launcher_->run(spec);
+  if (!result.started && shell != "/bin/sh") {
+    spec.argv = {"/bin/sh", "-i"};
+    launcher_->run(spec);
+  }
+  if (dir) {
+    if (!rc_path.empty()) ::unlink(rc_path.c_str());
+    ::rmdir(dir);
+  }
+}
+
+}  // namespace tw::platform

@@ -1,0 +1,88 @@
+// Placeholders that keep the tree linking while the real pieces are written. Each is replaced by
+// its own file; none of these is a working implementation.
+#include <stdexcept>
+
+#include "platform/ansi_console.h"
+#include "platform/child_launcher.h"
+#include "platform/command_interpreter.h"
+#include "platform/console_renderer.h"
+#include "platform/cp437.h"
+#include "platform/dos_files.h"
+#include "platform/host_loop.h"
+#include "platform/pc.h"
+
+namespace tw::platform {
+namespace {
+[[noreturn]] void missing(const char* what) {
+  throw std::logic_error(std::string("not built yet: ") + what);
+}
+}  // namespace
+
+void AnsiConsole::write(std::string_view) {
+  missing("CONS:");
+}
+void AnsiConsole::write_byte(uint8_t) {
+  missing("CONS:");
+}
+char32_t cp437_to_unicode(uint8_t b) {
+  return b;
+}
+std::optional<uint8_t> unicode_to_cp437(char32_t) {
+  missing("cp437");
+}
+void append_utf8(std::string&, char32_t) {
+  missing("cp437");
+}
+std::string cp437_glyphs_to_utf8(std::string_view) {
+  missing("cp437");
+}
+std::unique_ptr<ConsoleRenderer> make_terminal_console() {
+  missing("console");
+}
+std::string decode_terminal_key(int) {
+  missing("console");
+}
+
+DosFile::DosFile(DosFile&&) noexcept = default;
+DosFile& DosFile::operator=(DosFile&&) noexcept = default;
+DosFile::~DosFile() = default;
+DosFileSystem::DosFileSystem() = default;
+void DosFileSystem::map_drive(char, const std::filesystem::path&) {
+  missing("dos");
+}
+std::optional<std::filesystem::path> DosFileSystem::try_resolve(std::string_view) const {
+  return std::nullopt;
+}
+
+ChildResult ScriptedLauncher::run(const ChildSpec& spec) {
+  runs_.push_back(spec);
+  return {};
+}
+std::unique_ptr<ChildLauncher> make_host_launcher(Pc&) {
+  return std::make_unique<ScriptedLauncher>();
+}
+CommandInterpreter::CommandInterpreter(DosFileSystem& dos, ChildLauncher& launcher)
+    : dos_(dos), launcher_(launcher) {}
+int HostLoop::run(Pc& pc, const Program& program) {
+  for (;;) {
+    const ProgramEnd end = program(pc);
+    if (end.kind == ProgramEnd::Kind::kExit) return end.status;
+  }
+}
+
+}  // namespace tw::platform
+
+namespace tw::platform {
+void DosFileSystem::set_current_drive(char letter) {
+  current_drive_ = letter;
+}
+bool DosFileSystem::change_directory(std::string_view) {
+  return true;
+}
+std::string DosFileSystem::current_directory(char) const {
+  return "\\";
+}
+std::filesystem::path DosFileSystem::resolve(std::string_view) const {
+  missing("dos");
+}
+}  // namespace tw::platform

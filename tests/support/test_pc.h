@@ -1,0 +1,72 @@
+#pragma once
+// A simulated PC for tests: a temporary directory as drive C:, the virtual clock, the keyboard
+// buffer fed by the test, a headless screen read cell by cell, recorded tones and scripted child
+// programs. Nothing it does touches the host outside its temporary directory.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/pc.h"
+
+namespace tw::testing {
+
+// A directory that is removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  [[nodiscard]] const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct TestPcOptions {
+  int rows = 25;
+  platform::DosDate date{1992, 8, 5};
+  platform::DosTime time{15, 7, 0};
+  // Real host programs (execvp) instead of the scripted launcher.
+  bool host_programs = false;
+};
+
+class TestPc {
+ public:
+  explicit TestPc(TestPcOptions options = {});
+  ~TestPc();
+
+  [[nodiscard]] platform::Pc& pc() { return *pc_; }
+  [[nodiscard]] platform::VirtualClock& clock() { return *clock_; }
+  [[nodiscard]] platform::RecordingSpeaker& speaker() { return *speaker_; }
+  // The scripted launcher (null with host_programs).
+  [[nodiscard]] platform::ScriptedLauncher* launcher() { return launcher_; }
+  [[nodiscard]] platform::Screen& screen() { return pc_->screen(); }
+  [[nodiscard]] platform::DosFileSystem& dos() { return pc_->dos(); }
+  // The host directory behind drive C:.
+  [[nodiscard]] const std::filesystem::path& drive_c() const { return dir_.path(); }
+
+  // Files on the simulated drives, by DOS path; missing directories are created.
+  void write_file(std::string_view dos_path, std::string_view bytes);
+  [[nodiscard]] std::string read_file(std::string_view dos_path);
+  [[nodiscard]] bool file_exists(std::string_view dos_path);
+
+  // Keys for the program's keyboard buffer ("\0" + scan code for an extended key).
+  void type(std::string_view keys) { pc_->keyboard().type(keys); }
+
+  // The screen as text: one line per row, trailing blanks kept.
+  [[nodiscard]] std::string screen_text() const;
+  [[nodiscard]] std::string row(int r) const { return pc_->screen().row_text(r); }
+  [[nodiscard]] bool screen_contains(std::string_view text) const;
+
+ private:
+  TempDir dir_;
+  platform::VirtualClock* clock_ = nullptr;
+  platform::RecordingSpeaker* speaker_ = nullptr;
+  platform::ScriptedLauncher* launcher_ = nullptr;
+  std::unique_ptr<platform::Pc> pc_;
+};
+
+}  // namespace tw::testing
