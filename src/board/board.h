@@ -1,0 +1,72 @@
+#pragma once
+// Board: the one state object of a run. The start-up builds it from disk, every part of the board
+// is handed it, and the restart at the end of a call throws it away, so only what is on disk
+// (and the resident serial driver) survives from one call to the next.
+
+#include <functional>
+#include <string>
+
+#include "board/activity_log.h"
+#include "board/board_config.h"
+#include "board/call_state.h"
+#include "board/file_name_table.h"
+#include "board/system_counters.h"
+#include "board/user_record.h"
+#include "platform/dos_files.h"
+
+namespace tw::platform {
+class Pc;
+}
+namespace tw::serial {
+class PortDriver;
+}
+
+namespace tw::board {
+
+// State of the input routines and prompts that lives for the whole run.
+struct TerminalState {
+  int macro_index = 0;  // 1-based position in the playing macro; 0 when none plays
+  int macro_which = 0;  // 1: macro1, 2: macro2
+  std::string wrap_carry;
+  int key_tone = 0;   // page-tone frequency of get_key
+  int line_tone = 0;  // page-tone frequency of get_line
+  int field_toggle = 0;
+};
+
+// The shared files, open for the whole run.
+struct SharedFiles {
+  platform::DosFile users;     // USERS.@SC, records of 1536
+  platform::DosFile alpha;     // ALPHAUSR.@SC, records of 33
+  platform::DosFile mail;      // MAIL.@SC, binary
+  platform::DosFile response;  // RESPONSE.@SC, records of 99
+  void close_all() {
+    users.close();
+    alpha.close();
+    mail.close();
+    response.close();
+  }
+};
+
+struct Board {
+  Board(platform::Pc& pc_, serial::PortDriver& port_) : pc(pc_), port(port_) {}
+
+  platform::Pc& pc;
+  serial::PortDriver& port;
+
+  BoardConfig config;
+  SystemCounters counters;
+  FileNameTable files;
+  CallState call;
+  UserRecord user;  // the current user record: the caller on line
+  UserRecord work;  // the work copy: another account being looked at
+  ActivityLog activity;
+  TerminalState terminal;
+  SharedFiles open;
+  std::string system_directory = "\\TWBBS\\";
+
+  // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
+  std::function<void(Board&)> hot_key_menu;
+  std::function<void(Board&)> redraw_status;
+};
+
+}  // namespace tw::board
