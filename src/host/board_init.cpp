@@ -4,27 +4,33 @@
 #include <system_error>
 #include <vector>
 
+#include "board/new_board.h"
+#include "board/response_source.h"
+#include "host/board_content.h"
 #include "host/host_settings.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
-// The board's directories below drive C:, as CONFIG.@SC names them.
-const std::vector<std::string>& board_directories() {
-  static const std::vector<std::string> dirs = {"TWBBS",      "TWBBS/DATA",  "TWBBS/TEXT",
-                                                "TWBBS/MAIL", "TWBBS/BATCH", "TWBBS/FILES",
-                                                "TWBBS/MSGS"};
-  return dirs;
+// A directory of the configuration ("C:\TWBBS\DATA\") as a path below drive C: ("TWBBS/DATA").
+fs::path below_drive_c(const std::string& dos_directory) {
+  std::string rest = dos_directory;
+  if (rest.rfind("C:", 0) == 0) rest.erase(0, 2);
+  fs::path path;
+  std::string part;
+  for (const char c : rest + "\\") {
+    if (c == '\\') {
+      if (!part.empty()) path /= part;
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  return path;
 }
 
-std::string quoted(const std::string& text) {
-  return "\"" + text + "\"";
-}
-
-bool write_new_file(const fs::path& path, const std::string& bytes, std::string& error) {
+bool write_new_file(const fs::path& path, std::string_view bytes, std::string& error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
@@ -38,57 +44,27 @@ bool write_new_file(const fs::path& path, const std::string& bytes, std::string&
 }  // namespace
 
 std::string default_config_text() {
-  std::string text;
-  const auto line = [&text](const std::string& items) { text += items + kCrLf; };
-  line(quoted("Tarnwick BBS"));        // board name
-  line("1");                           // COM port
-  line("38400");                       // port speed
-  line("0");                           // escape hang-up: drop DTR instead
-  line(quoted("ATE0V1S0=0"));          // modem init string, sent after a plain "AT"
-  line(quoted("C:\\TWBBS\\DATA\\"));   // data directory
-  line(quoted("C:\\TWBBS\\TEXT\\"));   // text directory
-  line(quoted("C:\\TWBBS\\MAIL\\"));   // mail directory
-  line(quoted("C:\\TWBBS\\BATCH\\"));  // batch directory
-  line(quoted("C:\\TWBBS\\FILES\\") + "," + quoted("C:\\TWBBS\\MSGS\\") + "," + quoted(""));
-  line(quoted(""));  // option letters
-  // Minutes per day for security levels 0-9, 10-19, ... 90-99.
-  for (const int minutes : {15, 30, 45, 60, 60, 75, 90, 120, 180, 240}) {
-    line(std::to_string(minutes));
-  }
-  for (int reserved = 0; reserved < 10; ++reserved)
-    line("0");
-  line("10");   // new-user level
-  line("300");  // minimum speed
-  line("0");    // protocol count
-  line("0");    // reserved
-  line("4");    // archive viewers
-  line(quoted(".ZIP") + "," + quoted("unzip -l"));
-  line(quoted(".ARJ") + "," + quoted("arj l"));
-  line(quoted(".LZH") + "," + quoted("lha l"));
-  line(quoted(".7Z") + "," + quoted("7z l"));
-  return text;
+  return board::format_board_config(board::new_board_config());
 }
 
 std::string default_counters_text() {
-  std::string text;
-  // caller number, user count, caller-log count, bulletin marker, message and file serials
-  text += "0,0,0,0,0,0";
-  text += kCrLf;
-  // directories, sub-boards, their id counters, doors
-  text += "0,0,0,0,0";
-  text += kCrLf;
-  // new-user file points, uploader credit factor, upload time credit factor, points shown,
-  // reserved
-  text += "10,.5,1,1,0";
-  text += kCrLf;
-  // last caller, caller before, last call stamp, reserved, new-user password, sysop password
-  text += quoted("") + "," + quoted("") + "," + quoted("") + "," + quoted("") + "," +
-          quoted("*-*") + "," + quoted("*-*");
-  text += kCrLf;
-  return text;
+  return board::format_system_counters(board::new_board_counters());
+}
+
+std::optional<fs::path> resp_beside_this_program() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  const fs::path resp = self.parent_path() / "resp";
+  if (!fs::is_regular_file(resp, ec)) return std::nullopt;
+  return resp;
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {
+  return init_board(dir, resp_beside_this_program());
+}
+
+std::optional<std::string> init_board(const fs::path& dir, const std::optional<fs::path>& resp) {
   std::error_code ec;
   if (fs::exists(dir / "TWBBS" / "CONFIG.@SC", ec) || fs::exists(dir / kHostSettingsFile, ec)) {
     return dir.string() + " already holds a board; init never overwrites one";
@@ -96,16 +72,50 @@ std::optional<std::string> init_board(const fs::path& dir) {
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
     return dir.string() + " exists and is not a directory";
   }
-  for (const std::string& sub : board_directories()) {
-    fs::create_directories(dir / sub, ec);
-    if (ec) return "cannot make " + (dir / sub).string() + ": " + ec.message();
+  if (!resp || !fs::is_regular_file(*resp, ec)) {
+    return "the response builder resp is missing: it must lie beside the tarnwick program (build "
+           "both with: cmake --build <build directory> --target tarnwick resp)";
   }
+
+  const board::BoardConfig config = board::new_board_config();
+  const fs::path twbbs = dir / "TWBBS";
+  for (const std::string* directory :
+       {&config.data_directory, &config.text_directory, &config.mail_directory,
+        &config.batch_directory, &config.file_directory, &config.message_directory}) {
+    const fs::path path = dir / below_drive_c(*directory);
+    fs::create_directories(path, ec);
+    if (ec) return "cannot make " + path.string() + ": " + ec.message();
+  }
+
   std::string error;
-  if (!write_new_file(dir / "TWBBS" / "CONFIG.@SC", default_config_text(), error) ||
-      !write_new_file(dir / "TWBBS" / "BBSDATA.@SC", default_counters_text(), error) ||
+  if (!write_new_file(twbbs / "CONFIG.@SC", default_config_text(), error) ||
+      !write_new_file(twbbs / "BBSDATA.@SC", default_counters_text(), error) ||
       !write_new_file(dir / kHostSettingsFile, default_host_settings_text(), error)) {
     return error;
   }
+
+  for (const BoardFile& file : board_content()) {
+    const fs::path path = twbbs / fs::path(file.path);
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return "cannot make " + path.parent_path().string() + ": " + ec.message();
+    if (!write_new_file(path, file.bytes, error)) return error;
+    if (file.path == "RESPONSE.TXT") {
+      const board::ResponseSource source = board::parse_response_source(file.bytes);
+      if (!source.errors.empty()) return "the built-in RESPONSE.TXT: " + source.errors.front();
+      const fs::path built = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
+      if (!write_new_file(built, board::build_response_file(source.texts), error)) return error;
+    }
+  }
+
+  const fs::path installed = twbbs / "RESP.EXE";
+  fs::copy_file(*resp, installed, fs::copy_options::overwrite_existing, ec);
+  if (!ec) {
+    fs::permissions(installed,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
+  }
+  if (ec) return "cannot install " + installed.string() + ": " + ec.message();
   return std::nullopt;
 }
 

@@ -8,9 +8,18 @@
 namespace tw::host {
 
 // Lays down a board in dir (created if missing): dir is drive C: and the board lives in
-// dir/TWBBS. Returns a message when it cannot, in particular when dir already holds a board;
-// nothing that exists is overwritten.
+// dir/TWBBS: CONFIG.@SC, BBSDATA.@SC, the board's directories, the default content built into
+// the program (RESPONSE.TXT and the rest, each in its place under TWBBS), RESPONSE.@SC built
+// from RESPONSE.TXT, and RESP.EXE, a copy of the resp program. Returns a message when it cannot,
+// in particular when dir already holds a board or resp cannot be found; nothing that exists is
+// overwritten.
 [[nodiscard]] std::optional<std::string> init_board(const std::filesystem::path& dir);
+// The same with the resp program to install given (nullopt: none found).
+[[nodiscard]] std::optional<std::string> init_board(
+    const std::filesystem::path& dir, const std::optional<std::filesystem::path>& resp);
+
+// The resp program beside the running tarnwick, if it is there.
+[[nodiscard]] std::optional<std::filesystem::path> resp_beside_this_program();
 
 // The CONFIG.@SC and BBSDATA.@SC a new board gets.
 [[nodiscard]] std::string default_config_text();

@@ -1,0 +1,76 @@
+#include "host/board_init.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "board/board_config.h"
+#include "board/new_board.h"
+#include "board/system_counters.h"
+#include "host/board_content.h"
+#include "support/test_pc.h"
+
+namespace tw::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+struct Init : ::testing::Test {
+  Init() { std::ofstream(fake_resp, std::ios::binary) << std::string(25000, 'R'); }
+  testing::TempDir tmp;
+  fs::path fake_resp = tmp.path() / "resp";
+  fs::path dir = tmp.path() / "board";
+};
+
+TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
+  ASSERT_EQ(init_board(dir, fake_resp), std::nullopt);
+  const fs::path twbbs = dir / "TWBBS";
+  EXPECT_EQ(board::parse_board_config(read(twbbs / "CONFIG.@SC")), board::new_board_config());
+  EXPECT_EQ(board::parse_system_counters(read(twbbs / "BBSDATA.@SC")), board::new_board_counters());
+  for (const char* sub : {"DATA", "TEXT", "MAIL", "BATCH", "FILES", "MSGS"})
+    EXPECT_TRUE(fs::is_directory(twbbs / sub)) << sub;
+
+  ASSERT_FALSE(board_content().empty());
+  for (const BoardFile& file : board_content()) {
+    EXPECT_EQ(read(twbbs / fs::path(file.path)), file.bytes) << file.path;
+  }
+  EXPECT_EQ(read(twbbs / "RESP.EXE"), read(fake_resp));
+  EXPECT_NE(fs::status(twbbs / "RESP.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
+  // The texts are built already, so the first start has nothing to rebuild.
+  EXPECT_GE(fs::file_size(twbbs / "DATA" / "RESPONSE.@SC"), 30000U);
+}
+
+TEST_F(Init, TheEmbeddedContentIsTheRepositorysBoardFolder) {
+  bool found = false;
+  for (const BoardFile& file : board_content()) {
+    EXPECT_NE(file.path, "README.md");
+    if (file.path == "RESPONSE.TXT") found = true;
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
+  const auto missing = init_board(dir, std::nullopt);
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_NE(missing->find("resp is missing"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "TWBBS"));
+  EXPECT_TRUE(init_board(dir, tmp.path() / "nowhere").has_value());
+
+  ASSERT_EQ(init_board(dir, fake_resp), std::nullopt);
+  std::ofstream(dir / "TWBBS" / "CONFIG.@SC") << "mine";
+  const auto again = init_board(dir, fake_resp);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_NE(again->find("already holds a board"), std::string::npos);
+  EXPECT_EQ(read(dir / "TWBBS" / "CONFIG.@SC"), "mine");
+}
+
+}  // namespace
+}  // namespace tw::host
