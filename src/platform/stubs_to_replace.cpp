@@ -3,12 +3,8 @@
 #include <stdexcept>
 
 #include "platform/ansi_console.h"
-#include "platform/child_launcher.h"
-#include "platform/command_interpreter.h"
 #include "platform/console_renderer.h"
 #include "platform/cp437.h"
-#include "platform/dos_files.h"
-#include "platform/host_loop.h"
 #include "platform/pc.h"
 
 namespace tw::platform {
@@ -43,46 +39,4 @@ std::string decode_terminal_key(int) {
   missing("console");
 }
 
-DosFile::DosFile(DosFile&&) noexcept = default;
-DosFile& DosFile::operator=(DosFile&&) noexcept = default;
-DosFile::~DosFile() = default;
-DosFileSystem::DosFileSystem() = default;
-void DosFileSystem::map_drive(char, const std::filesystem::path&) {
-  missing("dos");
-}
-std::optional<std::filesystem::path> DosFileSystem::try_resolve(std::string_view) const {
-  return std::nullopt;
-}
-
-ChildResult ScriptedLauncher::run(const ChildSpec& spec) {
-  runs_.push_back(spec);
-  return {};
-}
-std::unique_ptr<ChildLauncher> make_host_launcher(Pc&) {
-  return std::make_unique<ScriptedLauncher>();
-}
-CommandInterpreter::CommandInterpreter(DosFileSystem& dos, ChildLauncher& launcher)
-    : dos_(dos), launcher_(launcher) {}
-int HostLoop::run(Pc& pc, const Program& program) {
-  for (;;) {
-    const ProgramEnd end = program(pc);
-    if (end.kind == ProgramEnd::Kind::kExit) return end.status;
-  }
-}
-
-}  // namespace tw::platform
-
-namespace tw::platform {
-void DosFileSystem::set_current_drive(char letter) {
-  current_drive_ = letter;
-}
-bool DosFileSystem::change_directory(std::string_view) {
-  return true;
-}
-std::string DosFileSystem::current_directory(char) const {
-  return "\\";
-}
-std::filesystem::path DosFileSystem::resolve(std::string_view) const {
-  missing("dos");
-}
 }  // namespace tw::platform
