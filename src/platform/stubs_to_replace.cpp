@@ -2,11 +2,9 @@
 // its own file; none of these is a working implementation.
 #include <stdexcept>
 
-#include "platform/ansi_console.h"
 #include "platform/child_launcher.h"
 #include "platform/command_interpreter.h"
 #include "platform/console_renderer.h"
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_loop.h"
 #include "platform/pc.h"
@@ -18,24 +16,6 @@ namespace {
 }
 }  // namespace
 
-void AnsiConsole::write(std::string_view) {
-  missing("CONS:");
-}
-void AnsiConsole::write_byte(uint8_t) {
-  missing("CONS:");
-}
-char32_t cp437_to_unicode(uint8_t b) {
-  return b;
-}
-std::optional<uint8_t> unicode_to_cp437(char32_t) {
-  missing("cp437");
-}
-void append_utf8(std::string&, char32_t) {
-  missing("cp437");
-}
-std::string cp437_glyphs_to_utf8(std::string_view) {
-  missing("cp437");
-}
 std::unique_ptr<ConsoleRenderer> make_terminal_console() {
   missing("console");
 }
