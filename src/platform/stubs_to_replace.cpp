@@ -4,7 +4,6 @@
 
 #include "platform/child_launcher.h"
 #include "platform/command_interpreter.h"
-#include "platform/console_renderer.h"
 #include "platform/dos_files.h"
 #include "platform/host_loop.h"
 #include "platform/pc.h"
@@ -16,20 +15,12 @@ namespace {
 }
 }  // namespace
 
-std::unique_ptr<ConsoleRenderer> make_terminal_console() {
-  missing("console");
-}
-std::string decode_terminal_key(int) {
-  missing("console");
-}
-
 DosFile::DosFile(DosFile&&) noexcept = default;
 DosFile& DosFile::operator=(DosFile&&) noexcept = default;
 DosFile::~DosFile() = default;
 DosFileSystem::DosFileSystem() = default;
-void DosFileSystem::map_drive(char, const std::filesystem::path&) {
-  missing("dos");
-}
+// Maps nothing yet, so that the board can start (and its console be seen) before drives exist.
+void DosFileSystem::map_drive(char, const std::filesystem::path&) {}
 std::optional<std::filesystem::path> DosFileSystem::try_resolve(std::string_view) const {
   return std::nullopt;
 }
