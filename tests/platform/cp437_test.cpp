@@ -24,7 +24,9 @@ TEST(Cp437, EveryGlyphIsDistinctAndMapsBackToItsByte) {
   for (int b = 1; b < 256; ++b) {
     const char32_t glyph = cp437_to_unicode(static_cast<uint8_t>(b));
     EXPECT_TRUE(seen.insert(glyph).second) << "byte " << b << " shares its glyph";
-    if (glyph >= 0x80) EXPECT_EQ(unicode_to_cp437(glyph), b) << b;
+    if (glyph >= 0x80) {
+      EXPECT_EQ(unicode_to_cp437(glyph), b) << b;
+    }
   }
 }
 
