@@ -22,8 +22,10 @@ constexpr int kToneTop = 6000;
 constexpr double kToneTicks = 0.4;
 constexpr int kBellHertz = 2000;
 
+// The time of day to the nearest whole second (the timer runs in steps of about 55 ms).
 int32_t whole_seconds_now(const platform::Clock& clock) {
-  return static_cast<int32_t>(clock.timer());
+  const auto seconds = static_cast<int32_t>(std::lround(clock.timer()));
+  return seconds >= 86400 ? 0 : seconds;
 }
 
 // Ends the call as the input routines do when the caller is gone.

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "serial/port_driver.h"
 #include "platform/pc.h"
+#include "serial/port_driver.h"
 
 namespace tw::terminal {
 
