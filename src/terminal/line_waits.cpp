@@ -31,13 +31,13 @@ bool wait_clear_to_send(board::Board& board) {
   return wait_for_status(board, kModemStatusRegister, kClearToSend, kClearToSendLimitMs);
 }
 
-bool wait_transmit_drained(board::Board& board) {
+bool wait_transmit_room(board::Board& board, int max_count) {
   platform::Pc& pc = board.pc;
   int16_t last_count = board.port.PortTxCount();
   int64_t deadline = pc.clock().monotonic_ms() + kTransmitStallLimitMs;
   for (;;) {
     const int16_t count = board.port.PortTxCount();
-    if (count <= 0) return true;
+    if (count <= max_count) return true;
     if (count < last_count) {
       last_count = count;
       deadline = pc.clock().monotonic_ms() + kTransmitStallLimitMs;

@@ -32,8 +32,19 @@ inline constexpr uint8_t kClearToSend = 0x10;
 [[nodiscard]] bool wait_transmit_ready(board::Board& board);
 // Waits for clear-to-send from the modem; false when the limit ran out.
 [[nodiscard]] bool wait_clear_to_send(board::Board& board);
-// Waits until the driver's transmit ring is empty; false when it stopped draining.
-[[nodiscard]] bool wait_transmit_drained(board::Board& board);
+// Waits until the driver's transmit ring holds at most max_count bytes; false when it stopped
+// draining.
+[[nodiscard]] bool wait_transmit_room(board::Board& board, int max_count);
+// Waits until every byte has left the transmit ring.
+[[nodiscard]] inline bool wait_transmit_drained(board::Board& board) {
+  return wait_transmit_room(board, 0);
+}
+
+// The board opens its port with a transmit ring of 128 bytes. Text goes to the driver in pieces
+// of half that, each once the ring has room for it, so that the driver's own wait for a full ring
+// (which has no limit) is never reached.
+inline constexpr int kTransmitRingSize = 128;
+inline constexpr int kSendPiece = kTransmitRingSize / 2;
 
 // Marks the line as dead for the rest of the call: nothing more is sent, and the input routines
 // end the call as for a lost carrier.

@@ -35,7 +35,13 @@ void send_remote(board::Board& board, std::string_view text) {
     mark_line_dead(board);
     return;
   }
-  board.port.PortSend(text);
+  for (size_t at = 0; at < text.size(); at += kSendPiece) {
+    if (!wait_transmit_room(board, kTransmitRingSize - kSendPiece)) {
+      mark_line_dead(board);
+      return;
+    }
+    board.port.PortSend(text.substr(at, kSendPiece));
+  }
 }
 
 void print_text(board::Board& board, std::string_view text) {

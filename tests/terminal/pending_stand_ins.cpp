@@ -6,27 +6,6 @@
 #include "board/board.h"
 #include "board/time_helpers.h"
 #include "platform/pc.h"
-#include "serial/port_driver.h"
-
-namespace tw::serial {
-struct PortDriver::State {};
-PortDriver::PortDriver(platform::Pc& pc) : pc_(pc), state_(std::make_unique<State>()) {}
-PortDriver::~PortDriver() = default;
-int16_t PortDriver::PortCarrier() {
-  return 0;
-}
-std::string PortDriver::PortReadChar() {
-  return {};
-}
-int16_t PortDriver::PortTxCount() const {
-  return 0;
-}
-void PortDriver::PortFlushRx() {}
-void PortDriver::PortSend(std::string_view) {}
-uint16_t PortDriver::base() const {
-  return 0;
-}
-}  // namespace tw::serial
 
 namespace tw::board {
 void ActivityLog::reset() {

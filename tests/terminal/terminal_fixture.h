@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "platform/pc.h"
+#include "platform/test_line.h"
 #include "serial/port_driver.h"
 
 namespace tw::terminal {
@@ -20,6 +21,22 @@ class TerminalTest : public ::testing::Test {
     board.user.ansi = 1;
     board.call.text_rows = 24;
     screen().view_print(1, 24);
+  }
+
+  // A remote call at 2400 bps on COM1 with the carrier up.
+  void go_remote(int16_t speed = 2400) {
+    line.set_carrier(true);
+    ASSERT_EQ(port.PortOpen(1, 1024, 128), 0);
+    board.call.connect_speed = speed;
+    board.call.uart_base = port.base();
+    pc->wait(0);
+  }
+  // What the caller has received since the last look (after the transmit ring has drained).
+  std::string received() {
+    for (int i = 0; i < 1000 && port.PortTxCount() > 0; ++i)
+      pc->wait(10);
+    pc->wait(0);
+    return line.take_sent();
   }
 
   [[nodiscard]] platform::Screen& screen() { return pc->screen(); }
@@ -35,6 +52,12 @@ class TerminalTest : public ::testing::Test {
 
  private:
   platform::RecordingSpeaker* speaker_ = nullptr;
+  platform::TestLine& attach_line() {
+    auto test_line = std::make_unique<platform::TestLine>();
+    platform::TestLine& ref = *test_line;
+    pc->attach_line(1, std::move(test_line));
+    return ref;
+  }
   std::unique_ptr<platform::Pc> make_pc() {
     platform::Pc::Devices devices;
     devices.clock = std::make_unique<platform::VirtualClock>();
@@ -47,6 +70,7 @@ class TerminalTest : public ::testing::Test {
 
  protected:
   std::unique_ptr<platform::Pc> pc = make_pc();
+  platform::TestLine& line = attach_line();
   serial::PortDriver port{*pc};
   board::Board board{*pc, port};
 };
