@@ -189,5 +189,59 @@ TEST_F(InputKeysTest, TheBellSoundsAtNinetySeconds) {
   EXPECT_FALSE(board.call.ending());
 }
 
+TEST_F(InputKeysTest, KeysFromTheCaller) {
+  go_remote();
+  struct Case {
+    int mode;
+    std::string bytes;
+    std::string result;
+  };
+  const Case cases[] = {
+      {kKeyHot, "y", "Y"},
+      {kKeyNumbered, "42", "42"},
+      {kKeyChat, "a", "\xe1"},      // 'a' + 128: the caller's side of the chat
+      {kKeyChat, "\xe1z", "\xfa"},  // codes of 128 and above are ignored
+      {kKeyEditor, "\x1b[A", "\x1b[A"},
+      {kKeyEditor, "\x1bxq", "q"},  // ESC and anything but '[' is dropped
+      {kKeyEditor, "\x05", "\x05"},
+  };
+  for (const Case& c : cases) {
+    line.queue(c.bytes);
+    EXPECT_EQ(get_key(board, c.mode), c.result) << c.bytes;
+    port.PortFlushRx();
+  }
+  // A local key is taken before a waiting remote one.
+  line.queue("r");
+  pc->wait(0);
+  type("l");
+  EXPECT_EQ(get_key(board, kKeyHot), "L");
+  EXPECT_EQ(get_key(board, kKeyHot), "R");
+  EXPECT_EQ(received(), "Y42LR");  // echoes go to the caller too; chat and editor keys are not
+                                   // echoed
+}
+
+TEST_F(InputKeysTest, F5FlushesWhatTheCallerTyped) {
+  go_remote();
+  line.queue("junk");
+  pc->wait(0);
+  type(extended_key(scan::kF5) + "k");
+  EXPECT_EQ(get_key(board, kKeyHot), "K");
+  EXPECT_EQ(port.PortRxCount(), 0);
+}
+
+TEST_F(InputKeysTest, LostCarrierEndsTheCall) {
+  go_remote();
+  pc->set_idle_handler([this](int timeout_ms) {
+    clock().advance_ms(std::min(timeout_ms, 5000));
+    line.set_carrier(false);
+  });
+  EXPECT_EQ(get_line(board, 30, 0, 1, kEchoPlain, ""), kAbort);
+  EXPECT_TRUE(board.call.ending());
+  EXPECT_EQ(board.user.hack_count, 2);
+  // Every later input returns the abort code at once, without waiting.
+  pc->set_idle_handler([](int) { FAIL() << "an input waited after the call ended"; });
+  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
+}
+
 }  // namespace
 }  // namespace tw::terminal
