@@ -146,6 +146,7 @@ ChildLauncher* Pc::launcher_or_host() {
 }
 
 void Pc::present() {
+  host_status_.scroll_lock = keys_.scroll_lock();
   renderer_->present(screen_, host_status_);
 }
 

@@ -2,11 +2,8 @@
 // its own file; none of these is a working implementation.
 #include <stdexcept>
 
-#include "platform/ansi_console.h"
 #include "platform/child_launcher.h"
 #include "platform/command_interpreter.h"
-#include "platform/console_renderer.h"
-#include "platform/cp437.h"
 #include "platform/dos_files.h"
 #include "platform/host_loop.h"
 #include "platform/pc.h"
@@ -18,38 +15,12 @@ namespace {
 }
 }  // namespace
 
-void AnsiConsole::write(std::string_view) {
-  missing("CONS:");
-}
-void AnsiConsole::write_byte(uint8_t) {
-  missing("CONS:");
-}
-char32_t cp437_to_unicode(uint8_t b) {
-  return b;
-}
-std::optional<uint8_t> unicode_to_cp437(char32_t) {
-  missing("cp437");
-}
-void append_utf8(std::string&, char32_t) {
-  missing("cp437");
-}
-std::string cp437_glyphs_to_utf8(std::string_view) {
-  missing("cp437");
-}
-std::unique_ptr<ConsoleRenderer> make_terminal_console() {
-  missing("console");
-}
-std::string decode_terminal_key(int) {
-  missing("console");
-}
-
 DosFile::DosFile(DosFile&&) noexcept = default;
 DosFile& DosFile::operator=(DosFile&&) noexcept = default;
 DosFile::~DosFile() = default;
 DosFileSystem::DosFileSystem() = default;
-void DosFileSystem::map_drive(char, const std::filesystem::path&) {
-  missing("dos");
-}
+// Maps nothing yet, so that the board can start (and its console be seen) before drives exist.
+void DosFileSystem::map_drive(char, const std::filesystem::path&) {}
 std::optional<std::filesystem::path> DosFileSystem::try_resolve(std::string_view) const {
   return std::nullopt;
 }
