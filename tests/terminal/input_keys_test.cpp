@@ -138,24 +138,17 @@ TEST_F(InputKeysTest, PendingPageSoundsARisingTone) {
 }
 
 TEST_F(InputKeysTest, InactivityRingsAt90SecondsAndEndsTheCallAfter180) {
-  // Each wait of the program moves the virtual clock to its limit; note when the bell rang.
+  // Each wait of the board moves the virtual clock to the wait's limit.
   const int64_t start = clock().monotonic_ms();
-  int64_t bell_at = -1;
   int waits = 0;
   pc->set_idle_handler([&](int timeout_ms) {
     ASSERT_GE(timeout_ms, 0) << "the input waits without a deadline";
     ++waits;
     clock().advance_ms(timeout_ms);
   });
-  board.activity.reset();
-  board.user.hack_count = 0;
   screen().locate(3, 1);
   EXPECT_EQ(get_key(board, kKeyHot), kAbort);
-  for (const platform::Tone& tone : speaker().tones()) {
-    if (tone == platform::Tone{2000, 1}) bell_at = 0;
-  }
-  EXPECT_EQ(bell_at, 0) << "no bell";
-  EXPECT_EQ(speaker().tones().size(), 1u);
+  EXPECT_EQ(speaker().tones(), (std::vector<platform::Tone>{{2000, 1}}));  // one bell
   const int64_t idle_ms = clock().monotonic_ms() - start;
   EXPECT_GE(idle_ms, 179'500);
   EXPECT_LE(idle_ms, 181'000);
@@ -170,8 +163,9 @@ TEST_F(InputKeysTest, InactivityRingsAt90SecondsAndEndsTheCallAfter180) {
                               "0"));
 }
 
-TEST_F(InputKeysTest, TheBellSoundsAtNinetySeconds) {
-  // A key typed at 100 seconds: the bell has rung once, the call goes on.
+TEST_F(InputKeysTest, TheBellSoundsAtNinetySecondsForBothSides) {
+  // The caller types at 100 seconds: the bell has rung once, the call goes on.
+  go_remote();
   int64_t waited = 0;
   int64_t bell_at = -1;
   pc->set_idle_handler([&](int timeout_ms) {
@@ -179,13 +173,13 @@ TEST_F(InputKeysTest, TheBellSoundsAtNinetySeconds) {
     const int64_t step = std::min<int64_t>(timeout_ms, 100'000 - waited);
     clock().advance_ms(step);
     waited += step;
-    if (waited >= 100'000) type("k");
+    if (waited >= 100'000) line.queue("k");
   });
   EXPECT_EQ(get_key(board, kKeyHot), "K");
-  ASSERT_EQ(speaker().tones().size(), 1u);
-  EXPECT_EQ(speaker().tones()[0], (platform::Tone{2000, 1}));
+  EXPECT_EQ(speaker().tones(), (std::vector<platform::Tone>{{2000, 1}}));
   EXPECT_GE(bell_at, 90'000);
   EXPECT_LE(bell_at, 90'100);
+  EXPECT_EQ(received(), "\aK");
   EXPECT_FALSE(board.call.ending());
 }
 
