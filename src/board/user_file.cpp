@@ -1,0 +1,222 @@
+#include "board/user_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "board/board.h"
+#include "board/record_bytes.h"
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+
+namespace tw::board {
+namespace {
+
+using platform::DosFile;
+using platform::OpenMode;
+
+constexpr int64_t kUserLength = static_cast<int64_t>(UserRecord::kSize);
+constexpr size_t kNameWidth = 30;
+// Names are read this many records at a time when the index is rebuilt.
+constexpr int32_t kNamesPerRead = 64;
+
+DosFile& users_file(Board& board) {
+  if (!board.open.users.is_open()) {
+    board.open.users = board.pc.dos().open(board.files[FileNameTable::kUsers], OpenMode::kRandom,
+                                           static_cast<int>(UserRecord::kSize));
+  }
+  return board.open.users;
+}
+
+DosFile& index_file(Board& board) {
+  if (!board.open.alpha.is_open()) {
+    board.open.alpha = board.pc.dos().open(board.files[FileNameTable::kAlphaIndex],
+                                           OpenMode::kRandom, kIndexRecordLength);
+  }
+  return board.open.alpha;
+}
+
+int compare_names(const char* a, const char* b) {
+  return std::memcmp(a, b, kNameWidth);
+}
+
+void check_number(int number) {
+  if (number < 1) {
+    throw platform::RuntimeError(platform::ErrorNumber::kBadRecordNumber,
+                                 "bad record number " + std::to_string(number) + " in USERS.@SC");
+  }
+}
+
+// Writes the index whole and atomically and opens it again.
+void replace_index(Board& board, const std::vector<IndexEntry>& entries) {
+  const std::string& path = board.files[FileNameTable::kAlphaIndex];
+  board.open.alpha.close();
+  board.pc.dos().write_file_atomically(path, encode_index(entries));
+  board.open.alpha = board.pc.dos().open(path, OpenMode::kRandom, kIndexRecordLength);
+}
+
+std::vector<IndexEntry> entries_from_user_file(Board& board) {
+  DosFile& users = users_file(board);
+  const int32_t count = std::min<int32_t>(board.counters.user_count,
+                                          static_cast<int32_t>(users.length() / kUserLength));
+  std::vector<IndexEntry> entries;
+  entries.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t first = 1; first <= count; first += kNamesPerRead) {
+    const int32_t n = std::min(kNamesPerRead, count - first + 1);
+    const std::string block =
+        users.read_at((first - 1) * kUserLength, static_cast<size_t>(n * kUserLength));
+    for (int32_t i = 0; i < n; ++i) {
+      IndexEntry entry;
+      const size_t at = static_cast<size_t>(i) * UserRecord::kSize;
+      if (at + kNameWidth <= block.size()) entry.name.assign_raw(block.data() + at);
+      entry.number = static_cast<int16_t>(first + i);
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+}  // namespace
+
+int32_t user_records(Board& board) {
+  return static_cast<int32_t>(users_file(board).length() / kUserLength);
+}
+
+int32_t index_records(Board& board) {
+  return static_cast<int32_t>((index_file(board).length() + 1) / kIndexRecordLength);
+}
+
+void read_user(Board& board, int number, UserRecord& record) {
+  check_number(number);
+  std::string bytes = users_file(board).read_at((number - 1) * kUserLength, UserRecord::kSize);
+  bytes.resize(UserRecord::kSize, '\0');
+  record = UserRecord::decode(bytes);
+}
+
+UserRecord read_user(Board& board, int number) {
+  UserRecord record;
+  read_user(board, number, record);
+  return record;
+}
+
+void write_user(Board& board, int number, const UserRecord& record) {
+  check_number(number);
+  users_file(board).write_at((number - 1) * kUserLength, record.encode());
+}
+
+std::string user_name(Board& board, int number) {
+  if (number < 1 || number > user_records(board)) return "";
+  return rtrim(users_file(board).read_at((number - 1) * kUserLength, kNameWidth));
+}
+
+int16_t find_user(Board& board, std::string_view name, int* index_reads) {
+  const std::string wanted = rtrim(name);
+  if (wanted.size() > kNameWidth) return 0;
+  const FixedText<kNameWidth> key(wanted);
+  DosFile& index = index_file(board);
+  const int32_t n = index_records(board);
+  int32_t lo = 0;
+  int32_t hi = n + 1;
+  int32_t mid = n / 2;
+  int32_t candidate = 0;
+  if (mid == 0) {
+    candidate = board.counters.user_count != 0 ? 1 : 0;
+  } else {
+    // lo < mid < hi holds at every read, and each round moves lo or hi to mid.
+    for (;;) {
+      const std::string record =
+          index.read_at(static_cast<int64_t>(mid - 1) * kIndexRecordLength, kIndexRecordLength - 1);
+      if (index_reads) ++*index_reads;
+      if (record.size() < kIndexRecordLength - 1) break;
+      const int order = compare_names(record.data(), key.data());
+      if (order > 0) {
+        hi = mid;
+        mid = mid - (mid - lo) / 2;
+      } else if (order == 0) {
+        candidate = get_le16(record, kNameWidth);
+        break;
+      } else {
+        lo = mid;
+        mid = mid + (hi - mid) / 2;
+      }
+      if (mid == n + 1 || hi - lo == 1) {
+        candidate = mid;
+        break;
+      }
+    }
+  }
+  if (candidate < 1 || candidate > board.counters.user_count) return 0;
+  if (user_name(board, candidate) != wanted) return 0;
+  return static_cast<int16_t>(candidate);
+}
+
+void update_index(Board& board, int action) {
+  const int16_t account = board.call.account_number;
+  const bool insert = action == 1 && board.counters.user_count > 1 &&
+                      board.user.name.view().find('*') == std::string_view::npos;
+  if (!insert) {
+    std::vector<IndexEntry> entries = entries_from_user_file(board);
+    sort_index(entries);
+    replace_index(board, entries);
+    return;
+  }
+  DosFile& index = index_file(board);
+  std::vector<IndexEntry> entries =
+      decode_index(index.read_at(0, static_cast<size_t>(index.length())));
+  for (IndexEntry& entry : entries) {
+    if (entry.number == account) entry.name = "*-*!";
+  }
+  const auto place = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) {
+    return compare_names(e.name.data(), board.user.name.data()) > 0;
+  });
+  entries.insert(place, IndexEntry{board.user.name, account});
+  replace_index(board, entries);
+}
+
+void sort_index(std::vector<IndexEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
+    return compare_names(a.name.data(), b.name.data()) < 0;
+  });
+}
+
+std::string encode_index(const std::vector<IndexEntry>& entries) {
+  if (entries.empty()) return "";
+  std::string bytes(entries.size() * kIndexRecordLength - 1, ' ');
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const size_t at = k * kIndexRecordLength;
+    std::memcpy(bytes.data() + at, entries[k].name.data(), kNameWidth);
+    put_le16(bytes, at + kNameWidth, entries[k].number);
+  }
+  return bytes;
+}
+
+std::vector<IndexEntry> decode_index(std::string_view bytes) {
+  const size_t n = (bytes.size() + 1) / kIndexRecordLength;
+  std::vector<IndexEntry> entries(n);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t at = k * kIndexRecordLength;
+    entries[k].name.assign_raw(bytes.data() + at);
+    entries[k].number = get_le16(bytes, at + kNameWidth);
+  }
+  return entries;
+}
+
+std::string ProperCase(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  out = out.substr(first, out.find_last_not_of(' ') - first + 1);
+  const auto upper = [](char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  out[0] = upper(out[0]);
+  for (size_t i = 1; i < out.size(); ++i) {
+    const auto before = static_cast<unsigned char>(out[i - 1]);
+    if (before <= 64 && before != '\'') out[i] = upper(out[i]);
+  }
+  return out;
+}
+
+}  // namespace tw::board

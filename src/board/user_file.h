@@ -1,0 +1,69 @@
+#pragma once
+// The user file USERS.@SC (records of 1536 bytes, record n for account n) and its alphabetical
+// index ALPHAUSR.@SC (records of 33 bytes: the 30-byte name as in the user record, the account
+// number as a 16-bit integer, and a 33rd byte that is never used), both through the board's
+// shared files. The index only speeds up finding a name: every answer is checked against the
+// user file, so a stale, unsorted, short or garbled index can make a name not found, never
+// give the wrong account.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/fixed_text.h"
+#include "board/user_record.h"
+
+namespace tw::board {
+
+struct Board;
+
+inline constexpr int kIndexRecordLength = 33;
+
+// Records in the user file: its length / 1536, rounded down.
+[[nodiscard]] int32_t user_records(Board& board);
+// Index records: (file length + 1) / 33, since the last record's 33rd byte is never written.
+[[nodiscard]] int32_t index_records(Board& board);
+
+// Whole-record transfers at (number - 1) * 1536, one positioned read or write each. A record
+// beyond the end of the file reads as NUL bytes; a number below 1 is a bad record number (63).
+void read_user(Board& board, int number, UserRecord& record);
+[[nodiscard]] UserRecord read_user(Board& board, int number);
+void write_user(Board& board, int number, const UserRecord& record);
+
+// The name of an account (its first 30 bytes, trailing blanks removed); the empty text for 0
+// and for numbers outside the user file.
+[[nodiscard]] std::string user_name(Board& board, int number);
+
+// The account whose name equals name (trailing blanks aside, compared over all 30 bytes), or
+// 0: a binary search of the index whose candidate is then checked against the user file and
+// the user count. index_reads, when given, counts the index records read.
+[[nodiscard]] int16_t find_user(Board& board, std::string_view name, int* index_reads = nullptr);
+
+// Action 1 inserts the current user (board.user, board.call.account_number) in its alphabetical
+// place, renaming every entry that still carries that account number to "*-*!"; it is used
+// when more than one account exists and the name holds no '*'. Every other case rebuilds the
+// index from the names of accounts 1 to the user count. Either way the index is rewritten
+// whole and atomically, the 33rd bytes as blanks, and reopened.
+void update_index(Board& board, int action);
+
+// One index record in memory.
+struct IndexEntry {
+  FixedText<30> name;
+  int16_t number = 0;
+  bool operator==(const IndexEntry&) const = default;
+};
+
+// The index order: by the 30 name bytes, compared as unsigned bytes; among equal names the one
+// met first stays first.
+void sort_index(std::vector<IndexEntry>& entries);
+// Index file bytes and back: 33 * N - 1 bytes for N entries.
+[[nodiscard]] std::string encode_index(const std::vector<IndexEntry>& entries);
+[[nodiscard]] std::vector<IndexEntry> decode_index(std::string_view bytes);
+
+// The display form of a name: lower case, blanks around removed, the first character and every
+// character after one whose code is 64 or below (other than an apostrophe) in capitals.
+// "JOHN O'NEIL-SMITH" gives "John O'neil-Smith".
+[[nodiscard]] std::string ProperCase(std::string_view text);
+
+}  // namespace tw::board

@@ -1,0 +1,63 @@
+#pragma once
+// A board on a simulated PC with its data directory on drive C: and the shared record files open,
+// for the tests of the user file, the index and the response texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/user_file.h"
+#include "serial/port_driver.h"
+#include "support/test_pc.h"
+
+namespace tw::board {
+
+class BoardTest : public ::testing::Test {
+ protected:
+  static constexpr const char* kUsers = "C:\\TWBBS\\DATA\\USERS.@SC";
+  static constexpr const char* kAlpha = "C:\\TWBBS\\DATA\\ALPHAUSR.@SC";
+  static constexpr const char* kResponse = "C:\\TWBBS\\DATA\\RESPONSE.@SC";
+
+  BoardTest() {
+    std::filesystem::create_directories(pc.drive_c() / "TWBBS" / "DATA");
+    board.files[FileNameTable::kUsers] = kUsers;
+    board.files[FileNameTable::kAlphaIndex] = kAlpha;
+    reopen();
+  }
+
+  // Opens the shared files again, as the start-up does, after a test wrote them directly.
+  void reopen() {
+    board.open.close_all();
+    board.open.users = pc.dos().open(kUsers, platform::OpenMode::kRandom, 1536);
+    board.open.alpha = pc.dos().open(kAlpha, platform::OpenMode::kRandom, 33);
+  }
+
+  // A user file holding these names as accounts 1, 2, ..., and the user count to match.
+  void make_users(const std::vector<std::string>& names) {
+    std::string bytes;
+    for (const std::string& name : names) {
+      UserRecord record;
+      record.name = name;
+      bytes += record.encode();
+    }
+    pc.write_file(kUsers, bytes);
+    board.counters.user_count = static_cast<int16_t>(names.size());
+    reopen();
+  }
+
+  // An index file of these (name, number) records, 33 * N - 1 bytes.
+  void make_index(const std::vector<IndexEntry>& entries) {
+    pc.write_file(kAlpha, encode_index(entries));
+    reopen();
+  }
+
+  [[nodiscard]] std::vector<IndexEntry> index() { return decode_index(pc.read_file(kAlpha)); }
+
+  testing::TestPc pc;
+  serial::PortDriver port{pc.pc()};
+  Board board{pc.pc(), port};
+};
+
+}  // namespace tw::board
