@@ -10,6 +10,7 @@
 #include "lifecycle/program.h"
 #include "platform/host_loop.h"
 #include "platform/pc.h"
+#include "serial/port_driver.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -51,8 +52,10 @@ int run_board(const RunOptions& options) {
     return 2;
   }
   pc.host_status().line = "";
+  // The serial driver is resident: one for the whole process, handed to every run of the board.
+  serial::PortDriver port(pc);
   platform::HostLoop loop;
-  return loop.run(pc, lifecycle::program_entry);
+  return loop.run(pc, lifecycle::board_program(port));
 }
 
 }  // namespace tw::host
