@@ -1,6 +1,8 @@
 #include "platform/caller_gate.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace tw::platform {
 
@@ -48,12 +50,17 @@ void ConnectionLimiter::forget_quiet(int64_t now_ms) {
     const Entry& e = item.second;
     return e.blocked_until < now_ms && now_ms - e.last_seen >= rule_.window_ms;
   });
-  // Under a flood of fresh addresses, the one seen longest ago goes.
-  while (table_.size() >= kMaxAddresses) {
-    table_.erase(std::min_element(table_.begin(), table_.end(), [](const auto& a, const auto& b) {
-      return a.second.last_seen < b.second.last_seen;
-    }));
-  }
+  // Under a flood of fresh addresses, the quarter seen longest ago goes at once, so the cost
+  // of the sort is shared by the arrivals that fill the room again.
+  if (table_.size() < kMaxAddresses) return;
+  std::vector<std::pair<int64_t, std::string>> by_age;
+  by_age.reserve(table_.size());
+  for (const auto& [address, entry] : table_)
+    by_age.emplace_back(entry.last_seen, address);
+  const size_t evict = table_.size() - kMaxAddresses * 3 / 4;
+  std::nth_element(by_age.begin(), by_age.begin() + static_cast<long>(evict), by_age.end());
+  for (size_t i = 0; i < evict; ++i)
+    table_.erase(by_age[i].second);
 }
 
 }  // namespace tw::platform

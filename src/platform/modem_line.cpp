@@ -51,8 +51,14 @@ void TelnetModemLine::set_modem_control(bool dtr, bool) {
   modem_.set_dtr(dtr);
 }
 
-bool TelnetModemLine::can_transmit() const {
+bool TelnetModemLine::output_has_room() const {
   return !modem_.online() || !call_ || call_->pending_output() < kTransmitHighWater;
+}
+
+bool TelnetModemLine::can_transmit() const {
+  const bool room = output_has_room();
+  if (!room) told_to_wait_ = true;
+  return room;
 }
 
 std::string TelnetModemLine::describe() const {
@@ -273,7 +279,7 @@ void TelnetModemLine::prepare(PollSet& set) {
   }
   if (const auto at = modem_.next_deadline()) set.wake_at(*at);
   // Something the UART did (a command, DTR) changed what it should see: come back at once.
-  if (modem_.changed() || can_transmit() != could_transmit_) {
+  if (modem_.changed() || (told_to_wait_ && output_has_room())) {
     set.wake_at(now());
   }
 }
@@ -317,8 +323,9 @@ bool TelnetModemLine::dispatch(const PollSet& set) {
   for (Departure& d : departures_)
     d.connection->poll_index = -1;
 
-  const bool changed = modem_.take_changed() || can_transmit() != could_transmit_;
-  could_transmit_ = can_transmit();
+  const bool may_go_on = told_to_wait_ && output_has_room();
+  if (may_go_on) told_to_wait_ = false;
+  const bool changed = modem_.take_changed() || may_go_on;
   if (changed) notify_changed();
   status_ = describe();
   if (status_ != status_before && status_listener_) status_listener_(status_);

@@ -110,6 +110,7 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   void serve_call(const PollSet& set);
   void serve_departures(const PollSet& set);
   [[nodiscard]] bool ready_to_ring(const Visitor& visitor) const;
+  [[nodiscard]] bool output_has_room() const;
   [[nodiscard]] std::optional<int64_t> visitor_deadline(const Visitor& visitor) const;
 
   ModemSettings settings_;
@@ -125,7 +126,8 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   std::unique_ptr<TelnetConnection> call_;
   std::vector<Departure> departures_;
 
-  bool could_transmit_ = true;
+  // Set when the UART was told to wait; it is told again once it may go on.
+  mutable bool told_to_wait_ = false;
   bool active_ = false;  // this dispatch handled a socket
   std::string status_;
   std::function<void(const std::string&)> status_listener_;
