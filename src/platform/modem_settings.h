@@ -43,6 +43,8 @@ struct ModemSettings {
   // What a caller hears when the line is in use, the modem is off hook or the board is not
   // ready for calls; a line end is added.
   std::string busy_text = "The line is busy. Please call again later.";
+
+  bool operator==(const ModemSettings&) const = default;
 };
 
 // The board keeps the connect speed as a 16-bit signed number, so a speed above 32767 cannot
