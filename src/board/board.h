@@ -3,6 +3,7 @@
 // is handed it, and the restart at the end of a call throws it away, so only what is on disk
 // (and the resident serial driver) survives from one call to the next.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -31,7 +32,13 @@ struct TerminalState {
   int key_tone = 0;   // page-tone frequency of get_key
   int line_tone = 0;  // page-tone frequency of get_line
   int field_toggle = 0;
+  // Set when the serial line stopped taking output (the UART or clear-to-send never came within
+  // its limit): nothing more is sent and the call ends as for a lost carrier.
+  bool line_dead = false;
 };
+
+// The shared text block of one message, voting topic or letter.
+inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
 struct SharedFiles {
@@ -61,6 +68,7 @@ struct Board {
   UserRecord work;  // the work copy: another account being looked at
   ActivityLog activity;
   TerminalState terminal;
+  std::string text_block = std::string(kTextBlockSize, ' ');
   SharedFiles open;
   std::string system_directory = "\\TWBBS\\";
 

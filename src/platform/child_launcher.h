@@ -75,6 +75,10 @@ class ScriptedLauncher final : public ChildLauncher {
 }  // namespace tw::platform
 
 namespace tw::platform {
+// A program name looked up on the host's PATH as execvp would: the full path of the first
+// executable regular file, or nullopt. A name with a slash is returned as it is.
+[[nodiscard]] std::optional<std::string> find_on_host_path(const std::string& name);
+
 class Pc;
 // Host programs by fork and execvp. A kConsole child gets the sysop's terminal (the renderer is
 // suspended meanwhile); a kLine child gets the line the PC's lender hands out (the console when

@@ -19,4 +19,20 @@ void append_utf8(std::string& out, char32_t c);
 // A whole string of screen glyphs in UTF-8 (every byte shown as its glyph).
 [[nodiscard]] std::string cp437_glyphs_to_utf8(std::string_view bytes);
 
+// Decodes UTF-8 a byte at a time (typed text from a UTF-8 terminal or caller). A malformed or
+// broken-off sequence gives one U+FFFD, and the byte that broke it off starts afresh.
+class Utf8Decoder {
+ public:
+  // Appends the code points this byte completes: none, one, or U+FFFD followed by the byte's own.
+  void feed(uint8_t byte, std::u32string& out);
+  // True while a character has begun and not ended.
+  [[nodiscard]] bool pending() const { return needed_ != 0; }
+  void reset() { needed_ = 0; }
+
+ private:
+  char32_t code_point_ = 0;
+  char32_t minimum_ = 0;
+  int needed_ = 0;
+};
+
 }  // namespace tw::platform

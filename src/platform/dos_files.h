@@ -144,11 +144,20 @@ class DosFileSystem {
   void set_last_exit_code(uint16_t ax) { last_exit_code_ = ax; }
 
  private:
-  struct DosPath;  // a parsed, normalised DOS path
-  std::map<char, std::filesystem::path> drives_;
+  struct DosPath;  // a parsed, normalised DOS path (dos_path.h)
+  // A DOS path made absolute on its drive, checked and upper-cased; throws as resolve() does.
+  [[nodiscard]] DosPath normalise(std::string_view dos_path, bool allow_wildcards) const;
+  // The host path of a normalised DOS path: each existing component found whatever its case,
+  // the missing ones upper case; symlinks leading off the drive are refused.
+  [[nodiscard]] std::filesystem::path host_path(const DosPath& path) const;
+  // The host paths of the normal files a pattern (wildcards in its last part) matches, sorted by
+  // name; empty when none does or the pattern is bad.
+  [[nodiscard]] std::vector<std::filesystem::path> match_files(std::string_view pattern) const;
+  std::map<char, std::filesystem::path> drives_;  // canonical host directories
   std::map<char, std::string> current_dirs_;
   char current_drive_ = 'C';
   uint16_t last_exit_code_ = 0;
+  uint64_t temp_serial_ = 0;  // names the temporary files of atomic rewrites
   // find first/next state (the disk transfer area)
   std::vector<FoundFile> found_;
   size_t found_next_ = 0;

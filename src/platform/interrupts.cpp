@@ -52,12 +52,19 @@ void InterruptController::deliver() {
       // Nobody installed a handler: the line stays in service until something sends an EOI.
       return;
     }
-    // The CPU clears the interrupt flag on entry; IRET restores it.
+    // The CPU clears the interrupt flag on entry; IRET restores it, also when the handler
+    // is left by an exception.
+    struct Iret {
+      InterruptController& cpu;
+      ~Iret() {
+        cpu.enabled_ = true;
+        cpu.in_handler_ = false;
+      }
+    };
     in_handler_ = true;
     enabled_ = false;
+    const Iret iret{*this};
     handler();
-    enabled_ = true;
-    in_handler_ = false;
   }
 }
 

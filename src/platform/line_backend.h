@@ -3,6 +3,9 @@
 // a host serial port) or a test line. The UART device model asks its backend for received bytes
 // and modem status and hands it transmitted bytes; the backend is an event source of the PC, so
 // the one wait also serves its sockets, devices and timers.
+//
+// A backend whose far end has gone (the caller hung up, the device vanished) keeps taking
+// transmitted bytes and drops them, so a program that sends into a dead line never waits on it.
 
 #include <cstdint>
 #include <functional>
@@ -33,6 +36,12 @@ class LineBackend : public EventSource {
   [[nodiscard]] virtual std::optional<uint8_t> receive() = 0;
   // What the host line shows about this line (address, caller, state).
   [[nodiscard]] virtual std::string describe() const = 0;
+  // True when the UART should take received bytes no faster than its port rate allows (a real
+  // line delivers them at that rate; a socket delivers a pasted burst at once). The UART then
+  // leaves the rest here, so a backend must hold what it has not handed out and keep its own
+  // source (a socket, a device) unread meanwhile. A test line that wants bytes at once says
+  // false.
+  [[nodiscard]] virtual bool receive_paced() const { return true; }
 
   // The UART re-reads the backend (status, waiting bytes) when this fires.
   void set_change_listener(std::function<void()> listener) { changed_ = std::move(listener); }

@@ -80,7 +80,64 @@ Pc::Pc(Devices devices)
 }
 
 Pc::~Pc() {
+  for (int com = 1; com <= 4; ++com)
+    detach_line(com);
   events_.remove(console_keys_.get());
+}
+
+namespace {
+struct ComPort {
+  uint16_t base;
+  int irq;
+};
+constexpr std::array<ComPort, 4> kComPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
+}  // namespace
+
+void Pc::attach_line(int com, std::unique_ptr<LineBackend> backend) {
+  if (com < 1 || com > 4) throw std::out_of_range("COM ports are 1 to 4");
+  detach_line(com);
+  if (!backend) return;
+  const ComPort port = kComPorts[static_cast<size_t>(com - 1)];
+  SerialLine& line = lines_[static_cast<size_t>(com - 1)];
+  line.backend = std::move(backend);
+  line.uart = std::make_unique<Uart8250>(port.base, *clock_, *line.backend,
+                                         [this, irq = port.irq] { update_irq(irq); });
+  io_.attach(port.base, static_cast<uint16_t>(port.base + 6), line.uart.get());
+  events_.add(line.backend.get());
+  events_.add(line.uart.get());
+  update_irq(port.irq);
+}
+
+void Pc::detach_line(int com) {
+  SerialLine& line = lines_[static_cast<size_t>(com - 1)];
+  if (!line.backend) return;
+  io_.detach(line.uart.get());
+  events_.remove(line.uart.get());
+  events_.remove(line.backend.get());
+  line.uart.reset();
+  line.backend.reset();
+  update_irq(kComPorts[static_cast<size_t>(com - 1)].irq);
+}
+
+LineBackend* Pc::line(int com) {
+  if (com < 1 || com > 4) return nullptr;
+  return lines_[static_cast<size_t>(com - 1)].backend.get();
+}
+
+Uart8250* Pc::uart(int com) {
+  if (com < 1 || com > 4) return nullptr;
+  return lines_[static_cast<size_t>(com - 1)].uart.get();
+}
+
+// COM1 and COM3 (and COM2 and COM4) share an IRQ line: it is asserted while either drives it.
+void Pc::update_irq(int irq) {
+  bool asserted = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (kComPorts[i].irq == irq && lines_[i].uart && lines_[i].uart->irq_asserted()) {
+      asserted = true;
+    }
+  }
+  cpu_.set_irq(irq, asserted);
 }
 
 ChildLauncher* Pc::launcher_or_host() {
@@ -89,6 +146,7 @@ ChildLauncher* Pc::launcher_or_host() {
 }
 
 void Pc::present() {
+  host_status_.scroll_lock = keys_.scroll_lock();
   renderer_->present(screen_, host_status_);
 }
 

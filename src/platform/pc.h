@@ -3,6 +3,7 @@
 // command interpreter, I/O ports and interrupts, and the one wait. The program reaches the host
 // only through this object, so a test can hand it a simulated PC.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -16,9 +17,11 @@
 #include "platform/event_loop.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
+#include "platform/line_backend.h"
 #include "platform/port_io.h"
 #include "platform/screen.h"
 #include "platform/speaker.h"
+#include "platform/uart_8250.h"
 
 namespace tw::platform {
 
@@ -70,6 +73,17 @@ class Pc {
   // well as exit returns. The renderer is suspended meanwhile and the screen restored after.
   void run_dos_shell();
 
+  // The serial lines. attach_line puts a UART at the COM port's address (1: 3F8h on IRQ 4,
+  // 2: 2F8h on IRQ 3, 3: 3E8h on IRQ 4, 4: 2E8h on IRQ 3), wires it to the backend and makes the
+  // backend an event source of the one wait. Attaching to a COM port that has a line replaces
+  // it. A COM port with nothing attached has no UART: its ports read FFh. COM numbers outside
+  // 1-4 throw std::out_of_range.
+  void attach_line(int com, std::unique_ptr<LineBackend> backend);
+  // The line's backend, or null when nothing is attached (or com is not 1-4).
+  [[nodiscard]] LineBackend* line(int com);
+  // The UART of a COM port, or null.
+  [[nodiscard]] Uart8250* uart(int com);
+
   // The line lent to kLine children; set by the line backends.
   void set_line_lender(LineLender* lender) { line_lender_ = lender; }
   [[nodiscard]] LineLender* line_lender() { return line_lender_; }
@@ -85,6 +99,8 @@ class Pc {
  private:
   class ConsoleKeys;  // the console's keys as an event source
   ChildLauncher* launcher_or_host();
+  void detach_line(int com);
+  void update_irq(int irq);
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;
   std::unique_ptr<ConsoleRenderer> renderer_;
@@ -103,6 +119,11 @@ class Pc {
   LineLender* line_lender_ = nullptr;
   HostStatus host_status_;
   std::function<void(int)> idle_handler_;
+  struct SerialLine {
+    std::unique_ptr<LineBackend> backend;
+    std::unique_ptr<Uart8250> uart;  // destroyed before its backend
+  };
+  std::array<SerialLine, 4> lines_;
 };
 
 }  // namespace tw::platform

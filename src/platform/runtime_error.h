@@ -20,6 +20,7 @@ enum class ErrorNumber : int16_t {
   kFileAlreadyOpen = 55,
   kDeviceIoError = 57,
   kFileAlreadyExists = 58,
+  kBadRecordLength = 59,
   kDiskFull = 61,
   kInputPastEndOfFile = 62,
   kBadRecordNumber = 63,
@@ -27,6 +28,7 @@ enum class ErrorNumber : int16_t {
   kTooManyFiles = 67,
   kDeviceUnavailable = 68,
   kPermissionDenied = 70,
+  kRenameAcrossDisks = 74,
   kPathFileAccessError = 75,
   kPathNotFound = 76,
 };

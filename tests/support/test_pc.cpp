@@ -48,6 +48,13 @@ TestPc::TestPc(TestPcOptions options) {
 
 TestPc::~TestPc() = default;
 
+platform::TestLine& TestPc::attach_test_line(int com) {
+  auto line = std::make_unique<platform::TestLine>();
+  platform::TestLine& ref = *line;
+  pc_->attach_line(com, std::move(line));
+  return ref;
+}
+
 void TestPc::write_file(std::string_view dos_path, std::string_view bytes) {
   const fs::path host = pc_->dos().resolve(dos_path);
   fs::create_directories(host.parent_path());

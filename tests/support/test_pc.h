@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/pc.h"
+#include "platform/test_line.h"
 
 namespace tw::testing {
 
@@ -52,6 +53,9 @@ class TestPc {
   void write_file(std::string_view dos_path, std::string_view bytes);
   [[nodiscard]] std::string read_file(std::string_view dos_path);
   [[nodiscard]] bool file_exists(std::string_view dos_path);
+
+  // A test line on a COM port (1-4), replacing what was there.
+  platform::TestLine& attach_test_line(int com = 1);
 
   // Keys for the program's keyboard buffer ("\0" + scan code for an extended key).
   void type(std::string_view keys) { pc_->keyboard().type(keys); }

@@ -1,0 +1,44 @@
+#include "board/new_board.h"
+
+namespace tw::board {
+
+BoardConfig new_board_config() {
+  BoardConfig config;
+  config.board_name = "Tarnwick BBS";
+  config.com_port = 1;
+  config.port_speed = 38400;
+  config.escape_hang_up = 0;         // drop DTR to hang up
+  config.modem_init = "ATE0V1S0=0";  // sent after a plain "AT"
+  config.data_directory = "C:\\TWBBS\\DATA\\";
+  config.text_directory = "C:\\TWBBS\\TEXT\\";
+  config.mail_directory = "C:\\TWBBS\\MAIL\\";
+  config.batch_directory = "C:\\TWBBS\\BATCH\\";
+  config.file_directory = "C:\\TWBBS\\FILES\\";
+  config.message_directory = "C:\\TWBBS\\MSGS\\";
+  config.begin_of_day_command = "";
+  config.option_letters = "";
+  // Minutes per day for security levels 0-9, 10-19, ... 90-99.
+  config.time_limits = {15, 30, 45, 60, 60, 75, 90, 120, 180, 240};
+  config.new_user_level = 10;
+  config.minimum_speed = 300;
+  config.archivers = {
+      {".ZIP", "unzip -l"},
+      {".ARJ", "arj l"},
+      {".LZH", "lha l"},
+      {".7Z", "7z l"},
+  };
+  return config;
+}
+
+SystemCounters new_board_counters() {
+  SystemCounters counters;
+  counters.new_user_points = 10;
+  counters.uploader_credit_factor = 0.5F;
+  counters.upload_time_credit_factor = 1.0F;
+  counters.file_points_shown = 1;
+  counters.new_user_password = "*-*";
+  counters.sysop_password = "*-*";
+  return counters;
+}
+
+}  // namespace tw::board

@@ -1,0 +1,161 @@
+#include "terminal/input_keys.h"
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "platform/keyboard.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_line.h"
+#include "terminal/key_wait.h"
+#include "terminal/output.h"
+
+namespace tw::terminal {
+
+namespace {
+
+constexpr char kEsc = 27;
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// Local cursor and editing keys as the full-screen editor wants them.
+std::string editor_key(uint8_t scan_code) {
+  namespace scan = platform::scan;
+  switch (scan_code) {
+    case scan::kHome:
+      return "\x1b[H";
+    case scan::kPgUp:
+      return "\x11";
+    case scan::kPgDn:
+      return "\x1a";
+    case scan::kEnd:
+      return "\x1b[K";
+    case scan::kUp:
+      return "\x1b[A";
+    case scan::kLeft:
+      return "\x1b[D";
+    case scan::kRight:
+      return "\x1b[C";
+    case scan::kDown:
+      return "\x1b[B";
+    case scan::kIns:
+      return "\x16";
+    case scan::kDel:
+      return "\x07";
+    default:
+      return {};
+  }
+}
+
+bool is_sysop_key(uint8_t scan_code) {
+  return scan_code == platform::scan::kF1 || scan_code == platform::scan::kF5 ||
+         scan_code == platform::scan::kF10;
+}
+
+}  // namespace
+
+std::string get_key(board::Board& board, int mode) {
+  if (!enter_input(board, board.terminal.key_tone)) return kAbort;
+  KeyWait wait(board);
+  std::string collected;
+  std::string sequence;  // a caller's cursor sequence being assembled (editor mode)
+  for (;;) {
+    const Key key = wait.next();
+    if (key.abort) return kAbort;
+
+    if (mode == kKeyChat) {
+      const auto code = static_cast<uint8_t>(key.text()[0]);
+      if (code >= 128) continue;
+      if (key.is_local()) return key.local;
+      return std::string(1, static_cast<char>(code + 128));
+    }
+
+    if (mode == kKeyEditor) {
+      if (key.is_local()) {
+        if (!key.extended()) return key.local;
+        std::string translated = editor_key(key.scan_code());
+        if (!translated.empty()) return translated;
+        if (sysop_function_key(board, key.scan_code())) return "\x0c";
+        return key.local;
+      }
+      const char r = key.remote[0];
+      if (sequence.empty()) {
+        if (r == kEsc) {
+          sequence = r;
+          continue;
+        }
+        return key.remote;
+      }
+      if (sequence.size() == 1) {
+        if (r == '[') {
+          sequence += r;
+        } else {
+          sequence.clear();  // ESC and anything but '[' is dropped
+        }
+        continue;
+      }
+      return sequence + r;
+    }
+
+    // The sysop's function keys work at every other prompt, the More prompt and the colour
+    // choice included.
+    if (key.extended()) {
+      if (is_sysop_key(key.scan_code())) {
+        if (sysop_function_key(board, key.scan_code())) return kAbort;
+        continue;
+      }
+    }
+    const std::string& raw = key.text();
+    const char k = raw.size() == 1 ? upper(raw[0]) : '\0';
+
+    if (mode == kKeyColour) {
+      const char digit = is_digit(k) ? k : '0';
+      print_text(board, colour(digit) + digit);
+      return std::string(1, digit);
+    }
+    if (mode == kKeyMore) return raw.size() == 1 ? std::string(1, k) : raw;
+
+    if (key.extended()) continue;  // other extended keys are ignored
+    if (k == 8 || k == 127) {
+      if (!collected.empty()) {
+        cursor_left(board, 1, true);
+        collected.pop_back();
+      }
+      continue;
+    }
+    if (k == 1) return kAbort;
+    if (k == ';') {
+      print_text(board, colour(4) + ";" + colour(0));
+      (void)get_line(board, 58, 0, 0, 0, "");
+      if (mode >= kKeyHotLine) new_line(board);
+      return kAbort;
+    }
+    if (k == '%') {
+      print_text(board, "%");
+      if (mode >= kKeyHotLine) new_line(board);
+      return kAbort;
+    }
+    if (k == 13) break;
+    if (k >= 32 && k <= 96) {
+      if (collected.empty()) {
+        print_text(board, std::string(1, k));
+        collected += k;
+        if (!(mode == kKeyNumbered && is_digit(k))) break;
+      } else if (mode == kKeyNumbered && is_digit(collected[0]) && is_digit(k)) {
+        print_text(board, std::string(1, k));
+        collected += k;
+        break;
+      }
+    }
+  }
+  if (collected.empty()) collected = "\r";
+  if (mode == kKeyHotLine) new_line(board);
+  return collected;
+}
+
+}  // namespace tw::terminal

@@ -1,0 +1,53 @@
+#pragma once
+// The wait for one key that get_key and get_line share: the local keyboard first, then the
+// serial receive ring; carrier loss, the inactivity bell at 90 seconds and the time-out after
+// 180; the page tone on entry; and the sysop's function keys F1, F5 and F10.
+
+#include <cstdint>
+#include <string>
+
+namespace tw::board {
+struct Board;
+}
+
+namespace tw::terminal {
+
+// Seconds without a key before the bell, and before the call is ended.
+inline constexpr int kInactivityBellSeconds = 90;
+inline constexpr int kInactivityLimitSeconds = 180;
+
+// The entry of either input routine: sounds the rising page tone while a page is pending (tone is
+// the routine's own frequency). False when the call is ending and the routine must return the
+// abort code at once.
+[[nodiscard]] bool enter_input(board::Board& board, int& tone);
+
+// One key: either a local key (one byte, or NUL + scan code) or one received byte.
+struct Key {
+  std::string local;
+  std::string remote;
+  bool abort = false;  // carrier lost or inactivity: the call is ending
+
+  [[nodiscard]] bool is_local() const { return !local.empty(); }
+  [[nodiscard]] bool extended() const { return local.size() == 2 && local[0] == '\0'; }
+  [[nodiscard]] uint8_t scan_code() const { return static_cast<uint8_t>(local[1]); }
+  [[nodiscard]] const std::string& text() const { return is_local() ? local : remote; }
+};
+
+// The inactivity clock of one wait: where it started and whether the bell has rung.
+class KeyWait {
+ public:
+  explicit KeyWait(board::Board& board);
+  // Blocks until a key arrives, the carrier goes or the caller has been idle too long.
+  [[nodiscard]] Key next();
+
+ private:
+  board::Board& board_;
+  int32_t start_;  // whole seconds since midnight
+  bool warned_ = false;
+};
+
+// F1, F5 and F10 (and other extended keys, which do nothing). True when the key ends the
+// current input with the abort code.
+[[nodiscard]] bool sysop_function_key(board::Board& board, uint8_t scan_code);
+
+}  // namespace tw::terminal

@@ -1,0 +1,21 @@
+#include "terminal/time_check.h"
+
+#include "board/board.h"
+#include "board/time_helpers.h"
+#include "terminal/colour_codes.h"
+#include "terminal/output.h"
+
+namespace tw::terminal {
+
+bool time_check(board::Board& board) {
+  if (board::TimeLeft(board) != 0 || board.user.security_level >= 90) return false;
+  new_line(board);
+  new_line(board);
+  print_line(board, "I am sorry, you have run out of time.");
+  board.activity.append("\r" + colour(4) + "Time expired!" + colour(0));
+  board.user.hack_count = 3;
+  board.call.call_ending = -1;
+  return true;
+}
+
+}  // namespace tw::terminal

@@ -1,0 +1,96 @@
+#include "board/unload_record.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/runtime_error.h"
+
+namespace tw::board {
+namespace {
+
+const std::string kMarker(1, ActivityLog::kEndMarker);
+
+TEST(UnloadRecord, ReadsLineOneAndTheLogBytesAfterIt) {
+  // The log starts with a CR of its own right after line 1's CR LF, and holds commas, quotes
+  // and a colour code; bytes after the marker are not part of it.
+  const std::string log =
+      "\rCONNECT 2400,M,\x03"
+      "4\"Time\"\x03"
+      "0," +
+      kMarker;
+  const std::string bytes =
+      "7,1,2400,0,300,1500,-20,54000,\"Aug 05, 1992 03:07 PM\"\r\n" + log + "junk";
+  const UnloadRecord r = parse_unload_record(bytes);
+  EXPECT_EQ(r.account_number, 7);
+  EXPECT_EQ(r.index_rebuild_due, 1);
+  EXPECT_EQ(r.connect_speed, 2400);
+  EXPECT_EQ(r.detached_speed, 0);
+  EXPECT_EQ(r.bonus_seconds, 300);
+  EXPECT_EQ(r.message_mark, 1500);
+  EXPECT_EQ(r.file_mark, -20);
+  EXPECT_EQ(r.logon_time, 54000);
+  EXPECT_EQ(r.logon_stamp, "Aug 05, 1992 03:07 PM");
+  EXPECT_EQ(r.activity, log);
+  EXPECT_EQ(format_unload_record(r), bytes.substr(0, bytes.size() - 4));
+}
+
+TEST(UnloadRecord, CarriesTheCallAndItsLogThroughADoor) {
+  CallState call;
+  call.account_number = 12;
+  call.connect_speed = 14400;
+  call.detached_speed = 2400;
+  call.bonus_seconds = 600;
+  call.message_mark = 99;
+  call.file_mark = 98;
+  call.logon_time = 86399;
+  call.logon_stamp = "Dec 31, 1999 11:59 PM";
+  call.index_rebuild_due = 2;
+  ActivityLog log;
+  log.append("M");
+  log.append(
+      "\r\x03"
+      "4Time expired!\x03"
+      "0");
+
+  CallState back;
+  ActivityLog back_log;
+  apply_unload_record(parse_unload_record(format_unload_record(make_unload_record(call, log))),
+                      back, back_log);
+  EXPECT_EQ(back.account_number, 12);
+  EXPECT_EQ(back.connect_speed, 14400);
+  EXPECT_EQ(back.detached_speed, 2400);
+  EXPECT_EQ(back.bonus_seconds, 600);
+  EXPECT_EQ(back.message_mark, 99);
+  EXPECT_EQ(back.file_mark, 98);
+  EXPECT_EQ(back.logon_time, 86399);
+  EXPECT_EQ(back.logon_stamp, call.logon_stamp);
+  EXPECT_EQ(back.index_rebuild_due, 2);
+  EXPECT_EQ(back_log.bytes(), log.bytes());
+}
+
+TEST(UnloadRecord, ALineOneThatCannotBeReadIsAnError) {
+  for (const std::string& bytes : {
+           std::string(""),
+           std::string("garbage"),
+           std::string("1,2,3\r\n"),
+           std::string("1,0,2400,0,0,0,0,x,\"stamp\"\r\n"),
+           std::string("1,0,99999,0,0,0,0,0,\"stamp\"\r\n"),
+           std::string("1,0,2400,0,0,0,0,0,\"stamp\",extra\r\n"),
+           std::string("1,0,2400\r\n0,0,0,0,0,\"stamp\"\r\n"),
+       }) {
+    EXPECT_THROW((void)parse_unload_record(bytes), platform::RuntimeError) << bytes;
+  }
+}
+
+TEST(UnloadRecord, ALogWithoutItsMarkerStillGivesALogWithOne) {
+  const UnloadRecord r =
+      parse_unload_record("1,0,0,0,0,0,0,0,\"s\"\r\nM,F," + std::string(5000, 'x'));
+  EXPECT_EQ(r.activity.size(), ActivityLog::kSize);
+  CallState call;
+  ActivityLog log;
+  apply_unload_record(r, call, log);
+  EXPECT_EQ(log.end_position(), ActivityLog::kSize);
+  EXPECT_EQ(log.text().substr(0, 4), "M,F,");
+}
+
+}  // namespace
+}  // namespace tw::board

@@ -1,0 +1,176 @@
+// Real host programs through the launcher and the command interpreter: arguments reach them
+// literally, exit codes and signals come back in the DOS form, descriptors do not leak, and the
+// PC keeps serving its devices while a child runs on the caller's line.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_pc.h"
+
+namespace tw::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestPc;
+using testing::TestPcOptions;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+class HostProgramTest : public ::testing::Test {
+ protected:
+  HostProgramTest() : pc_(TestPcOptions{.host_programs = true}) {
+    fs::create_directories(pc_.drive_c() / "TWBBS");
+    EXPECT_TRUE(pc_.dos().change_directory("\\TWBBS"));
+    // The probe as a program of the board's directory.
+    fs::copy_file(TW_ARGV_PROBE, pc_.drive_c() / "TWBBS" / "PROBE.EXE");
+    shell().set_variable("TW_PROBE_OUT", report_path().string());
+    shell().set_console_writer([this](std::string_view text) { console_ += text; });
+  }
+  CommandInterpreter& shell() { return pc_.pc().command(); }
+  fs::path report_path() const { return pc_.drive_c() / "REPORT.TXT"; }
+  std::string report() const { return slurp(report_path()); }
+
+  TestPc pc_;
+  std::string console_;
+};
+
+TEST_F(HostProgramTest, ShellCharactersReachTheProgramAsOneLiteralArgument) {
+  fs::create_directories(pc_.drive_c() / "TWBBS" / "x");
+  const CommandResult result =
+      shell().run_line("probe \"a;rm -rf x$(touch pwned)\" `touch pwned2` a|b a&b > NUL");
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string probe = (pc_.drive_c() / "TWBBS" / "PROBE.EXE").string();
+  EXPECT_EQ(report().substr(0, report().find("cwd=")),
+            "argv=" + probe +
+                "\nargv=a;rm -rf x$(touch pwned)\nargv=`touch\nargv=pwned2`\n"
+                "argv=a|b\nargv=a&b\n");
+  EXPECT_NE(report().find("cwd=" + (pc_.drive_c() / "TWBBS").string() + "\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(pc_.drive_c() / "TWBBS" / "x"));
+  for (const auto& entry : fs::recursive_directory_iterator(pc_.drive_c())) {
+    EXPECT_EQ(entry.path().filename().string().find("pwned"), std::string::npos);
+  }
+}
+
+TEST_F(HostProgramTest, ExitCodesAndSignalsComeBackInTheDosForm) {
+  shell().set_variable("TW_PROBE_END", "exit 7");
+  EXPECT_EQ(shell().run_line("PROBE > NUL").exit_code, 7);
+  EXPECT_EQ(pc_.dos().last_exit_code(), 7);
+  shell().set_variable("TW_PROBE_END", "signal 9");
+  (void)shell().run_line("PROBE > NUL");
+  EXPECT_EQ(pc_.dos().last_exit_code(), 0x100 | 9);  // termination type 1 in the high byte
+
+  // A batch file judges its driver by the code.
+  pc_.write_file("T.BAT", "@echo off\r\nprobe > NUL\r\nif errorlevel 1 echo failed\r\n");
+  shell().run_batch("T.BAT", {});
+  EXPECT_EQ(console_, "failed\r\n");
+}
+
+TEST_F(HostProgramTest, WhatCannotBeRunIsABadCommandAndNoShellTriesIt) {
+  // A script without "#!" is what execvp would hand to /bin/sh; here it does not run at all.
+  pc_.write_file("SCRIPT.EXE", "touch ranbyshell\n");
+  fs::permissions(pc_.drive_c() / "TWBBS" / "SCRIPT.EXE", fs::perms::owner_all);
+  pc_.write_file("RESP.EXE", "not a program of this host");
+  for (const char* line : {"SCRIPT", "RESP.EXE NEW", "NOSUCHPROGRAMANYWHERE"}) {
+    console_.clear();
+    const CommandResult result = shell().run_line(line);
+    EXPECT_EQ(result.error, "Bad command or file name") << line;
+    EXPECT_EQ(console_, "Bad command or file name\r\n") << line;
+    EXPECT_EQ(result.exit_code, 127) << line;
+  }
+  EXPECT_FALSE(fs::exists(pc_.drive_c() / "TWBBS" / "ranbyshell"));
+
+  const ChildResult result = pc_.pc().launcher().run(ChildSpec{.argv = {"/nonexistent/prog"}});
+  EXPECT_FALSE(result.started);
+  EXPECT_EQ(result.dos_exit_code, 127);
+}
+
+TEST_F(HostProgramTest, ChildrenGetTheirRedirectionsAndVariablesAndNoOtherDescriptors) {
+  const int leaky = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaky, 3);
+  pc_.write_file("IN.TXT", "typed input");
+  shell().set_variable("TW_PROBE_READ", "1");
+  shell().set_variable("TW_PROBE_VAR", "from SET");
+  const CommandResult result = shell().run_line("probe < IN.TXT > OUT.TXT");
+  ::close(leaky);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(pc_.read_file("OUT.TXT"), "hello from probe\n");
+  const std::string text = report();
+  EXPECT_NE(text.find("fds=0,1,2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("var=from SET\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("stdin=typed input\n"), std::string::npos) << text;
+}
+
+// A caller's line: a socket whose far end is served by an event source of the PC, as the line
+// backends' relays are.
+class SocketLine final : public LineLender, public EventSource {
+ public:
+  SocketLine() { EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds_), 0); }
+  ~SocketLine() override {
+    ::close(fds_[0]);
+    if (fds_[1] >= 0) ::close(fds_[1]);
+  }
+  int lend() override {
+    events.push_back("lend");
+    return fds_[0];
+  }
+  void child_started(int pid) override { events.push_back(pid > 0 ? "started" : "bad pid"); }
+  void take_back() override { events.push_back("take back"); }
+  void prepare(PollSet& set) override {
+    index_ = fds_[1] >= 0 ? static_cast<long>(set.add(fds_[1], POLLIN)) : -1;
+  }
+  bool dispatch(const PollSet& set) override {
+    if (index_ < 0 || !(set.revents(static_cast<size_t>(index_)) & POLLIN)) return false;
+    char buffer[256];
+    const ssize_t n = ::read(fds_[1], buffer, sizeof buffer);
+    if (n > 0) received.append(buffer, static_cast<size_t>(n));
+    if (received.find('\n') != std::string::npos && !answered) {
+      // The caller answers once the program has spoken, and hangs up.
+      answered = true;
+      EXPECT_EQ(::write(fds_[1], "caller's keys", 13), 13);
+      ::shutdown(fds_[1], SHUT_WR);
+    }
+    return true;
+  }
+  std::vector<std::string> events;
+  std::string received;
+  bool answered = false;
+
+ private:
+  int fds_[2] = {-1, -1};
+  long index_ = -1;
+};
+
+TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
+  // A PC on the real clock, so the launcher waits in the PC's own wait.
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  SocketLine line;
+  pc.set_line_lender(&line);
+  pc.events().add(&line);
+  testing::TempDir dir;
+  ChildSpec spec;
+  spec.argv = {TW_ARGV_PROBE};
+  spec.environment = {{"TW_PROBE_READ", "1"}, {"TW_PROBE_OUT", (dir.path() / "R").string()}};
+  spec.terminal = ChildTerminal::kLine;
+  const ChildResult result = pc.launcher().run(spec);
+  pc.events().remove(&line);
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.dos_exit_code, 0);
+  EXPECT_EQ(line.received, "hello from probe\n");
+  EXPECT_NE(slurp(dir.path() / "R").find("stdin=caller's keys\n"), std::string::npos);
+  EXPECT_EQ(line.events, (std::vector<std::string>{"lend", "started", "take back"}));
+}
+
+}  // namespace
+}  // namespace tw::platform

@@ -1,0 +1,105 @@
+#include "platform/terminal_console.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/keyboard.h"
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS 1
+#include <curses.h>
+
+namespace tw::platform {
+namespace {
+
+TEST(TerminalKeys, DecodeAsThePcKeyboardGivesThem) {
+  const std::pair<int, std::string> cases[] = {
+      {'a', "a"},
+      {'\r', "\r"},
+      {'\t', "\t"},
+      {27, "\x1b"},
+      {3, "\x03"},
+      {127, "\b"},
+      {KEY_BACKSPACE, "\b"},
+      {KEY_ENTER, "\r"},
+      {KEY_F(1), extended_key(59)},
+      {KEY_F(5), extended_key(63)},
+      {KEY_F(10), extended_key(68)},
+      {KEY_F(11), ""},
+      {KEY_HOME, extended_key(71)},
+      {KEY_UP, extended_key(72)},
+      {KEY_PPAGE, extended_key(73)},
+      {KEY_LEFT, extended_key(75)},
+      {KEY_RIGHT, extended_key(77)},
+      {KEY_END, extended_key(79)},
+      {KEY_DOWN, extended_key(80)},
+      {KEY_NPAGE, extended_key(81)},
+      {KEY_IC, extended_key(82)},
+      {KEY_DC, extended_key(83)},
+      {KEY_MOUSE, ""},
+      {KEY_RESIZE, ""},
+  };
+  for (const auto& [key, pc_key] : cases)
+    EXPECT_EQ(decode_terminal_key(key), pc_key) << key;
+}
+
+TEST(TerminalKeys, TypedUnicodeBecomesCodePage437) {
+  EXPECT_EQ(decode_terminal_char(U'\u00E9'), "\x82");
+  EXPECT_EQ(decode_terminal_char(U'\u2591'), "\xB0");
+  EXPECT_EQ(decode_terminal_char(U'\u00A0'), "\xFF");
+  EXPECT_EQ(decode_terminal_char(U'\u20AC'), "");  // no euro sign on the PC
+}
+
+TEST(ConsoleLayout, WhereTheHostAreaGoes) {
+  using Place = ConsoleLayout::HostPlace;
+  struct Case {
+    int rows, columns, screen_rows;
+    Place place;
+    int shown_rows, shown_columns;
+    bool clipped;
+  };
+  const Case cases[] = {
+      {26, 80, 25, Place::kBelow, 25, 80, false}, {51, 132, 50, Place::kBelow, 50, 80, false},
+      {25, 80, 25, Place::kNone, 25, 80, false},  {25, 120, 25, Place::kRight, 25, 80, false},
+      {25, 99, 25, Place::kNone, 25, 80, false},  {30, 60, 25, Place::kBelow, 25, 60, true},
+      {20, 120, 25, Place::kRight, 20, 80, true}, {20, 70, 25, Place::kNone, 20, 70, true},
+      {0, 0, 25, Place::kNone, 0, 0, true},
+  };
+  for (const auto& c : cases) {
+    const ConsoleLayout layout = plan_console(c.rows, c.columns, c.screen_rows);
+    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows);
+    EXPECT_EQ(layout.host, c.place);
+    EXPECT_EQ(layout.shown_rows, c.shown_rows);
+    EXPECT_EQ(layout.shown_columns, c.shown_columns);
+    EXPECT_EQ(layout.clipped, c.clipped);
+    if (layout.host != Place::kNone) {
+      EXPECT_LE(layout.host_column + layout.host_width, c.columns);
+      EXPECT_LE(layout.host_row + layout.host_height, c.rows);
+      // The host area never covers the drawn part of the screen.
+      EXPECT_TRUE(layout.host_row >= layout.shown_rows ||
+                  layout.host_column >= layout.shown_columns);
+    }
+  }
+}
+
+TEST(ConsoleLayout, HostAreaSaysTheScrollLockStateTheLineAndATooSmallTerminal) {
+  HostStatus status{true, "COM1 telnet 127.0.0.1:2323, waiting"};
+  auto below = host_area_lines(status, plan_console(26, 80, 25), 26, 80, 25);
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_EQ(below[0], " SCROLL LOCK on (F12)   COM1 telnet 127.0.0.1:2323, waiting");
+
+  status.scroll_lock = false;
+  below = host_area_lines(status, plan_console(30, 60, 25), 30, 60, 25);
+  ASSERT_EQ(below.size(), 1u);
+  // Cut to the terminal's width.
+  EXPECT_EQ(below[0], " SCROLL LOCK off (F12)   Too small: terminal 60x30, screen 8");
+
+  // Beside the screen the texts are wrapped into the columns left over, a blank row apart.
+  const auto right = host_area_lines(status, plan_console(20, 100, 25), 20, 100, 25);
+  const std::vector<std::string> expected = {"SCROLL LOCK off",  "(F12)",        "", "Too small:",
+                                             "terminal 100x20,", "screen 80x25", "", "COM1 telnet",
+                                             "127.0.0.1:2323,",  "waiting"};
+  EXPECT_EQ(right, expected);
+}
+
+}  // namespace
+}  // namespace tw::platform
