@@ -9,18 +9,6 @@ namespace tw::host {
 
 namespace {
 
-// The PC takes a line for a COM port once its UART model can drive one; until then the line
-// cannot be used and is closed again.
-template <typename PcType>
-bool attach_to_uart(PcType& pc, int com, std::unique_ptr<platform::LineBackend>& backend) {
-  if constexpr (requires { pc.attach_line(com, std::move(backend)); }) {
-    pc.attach_line(com, std::move(backend));
-    return true;
-  } else {
-    return false;
-  }
-}
-
 // Keeps the host line in step with the lines' states.
 struct HostLine {
   platform::Pc& pc;
@@ -98,9 +86,7 @@ void attach_lines(platform::Pc& pc, std::vector<ComLine> lines) {
         host_line->show();
       });
     }
-    if (!attach_to_uart(pc, line.com, line.backend)) {
-      host_line->parts[slot] = port + " not attached (this build has no UART for it)";
-    }
+    pc.attach_line(line.com, std::move(line.backend));
   }
   host_line->show();
 }
