@@ -104,6 +104,41 @@ void TelnetModemLine::send_to_caller(std::string_view bytes) {
   if (call_) call_->send(bytes);
 }
 
+// --- The call lent to a child program.
+
+void TelnetModemLine::begin_lending() {
+  if (lending_) return;
+  lending_ = true;
+  from_caller_.clear();
+  lent_carrier_ = carrier();
+  if (!call_) return;
+  call_->session().set_transparent(true);
+  call_->set_data_handler([this](std::string_view bytes) { from_caller_.append(bytes); });
+}
+
+void TelnetModemLine::end_lending() {
+  if (!lending_) return;
+  lending_ = false;
+  from_caller_.clear();
+  if (!call_) return;
+  call_->session().set_transparent(false);
+  call_->set_data_handler([this](std::string_view bytes) { modem_.from_caller(bytes); });
+}
+
+void TelnetModemLine::to_caller(std::string_view bytes) {
+  if (call_) call_->send(bytes);
+}
+
+bool TelnetModemLine::caller_ready() const {
+  return call_ && call_->pending_output() < kTransmitHighWater;
+}
+
+std::string TelnetModemLine::take_from_caller(size_t max) {
+  std::string bytes = from_caller_.substr(0, max);
+  from_caller_.erase(0, bytes.size());
+  return bytes;
+}
+
 // --- Arrivals.
 
 void TelnetModemLine::arrive(TcpListener::Accepted accepted) {
@@ -215,7 +250,7 @@ void TelnetModemLine::serve_call(const PollSet& set) {
     (void)call_->read_some(HayesModem::kMaxForTerminal);
     gone = true;
   } else if (!gone && (revents & POLLIN)) {
-    const size_t waiting = modem_.pending_for_terminal();
+    const size_t waiting = lending_ ? from_caller_.size() : modem_.pending_for_terminal();
     gone = !call_->read_some(waiting < kReadBelow ? kReadBelow - waiting : 0);
   }
   if (gone) {
@@ -272,7 +307,9 @@ void TelnetModemLine::prepare(PollSet& set) {
     if (const auto at = visitor_deadline(*v)) set.wake_at(*at);
   }
   if (ringing_) watch(*ringing_, true);
-  if (call_) watch(*call_, modem_.pending_for_terminal() < kReadBelow);
+  if (call_) {
+    watch(*call_, (lending_ ? from_caller_.size() : modem_.pending_for_terminal()) < kReadBelow);
+  }
   for (Departure& d : departures_) {
     watch(*d.connection, true);
     set.wake_at(d.deadline_ms);
@@ -323,6 +360,10 @@ bool TelnetModemLine::dispatch(const PollSet& set) {
   for (Departure& d : departures_)
     d.connection->poll_index = -1;
 
+  if (lending_ && caller_listener_ && (active_ || carrier() != lent_carrier_)) {
+    lent_carrier_ = carrier();
+    caller_listener_();
+  }
   const bool may_go_on = told_to_wait_ && output_has_room();
   if (may_go_on) told_to_wait_ = false;
   const bool changed = modem_.take_changed() || may_go_on;

@@ -76,6 +76,26 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   // Callers at the arrival checks, and sockets being closed.
   [[nodiscard]] size_t visitors() const { return visitors_.size(); }
   [[nodiscard]] size_t departures() const { return departures_.size(); }
+  // --- The call lent to a child program (a transfer protocol, a door) through a pty relay.
+  // While lent, what the caller types is held here for the relay instead of going to the
+  // modem, and bytes pass unchanged both ways apart from the telnet escaping (no charset, no
+  // line-end folding), so binary transfers arrive intact. The relay calls these; the modem stays
+  // online underneath, and the caller leaving still drops the carrier.
+  void begin_lending();
+  void end_lending();
+  [[nodiscard]] bool lending() const { return lending_; }
+  // Bytes the child wrote, for the caller.
+  void to_caller(std::string_view bytes);
+  // False while the caller's output is full; the child's output then waits.
+  [[nodiscard]] bool caller_ready() const;
+  // Up to `max` bytes the caller typed while lent, taken from the line.
+  [[nodiscard]] std::string take_from_caller(size_t max);
+  // Told when the caller typed, when output has room again, or when the carrier changed, while
+  // the call is lent.
+  void set_caller_listener(std::function<void()> listener) {
+    caller_listener_ = std::move(listener);
+  }
+
   // Told describe()'s new text whenever it changes.
   void set_status_listener(std::function<void(const std::string&)> listener) {
     status_listener_ = std::move(listener);
@@ -129,6 +149,11 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   // Set when the UART was told to wait; it is told again once it may go on.
   mutable bool told_to_wait_ = false;
   bool active_ = false;  // this dispatch handled a socket
+
+  bool lending_ = false;
+  std::string from_caller_;    // typed while lent, not yet taken
+  bool lent_carrier_ = false;  // the carrier as the caller listener last heard of it
+  std::function<void()> caller_listener_;
   std::string status_;
   std::function<void(const std::string&)> status_listener_;
 };

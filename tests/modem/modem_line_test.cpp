@@ -282,6 +282,46 @@ TEST_F(LineTest, FlowControlBothWays) {
   EXPECT_LE(most_waiting, TelnetModemLine::kReadBelow);
 }
 
+TEST_F(LineTest, ALentCallPassesBytesUnchangedAndComesBack) {
+  open();
+  auto client = std::make_unique<TestClient>(line->port());
+  ASSERT_TRUE(client_gets(*client, kPrompt));
+  client->send(bytes({255, 250, 24, 0}) + "xterm" + bytes({255, 240}) + "\r");
+  ASSERT_TRUE(board_gets("RING"));
+  board_sends("ATA\r");
+  ASSERT_TRUE(board_gets("CONNECT"));
+  board.clear();
+  int told = 0;
+  line->set_caller_listener([&told] { ++told; });
+
+  line->begin_lending();
+  client->got().clear();
+  client->send(std::string("\r\n\r\0\xC4\xFF\xFF", 7));  // no folding, no UTF-8 decoding
+  ASSERT_TRUE(pump_until([&] { return told > 0; }));
+  std::string typed;
+  ASSERT_TRUE(pump_until([&] {
+    typed += line->take_from_caller(3);
+    return typed.size() >= 6;
+  }));
+  EXPECT_EQ(typed, std::string("\r\n\r\0\xC4\xFF", 6));
+  EXPECT_TRUE(line->caller_ready());
+  line->to_caller("\xC4\xFF");
+  EXPECT_TRUE(client_gets(*client, "\xC4\xFF\xFF"));  // raw, IAC still doubled
+  board_reads();
+  EXPECT_EQ(board, "");  // the board saw none of it
+
+  line->end_lending();
+  client->send("back\r\n");
+  ASSERT_TRUE(board_gets("back\r"));
+
+  line->begin_lending();
+  told = 0;
+  client->close();
+  ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
+  EXPECT_GT(told, 0);  // the relay hears of the carrier loss
+  line->end_lending();
+}
+
 TEST(TelnetListener, AddressesAndFailures) {
   VirtualClock clock;
   ModemSettings settings;
