@@ -4,6 +4,8 @@
 
 #include "platform/modem_line.h"
 #include "platform/pc.h"
+#include "platform/runtime_error.h"
+#include "platform/tty_line.h"
 
 namespace tw::host {
 
@@ -63,11 +65,13 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
       }
       line.backend = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
     } else {
-      // HOOK(serial): the host serial backend (a make_tty_line(device) from the serial work)
-      // is attached here once it lands.
-      messages << "tarnwick: " << port << ": serial devices (" << line.spec.device.string()
-               << ") are not supported by this build yet; the board runs without this line\n";
-      continue;
+      try {
+        line.backend = std::make_unique<platform::TtyLine>(clock, line.spec.device.string());
+      } catch (const platform::RuntimeError& e) {
+        messages << "tarnwick: " << port << ": " << e.what()
+                 << "; the board runs without this line\n";
+        continue;
+      }
     }
     lines.push_back(std::move(line));
   }

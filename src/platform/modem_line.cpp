@@ -39,7 +39,8 @@ TelnetModemLine::TelnetModemLine(const ModemSettings& settings, const Clock& clo
       modem_(clock, *this, settings.connect_speed),
       limiter_(ConnectionLimiter::Rule{settings.limit_calls,
                                        int64_t{settings.limit_window_seconds} * 1000,
-                                       int64_t{settings.limit_block_seconds} * 1000}) {
+                                       int64_t{settings.limit_block_seconds} * 1000}),
+      relay_(clock, *this) {
   status_ = describe();
 }
 
@@ -110,7 +111,6 @@ void TelnetModemLine::begin_lending() {
   if (lending_) return;
   lending_ = true;
   from_caller_.clear();
-  lent_carrier_ = carrier();
   if (!call_) return;
   call_->session().set_transparent(true);
   call_->set_data_handler([this](std::string_view bytes) { from_caller_.append(bytes); });
@@ -123,6 +123,29 @@ void TelnetModemLine::end_lending() {
   if (!call_) return;
   call_->session().set_transparent(false);
   call_->set_data_handler([this](std::string_view bytes) { modem_.from_caller(bytes); });
+}
+
+int TelnetModemLine::lend() {
+  if (relay_.lent()) return relay_.lend();
+  if (!call_) return -1;
+  begin_lending();
+  try {
+    const int fd = relay_.lend();
+    if (fd < 0) end_lending();
+    return fd;
+  } catch (...) {
+    end_lending();
+    throw;
+  }
+}
+
+void TelnetModemLine::child_started(int pid) {
+  relay_.child_started(pid);
+}
+
+void TelnetModemLine::take_back() {
+  relay_.take_back();
+  end_lending();
 }
 
 void TelnetModemLine::to_caller(std::string_view bytes) {
@@ -315,6 +338,7 @@ void TelnetModemLine::prepare(PollSet& set) {
     set.wake_at(d.deadline_ms);
   }
   if (const auto at = modem_.next_deadline()) set.wake_at(*at);
+  if (relay_.lent()) relay_.prepare(set);
   // Something the UART did (a command, DTR) changed what it should see: come back at once.
   if (modem_.changed() || (told_to_wait_ && output_has_room())) {
     set.wake_at(now());
@@ -360,9 +384,9 @@ bool TelnetModemLine::dispatch(const PollSet& set) {
   for (Departure& d : departures_)
     d.connection->poll_index = -1;
 
-  if (lending_ && caller_listener_ && (active_ || carrier() != lent_carrier_)) {
-    lent_carrier_ = carrier();
-    caller_listener_();
+  if (relay_.lent()) {
+    relay_.caller_changed();
+    active_ = relay_.dispatch(set) || active_;
   }
   const bool may_go_on = told_to_wait_ && output_has_room();
   if (may_go_on) told_to_wait_ = false;

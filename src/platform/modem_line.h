@@ -10,6 +10,13 @@
 // The line belongs to the PC, not to the board program: the listener, the modem's settings and
 // the call live on across the board's restarts and its exits for doors.
 //
+// The line lends the call to child programs (transfer protocols, doors) through a pty relay
+// (LineLender; attached to the PC, the line becomes the PC's line lender). While lent, what the
+// caller types goes to the child instead of the modem, and bytes pass unchanged both ways apart
+// from the telnet escaping (no charset, no line-end folding), so binary transfers arrive
+// intact. The modem stays online underneath, and the caller leaving still drops the carrier
+// (and so hangs the child up).
+//
 // Before the terminal type is known the caller gets code page 437 bytes unchanged. The modem
 // rings only once the client has named its terminal type or refused to, or 2 seconds after it
 // connected, so with CharsetMode::kAuto the charset is settled before the board's first byte.
@@ -23,16 +30,21 @@
 #include <vector>
 
 #include "platform/caller_gate.h"
+#include "platform/child_launcher.h"
 #include "platform/clock.h"
 #include "platform/hayes_modem.h"
 #include "platform/line_backend.h"
+#include "platform/line_relay.h"
 #include "platform/modem_settings.h"
 #include "platform/tcp_listener.h"
 #include "platform/telnet_connection.h"
 
 namespace tw::platform {
 
-class TelnetModemLine final : public LineBackend, private ModemPhone {
+class TelnetModemLine final : public LineBackend,
+                              public LineLender,
+                              public CallerChannel,
+                              private ModemPhone {
  public:
   static constexpr int64_t kTerminalTypeWaitMs = 2000;
   static constexpr int64_t kDepartureMs = 5000;  // the longest a closing socket is kept
@@ -53,6 +65,7 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   // LineBackend.
   void set_line(int32_t, uint8_t) override {}
   void set_modem_control(bool dtr, bool rts) override;
+  // (Also the caller channel's carrier.)
   [[nodiscard]] bool carrier() const override { return modem_.carrier(); }
   [[nodiscard]] bool clear_to_send() const override { return can_transmit(); }
   [[nodiscard]] bool data_set_ready() const override { return true; }
@@ -76,25 +89,16 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   // Callers at the arrival checks, and sockets being closed.
   [[nodiscard]] size_t visitors() const { return visitors_.size(); }
   [[nodiscard]] size_t departures() const { return departures_.size(); }
-  // --- The call lent to a child program (a transfer protocol, a door) through a pty relay.
-  // While lent, what the caller types is held here for the relay instead of going to the
-  // modem, and bytes pass unchanged both ways apart from the telnet escaping (no charset, no
-  // line-end folding), so binary transfers arrive intact. The relay calls these; the modem stays
-  // online underneath, and the caller leaving still drops the carrier.
-  void begin_lending();
-  void end_lending();
+  // LineLender: the pty the relay gives the child, -1 when no call is on the line.
+  int lend() override;
+  void child_started(int pid) override;
+  void take_back() override;
   [[nodiscard]] bool lending() const { return lending_; }
-  // Bytes the child wrote, for the caller.
-  void to_caller(std::string_view bytes);
-  // False while the caller's output is full; the child's output then waits.
-  [[nodiscard]] bool caller_ready() const;
-  // Up to `max` bytes the caller typed while lent, taken from the line.
-  [[nodiscard]] std::string take_from_caller(size_t max);
-  // Told when the caller typed, when output has room again, or when the carrier changed, while
-  // the call is lent.
-  void set_caller_listener(std::function<void()> listener) {
-    caller_listener_ = std::move(listener);
-  }
+
+  // CallerChannel, for the relay.
+  void to_caller(std::string_view bytes) override;
+  [[nodiscard]] bool caller_ready() const override;
+  [[nodiscard]] std::string take_from_caller(size_t max) override;
 
   // Told describe()'s new text whenever it changes.
   void set_status_listener(std::function<void(const std::string&)> listener) {
@@ -129,6 +133,8 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   void serve_ringing(const PollSet& set);
   void serve_call(const PollSet& set);
   void serve_departures(const PollSet& set);
+  void begin_lending();
+  void end_lending();
   [[nodiscard]] bool ready_to_ring(const Visitor& visitor) const;
   [[nodiscard]] bool output_has_room() const;
   [[nodiscard]] std::optional<int64_t> visitor_deadline(const Visitor& visitor) const;
@@ -151,9 +157,8 @@ class TelnetModemLine final : public LineBackend, private ModemPhone {
   bool active_ = false;  // this dispatch handled a socket
 
   bool lending_ = false;
-  std::string from_caller_;    // typed while lent, not yet taken
-  bool lent_carrier_ = false;  // the carrier as the caller listener last heard of it
-  std::function<void()> caller_listener_;
+  std::string from_caller_;  // typed while lent, not yet taken
+  PtyRelay relay_;           // served from this line's own prepare() and dispatch()
   std::string status_;
   std::function<void(const std::string&)> status_listener_;
 };

@@ -92,13 +92,17 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
   std::array<std::optional<LineSpec>, 4> specs;
   specs[0] = std::get<LineSpec>(parse_line_spec("telnet:127.0.0.1:" + std::to_string(port)));
   specs[1] = LineSpec{LineSpec::Kind::kTelnet, "127.0.0.1", 0, {}};  // any free port
+  specs[2] = std::get<LineSpec>(parse_line_spec("/dev/no-such-tty"));
   platform::VirtualClock clock;
   std::ostringstream messages;
   auto lines = open_lines(specs, ModemSettings{}, clock, messages);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].com, 2);
-  EXPECT_EQ(messages.str(), "tarnwick: COM1: cannot listen on 127.0.0.1:" + std::to_string(port) +
-                                ": Address already in use; the board runs without this line\n");
+  EXPECT_TRUE(messages.str().starts_with(
+      "tarnwick: COM1: cannot listen on 127.0.0.1:" + std::to_string(port) +
+      ": Address already in use; the board runs without this "
+      "line\ntarnwick: COM3: "))
+      << messages.str();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "modem/line_fixture.h"
+#include "support/host_line.h"
 
 namespace tw::platform::testing {
 namespace {
@@ -282,7 +283,7 @@ TEST_F(LineTest, FlowControlBothWays) {
   EXPECT_LE(most_waiting, TelnetModemLine::kReadBelow);
 }
 
-TEST_F(LineTest, ALentCallPassesBytesUnchangedAndComesBack) {
+TEST_F(LineTest, TheCallLentToAChildPassesBytesUnchangedAndComesBack) {
   open();
   auto client = std::make_unique<TestClient>(line->port());
   ASSERT_TRUE(client_gets(*client, kPrompt));
@@ -291,35 +292,38 @@ TEST_F(LineTest, ALentCallPassesBytesUnchangedAndComesBack) {
   board_sends("ATA\r");
   ASSERT_TRUE(board_gets("CONNECT"));
   board.clear();
-  int told = 0;
-  line->set_caller_listener([&told] { ++told; });
-
-  line->begin_lending();
   client->got().clear();
-  client->send(std::string("\r\n\r\0\xC4\xFF\xFF", 7));  // no folding, no UTF-8 decoding
-  ASSERT_TRUE(pump_until([&] { return told > 0; }));
-  std::string typed;
-  ASSERT_TRUE(pump_until([&] {
-    typed += line->take_from_caller(3);
-    return typed.size() >= 6;
-  }));
-  EXPECT_EQ(typed, std::string("\r\n\r\0\xC4\xFF", 6));
-  EXPECT_TRUE(line->caller_ready());
-  line->to_caller("\xC4\xFF");
-  EXPECT_TRUE(client_gets(*client, "\xC4\xFF\xFF"));  // raw, IAC still doubled
-  board_reads();
-  EXPECT_EQ(board, "");  // the board saw none of it
 
-  line->end_lending();
+  // cat on the lent line sends back what it gets: no line-end folding, no UTF-8 either way,
+  // telnet's IAC doubled on the wire and undone on the way in.
+  const int fd = line->lend();
+  ASSERT_GE(fd, 0);
+  int pid = tw::testing::spawn_on(fd, {"cat"});
+  line->child_started(pid);
+  const std::string raw("\r\n\r\0\xC4\xFF\xFF", 7);
+  client->send(raw);
+  ASSERT_TRUE(client_gets(*client, raw));
+  EXPECT_EQ(client->got(), raw);
+  board_reads();
+  EXPECT_EQ(board, "");  // the board sees none of it
+  ::kill(pid, SIGTERM);
+  tw::testing::child_end(pid, true);
+  line->take_back();
+  EXPECT_FALSE(line->lending());
+
   client->send("back\r\n");
   ASSERT_TRUE(board_gets("back\r"));
 
-  line->begin_lending();
-  told = 0;
+  // The caller leaving while a child runs hangs the child up.
+  pid = tw::testing::spawn_on(line->lend(), {"sh", "-c", "echo ready; exec sleep 1000"});
+  line->child_started(pid);
+  ASSERT_TRUE(client_gets(*client, "ready"));
   client->close();
   ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
-  EXPECT_GT(told, 0);  // the relay hears of the carrier loss
-  line->end_lending();
+  pump();
+  EXPECT_EQ(tw::testing::child_end(pid, true), SIGHUP);
+  line->take_back();
+  EXPECT_EQ(line->lend(), -1);  // no call, nothing to lend
 }
 
 TEST(TelnetListener, AddressesAndFailures) {
