@@ -6,7 +6,9 @@
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
+#include "platform/modem_line.h"
 #include "platform/tcp_listener.h"
+#include "support/bare_pc.h"
 #include "support/test_pc.h"
 
 namespace tw::host {
@@ -103,6 +105,24 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
       ": Address already in use; the board runs without this "
       "line\ntarnwick: COM3: "))
       << messages.str();
+}
+
+TEST(LineSettings, TheHostLineFollowsTheLinesState) {
+  tw::testing::BarePc bench;
+  std::array<std::optional<LineSpec>, 4> specs;
+  specs[0] = LineSpec{LineSpec::Kind::kTelnet, "127.0.0.1", 0, {}};
+  std::ostringstream messages;
+  auto lines = open_lines(specs, ModemSettings{}, bench.clock(), messages);
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string port =
+      std::to_string(dynamic_cast<platform::TelnetModemLine&>(*lines[0].backend).port());
+  attach_lines(bench.pc(), std::move(lines));
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle (DTR low)");
+  EXPECT_EQ(bench.pc().line_lender(),
+            dynamic_cast<platform::LineLender*>(bench.pc().line(1)));  // it lends its calls
+  bench.pc().io().out(0x3FC, 0x01);                                    // DTR on at the UART
+  bench.pc().wait(0);
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle");
 }
 
 }  // namespace
