@@ -14,7 +14,8 @@ TEST(ResponseSource, ReadsNumberedTextsWithCaretCodes) {
       "12 a caret: ^^, an escape: ^[, ^@ and ^_\n"
       "7\n"
       "8    leading blanks stay, trailing ones go   \n"
-      "9 #not a comment\n");
+      "9 #not a comment\n"
+      "10 \u2500\u2550\u2502 caf\u00e9 \u2591\n");
   EXPECT_TRUE(source.errors.empty()) << source.errors.front();
   const std::map<int, std::string> expected = {
       {335,
@@ -27,6 +28,7 @@ TEST(ResponseSource, ReadsNumberedTextsWithCaretCodes) {
       {7, ""},
       {8, "   leading blanks stay, trailing ones go"},
       {9, "#not a comment"},
+      {10, "\xC4\xCD\xB3 caf\x82 \xB0"},  // code page 437 bytes
   };
   EXPECT_EQ(source.texts, expected);
 }
@@ -59,9 +61,15 @@ TEST(ResponseSource, RefusesWhatCannotBeARecordAndNamesIt) {
   EXPECT_EQ(source.texts.at(1), longest);
 }
 
+TEST(ResponseSource, RefusesCharactersThePcCannotShow) {
+  const ResponseSource source = parse_response_source("5 smile \xF0\x9F\x98\x80\n");
+  ASSERT_EQ(source.errors.size(), 1U);
+  EXPECT_EQ(source.errors[0], "line 1: response 5: U+1F600 has no code page 437 byte");
+}
+
 TEST(ResponseSource, RefusesBytesThatAreNotUtf8) {
-  for (const std::string& bad : {"\xC3(", "\xE2\x94", "\xC0\xAF", "\xED\xA0\x80", "\xFF"}) {
-    const ResponseSource source = parse_response_source("5 x" + bad + "\n");
+  for (const char* bad : {"\xC3(", "\xE2\x94", "\xC0\xAF", "\xED\xA0\x80", "\xFF"}) {
+    const ResponseSource source = parse_response_source(std::string("5 x") + bad + "\n");
     ASSERT_EQ(source.errors.size(), 1U);
     EXPECT_NE(source.errors[0].find("not valid UTF-8"), std::string::npos);
   }
