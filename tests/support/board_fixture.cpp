@@ -119,6 +119,12 @@ void ScriptedModem::caller_types(std::string_view keys, Dialogue* dialogue) {
   if (dialogue) dialogue->changed();
 }
 
+void ScriptedModem::already_connected() {
+  connected_ = true;
+  online_ = true;
+  line_.set_carrier(true);
+}
+
 void ScriptedModem::caller_hangs_up(Dialogue* dialogue) {
   drop();
   if (dialogue) dialogue->changed();

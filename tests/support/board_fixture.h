@@ -54,6 +54,8 @@ class ScriptedModem {
   void say(std::string_view text, Dialogue* dialogue = nullptr);
   // The caller types while connected.
   void caller_types(std::string_view keys, Dialogue* dialogue = nullptr);
+  // A call that is already on (the board comes back from a door): carrier up, data mode.
+  void already_connected();
   // The caller hangs up: the carrier drops.
   void caller_hangs_up(Dialogue* dialogue = nullptr);
 
