@@ -128,6 +128,12 @@ std::string read_state_file(board::Board& board, std::string_view dos_path) {
   return file.read_at(0, static_cast<size_t>(length));
 }
 
+void set_start_paths(board::Board& b) {
+  b.system_directory = "\\TWBBS\\";
+  b.files[FileNameTable::kData] = b.system_directory + "CONFIG.@SC";
+  b.files[FileNameTable::kCounters] = b.system_directory + "BBSDATA.@SC";
+}
+
 LoadResult load_board(board::Board& b) {
   b.config = board::parse_board_config(read_state_file(b, b.files[FileNameTable::kData]));
   // The counters are read before any file is opened or built, so that a bad BBSDATA.@SC leaves
@@ -178,9 +184,7 @@ bool first_user_proceeds(board::Board& b) {
 platform::ProgramEnd start_up(board::Board& b) {
   size_screen(b);
   platform::Screen& screen = b.pc.screen();
-  b.system_directory = "\\TWBBS\\";
-  b.files[FileNameTable::kData] = b.system_directory + "CONFIG.@SC";
-  b.files[FileNameTable::kCounters] = b.system_directory + "BBSDATA.@SC";
+  set_start_paths(b);
   screen.set_cursor_shape(3, 6);
   screen.set_cursor_visible(true);
   screen.locate(12, 1);

@@ -26,6 +26,9 @@ inline constexpr std::string_view kDropFiles[] = {"GO.BAT", "CHAIN.TXT", "DORINF
 // rows (24, 42 or 49) and leaves the text window on rows 1 .. text rows, the row below blank.
 void size_screen(board::Board& board);
 
+// The system directory and the two files read from it before the configuration is known.
+void set_start_paths(board::Board& board);
+
 // Where the start-up goes once the board is loaded.
 enum class Road { kFirstUser, kReload, kWaitScreen };
 // What the start-up does from reading CONFIG.@SC to choosing the road: the configuration, the

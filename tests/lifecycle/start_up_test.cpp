@@ -230,8 +230,7 @@ TEST(StartUp, ATextDirectoryOnAnotherDrivePutsTheSystemDirectoryThere) {
     });
     serial::PortDriver& port = b.port();
     board::Board board(b.pc(), port);
-    board.files[board::FileNameTable::kData] = "\\TWBBS\\CONFIG.@SC";
-    board.files[board::FileNameTable::kCounters] = "\\TWBBS\\BBSDATA.@SC";
+    lifecycle::set_start_paths(board);
     ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
     EXPECT_EQ(board.system_directory, other_drive ? "D:\\TWBBS\\" : "\\TWBBS\\");
     EXPECT_EQ(board.files[board::FileNameTable::kCounters], "\\TWBBS\\BBSDATA.@SC");
