@@ -76,6 +76,12 @@ int64_t SystemClock::monotonic_ms() const {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
+int64_t SystemClock::coarse_monotonic_ms() const {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
 VirtualClock::VirtualClock(DosDate date, DosTime time) {
   set(date, time);
 }

@@ -31,6 +31,9 @@ class Clock {
   [[nodiscard]] virtual DosTime time_of_day() const = 0;
   // Milliseconds on a clock that never goes back; only differences mean anything.
   [[nodiscard]] virtual int64_t monotonic_ms() const = 0;
+  // The same clock read cheaply, at most a few milliseconds behind monotonic_ms(): for stamping
+  // every byte of a stream where a guard time of a second is what matters, never for deadlines.
+  [[nodiscard]] virtual int64_t coarse_monotonic_ms() const { return monotonic_ms(); }
 };
 
 // The host's clock in local time.
@@ -40,6 +43,7 @@ class SystemClock final : public Clock {
   [[nodiscard]] DosDate date() const override;
   [[nodiscard]] DosTime time_of_day() const override;
   [[nodiscard]] int64_t monotonic_ms() const override;
+  [[nodiscard]] int64_t coarse_monotonic_ms() const override;
 };
 
 // A clock that moves only when told to. It starts at the given date and time of day.

@@ -355,10 +355,17 @@ void HayesModem::hang_up(ModemPhone::HangUpReason reason) {
 // and sent on to the caller when they turn out not to be one.
 
 void HayesModem::online_byte(uint8_t byte) {
+  const bool may_escape = registers_[2] <= kEscapeDisabledAbove && byte == registers_[2];
+  if (!may_escape && held_escapes_ == 0) {
+    // Every ordinary byte of the board's output: only its time matters, for the silence an
+    // escape sequence needs before it, and the cheap clock is precise enough for that.
+    last_online_byte_ms_ = clock_.coarse_monotonic_ms();
+    phone_.send_to_caller(std::string_view(reinterpret_cast<const char*>(&byte), 1));
+    return;
+  }
   const int64_t t = now();
   const int64_t guard = guard_ms();
   const int64_t gap = t - last_online_byte_ms_;
-  const bool may_escape = registers_[2] <= kEscapeDisabledAbove && byte == registers_[2];
   if (may_escape && held_escapes_ < 3) {
     bool starts = held_escapes_ == 0 && gap >= guard;
     bool continues = held_escapes_ > 0 && (gap < guard || guard == 0);

@@ -53,7 +53,14 @@ void TelnetModemLine::set_modem_control(bool dtr, bool) {
 }
 
 bool TelnetModemLine::output_has_room() const {
-  return !modem_.online() || !call_ || call_->pending_output() < kTransmitHighWater;
+  return !modem_.online() || !call_ ||
+         call_->pending_output() + for_caller_.size() < kTransmitHighWater;
+}
+
+void TelnetModemLine::pass_to_caller() {
+  if (for_caller_.empty()) return;
+  if (call_) call_->send(for_caller_);
+  for_caller_.clear();
 }
 
 bool TelnetModemLine::can_transmit() const {
@@ -86,6 +93,7 @@ void TelnetModemLine::answer() {
 }
 
 void TelnetModemLine::hang_up(HangUpReason reason) {
+  pass_to_caller();
   switch (reason) {
     case HangUpReason::kHangUp:
       // The board has said its goodbye; what it sent still goes out before the socket closes.
@@ -102,13 +110,18 @@ void TelnetModemLine::hang_up(HangUpReason reason) {
 }
 
 void TelnetModemLine::send_to_caller(std::string_view bytes) {
-  if (call_) call_->send(bytes);
+  // The modem hands over its output a byte at a time; it reaches the telnet session in runs,
+  // before the next wait or once a run is long.
+  if (!call_) return;
+  for_caller_.append(bytes);
+  if (for_caller_.size() >= kCallerRun) pass_to_caller();
 }
 
 // --- The call lent to a child program.
 
 void TelnetModemLine::begin_lending() {
   if (lending_) return;
+  pass_to_caller();  // what the board sent goes out as the board's, before the child's
   lending_ = true;
   from_caller_.clear();
   if (!call_) return;
@@ -118,6 +131,7 @@ void TelnetModemLine::begin_lending() {
 
 void TelnetModemLine::end_lending() {
   if (!lending_) return;
+  pass_to_caller();
   lending_ = false;
   from_caller_.clear();
   if (!call_) return;
@@ -149,11 +163,12 @@ void TelnetModemLine::take_back() {
 }
 
 void TelnetModemLine::to_caller(std::string_view bytes) {
+  pass_to_caller();
   if (call_) call_->send(bytes);
 }
 
 bool TelnetModemLine::caller_ready() const {
-  return call_ && call_->pending_output() < kTransmitHighWater;
+  return call_ && call_->pending_output() + for_caller_.size() < kTransmitHighWater;
 }
 
 std::string TelnetModemLine::take_from_caller(size_t max) {
@@ -278,6 +293,7 @@ void TelnetModemLine::serve_call(const PollSet& set) {
   }
   if (gone) {
     call_.reset();
+    for_caller_.clear();
     modem_.caller_left();
   }
 }
@@ -320,9 +336,14 @@ void TelnetModemLine::prepare(PollSet& set) {
     listen_index_.push_back(listening ? static_cast<long>(set.add(fd, POLLIN)) : -1);
   if (!listening) set.wake_at(listen_paused_until_);
 
+  pass_to_caller();
   auto watch = [&set](TelnetConnection& c, bool read) {
+    // What is waiting is written now, before the wait: waiting for the socket to say it has
+    // room first would cost a wake-up for every echo. A socket that failed is asked about
+    // again, and the wait then finds it gone.
+    const bool failed = c.pending_output() > 0 && !c.flush();
     short events = read ? POLLIN : 0;
-    if (c.pending_output() > 0) events |= POLLOUT;
+    if (failed || c.pending_output() > 0) events |= POLLOUT;
     c.poll_index = static_cast<long>(set.add(c.fd(), events));
   };
   for (auto& v : visitors_) {

@@ -55,6 +55,8 @@ class TelnetModemLine final : public LineBackend,
   static constexpr size_t kReadBelow = 4096;
   // The UART is told to wait while this much output is queued for the caller.
   static constexpr size_t kTransmitHighWater = 16 * 1024;
+  // The modem's output is handed to the telnet session in runs of at most this many bytes.
+  static constexpr size_t kCallerRun = 4096;
 
   // Opens the listener. The message says why it could not (the board then runs without the
   // line).
@@ -86,6 +88,10 @@ class TelnetModemLine final : public LineBackend,
   // The call's connection while a caller is answered, else null (for lending the line to a
   // child program).
   [[nodiscard]] TelnetConnection* call() { return call_.get(); }
+  // Bytes for the caller not yet written to the call's socket.
+  [[nodiscard]] size_t output_queued() const {
+    return for_caller_.size() + (call_ ? call_->pending_output() : 0);
+  }
   // Callers at the arrival checks, and sockets being closed.
   [[nodiscard]] size_t visitors() const { return visitors_.size(); }
   [[nodiscard]] size_t departures() const { return departures_.size(); }
@@ -122,6 +128,8 @@ class TelnetModemLine final : public LineBackend,
   void answer() override;
   void hang_up(HangUpReason reason) override;
   void send_to_caller(std::string_view bytes) override;
+  // Hands what the modem sent for the caller to the call's connection.
+  void pass_to_caller();
 
   [[nodiscard]] int64_t now() const { return clock_.monotonic_ms(); }
   // What the wait found on a connection's socket (0 when it was not asked about).
@@ -150,6 +158,7 @@ class TelnetModemLine final : public LineBackend,
   std::vector<std::unique_ptr<Visitor>> visitors_;
   std::unique_ptr<TelnetConnection> ringing_;
   std::unique_ptr<TelnetConnection> call_;
+  std::string for_caller_;  // the modem's output not yet handed to the call's connection
   std::vector<Departure> departures_;
 
   // Set when the UART was told to wait; it is told again once it may go on.

@@ -19,10 +19,14 @@ bool TelnetConnection::read_some(size_t limit) {
   char buffer[4096];
   size_t total = 0;
   while (total < limit) {
-    const ssize_t n = ::recv(fd_, buffer, std::min(sizeof buffer, limit - total), 0);
+    const size_t want = std::min(sizeof buffer, limit - total);
+    const ssize_t n = ::recv(fd_, buffer, want, 0);
     if (n > 0) {
       total += static_cast<size_t>(n);
       session_.receive(std::string_view(buffer, static_cast<size_t>(n)));
+      // Less than asked for: the socket is empty now, and asking again would only say so (the
+      // end of the stream, if it follows, wakes the next wait).
+      if (static_cast<size_t>(n) < want) break;
       continue;
     }
     if (n == 0) return false;

@@ -89,12 +89,24 @@ void Uart8250::try_transmit() {
 }
 
 void Uart8250::refill_credit() {
+  const int64_t cap = frame_cost() * kReceiveBurst;
+  // A full budget cannot grow: the clock is left alone (the registers are read for every byte
+  // sent, and reading the time is the dearest part of that). spend_credit() restarts the count.
+  if (credit_ >= cap) {
+    credit_ = cap;
+    return;
+  }
   const int64_t now = clock_.monotonic_ms();
   const int64_t elapsed = std::max<int64_t>(0, now - credit_ms_);
   credit_ms_ = now;
-  const int64_t cap = frame_cost() * kReceiveBurst;
   // bits per second * ms = milli-bits
   credit_ = std::min(cap, credit_ + elapsed * bits_per_second());
+}
+
+void Uart8250::spend_credit() {
+  // From a full budget, time starts to count again now.
+  if (credit_ >= frame_cost() * kReceiveBurst) credit_ms_ = clock_.monotonic_ms();
+  credit_ -= frame_cost();
 }
 
 bool Uart8250::load_receiver() {
@@ -112,7 +124,7 @@ bool Uart8250::load_receiver() {
   wake_at_ms_ = -1;
   const std::optional<uint8_t> byte = backend_.receive();
   if (!byte) return false;
-  if (paced) credit_ -= frame_cost();
+  if (paced) spend_credit();
   rbr_ = *byte;
   rbr_full_ = true;
   return true;

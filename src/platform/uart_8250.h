@@ -79,6 +79,7 @@ class Uart8250 final : public IoDevice, public EventSource {
   void try_transmit();
   bool load_receiver();
   void refill_credit();
+  void spend_credit();
   void forward_line();
   void forward_modem_control();
   void update_irq();

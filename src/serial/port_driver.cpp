@@ -258,12 +258,17 @@ void PortDriver::PortSend(std::string_view text) {
   if (!s.open) return;
   platform::PortIo& io = pc_.io();
   platform::InterruptController& cpu = pc_.cpu();
-  for (const char c : text) {
+  size_t at = 0;
+  while (at < text.size()) {
     // Room is made by the interrupt routine; waiting lets the line take bytes meanwhile.
     while (s.tx.full())
       pc_.wait(-1);
+    // Every byte that fits goes into the ring under one CLI, and the transmitter is started once
+    // for all of them: the ring holds the same bytes in the same order as byte by byte, without
+    // an interrupt for each.
     cpu.disable();
-    s.tx.put(static_cast<uint8_t>(c));
+    while (at < text.size() && !s.tx.full())
+      s.tx.put(static_cast<uint8_t>(text[at++]));
     // Enabling the THR-empty interrupt while the transmitter is idle raises it at once, which
     // starts the transmission.
     io.out(s.base + kIer, io.in(s.base + kIer) | 0x02);
