@@ -4,6 +4,11 @@ add_library(tw_build_flags INTERFACE)
 target_compile_options(tw_build_flags INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Wunused -Woverloaded-virtual -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 reports -Wrestrict for ordinary std::string concatenation inside libstdc++ (a known
+  # false positive of that release); it says nothing about our code.
+  target_compile_options(tw_build_flags INTERFACE -Wno-restrict)
+endif()
 if(TW_SANITIZE)
   target_compile_options(tw_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

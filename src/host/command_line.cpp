@@ -1,5 +1,6 @@
 #include "host/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <vector>
@@ -67,7 +68,8 @@ std::variant<Command, std::string> parse_command_line(int argc, const char* cons
   std::vector<std::string> args(argv + 1, argv + argc);
   Command command;
   if (args.empty()) return "no command given\n\n" + usage();
-  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  const auto asks_for_help = [](const std::string& a) { return a == "--help" || a == "-h"; };
+  if (args[0] == "help" || std::any_of(args.begin(), args.end(), asks_for_help)) {
     command.kind = Command::Kind::kHelp;
     return command;
   }

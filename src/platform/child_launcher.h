@@ -42,7 +42,10 @@ class LineLender {
  public:
   virtual ~LineLender() = default;
   // The descriptor to give the child as stdin, stdout and stderr (a pty in raw mode relayed to a
-  // telnet caller, or the serial device itself), or -1 when no call is on the line.
+  // telnet caller, or the serial device itself), or -1 when no call is on the line. It stays the
+  // lender's: the launcher duplicates it onto the child's 0, 1 and 2 and does not close it; the
+  // lender closes its own copy in child_started() or take_back(). The child should lead its own
+  // session (setsid()), so that a hang-up reaches everything it starts.
   virtual int lend() = 0;
   // The child runs with this process id: on carrier loss the lender sends it SIGHUP, then
   // SIGTERM and SIGKILL a few seconds later.

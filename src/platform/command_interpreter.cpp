@@ -65,6 +65,12 @@ std::string_view file_name_part(std::string_view name) {
   return cut == std::string_view::npos ? name : name.substr(cut + 1);
 }
 
+// CON: the terminal the command runs on, so no redirection at all.
+bool is_console_device(std::string_view name) {
+  return dos_name::is_device(name) && !dos_name::is_null_device(name) &&
+         (dos_name::upper(name.substr(0, 3)) == "CON");
+}
+
 }  // namespace
 
 CommandResult CommandSession::finish() {
@@ -73,6 +79,9 @@ CommandResult CommandSession::finish() {
 }
 
 CommandResult CommandSession::run_line(std::string_view line) {
+  line = trim(line);
+  while (!line.empty() && line.front() == '@')
+    line.remove_prefix(1);
   execute(line, nullptr);
   return finish();
 }
@@ -314,10 +323,10 @@ std::optional<Redirection> CommandSession::redirection_for(const ParsedCommand& 
     const std::string& target = *command.output;
     const SplitDosPath split = split_dos_path(target);
     const std::string last = split.parts.empty() ? std::string() : split.parts.back();
-    if (!last.empty() && dos_name::is_null_device(last)) {
-      out.output = {CommandOutput::Kind::kNull, {}, false};
-    } else if (!last.empty() && dos_name::is_device(last)) {
+    if (!last.empty() && is_console_device(last)) {
       out.output = {CommandOutput::Kind::kConsole, {}, false};
+    } else if (!last.empty() && dos_name::is_device(last)) {
+      out.output = {CommandOutput::Kind::kNull, {}, false};  // NUL, and devices this PC lacks
     } else {
       const auto host = dos_.try_resolve(target);
       std::error_code ec;
@@ -340,7 +349,9 @@ std::optional<Redirection> CommandSession::redirection_for(const ParsedCommand& 
     const std::string& source = *command.input;
     const SplitDosPath split = split_dos_path(source);
     std::error_code ec;
-    if (!split.parts.empty() && dos_name::is_device(split.parts.back())) {
+    if (!split.parts.empty() && is_console_device(split.parts.back())) {
+      out.input.reset();
+    } else if (!split.parts.empty() && dos_name::is_device(split.parts.back())) {
       out.input = "/dev/null";
     } else if (const auto host = dos_.try_resolve(source); host && fs::is_regular_file(*host, ec)) {
       out.input = *host;

@@ -82,6 +82,14 @@ void CommandSession::run_program(const std::string& program, const ParsedCommand
   for (const auto& [name, value] : variables_) {
     if (name != "PATH") spec.environment.emplace_back(name, value);
   }
+  // The drive map, so that the board's own tools can turn the DOS paths they read (in
+  // CONFIG.@SC, say) into host paths: "C=/srv/board;D=/srv/files".
+  std::string drives;
+  for (const auto& [letter, root] : dos_.drives()) {
+    if (!drives.empty()) drives += ';';
+    drives += std::string{letter, '='} + root.string();
+  }
+  spec.environment.emplace_back("TWBBS_DRIVES", drives);
   switch (redirection.output.kind) {
     case CommandOutput::Kind::kConsole:
       break;

@@ -105,12 +105,16 @@ void Pc::attach_line(int com, std::unique_ptr<LineBackend> backend) {
   io_.attach(port.base, static_cast<uint16_t>(port.base + 6), line.uart.get());
   events_.add(line.backend.get());
   events_.add(line.uart.get());
+  if (auto* lender = dynamic_cast<LineLender*>(line.backend.get())) line_lender_ = lender;
   update_irq(port.irq);
 }
 
 void Pc::detach_line(int com) {
   SerialLine& line = lines_[static_cast<size_t>(com - 1)];
   if (!line.backend) return;
+  if (line_lender_ && line_lender_ == dynamic_cast<LineLender*>(line.backend.get())) {
+    line_lender_ = nullptr;
+  }
   io_.detach(line.uart.get());
   events_.remove(line.uart.get());
   events_.remove(line.backend.get());

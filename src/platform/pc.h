@@ -77,7 +77,8 @@ class Pc {
   // 2: 2F8h on IRQ 3, 3: 3E8h on IRQ 4, 4: 2E8h on IRQ 3), wires it to the backend and makes the
   // backend an event source of the one wait. Attaching to a COM port that has a line replaces
   // it. A COM port with nothing attached has no UART: its ports read FFh. COM numbers outside
-  // 1-4 throw std::out_of_range.
+  // 1-4 throw std::out_of_range. A backend that is also a LineLender becomes the PC's line
+  // lender (the board uses one line at a time).
   void attach_line(int com, std::unique_ptr<LineBackend> backend);
   // The line's backend, or null when nothing is attached (or com is not 1-4).
   [[nodiscard]] LineBackend* line(int com);

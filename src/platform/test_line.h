@@ -37,7 +37,8 @@ class TestLine final : public LineBackend {
   // Everything the board has transmitted, and the part not yet taken.
   [[nodiscard]] const std::string& sent() const { return sent_; }
   [[nodiscard]] std::string take_sent();
-  // Called with every transmitted byte (a test's modem, a dialogue's remote transcript).
+  // Called with every transmitted byte (a test's modem, a dialogue's remote transcript:
+  //   line.set_transmit_listener([&](uint8_t b) { d.remote().append(std::string(1, char(b))); });
   void set_transmit_listener(std::function<void(uint8_t)> listener) {
     listener_ = std::move(listener);
   }

@@ -5,7 +5,11 @@
 // to the chip.
 //
 // The driver is resident: it outlives each run of the board (the port stays open across the
-// restart at the end of a call), so the host creates it once and hands it to every run.
+// restart at the end of a call), so the host creates it once and hands it to every run. The PC
+// must outlive it: a driver that goes away while open closes the port first.
+//
+// Received bytes are paced at the port rate by the UART (see platform/uart_8250.h), so a burst
+// from a fast line fills the receive ring no faster than a real line would.
 
 #include <cstdint>
 #include <memory>

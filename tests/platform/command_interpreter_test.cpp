@@ -229,8 +229,8 @@ TEST_F(CommandInterpreterTest, AProtocolBatchFileRunsItsDriverAndLeavesItsCode) 
   EXPECT_EQ(spec.argv,
             (std::vector<std::string>{"sz", "-b", (c() / "FILES" / "GAME.ZIP").string()}));
   EXPECT_EQ(spec.terminal, ChildTerminal::kLine);
-  EXPECT_EQ(spec.environment,
-            (std::vector<std::pair<std::string, std::string>>{{"DSZPORT", "%1"}}));
+  EXPECT_EQ(spec.environment, (std::vector<std::pair<std::string, std::string>>{
+                                  {"DSZPORT", "%1"}, {"TWBBS_DRIVES", "C=" + c().string()}}));
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(dos().last_exit_code(), 5);
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -12,6 +11,7 @@
 #include "platform/pc.h"
 #include "platform/test_line.h"
 #include "serial/port_driver.h"
+#include "support/test_pc.h"
 
 namespace tw::terminal {
 
@@ -47,30 +47,13 @@ class TerminalTest : public ::testing::Test {
   }
   [[nodiscard]] uint8_t attr(int r, int c) { return screen().cell(r, c).attr; }
   void type(std::string_view keys) { pc->keyboard().type(keys); }
-  [[nodiscard]] platform::VirtualClock& clock() { return *pc->virtual_clock(); }
-  [[nodiscard]] platform::RecordingSpeaker& speaker() { return *speaker_; }
-
- private:
-  platform::RecordingSpeaker* speaker_ = nullptr;
-  platform::TestLine& attach_line() {
-    auto test_line = std::make_unique<platform::TestLine>();
-    platform::TestLine& ref = *test_line;
-    pc->attach_line(1, std::move(test_line));
-    return ref;
-  }
-  std::unique_ptr<platform::Pc> make_pc() {
-    platform::Pc::Devices devices;
-    devices.clock = std::make_unique<platform::VirtualClock>();
-    auto speaker = std::make_unique<platform::RecordingSpeaker>();
-    speaker_ = speaker.get();
-    devices.speaker = std::move(speaker);
-    devices.launcher = std::make_unique<platform::ScriptedLauncher>();
-    return std::make_unique<platform::Pc>(std::move(devices));
-  }
+  [[nodiscard]] platform::VirtualClock& clock() { return test_pc.clock(); }
+  [[nodiscard]] platform::RecordingSpeaker& speaker() { return test_pc.speaker(); }
 
  protected:
-  std::unique_ptr<platform::Pc> pc = make_pc();
-  platform::TestLine& line = attach_line();
+  testing::TestPc test_pc;
+  platform::Pc* pc = &test_pc.pc();
+  platform::TestLine& line = test_pc.attach_test_line(1);
   serial::PortDriver port{*pc};
   board::Board board{*pc, port};
 };

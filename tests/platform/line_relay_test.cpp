@@ -1,0 +1,118 @@
+#include "platform/line_relay.h"
+
+#include <gtest/gtest.h>
+
+#include "support/bare_pc.h"
+#include "support/host_line.h"
+
+namespace tw::platform {
+namespace {
+
+using testing::child_end;
+using testing::pump;
+using testing::spawn_on;
+
+// The caller's side, played by the test.
+class TestChannel final : public CallerChannel {
+ public:
+  void to_caller(std::string_view bytes) override { received.append(bytes); }
+  [[nodiscard]] bool caller_ready() const override { return ready; }
+  [[nodiscard]] std::string take_from_caller(size_t max) override {
+    std::string bytes = typed.substr(0, max);
+    typed.erase(0, bytes.size());
+    return bytes;
+  }
+  [[nodiscard]] bool carrier() const override { return connected; }
+
+  std::string typed;
+  std::string received;
+  bool ready = true;
+  bool connected = true;
+};
+
+class LineRelayTest : public ::testing::Test {
+ protected:
+  Pc& pc() { return bench_.pc(); }
+  int start(const std::vector<std::string>& argv) {
+    const int fd = relay_.lend();
+    EXPECT_GE(fd, 0);
+    const int pid = spawn_on(fd, argv);
+    relay_.child_started(pid);
+    return pid;
+  }
+
+  testing::BarePc bench_;
+  TestChannel caller_;
+  PtyRelay relay_{bench_.pc().events(), bench_.pc().clock(), caller_};
+};
+
+// Every byte value goes through the child and back unchanged (the pty is raw: no signals from
+// ^C, no flow control from ^S, no CR translation), in both directions with backpressure.
+TEST_F(LineRelayTest, BytesFromTheCallerReachTheChildAndComeBack) {
+  const int pid = start({"cat"});
+  std::string bulk;
+  for (int i = 0; i < 20000; ++i)
+    bulk.push_back(static_cast<char>(i % 256));
+  caller_.typed = bulk;
+  relay_.caller_changed();
+  ASSERT_TRUE(pump(pc(), [&] { return caller_.received.size() >= bulk.size(); }));
+  EXPECT_EQ(caller_.received, bulk);
+
+  caller_.ready = false;
+  caller_.typed = "held";
+  relay_.caller_changed();
+  pump(
+      pc(), [] { return false; }, 20);
+  EXPECT_EQ(caller_.received.size(), bulk.size()) << "nothing read while the caller is full";
+  caller_.ready = true;
+  relay_.caller_changed();
+  EXPECT_TRUE(pump(pc(), [&] { return caller_.received.ends_with("held"); }));
+
+  ::kill(pid, SIGTERM);
+  child_end(pid, true);
+  relay_.take_back();
+  EXPECT_FALSE(relay_.lent());
+}
+
+TEST_F(LineRelayTest, WhatTheChildWroteBeforeEndingIsPassedOn) {
+  const int pid = start({"echo", "bye"});
+  EXPECT_EQ(child_end(pid, true), 0);
+  relay_.take_back();
+  EXPECT_EQ(caller_.received, "bye\n");  // raw: no CR added
+}
+
+// A carrier drop ends a child that ignores its input: SIGHUP at once, SIGTERM and SIGKILL later
+// for one that ignores those too.
+TEST_F(LineRelayTest, CarrierLossEndsTheChild) {
+  struct Case {
+    const char* script;
+    int signal;
+    int64_t after_ms;
+  };
+  for (const Case c :
+       {Case{"echo ready; exec sleep 1000", SIGHUP, 0},
+        Case{"trap '' HUP; echo ready; exec sleep 1000", SIGTERM, ChildHangup::kTermAfterMs},
+        Case{"trap '' HUP TERM; echo ready; exec sleep 1000", SIGKILL,
+             ChildHangup::kKillAfterMs}}) {
+    caller_ = TestChannel{};
+    const int pid = start({"sh", "-c", c.script});
+    ASSERT_TRUE(pump(pc(), [&] { return caller_.received.find("ready") != std::string::npos; }));
+    const int64_t dropped_at = bench_.clock().monotonic_ms();
+    caller_.connected = false;
+    relay_.caller_changed();
+    pc().events().wait(0);
+    if (c.after_ms > 0) {
+      bench_.clock().advance_ms(c.after_ms - 1);
+      pc().events().wait(0);
+      EXPECT_EQ(child_end(pid, false), -1) << c.script;
+      bench_.clock().advance_ms(dropped_at + c.after_ms - bench_.clock().monotonic_ms());
+      pc().events().wait(0);
+    }
+    EXPECT_EQ(child_end(pid, true), c.signal) << c.script;
+    relay_.take_back();
+  }
+  EXPECT_EQ(relay_.lend(), -1) << "no carrier, no line to lend";
+}
+
+}  // namespace
+}  // namespace tw::platform
