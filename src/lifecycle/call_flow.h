@@ -28,8 +28,13 @@ enum class WaitOutcome {
 // Hangs up the modem at the end of a remote call; nothing for a local logon.
 void HangUp(board::Board& board);
 
+// The remote call's first steps, before any logon text: the port rate, the " User connected at:"
+// line, the minimum-speed refusal (which ends the call), the ANSI question and 23 screen lines.
+void answer_remote_call(board::Board& board);
+
 // The logon entry (remote call, L key, first user): name or number, password, registration, then
-// the post-logon sequence and the main menu. Returns when the call is to end.
+// the post-logon sequence and the main menu. Returns when the call is to end; a run-time error
+// goes to the caller's call error handler.
 void logon_entry(board::Board& board);
 // How the post-logon sequence is entered.
 enum class PostLogonEntry {
