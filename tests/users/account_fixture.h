@@ -35,6 +35,7 @@ class AccountTest : public ::testing::Test {
     board.config.text_directory = kText;
     board.config.data_directory = "C:\\TWBBS\\DATA\\";
     board.config.new_user_level = 10;
+    board.config.time_limits.fill(60);
     board.files[board::FileNameTable::kUsers] = kUsers;
     board.files[board::FileNameTable::kAlphaIndex] = kAlpha;
     board.files[board::FileNameTable::kCounters] = kCounters;
