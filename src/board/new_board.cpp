@@ -7,8 +7,11 @@ BoardConfig new_board_config() {
   config.board_name = "Tarnwick BBS";
   config.com_port = 1;
   config.port_speed = 38400;
-  config.escape_hang_up = 0;         // drop DTR to hang up
-  config.modem_init = "ATE0V1S0=0";  // sent after a plain "AT"
+  config.escape_hang_up = 0;  // drop DTR to hang up
+  // Sent after a plain "AT": no echo, word results, the board answers rings itself, the escape
+  // character is the code 2 the board sends for its escape hang-up, and the line goes back on
+  // hook (after a local logon took it off).
+  config.modem_init = "ATE0V1S0=0S2=2H0";
   config.data_directory = "C:\\TWBBS\\DATA\\";
   config.text_directory = "C:\\TWBBS\\TEXT\\";
   config.mail_directory = "C:\\TWBBS\\MAIL\\";

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "host/modem_settings_file.h"
+
 namespace tw::host {
 namespace {
 
@@ -47,7 +49,8 @@ std::string default_host_settings_text() {
          "# The line on each COM port: telnet:HOST:PORT for the virtual modem answering telnet\n"
          "# callers, or a serial device such as /dev/ttyS0 with a real modem on it.\n"
          "# --com1 .. --com4 on the command line take precedence.\n"
-         "com1 = telnet:127.0.0.1:2323\n";
+         "com1 = telnet:127.0.0.1:2323\n" +
+         modem_settings_text();
 }
 
 }  // namespace tw::host

@@ -7,9 +7,12 @@
 #include <iostream>
 
 #include "host/host_settings.h"
+#include "host/line_wiring.h"
+#include "host/modem_settings_file.h"
 #include "lifecycle/program.h"
 #include "platform/host_loop.h"
 #include "platform/pc.h"
+#include "serial/port_driver.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -27,6 +30,19 @@ int run_board(const RunOptions& options) {
     std::cerr << "tarnwick: " << *error << "\n";
     return 2;
   }
+  const HostSettings& settings = std::get<HostSettings>(loaded);
+  auto specs = line_specs(options, settings);
+  if (auto* error = std::get_if<std::string>(&specs)) {
+    std::cerr << "tarnwick: " << (options.board / kHostSettingsFile).string() << ": " << *error
+              << "\n";
+    return 2;
+  }
+  auto modem = read_modem_settings(settings);
+  if (auto* error = std::get_if<std::string>(&modem)) {
+    std::cerr << "tarnwick: " << (options.board / kHostSettingsFile).string() << ": " << *error
+              << "\n";
+    return 2;
+  }
   if (!options.headless && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::cerr << "tarnwick: the console needs a terminal; use --headless to run without one\n";
     return 2;
@@ -34,6 +50,10 @@ int run_board(const RunOptions& options) {
 
   platform::Pc::Devices devices;
   devices.clock = std::make_unique<platform::SystemClock>();
+  // The lines are opened before the console takes the terminal, so their messages stay
+  // readable; they live in the PC, which owns the clock they run on.
+  std::vector<ComLine> lines = open_lines(
+      std::get<0>(specs), std::get<platform::ModemSettings>(modem), *devices.clock, std::cerr);
   devices.rows = options.rows;
   if (!options.headless) {
     try {
@@ -48,11 +68,14 @@ int run_board(const RunOptions& options) {
   pc.dos().set_current_drive('C');
   if (!pc.dos().change_directory("\\TWBBS")) {
     std::cerr << "tarnwick: cannot enter C:\\TWBBS\n";
+    lines.clear();  // before the PC and its clock go
     return 2;
   }
-  pc.host_status().line = "";
+  attach_lines(pc, std::move(lines));
+  // The serial driver is resident: one for the whole process, handed to every run of the board.
+  serial::PortDriver port(pc);
   platform::HostLoop loop;
-  return loop.run(pc, lifecycle::program_entry);
+  return loop.run(pc, lifecycle::board_program(port));
 }
 
 }  // namespace tw::host

@@ -25,22 +25,25 @@ enum class WaitOutcome {
   kSysopLogon,  // T: account 1 without name or password
 };
 [[nodiscard]] WaitOutcome wait_for_call(board::Board& board);
-// Hangs up the modem at the end of a remote call; nothing for a local logon.
+// Hangs up the modem at the end of a remote call; nothing for a local logon. Its waits for the
+// UART and the modem are bounded (see hang_up.cpp).
 void HangUp(board::Board& board);
 
-// The remote call's first steps, before any logon text: the port rate, the " User connected at:"
-// line, the minimum-speed refusal (which ends the call), the ANSI question and 23 screen lines.
-void answer_remote_call(board::Board& board);
+// The first steps of a remote call, which the logon entry takes before any logon text: the port
+// rate, " User connected at:" on the local screen, the refusal of a caller below the minimum
+// speed and "Can you see ANSI graphics?" (above 300 bps); the screen lines become 23. False
+// when the caller was refused: the call is ending.
+[[nodiscard]] bool answer_remote_call(board::Board& board);
 
 // The logon entry (remote call, L key, first user): name or number, password, registration, then
-// the post-logon sequence and the main menu. Returns when the call is to end; a run-time error
-// goes to the caller's call error handler.
+// the post-logon sequence and the main menu. Returns when the call is to end.
 void logon_entry(board::Board& board);
 // How the post-logon sequence is entered.
 enum class PostLogonEntry {
   kFromWorkCopy,       // after a valid password, the T key, or the sysop module's account switch
   kAfterRegistration,  // the new account is already the current user record
 };
+// Ends in the main menu loop; returns when the call is to end.
 void post_logon_sequence(board::Board& board, PostLogonEntry entry);
 // The main menu loop; returns when the call ends (or after an account switch, handled inside).
 void main_menu_loop(board::Board& board);
@@ -49,7 +52,8 @@ void main_menu_loop(board::Board& board);
 // host loop for a restart (or an exit when the end of call itself failed).
 [[nodiscard]] platform::ProgramEnd end_of_call(board::Board& board);
 
-// The call's run-time error handler: reports and logs the error; the caller then ends the call.
+// The call's run-time error handler: reports and logs the error (end-of-call code 3); the caller
+// then ends the call. The start-up runs every call under it (see errors.h, run_call).
 void call_error_handler(board::Board& board, const platform::RuntimeError& error);
 
 // The local status area at the top of the screen (and the blank row below the text window).

@@ -156,8 +156,7 @@ void logon_entry(board::Board& board) {
   board.user.macro2 = "[CTRL-R macro EMPTY!]";
   board.user.ansi = 0;
   if (board.call.remote()) {
-    answer_remote_call(board);
-    if (board.call.ending()) return;
+    if (!answer_remote_call(board) || board.call.ending()) return;
   } else {
     board.user.ansi = 1;
     board.user.page_length = static_cast<int16_t>(board.call.text_rows - 2);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,7 @@ void require(bool ok, std::string_view what) {
 
 DosFile::DosFile(DosFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
+      space_(std::move(other.space_)),
       mode_(other.mode_),
       record_length_(other.record_length_),
       host_path_(std::move(other.host_path_)),
@@ -76,6 +78,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
+    space_ = std::move(other.space_);
     mode_ = other.mode_;
     record_length_ = other.record_length_;
     host_path_ = std::move(other.host_path_);
@@ -124,8 +127,19 @@ std::string DosFile::read_at(int64_t offset, size_t count) const {
   return out;
 }
 
+void DosFile::claim_space(int64_t end) {
+  if (!space_) return;
+  const int64_t growth = end - length();
+  if (growth <= 0) return;
+  if (growth > space_->free) {
+    throw RuntimeError(ErrorNumber::kDiskFull, "disk full writing " + host_path_.string());
+  }
+  space_->free -= growth;
+}
+
 void DosFile::write_at(int64_t offset, std::string_view bytes) {
   require(is_open() && mode_ != OpenMode::kInput, "file not open for writing");
+  claim_space(offset + static_cast<int64_t>(bytes.size()));
   // What was read ahead may no longer be what is on disk.
   buffer_.clear();
   buffer_pos_ = 0;
@@ -242,6 +256,7 @@ bool DosFile::eof() {
 void DosFile::write(std::string_view bytes) {
   require(is_open() && mode_ != OpenMode::kInput && mode_ != OpenMode::kRandom,
           "file not open for output");
+  claim_space(position_ + static_cast<int64_t>(bytes.size()));
   buffer_.clear();
   buffer_pos_ = 0;
   write_all_at(fd_, position_, bytes, host_path_);
@@ -283,8 +298,33 @@ DosFile DosFileSystem::open(std::string_view dos_path, OpenMode mode, int record
   file.mode_ = mode;
   file.record_length_ = mode == OpenMode::kRandom ? record_length : 128;
   file.host_path_ = host;
+  file.space_ = space_of(host);
   file.position_ = mode == OpenMode::kAppend ? st.st_size : 0;
   return file;
+}
+
+void DosFileSystem::limit_free_space(char letter, std::optional<int64_t> bytes) {
+  const char drive = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  if (!bytes) {
+    spaces_.erase(drive);
+    return;
+  }
+  spaces_[drive] = std::make_shared<DriveSpace>(DriveSpace{*bytes});
+}
+
+std::shared_ptr<DriveSpace> DosFileSystem::space_of(const fs::path& host) const {
+  if (spaces_.empty()) return nullptr;
+  const std::string text = host.string();
+  for (const auto& [letter, space] : spaces_) {
+    const auto root = drives_.find(letter);
+    if (root == drives_.end()) continue;
+    const std::string prefix = root->second.string();
+    if (text == prefix || (text.starts_with(prefix) && text.size() > prefix.size() &&
+                           (prefix.ends_with('/') || text[prefix.size()] == '/'))) {
+      return space;
+    }
+  }
+  return nullptr;
 }
 
 void DosFileSystem::kill(std::string_view dos_pattern) {
@@ -294,7 +334,10 @@ void DosFileSystem::kill(std::string_view dos_pattern) {
     throw RuntimeError(ErrorNumber::kFileNotFound, "file not found: " + std::string(dos_pattern));
   }
   for (const fs::path& file : files) {
+    std::error_code ec;
+    const auto size = fs::file_size(file, ec);
     if (::unlink(file.c_str()) != 0) raise_errno(errno, "cannot delete " + file.string());
+    if (const auto space = space_of(file); space && !ec) space->free += static_cast<int64_t>(size);
   }
 }
 
@@ -330,6 +373,17 @@ void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string
   const fs::path target = resolve(dos_path);
   if (target == "/dev/null") return;
   const fs::path dir = target.parent_path();
+  // On a drive of fixed size the new file must fit beside the old one until the rename.
+  const std::shared_ptr<DriveSpace> space = space_of(target);
+  int64_t old_size = 0;
+  if (space) {
+    std::error_code ec;
+    const auto size = fs::file_size(target, ec);
+    if (!ec) old_size = static_cast<int64_t>(size);
+    if (static_cast<int64_t>(bytes.size()) > space->free) {
+      throw RuntimeError(ErrorNumber::kDiskFull, "disk full writing " + target.string());
+    }
+  }
   // The temporary name is no 8.3 name, so find first/next never shows it.
   fs::path temp;
   int fd = -1;
@@ -359,6 +413,7 @@ void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string
     ::unlink(temp.c_str());
     throw;
   }
+  if (space) space->free -= static_cast<int64_t>(bytes.size()) - old_size;
   // The rename itself reaches the disk with the directory.
   const int dir_fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {

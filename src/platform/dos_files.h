@@ -29,6 +29,11 @@ enum class OpenMode : uint8_t {
   kBinary,  // bytes at any offset, read and write; creates
 };
 
+// The free space of a drive given a fixed size (see DosFileSystem::limit_free_space).
+struct DriveSpace {
+  int64_t free = 0;
+};
+
 // An open file. Move-only; closes on destruction. Every write is one positioned write at its
 // offset, so a record is never half written by this layer.
 class DosFile {
@@ -71,7 +76,11 @@ class DosFile {
 
  private:
   friend class DosFileSystem;
+  // On a drive of fixed size: claims the space a write ending at `end` adds to the file, or
+  // throws "disk full" (61) before anything is written.
+  void claim_space(int64_t end);
   int fd_ = -1;
+  std::shared_ptr<DriveSpace> space_;  // null: the host's own free space
   OpenMode mode_ = OpenMode::kInput;
   int record_length_ = 128;
   std::filesystem::path host_path_;
@@ -125,6 +134,12 @@ class DosFileSystem {
   // Writes a whole file through a temporary file in the same directory renamed over the old one.
   void write_file_atomically(std::string_view dos_path, std::string_view bytes);
 
+  // Gives a drive a fixed amount of free space, as a small or nearly full disk has: a write that
+  // would grow the drive's files past it fails with "disk full" (61) and writes nothing, a
+  // deleted file gives its space back, and free_space reports what is left. nullopt: the host's
+  // own free space again.
+  void limit_free_space(char letter, std::optional<int64_t> bytes);
+
   // --- The DOS and BIOS services of the board ---
 
   // Find first (mode 1) or next (mode 0) normal file matching a pattern with * and ?.
@@ -153,7 +168,10 @@ class DosFileSystem {
   // The host paths of the normal files a pattern (wildcards in its last part) matches, sorted by
   // name; empty when none does or the pattern is bad.
   [[nodiscard]] std::vector<std::filesystem::path> match_files(std::string_view pattern) const;
+  // The fixed free space of the drive a host path lies on, if it has one.
+  [[nodiscard]] std::shared_ptr<DriveSpace> space_of(const std::filesystem::path& host) const;
   std::map<char, std::filesystem::path> drives_;  // canonical host directories
+  std::map<char, std::shared_ptr<DriveSpace>> spaces_;
   std::map<char, std::string> current_dirs_;
   char current_drive_ = 'C';
   uint16_t last_exit_code_ = 0;

@@ -118,6 +118,10 @@ int32_t DosFileSystem::free_space(std::string_view drive_letter) const {
   if (drive_letter.size() != 1) return -1;
   const auto root = drive_root(drive_letter[0]);
   if (!root) return -1;
+  constexpr int64_t kLargest = std::numeric_limits<int32_t>::max();
+  if (const auto space = space_of(*root)) {
+    return static_cast<int32_t>(std::clamp<int64_t>(space->free, 0, kLargest));
+  }
   struct statvfs st {};
   if (::statvfs(root->c_str(), &st) != 0) return -1;
   constexpr uint64_t kMax = std::numeric_limits<int32_t>::max();

@@ -28,10 +28,13 @@ constexpr size_t kDrainLimit = 1 << 20;
 }  // namespace
 
 PtyRelay::PtyRelay(EventLoop& events, const Clock& clock, CallerChannel& caller)
-    : events_(events), caller_(caller), hangup_(clock) {}
+    : events_(&events), caller_(caller), hangup_(clock) {}
+
+PtyRelay::PtyRelay(const Clock& clock, CallerChannel& caller)
+    : events_(nullptr), caller_(caller), hangup_(clock) {}
 
 PtyRelay::~PtyRelay() {
-  if (lent_) events_.remove(this);
+  if (lent_ && events_) events_->remove(this);
   close_slave();
   if (master_ >= 0) ::close(master_);
 }
@@ -72,7 +75,7 @@ int PtyRelay::lend() {
   carrier_lost_ = false;
   child_pid_ = 0;
   to_child_.clear();
-  events_.add(this);
+  if (events_) events_->add(this);
   // Whatever the caller typed already waits in the pty for the child.
   feed_child();
   return slave_;
@@ -111,7 +114,7 @@ void PtyRelay::take_back() {
   lent_ = false;
   child_pid_ = 0;
   to_child_.clear();
-  events_.remove(this);
+  if (events_) events_->remove(this);
 }
 
 void PtyRelay::lose_carrier() {

@@ -53,6 +53,9 @@ class PtyRelay final : public EventSource, public LineLender {
   static constexpr size_t kChunk = 4096;
 
   PtyRelay(EventLoop& events, const Clock& clock, CallerChannel& caller);
+  // For an owner that is an event source itself (a line that lends its own call): the relay
+  // joins no loop, and the owner passes prepare() and dispatch() on while lent().
+  PtyRelay(const Clock& clock, CallerChannel& caller);
   ~PtyRelay() override;
   PtyRelay(const PtyRelay&) = delete;
   PtyRelay& operator=(const PtyRelay&) = delete;
@@ -78,7 +81,7 @@ class PtyRelay final : public EventSource, public LineLender {
   void lose_carrier();
   void close_slave();
 
-  EventLoop& events_;
+  EventLoop* events_;  // null when the owner serves the relay
   CallerChannel& caller_;
   ChildHangup hangup_;
   bool lent_ = false;

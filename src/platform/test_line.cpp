@@ -54,8 +54,10 @@ void TestLine::set_line(int32_t bits_per_second, uint8_t line_control) {
 
 void TestLine::set_modem_control(bool dtr, bool rts) {
   if (dtr != dtr_ || dtr_history_.empty()) dtr_history_.push_back(dtr);
+  const bool news = dtr != dtr_ || rts != rts_;
   dtr_ = dtr;
   rts_ = rts;
+  if (news && control_listener_) control_listener_(dtr, rts);
 }
 
 void TestLine::transmit(uint8_t byte) {

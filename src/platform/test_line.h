@@ -42,6 +42,10 @@ class TestLine final : public LineBackend {
   void set_transmit_listener(std::function<void(uint8_t)> listener) {
     listener_ = std::move(listener);
   }
+  // Called whenever the UART changes DTR or RTS (a test's modem hangs up when DTR drops).
+  void set_modem_control_listener(std::function<void(bool dtr, bool rts)> listener) {
+    control_listener_ = std::move(listener);
+  }
   // Whenever the bytes sent since the last rule fired end with `sent`, `reply` is queued.
   void reply(std::string sent, std::string reply);
   // False: the line takes no more bytes (can_transmit() is false) until set true again.
@@ -86,6 +90,7 @@ class TestLine final : public LineBackend {
   std::string sent_;
   size_t taken_ = 0;
   std::function<void(uint8_t)> listener_;
+  std::function<void(bool, bool)> control_listener_;
   struct Rule {
     std::string sent;
     std::string reply;

@@ -37,7 +37,7 @@ TEST(BoardConfig, IsLaidOutOneTableRowALine) {
             "1\r\n"
             "38400\r\n"
             "0\r\n"
-            "\"ATE0V1S0=0\"\r\n"
+            "\"ATE0V1S0=0S2=2H0\"\r\n"
             "\"C:\\TWBBS\\DATA\\\"\r\n"
             "\"C:\\TWBBS\\TEXT\\\"\r\n"
             "\"C:\\TWBBS\\MAIL\\\"\r\n"

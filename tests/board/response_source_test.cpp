@@ -68,8 +68,8 @@ TEST(ResponseSource, RefusesCharactersThePcCannotShow) {
 }
 
 TEST(ResponseSource, RefusesBytesThatAreNotUtf8) {
-  for (const std::string& bad : {"\xC3(", "\xE2\x94", "\xC0\xAF", "\xED\xA0\x80", "\xFF"}) {
-    const ResponseSource source = parse_response_source("5 x" + bad + "\n");
+  for (const char* bad : {"\xC3(", "\xE2\x94", "\xC0\xAF", "\xED\xA0\x80", "\xFF"}) {
+    const ResponseSource source = parse_response_source(std::string("5 x") + bad + "\n");
     ASSERT_EQ(source.errors.size(), 1U);
     EXPECT_NE(source.errors[0].find("not valid UTF-8"), std::string::npos);
   }

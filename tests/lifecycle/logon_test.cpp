@@ -117,6 +117,8 @@ TEST_F(LogonTest, ControlAndHighBytesFromTheLineNeverReachTheLog) {
   go_remote();
   Dialogue d = logon();
   listen(d);
+  ASSERT_TRUE(d.expect_remote("Can you see ANSI graphics? [y/N]: "));
+  line.queue("N");
   ASSERT_TRUE(d.expect_remote("Enter name/#: "));
   line.queue(
       "MR\xE9\xFFX\x10\x03\x1b"
@@ -149,6 +151,8 @@ TEST_F(LogonTest, AHangUpAtThePromptEndsTheCallWithoutAnEntry) {
   go_remote();
   Dialogue d = logon();
   listen(d);
+  ASSERT_TRUE(d.expect_remote("Can you see ANSI graphics? [y/N]: "));
+  line.queue("N");
   ASSERT_TRUE(d.expect_remote("Enter name/#: "));
   line.set_carrier(false);
   ASSERT_TRUE(d.run_to_end());

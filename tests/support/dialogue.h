@@ -52,6 +52,9 @@ class Dialogue {
   bool expect_remote(std::string_view text, double budget_seconds = 600);
   // Keys for the keyboard buffer; the program sees them when it next runs.
   void type(std::string_view keys);
+  // Something the program can see changed outside the keyboard (bytes queued on a line, the
+  // carrier): the next expect lets the program run before it looks.
+  void changed() { ran_since_change_ = false; }
   // Runs the program while `seconds` of virtual time pass.
   void advance(double seconds);
   // Runs the program until it next waits, without moving the clock.

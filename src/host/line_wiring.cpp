@@ -1,0 +1,98 @@
+#include "host/line_wiring.h"
+
+#include <functional>
+
+#include "platform/modem_line.h"
+#include "platform/pc.h"
+#include "platform/runtime_error.h"
+#include "platform/tty_line.h"
+
+namespace tw::host {
+
+namespace {
+
+// Keeps the host line in step with the lines' states.
+struct HostLine {
+  platform::Pc& pc;
+  std::array<std::string, 4> parts;
+  void show() {
+    std::string text;
+    for (const std::string& part : parts) {
+      if (part.empty()) continue;
+      if (!text.empty()) text += "  ";
+      text += part;
+    }
+    pc.host_status().line = text;
+  }
+};
+
+}  // namespace
+
+std::variant<std::array<std::optional<LineSpec>, 4>, std::string> line_specs(
+    const RunOptions& options, const HostSettings& settings) {
+  std::array<std::optional<LineSpec>, 4> specs = options.com;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i]) continue;
+    const std::string key = "com" + std::to_string(i + 1);
+    const auto value = settings.get(key);
+    if (!value || value->empty()) continue;
+    auto spec = parse_line_spec(*value);
+    if (auto* error = std::get_if<std::string>(&spec)) return key + ": " + *error;
+    specs[i] = std::get<LineSpec>(spec);
+  }
+  return specs;
+}
+
+std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& specs,
+                                const platform::ModemSettings& modem, const platform::Clock& clock,
+                                std::ostream& messages) {
+  std::vector<ComLine> lines;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (!specs[i]) continue;
+    ComLine line;
+    line.com = static_cast<int>(i + 1);
+    line.spec = *specs[i];
+    const std::string port = "COM" + std::to_string(line.com);
+    if (line.spec.kind == LineSpec::Kind::kTelnet) {
+      platform::ModemSettings settings = modem;
+      settings.host = line.spec.host;
+      settings.port = line.spec.port;
+      auto opened = platform::TelnetModemLine::open(settings, clock);
+      if (auto* error = std::get_if<std::string>(&opened)) {
+        messages << "tarnwick: " << port << ": " << *error
+                 << "; the board runs without this line\n";
+        continue;
+      }
+      line.backend = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
+    } else {
+      try {
+        line.backend = std::make_unique<platform::TtyLine>(clock, line.spec.device.string());
+      } catch (const platform::RuntimeError& e) {
+        messages << "tarnwick: " << port << ": " << e.what()
+                 << "; the board runs without this line\n";
+        continue;
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+void attach_lines(platform::Pc& pc, std::vector<ComLine> lines) {
+  auto host_line = std::make_shared<HostLine>(HostLine{pc, {}});
+  for (ComLine& line : lines) {
+    const std::string port = "COM" + std::to_string(line.com);
+    const size_t slot = static_cast<size_t>(line.com - 1);
+    host_line->parts[slot] = port + " " + line.backend->describe();
+    if (auto* modem = dynamic_cast<platform::TelnetModemLine*>(line.backend.get())) {
+      modem->set_status_listener([host_line, slot, port](const std::string& status) {
+        host_line->parts[slot] = port + " " + status;
+        host_line->show();
+      });
+    }
+    pc.attach_line(line.com, std::move(line.backend));
+  }
+  host_line->show();
+}
+
+}  // namespace tw::host

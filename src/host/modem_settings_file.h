@@ -1,0 +1,20 @@
+#pragma once
+// The virtual modem's keys in the host settings file (modem_connect_speed, modem_esc_gate, ...),
+// read into the modem's settings. Keys that are absent keep their defaults.
+
+#include <string>
+#include <variant>
+
+#include "host/host_settings.h"
+#include "platform/modem_settings.h"
+
+namespace tw::host {
+
+// The modem settings, or a message naming the key whose value is wrong.
+[[nodiscard]] std::variant<platform::ModemSettings, std::string> read_modem_settings(
+    const HostSettings& settings);
+
+// The settings file's text for the modem keys, with their defaults and what they mean.
+[[nodiscard]] std::string modem_settings_text();
+
+}  // namespace tw::host

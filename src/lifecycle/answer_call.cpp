@@ -1,0 +1,46 @@
+// The first steps of a remote call, before any logon text: the port rate, the connect line on
+// the local screen, the minimum-speed refusal and the ANSI question.
+#include "board/board.h"
+#include "board/number_text.h"
+#include "lifecycle/call_flow.h"
+#include "platform/pc.h"
+#include "serial/port_driver.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+
+namespace tw::lifecycle {
+
+bool answer_remote_call(board::Board& b) {
+  board::CallState& call = b.call;
+  if (call.rate_locked) {
+    call.port_rate = b.config.port_speed;
+  } else {
+    call.port_rate = call.connect_speed;
+    b.port.PortSetSpeed(call.connect_speed);
+  }
+  b.port.PortFlushRx();
+
+  platform::Screen& screen = b.pc.screen();
+  screen.color(10, 0);
+  screen.new_line();
+  screen.print(" User connected at:" + board::signed_form(call.connect_speed) + " Baud");
+  screen.new_line();
+  screen.new_line();
+  screen.color(7, 0);
+
+  if (call.connect_speed < b.config.minimum_speed) {
+    terminal::new_line(b);
+    terminal::new_line(b);
+    terminal::print_line(b, "I am sorry, but you can not connect to");
+    terminal::print_line(
+        b, "this BBS at any speed under" + board::signed_form(b.config.minimum_speed) + " baud.");
+    call.call_ending = -1;
+    return false;
+  }
+  if (call.connect_speed > 300)
+    b.user.ansi = static_cast<int16_t>(terminal::ask_yes_no(b, "Can you see ANSI graphics?", 0));
+  b.user.page_length = 23;
+  return true;
+}
+
+}  // namespace tw::lifecycle

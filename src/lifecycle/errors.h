@@ -1,0 +1,46 @@
+#pragma once
+// The board-wide run-time error handlers, one for each phase of a run: the start-up's, the
+// call's and the end of call's. Each is the outermost catch point of its phase.
+
+#include <functional>
+#include <optional>
+
+#include "platform/host_loop.h"
+
+namespace tw::board {
+struct Board;
+}
+
+namespace tw::lifecycle {
+
+// Error numbers of the failure classes the handlers tell apart.
+inline constexpr int kStringSpaceError = 14;  // memory exhausted (std::bad_alloc)
+inline constexpr int kOverflowError = 6;
+inline constexpr int kTypeMismatchError = 13;
+inline constexpr int kPathNotFoundError = 76;
+inline constexpr int kDiskFullError = 61;
+inline constexpr int kTooManyFilesError = 67;
+
+// The start-up handler: " You have a bad or missing configuration! " (or, when UNLOAD.@SC is
+// there, " BBS Failed to Reload -- Please try it again. " and the removal of UNLOAD.@SC and the
+// drop files so that the next start is a normal one); the program exits with status 1.
+[[nodiscard]] platform::ProgramEnd start_up_failed(board::Board& board);
+// RESPONSE.@SC needs building and RESP.EXE is missing or too small: the program exits with
+// status 1.
+[[nodiscard]] platform::ProgramEnd resp_missing(board::Board& board);
+
+// The call handler's report for an error number: the end-of-call code 3, the message to the
+// caller and the entry in the activity log.
+void report_call_failure(board::Board& board, int error_number);
+
+// The end-of-call handler: "Error!  Error #" and the number on the local screen (with the
+// disk-full and too-many-files advice), every file closed, and the program ends with status 1
+// instead of restarting, so a failing disk does not loop through calls.
+[[nodiscard]] platform::ProgramEnd end_of_call_failed(board::Board& board, int error_number);
+
+// One call: the body runs under the call handler, and then comes the end of call. The body may
+// end the program itself (Q on the wait screen) by returning what the host loop does next.
+using CallBody = std::function<std::optional<platform::ProgramEnd>()>;
+[[nodiscard]] platform::ProgramEnd run_call(board::Board& board, const CallBody& body);
+
+}  // namespace tw::lifecycle

@@ -1,0 +1,127 @@
+// The sysop's keys on the wait screen: the command list, the local logons, the caller log, the
+// DOS shell and quitting.
+#include "board/board.h"
+#include "board/counters_file.h"
+#include "board/number_text.h"
+#include "lifecycle/wait_screen.h"
+#include "platform/pc.h"
+#include "serial/port_driver.h"
+#include "terminal/colour_codes.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/prompts.h"
+#include "terminal/response_range.h"
+#include "terminal/text_display.h"
+
+namespace tw::lifecycle {
+namespace {
+
+using terminal::colour;
+
+bool has_modem(const board::Board& b) {
+  return b.config.port_speed != 0;
+}
+
+void lower_dtr(board::Board& b) {
+  if (has_modem(b)) b.port.PortSetDtr(0);
+}
+
+// The modem control register's DTR bit.
+constexpr uint16_t kModemControlRegister = 4;
+constexpr uint8_t kDtrBit = 0x01;
+
+}  // namespace
+
+void toggle_command_list(board::Board& b) {
+  platform::Screen& screen = b.pc.screen();
+  if (b.call.commands_shown != 0) {
+    screen.cls();
+    b.call.commands_shown = 0;
+    return;
+  }
+  b.call.commands_shown = 1;
+  screen.cls();
+  screen.locate(2, 1);
+  terminal::centred_line(b, " " + b.config.board_name + " ", 7);
+  terminal::new_line(b);
+  terminal::new_line(b);
+  terminal::show_response_range(b, 335, 349);
+  const board::SystemCounters& c = b.counters;
+  terminal::centred_line(b,
+                         "There are currently " + board::signed_form(c.user_count) +
+                             "  users and " + board::signed_form(c.caller_number) + "  calls.",
+                         2);
+  if (c.caller_log_count != 0) {
+    terminal::centred_line(
+        b, "There are " + board::signed_form(c.caller_log_count) + "  call(s) in the log.", 2);
+  }
+  terminal::centred_line(b, "Last call: " + c.last_call_stamp, 2);
+  screen.locate(1, 1);
+}
+
+void prepare_local_logon(board::Board& b) {
+  b.pc.screen().cls();
+  b.pc.screen().locate(b.call.text_rows, 1);
+  terminal::print_line(b, colour(5) + "Local logon!" + colour(0));
+  if (has_modem(b) && terminal::ask_yes_no(b, "Take phone off the hook?", 0) != 0) {
+    terminal::print_text(b, "\rPlease wait .. ");
+    modem_send(b, "ATH1\r");
+    terminal::print_line(b, "Done!");
+  }
+}
+
+void show_caller_log(board::Board& b) {
+  lower_dtr(b);
+  b.pc.screen().cls();
+  if (b.counters.caller_log_count != 0) {
+    terminal::show_file(b, b.files[board::FileNameTable::kCallLog], terminal::kMayAbort);
+    if (terminal::ask_yes_no(b, "Clear the log?", 0) != 0) {
+      b.pc.dos().delete_if_present(b.files[board::FileNameTable::kCallLog]);
+      b.counters.caller_log_count = 0;
+      board::save_counters(b);
+    }
+  } else {
+    b.pc.screen().locate(9, 1);
+    terminal::boxed_title(b, "The caller log is empty right now..!", 4, 4, 0);
+    terminal::new_line(b);
+    terminal::press_return(b);
+  }
+  b.call.call_ending = 0;
+  b.call.commands_shown = 0;
+}
+
+void dos_shell(board::Board& b) {
+  lower_dtr(b);
+  platform::Screen& screen = b.pc.screen();
+  screen.cls();
+  screen.locate(1, 1);
+  terminal::print_line(b, "Type   EXIT\x11\xC4\xD9  to return to Tarnwick BBS.");
+  terminal::new_line(b);
+  b.pc.run_dos_shell();
+  const std::string& dir = b.system_directory;
+  if (dir.size() >= 2 && dir[1] == ':') (void)b.pc.command().run_line(dir.substr(0, 2));
+  std::string without_slash = dir;
+  if (without_slash.size() > 1 && without_slash.back() == '\\') without_slash.pop_back();
+  (void)b.pc.dos().change_directory(without_slash);
+  b.call.commands_shown = 0;
+}
+
+void quit_board(board::Board& b) {
+  if (has_modem(b)) {
+    b.port.PortSetDtr(0);
+    const uint16_t base = b.call.uart_base;
+    b.port.PortClose();
+    // The close gives the modem control register back as it was found; DTR goes off anyway.
+    if (base != 0) {
+      const auto mcr = static_cast<uint16_t>(base + kModemControlRegister);
+      b.pc.io().out(mcr, static_cast<uint8_t>(b.pc.io().in(mcr) & ~kDtrBit));
+    }
+  }
+  platform::Screen& screen = b.pc.screen();
+  screen.cls();
+  screen.locate(b.call.text_rows - 1, 1);
+  terminal::print_line(b, "Thank you for using Tarnwick BBS.");
+  b.open.close_all();
+}
+
+}  // namespace tw::lifecycle

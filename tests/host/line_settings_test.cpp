@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "host/host_settings.h"
+#include "host/line_wiring.h"
+#include "host/modem_settings_file.h"
+#include "platform/modem_line.h"
+#include "platform/tcp_listener.h"
+#include "support/bare_pc.h"
+#include "support/test_pc.h"
+
+namespace tw::host {
+namespace {
+
+using platform::CharsetMode;
+using platform::ModemSettings;
+
+HostSettings settings_of(std::initializer_list<std::pair<const char*, const char*>> values) {
+  HostSettings settings;
+  for (const auto& [key, value] : values)
+    settings.set(key, value);
+  return settings;
+}
+
+TEST(LineSettings, ANewBoardsFileGivesTheDefaults) {
+  tw::testing::TempDir dir;
+  std::ofstream(dir.path() / kHostSettingsFile) << default_host_settings_text();
+  auto loaded = HostSettings::load(dir.path() / kHostSettingsFile);
+  ASSERT_TRUE(std::holds_alternative<HostSettings>(loaded)) << std::get<std::string>(loaded);
+  const HostSettings& settings = std::get<HostSettings>(loaded);
+
+  auto modem = read_modem_settings(settings);
+  ASSERT_TRUE(std::holds_alternative<ModemSettings>(modem)) << std::get<std::string>(modem);
+  EXPECT_EQ(std::get<ModemSettings>(modem), ModemSettings{});
+
+  auto specs = line_specs(RunOptions{}, settings);
+  ASSERT_TRUE((std::holds_alternative<std::array<std::optional<LineSpec>, 4>>(specs)));
+  const auto& ports = std::get<0>(specs);
+  ASSERT_TRUE(ports[0]);
+  EXPECT_EQ(describe(*ports[0]), "telnet:127.0.0.1:2323");
+  EXPECT_FALSE(ports[1] || ports[2] || ports[3]);
+}
+
+TEST(LineSettings, ValuesAndTheirErrors) {
+  const auto read = [](HostSettings s) { return read_modem_settings(s); };
+  ModemSettings expected;
+  expected.connect_speed = 38400;
+  expected.esc_gate = false;
+  expected.charset = CharsetMode::kUtf8;
+  expected.limit_calls = 10;
+  expected.busy_text = "Busy, try later";
+  EXPECT_EQ(std::get<ModemSettings>(read(settings_of({{"modem_connect_speed", "38400"},
+                                                      {"modem_esc_gate", "off"},
+                                                      {"modem_charset", "utf8"},
+                                                      {"modem_limit_calls", "10"},
+                                                      {"modem_busy_text", "Busy, try later"}}))),
+            expected);
+
+  const std::pair<HostSettings, std::string> errors[] = {
+      {settings_of({{"modem_connect_speed", "fast"}}),
+       "modem_connect_speed must be a number from 300 to 1000000, not \"fast\""},
+      {settings_of({{"modem_esc_gate_seconds", "0"}}),
+       "modem_esc_gate_seconds must be a number from 1 to 3600, not \"0\""},
+      {settings_of({{"modem_limit", "maybe"}}), "modem_limit must be on or off, not \"maybe\""},
+      {settings_of({{"modem_charset", "latin1"}}),
+       "modem_charset must be auto, utf8 or cp437, not \"latin1\""},
+  };
+  for (const auto& [settings, message] : errors) {
+    auto result = read(settings);
+    ASSERT_TRUE(std::holds_alternative<std::string>(result)) << message;
+    EXPECT_EQ(std::get<std::string>(result), message);
+  }
+}
+
+TEST(LineSettings, TheFlagWinsOverTheFileAndBadLinesAreNamed) {
+  RunOptions options;
+  options.com[0] = std::get<LineSpec>(parse_line_spec("telnet::2424"));
+  auto specs =
+      line_specs(options, settings_of({{"com1", "telnet:127.0.0.1:2323"}, {"com2", "/dev/ttyS1"}}));
+  const auto& ports = std::get<0>(specs);
+  EXPECT_EQ(describe(*ports[0]), "telnet::2424");
+  EXPECT_EQ(describe(*ports[1]), "/dev/ttyS1");
+
+  auto bad = line_specs(RunOptions{}, settings_of({{"com3", "ftp:here"}}));
+  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+  EXPECT_TRUE(std::get<std::string>(bad).starts_with("com3: "));
+}
+
+TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
+  auto taken = platform::TcpListener::open("127.0.0.1", 0);
+  const int port = std::get<platform::TcpListener>(taken).port();
+  std::array<std::optional<LineSpec>, 4> specs;
+  specs[0] = std::get<LineSpec>(parse_line_spec("telnet:127.0.0.1:" + std::to_string(port)));
+  specs[1] = LineSpec{LineSpec::Kind::kTelnet, "127.0.0.1", 0, {}};  // any free port
+  specs[2] = std::get<LineSpec>(parse_line_spec("/dev/no-such-tty"));
+  platform::VirtualClock clock;
+  std::ostringstream messages;
+  auto lines = open_lines(specs, ModemSettings{}, clock, messages);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].com, 2);
+  EXPECT_TRUE(messages.str().starts_with(
+      "tarnwick: COM1: cannot listen on 127.0.0.1:" + std::to_string(port) +
+      ": Address already in use; the board runs without this "
+      "line\ntarnwick: COM3: "))
+      << messages.str();
+}
+
+TEST(LineSettings, TheHostLineFollowsTheLinesState) {
+  tw::testing::BarePc bench;
+  std::array<std::optional<LineSpec>, 4> specs;
+  specs[0] = LineSpec{LineSpec::Kind::kTelnet, "127.0.0.1", 0, {}};
+  std::ostringstream messages;
+  auto lines = open_lines(specs, ModemSettings{}, bench.clock(), messages);
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string port =
+      std::to_string(dynamic_cast<platform::TelnetModemLine&>(*lines[0].backend).port());
+  attach_lines(bench.pc(), std::move(lines));
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle (DTR low)");
+  EXPECT_EQ(bench.pc().line_lender(),
+            dynamic_cast<platform::LineLender*>(bench.pc().line(1)));  // it lends its calls
+  bench.pc().io().out(0x3FC, 0x01);                                    // DTR on at the UART
+  bench.pc().wait(0);
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle");
+}
+
+}  // namespace
+}  // namespace tw::host

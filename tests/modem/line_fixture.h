@@ -1,0 +1,122 @@
+#pragma once
+// The virtual modem on a real loopback socket, driven the way the UART drives it, with telnet
+// clients made of plain sockets. Time is the virtual clock; sockets are served by the event loop
+// without blocking.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/event_loop.h"
+#include "platform/modem_line.h"
+#include "support/socket_client.h"
+
+namespace tw::platform::testing {
+
+using tw::testing::TestClient;
+
+inline std::string bytes(std::initializer_list<int> values) {
+  std::string out;
+  for (int v : values)
+    out.push_back(static_cast<char>(v));
+  return out;
+}
+
+inline const std::string kWontTtype = bytes({255, 252, 24});
+
+class LineTest : public ::testing::Test {
+ public:
+  // Opens the line on a free loopback port with DTR up and echo off, as the board sets it.
+  void open(ModemSettings settings = {}) {
+    settings.host = "127.0.0.1";
+    settings.port = 0;
+    auto opened = TelnetModemLine::open(settings, clock);
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<TelnetModemLine>>(opened))
+        << std::get<std::string>(opened);
+    line = std::move(std::get<std::unique_ptr<TelnetModemLine>>(opened));
+    line->set_status_listener([this](const std::string& s) { statuses.push_back(s); });
+    line->set_change_listener([this] { ++changes; });
+    loop.add(line.get());
+    line->set_modem_control(true, true);
+    board_sends("ATE0\r");
+    ASSERT_TRUE(board_gets("OK\r\n"));
+    pump();
+    board.clear();
+    statuses.clear();
+  }
+  void TearDown() override {
+    if (line) loop.remove(line.get());
+  }
+
+  // Runs the event loop until `done` holds; loopback sockets answer within a few rounds.
+  bool pump_until(const std::function<bool()>& done) {
+    for (int i = 0; i < 20000; ++i) {
+      if (done()) return true;
+      loop.wait(0);
+    }
+    return done();
+  }
+  void pump() {
+    for (int i = 0; i < 20; ++i)
+      loop.wait(0);
+  }
+  void advance_ms(int64_t ms) {
+    clock.advance_ms(ms);
+    pump();
+  }
+
+  // What the UART would read and write.
+  void board_reads() {
+    while (const auto b = line->receive())
+      board.push_back(static_cast<char>(*b));
+  }
+  void board_sends(std::string_view text) {
+    for (char c : text)
+      line->transmit(static_cast<uint8_t>(c));
+  }
+  bool board_gets(std::string_view text) {
+    return pump_until([&] {
+      board_reads();
+      return board.find(text) != std::string::npos;
+    });
+  }
+  bool client_gets(TestClient& client, std::string_view text) {
+    return pump_until([&] {
+      client.read();
+      return client.got().find(text) != std::string::npos;
+    });
+  }
+  bool client_closed(TestClient& client) {
+    return pump_until([&] {
+      client.read();
+      return client.eof();
+    });
+  }
+
+  // A caller connects, passes the arrival checks and is answered; buffers are then empty.
+  std::unique_ptr<TestClient> answered_caller() {
+    auto client = std::make_unique<TestClient>(line->port());
+    EXPECT_TRUE(client_gets(*client, "RETURN"));
+    client->send(kWontTtype + "\r");
+    EXPECT_TRUE(board_gets("RING"));
+    board_sends("ATA\r");
+    EXPECT_TRUE(board_gets("CONNECT 19200\r\n"));
+    EXPECT_TRUE(line->carrier());
+    board.clear();
+    client->got().clear();
+    return client;
+  }
+
+  VirtualClock clock;
+  EventLoop loop{clock};
+  std::unique_ptr<TelnetModemLine> line;
+  std::string board;
+  std::vector<std::string> statuses;
+  int changes = 0;
+};
+
+}  // namespace tw::platform::testing
