@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The console's rendering, end to end: the real tarnwick in an 80x26 pseudo-terminal, its output
-fed to a terminal emulator. Box-drawing bytes of the PC screen must arrive as their Unicode
-glyphs, and a key must end the program cleanly.
+fed to a terminal emulator. Box-drawing bytes of the PC screen (the boxed message the wait
+screen's V key shows for an empty caller log) must arrive as their Unicode glyphs, and the
+sysop's Q must end the program cleanly.
 
 Usage: console_rendering_test.py [PATH_TO_TARNWICK]
 (without an argument the binary is looked for below $TW_BINARY_DIR)."""
@@ -14,19 +15,10 @@ import time
 import pexpect
 import pyte
 
+from board_setup import find_binary, free_port, init_board
+
 ROWS, COLUMNS = 26, 80
 TIMEOUT = 30.0
-
-
-def find_binary():
-    if len(sys.argv) > 1:
-        return sys.argv[1]
-    root = os.environ.get("TW_BINARY_DIR", "build/dev")
-    for candidate in ("src/tarnwick", "bin/tarnwick", "tarnwick"):
-        path = os.path.join(root, candidate)
-        if os.access(path, os.X_OK):
-            return path
-    sys.exit("cannot find the tarnwick binary below " + root)
 
 
 def fail(message, screen=None):
@@ -36,34 +28,41 @@ def fail(message, screen=None):
     sys.exit(1)
 
 
+def draw_until(child, stream, screen, wanted, what):
+    deadline = time.monotonic() + TIMEOUT
+    while not all(any(text in line for line in screen.display) for text in wanted):
+        if time.monotonic() > deadline:
+            child.terminate(force=True)
+            fail(what, screen)
+        try:
+            stream.feed(child.read_nonblocking(65536, timeout=1))
+        except pexpect.TIMEOUT:
+            continue
+        except pexpect.EOF:
+            fail("tarnwick ended before: " + what, screen)
+
+
 def main():
-    binary = os.path.abspath(find_binary())
+    binary = find_binary()
     env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-console-") as tmp:
         board = os.path.join(tmp, "board")
-        output, status = pexpect.run(binary + " init " + board, withexitstatus=True, env=env)
-        if status != 0:
-            fail("tarnwick init failed: " + output.decode(errors="replace"))
+        init_board(binary, board, env)
 
         screen = pyte.Screen(COLUMNS, ROWS)
         stream = pyte.ByteStream(screen)
-        child = pexpect.spawn(binary, ["run", board], env=env, dimensions=(ROWS, COLUMNS))
-
-        # Draw until the box's top edge is on the emulated screen.
-        wanted = ("\u250c", "\u2500", "\u2510")
-        deadline = time.monotonic() + TIMEOUT
-        while not all(any(glyph in line for line in screen.display) for glyph in wanted):
-            if time.monotonic() > deadline:
-                child.terminate(force=True)
-                fail("no box drawn in the terminal", screen)
-            try:
-                stream.feed(child.read_nonblocking(65536, timeout=1))
-            except pexpect.TIMEOUT:
-                continue
-            except pexpect.EOF:
-                fail("tarnwick ended before drawing its box", screen)
-
-        child.send("x")
+        port = free_port()
+        child = pexpect.spawn(binary, ["run", board, "--com1", "telnet:127.0.0.1:%d" % port],
+                              env=env, dimensions=(ROWS, COLUMNS))
+        draw_until(child, stream, screen, ["Modem - COM1"], "no wait screen")
+        child.send("v")
+        # The box's top edge, drawn with code page 437 line characters.
+        draw_until(child, stream, screen, ["\u250c", "\u2500", "\u2510",
+                                           "The caller log is empty right now..!"],
+                   "no box drawn in the terminal")
+        child.send("\r")
+        draw_until(child, stream, screen, ["Modem - COM1"], "no way back to the wait screen")
+        child.send("q")
         child.expect(pexpect.EOF, timeout=TIMEOUT)
         child.close()
         if child.exitstatus != 0:

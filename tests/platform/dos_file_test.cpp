@@ -161,3 +161,34 @@ TEST(DosFile, KillAndName) {
 
 }  // namespace
 }  // namespace tw::platform
+
+namespace tw::platform {
+namespace {
+
+// A drive of fixed size: writes that would not fit fail whole with "disk full".
+TEST(DosFileSpace, ADriveOfFixedSizeFillsUpAndFreesAgain) {
+  TestPc pc;
+  DosFileSystem& dos = pc.dos();
+  dos.limit_free_space('c', 100);
+  EXPECT_EQ(dos.free_space("C"), 100);
+  DosFile log = dos.open("LOG.TXT", OpenMode::kAppend);
+  log.write(std::string(60, 'a'));
+  EXPECT_EQ(error_of([&] { log.write(std::string(41, 'b')); }), ErrorNumber::kDiskFull);
+  EXPECT_EQ(log.length(), 60) << "nothing of the refused write";
+  DosFile records = dos.open("R.DAT", OpenMode::kRandom, 40);
+  records.put_record(1, std::string(40, 'r'));
+  log.write_at(0, std::string(60, 'c'));  // overwriting takes no new space
+  EXPECT_EQ(dos.free_space("C"), 0);
+  EXPECT_EQ(error_of([&] { dos.write_file_atomically("NEW.TXT", "x"); }), ErrorNumber::kDiskFull);
+  EXPECT_FALSE(pc.file_exists("NEW.TXT"));
+  log.close();
+  dos.kill("LOG.TXT");
+  EXPECT_EQ(dos.free_space("C"), 60);
+  dos.write_file_atomically("NEW.TXT", std::string(50, 'n'));
+  EXPECT_EQ(dos.free_space("C"), 10);
+  dos.limit_free_space('C', std::nullopt);
+  EXPECT_GT(dos.free_space("C"), 10);
+}
+
+}  // namespace
+}  // namespace tw::platform
