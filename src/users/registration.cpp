@@ -4,9 +4,9 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/counters_file.h"
 #include "board/file_name_table.h"
 #include "board/response_text.h"
-#include "board/system_counters.h"
 #include "board/user_file.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
@@ -248,11 +248,6 @@ bool hate_list_passed(board::Board& board) {
   return true;
 }
 
-void save_counters(board::Board& board) {
-  board.pc.dos().write_file_atomically(board.files[board::FileNameTable::kCounters],
-                                       board::format_system_counters(board.counters));
-}
-
 // The fields a new account starts with; page_length, macro2 and the ANSI choice are what the
 // logon and the questions left in the current record.
 void fill_new_record(board::Board& board, int16_t new_user_points) {
@@ -355,7 +350,7 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
 
   fill_new_record(board, new_user_points);
   board::write_user(board, number, u);
-  save_counters(board);
+  board::save_counters(board);
   board.call.index_rebuild_due = 1;
   new_line(board);
   terminal::press_return(board);
