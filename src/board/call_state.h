@@ -24,6 +24,7 @@ struct CallState {
   int32_t file_mark = 0;
   int16_t index_rebuild_due = 0;
   int16_t commands_shown = 0;  // the wait screen's list is shown; at logoff the seconds on line
+  int16_t sysop_password_failures = 0;  // wrong sysop passwords typed in this call
 
   [[nodiscard]] bool ending() const { return call_ending != 0; }
   [[nodiscard]] bool remote() const { return connect_speed != 0; }

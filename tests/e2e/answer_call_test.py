@@ -71,7 +71,8 @@ def main():
         try:
             caller.expect("Press ESC twice or RETURN")
             caller.send("\r")
-            console.wait_for("Ring detected!")
+            # "Ring detected!" is on the console only until the logon clears the screen, which
+            # can be before the console draws again, so the connect line is what is looked for.
             console.wait_for("User connected at: 19200 Baud")
             caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
             if b"User connected" in caller.before:

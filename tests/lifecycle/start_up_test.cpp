@@ -267,7 +267,7 @@ TEST(ReloadRoad, TheCallResumesAtTheMainMenuWithTheDropFilesGone) {
   Dialogue d(b.test_pc(), b.program());
   ASSERT_TRUE(d.expect(" \xC4Reloading user info.\xC4 "));
   ASSERT_TRUE(d.expect(" Now Back To Tarnwick BBS "));
-  ASSERT_TRUE(d.expect("<Main menu><?/Hlp>: "));
+  ASSERT_TRUE(d.expect("Main Menu\xCD\xCD\xC4\xC4\xC4 [?]: "));
   EXPECT_FALSE(b.test_pc().file_exists(kUnload));
   for (const char* drop : {"GO.BAT", "CHAIN.TXT", "DORINFO1.DEF", "DOOR.SYS"})
     EXPECT_FALSE(b.test_pc().file_exists(std::string("C:\\TWBBS\\") + drop)) << drop;
@@ -283,7 +283,7 @@ TEST(ReloadRoad, ALocalCallDoesNotOpenThePort) {
   r.connect_speed = 0;
   b.test_pc().write_file(kUnload, board::format_unload_record(r));
   Dialogue d(b.test_pc(), b.program());
-  ASSERT_TRUE(d.expect("<Main menu><?/Hlp>: "));
+  ASSERT_TRUE(d.expect("Main Menu\xCD\xCD\xC4\xC4\xC4 [?]: "));
   EXPECT_FALSE(b.port().is_open());
 }
 

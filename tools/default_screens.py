@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Writes the display screens a new board starts with into board/TEXT/.
+
+The .ANS screens are ANSI art in code page 437 (shown byte for byte to ANSI callers and drawn
+locally by the console device); the .ASC and .TXT screens are plain text for everyone else.
+Edit the texts here and run this script again; the files it writes are what the repository
+ships and what `tarnwick init` lays down.
+"""
+import pathlib
+
+OUT = pathlib.Path(__file__).resolve().parent.parent / "board" / "TEXT"
+
+ESC = "\x1b["
+RESET = ESC + "0m"
+CYAN = ESC + "0;1;36m"
+YELLOW = ESC + "0;1;33m"
+WHITE = ESC + "0;1;37m"
+GREEN = ESC + "0;1;32m"
+RED = ESC + "0;1;31m"
+BLUE = ESC + "0;1;34m"
+GREY = ESC + "0;37m"
+
+
+def ans_box(lines, frame, text, width=76):
+    """A double-line box around centred lines."""
+    out = [frame + " \u2554" + "\u2550" * width + "\u2557"]
+    for line in lines:
+        pad = width - len(line)
+        left = pad // 2
+        out.append(frame + " \u2551" + text + " " * left + line + " " * (pad - left) + frame +
+                   "\u2551")
+    out.append(frame + " \u255a" + "\u2550" * width + "\u255d" + RESET)
+    return out
+
+
+def asc_box(lines, width=76):
+    out = [" +" + "-" * width + "+"]
+    for line in lines:
+        pad = width - len(line)
+        left = pad // 2
+        out.append(" |" + " " * left + line + " " * (pad - left) + "|")
+    out.append(" +" + "-" * width + "+")
+    return out
+
+
+def write(name, lines):
+    data = "\r\n".join(lines) + "\r\n"
+    (OUT / name).write_bytes(data.encode("cp437"))
+
+
+LOGON = ["", "T A R N W I C K   B B S", "",
+         "Messages \u00b7 Mail \u00b7 Files \u00b7 Doors \u00b7 Chat with the sysop", ""]
+
+MENU = [
+    ("M", "Messages", "read and post in the sub-boards"),
+    ("E", "Electronic mail", "letters to and from other callers"),
+    ("T", "Transfers", "list, download and upload files"),
+    ("G", "Global newscan", "everything new since your last call"),
+    ("R", "Run door", "games and programs outside the board"),
+    ("C", "Chat call", "page the sysop"),
+    ("F", "Feedback", "a letter to the sysop"),
+    ("B", "BBS list", "other boards worth a call"),
+    ("U", "User list", "who else calls here"),
+    ("Y", "Your stats", "your calls, time and file points"),
+    ("L", "Log of day", "today's callers"),
+    ("I", "Information", "about this board"),
+    ("A", "Adjust defaults", "ANSI, pausing, macros, password"),
+    ("X", "Expert mode", "shorter menus"),
+    ("O", "Off/Hangup", "leave the board (/O leaves at once)"),
+]
+
+LOGOFF = ["", "Thanks for calling Tarnwick BBS!", "",
+          "Come back soon: there is always something new.", ""]
+
+HATE_BYE = ["", "Sorry: that name is not welcome on this board.", "",
+            "If you think this is a mistake, write to the sysop by post.", ""]
+
+
+def main():
+    OUT.mkdir(parents=True, exist_ok=True)
+    write("LOGON.ANS", [RESET] + ans_box(LOGON, CYAN, YELLOW))
+    write("LOGON.ASC", asc_box(LOGON))
+
+    ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Main Menu" + YELLOW +
+           " \u2550\u2550\u2500\u2500\u2500" + RESET, ""]
+    asc = ["  === Main Menu ===", ""]
+    for key, word, what in MENU:
+        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
+                   GREY + what + RESET)
+        asc.append("   [" + key + "] " + word.ljust(17) + what)
+    write("MAINMENU.ANS", ans)
+    write("MAINMENU.ASC", asc)
+
+    write("LOGOFF.ANS", [RESET] + ans_box(LOGOFF, BLUE, WHITE))
+    write("LOGOFF.ASC", asc_box(LOGOFF))
+    write("HATE_BYE.ANS", [RESET] + ans_box(HATE_BYE, RED, WHITE))
+    write("HATE_BYE.ASC", asc_box(HATE_BYE))
+
+    write("NEWUSER.TXT", [
+        "Welcome, new caller! A few words before you choose your password:",
+        "",
+        "  * Use your real name (or the alias the sysop allows) and keep one account.",
+        "  * Be civil in the messages: this is somebody's living room, not a street.",
+        "  * Uploads must be yours to share. No stolen software, ever.",
+        "  * Your first call is short; the sysop validates new accounts within a day or",
+        "    two, and then you get the whole board.",
+        "",
+        "Your password keeps your account yours. Do not use it anywhere else.",
+    ])
+    write("INFO.TXT", [
+        "Tarnwick BBS is a single-line board: one caller at a time, so please keep",
+        "your calls short when the evenings are busy.",
+        "",
+        "The sysop reads every message and answers feedback. Page with C at the",
+        "main menu when you would like a chat; if nobody answers, leave a letter.",
+        "",
+        "File points: downloads cost points, uploads earn them. Your stats (Y)",
+        "show where you stand.",
+    ])
+    write("HATELIST.TXT", [
+        "; Names refused at registration: one part of a name per line, in capitals.",
+        "; A line holding a semicolon (like these) or nothing at all is skipped.",
+    ])
+
+
+if __name__ == "__main__":
+    main()
