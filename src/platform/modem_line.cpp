@@ -212,15 +212,16 @@ bool TelnetModemLine::ready_to_ring(const Visitor& visitor) const {
 }
 
 std::optional<int64_t> TelnetModemLine::visitor_deadline(const Visitor& visitor) const {
-  std::optional<int64_t> at;
+  // Before the gate only its own time-out can change anything: the wait for the terminal type
+  // runs out while the caller sits at the prompt, and a deadline already past would wake every
+  // wait at once until the caller types or is let go.
   if (settings_.esc_gate && !visitor.gate.passed()) {
-    at = visitor.arrived_ms + int64_t{settings_.esc_gate_seconds} * 1000;
+    return visitor.arrived_ms + int64_t{settings_.esc_gate_seconds} * 1000;
   }
   if (!visitor.connection->session().terminal_type_settled()) {
-    const int64_t type_at = visitor.arrived_ms + kTerminalTypeWaitMs;
-    if (!at || type_at < *at) at = type_at;
+    return visitor.arrived_ms + kTerminalTypeWaitMs;
   }
-  return at;
+  return std::nullopt;
 }
 
 void TelnetModemLine::serve_visitors(const PollSet& set) {

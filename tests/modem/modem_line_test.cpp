@@ -176,6 +176,21 @@ TEST_F(LineTest, TheArrivalGateWaitsForAKeystroke) {
   EXPECT_FALSE(human.eof());  // the ringing caller stays
 }
 
+TEST_F(LineTest, ACallerSilentAtTheGateLetsTheLineSleepUntilTheGatesTime) {
+  open();
+  TestClient silent(line->port());  // neither negotiates nor types
+  ASSERT_TRUE(client_gets(silent, kPrompt));
+  const int64_t arrived = clock.monotonic_ms();
+  const int64_t gate_ms = int64_t{ModemSettings{}.esc_gate_seconds} * 1000;
+  // Also once the wait for its terminal type is over: nothing is due before the gate's time.
+  for (const int64_t after : {TelnetModemLine::kTerminalTypeWaitMs + 1, gate_ms / 2}) {
+    clock.advance_ms(arrived + after - clock.monotonic_ms());
+    pump();
+    loop.prepare();
+    EXPECT_EQ(loop.ms_to_deadline(), gate_ms - after) << after << " ms after arriving";
+  }
+}
+
 TEST_F(LineTest, WithoutTheGateTheModemRingsOnceTheTerminalTypeIsKnown) {
   ModemSettings settings;
   settings.esc_gate = false;
