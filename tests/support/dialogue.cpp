@@ -144,10 +144,18 @@ void Dialogue::settle() {
 void Dialogue::advance(double seconds) {
   if (!ran_since_change_) resume();
   int64_t remaining = static_cast<int64_t>(seconds * 1000.0 + 0.5);
+  int waits_without_time = 0;
   while (remaining > 0 && !finished_) {
     rethrow_program_error();
     const int64_t step =
         idle_timeout_ms_ < 0 ? remaining : std::min<int64_t>(remaining, idle_timeout_ms_);
+    // A program that keeps waiting with no time at all would spin on a real PC.
+    waits_without_time = step == 0 ? waits_without_time + 1 : 0;
+    if (waits_without_time > 100'000) {
+      ADD_FAILURE() << "the program keeps waiting for no time at all (it would spin)\n"
+                    << describe();
+      return;
+    }
     pc_.clock().advance_ms(step);
     remaining -= step;
     resume();
