@@ -3,7 +3,8 @@
 // thread; a caller on loopback passes the arrival gate, answers the ANSI question and, at
 // "Enter name/#: " (get_line echoing what is typed), types a character and waits for its echo.
 // Each board round trip is paired with one through a plain poll()-based loopback echo server in
-// the same iteration, so both see the same machine.
+// the same iteration, so both see the same machine; keys come at a typist's pace, so both servers
+// have gone to sleep in poll() before each.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -52,11 +53,22 @@ void BM_KeystrokeEcho(benchmark::State& state) {
 
   EchoServer echo;
   const int plain = connect_loopback(echo.port());
+  // After each pause the client's own thread wakes slowly: a round trip through a third server
+  // wakes it before anything is timed, and the two timed trips take turns going first.
+  EchoServer warm_up;
+  const int warm = connect_loopback(warm_up.port());
   std::vector<double> board_us;
   std::vector<double> plain_us;
+  bool plain_first = true;
   for (auto _ : state) {
-    const double plain_trip = plain_round_trip_us(plain);
+    state.PauseTiming();
+    (void)plain_round_trip_us(warm);
+    state.ResumeTiming();
+    double plain_trip = 0;
+    if (plain_first) plain_trip = plain_round_trip_us(plain);
     const double board_trip = round_trip_us(caller, "a", "a");
+    if (!plain_first) plain_trip = plain_round_trip_us(plain);
+    plain_first = !plain_first;
     plain_us.push_back(plain_trip);
     board_us.push_back(board_trip);
     state.SetIterationTime(board_trip / 1e6);
@@ -69,6 +81,7 @@ void BM_KeystrokeEcho(benchmark::State& state) {
     state.ResumeTiming();
   }
   ::close(plain);
+  ::close(warm);
   caller.close();  // the carrier drops: the call ends and the program returns
   board.join();
 

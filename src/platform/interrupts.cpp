@@ -36,7 +36,7 @@ void InterruptController::end_of_interrupt() {
   }
 }
 
-void InterruptController::deliver() {
+void InterruptController::deliver_pending() {
   if (in_handler_) return;
   for (int rounds = 0; rounds < 64 && enabled_; ++rounds) {
     const uint8_t pending =

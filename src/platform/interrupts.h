@@ -32,10 +32,15 @@ class InterruptController {
   void end_of_interrupt();
 
   // Runs the handler of each asserted, unmasked IRQ (vector 8 + irq) while interrupts are
-  // enabled and no handler is running.
-  void deliver();
+  // enabled and no handler is running. (Called after every port access: the common case of
+  // nothing to do is decided here.)
+  void deliver() {
+    if (in_handler_ || !enabled_ || (asserted_ & ~mask_ & ~in_service_) == 0) return;
+    deliver_pending();
+  }
 
  private:
+  void deliver_pending();
   std::map<int, Handler> vectors_;
   bool enabled_ = true;
   uint8_t mask_ = 0xB8;  // as DOS leaves it: the timer, keyboard, cascade, COM ports masked

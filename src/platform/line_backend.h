@@ -34,6 +34,9 @@ class LineBackend : public EventSource {
   [[nodiscard]] virtual bool can_transmit() const = 0;
   // The next byte that has arrived on the wire, if any.
   [[nodiscard]] virtual std::optional<uint8_t> receive() = 0;
+  // False when receive() would certainly give nothing now; a backend that cannot tell cheaply
+  // says true.
+  [[nodiscard]] virtual bool has_received() const { return true; }
   // What the host line shows about this line (address, caller, state).
   [[nodiscard]] virtual std::string describe() const = 0;
   // True when the UART should take received bytes no faster than its port rate allows (a real

@@ -75,6 +75,7 @@ class TelnetModemLine final : public LineBackend,
   void transmit(uint8_t byte) override { modem_.from_terminal(byte); }
   [[nodiscard]] bool can_transmit() const override;
   [[nodiscard]] std::optional<uint8_t> receive() override { return modem_.to_terminal(); }
+  [[nodiscard]] bool has_received() const override { return modem_.pending_for_terminal() > 0; }
   // "telnet 127.0.0.1:2323 idle", "... ringing for 10.0.0.5", "... call from 10.0.0.5".
   [[nodiscard]] std::string describe() const override;
 

@@ -51,12 +51,12 @@ uint8_t Uart8250::pending_iir() const {
   return 0x01;
 }
 
-bool Uart8250::irq_asserted() const {
+bool Uart8250::drives_irq() const {
   return (mcr_ & 0x08) && pending_iir() != 0x01;
 }
 
 void Uart8250::update_irq() {
-  const bool now = irq_asserted();
+  const bool now = drives_irq();
   if (now == irq_) return;
   irq_ = now;
   if (irq_changed_) irq_changed_();
@@ -111,6 +111,12 @@ void Uart8250::spend_credit() {
 
 bool Uart8250::load_receiver() {
   if (rbr_full_) return false;
+  // Nothing on the wire: no byte is due and no time needs to be waited for. (The registers are
+  // read for every byte sent, so this is the common case.)
+  if (!backend_.has_received()) {
+    wake_at_ms_ = -1;
+    return false;
+  }
   const bool paced = backend_.receive_paced() && bits_per_second() > 0;
   if (paced) {
     refill_credit();

@@ -60,8 +60,9 @@ class Uart8250 final : public IoDevice, public EventSource {
   void prepare(PollSet& set) override;
   bool dispatch(const PollSet& set) override;
 
-  // The interrupt output as the bus sees it: OUT2 set and an enabled condition pending.
-  [[nodiscard]] bool irq_asserted() const;
+  // The interrupt output as the bus sees it: OUT2 set and an enabled condition pending. (Kept
+  // up to date after every change, so the PC can ask at every edge of any UART on the line.)
+  [[nodiscard]] bool irq_asserted() const { return irq_; }
   // A line error reported by the wire (overrun 02h, parity 04h, framing 08h, break 10h): shown
   // in LSR until it is read, with the line status interrupt.
   void raise_line_status(uint8_t errors);
@@ -72,6 +73,7 @@ class Uart8250 final : public IoDevice, public EventSource {
  private:
   [[nodiscard]] bool dlab() const { return (lcr_ & 0x80) != 0; }
   [[nodiscard]] uint8_t pending_iir() const;
+  [[nodiscard]] bool drives_irq() const;
   [[nodiscard]] int64_t frame_cost() const;  // milli-bits of one frame
   [[nodiscard]] int32_t bits_per_second() const;
   void backend_changed();
