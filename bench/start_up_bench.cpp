@@ -1,7 +1,8 @@
-// The start-up on a new board as `tarnwick init` lays it down: from reading CONFIG.@SC to the
-// choice of the road (the screen probe, the configuration, the counters, the shared files, the
-// response, mail and index checks). The wait screen's own modem pauses (a second before and
-// after the init string) come on top by design and are not measured.
+// The start-up on a board as `tarnwick init` lays it down, new (no accounts) and full (32,767
+// accounts, a 50 MB user file and its index): from reading CONFIG.@SC to the choice of the road
+// (the screen probe, the configuration, the counters, the shared files, the response, mail and
+// index checks). The wait screen's own modem pauses (a second before and after the init string)
+// come on top by design and are not measured.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <fstream>
 
 #include "board/board.h"
+#include "board/counters_file.h"
+#include "board/user_file.h"
 #include "host/board_init.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc.h"
@@ -37,6 +40,24 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
   pc.dos().set_current_drive('C');
   (void)pc.dos().change_directory("\\TWBBS");
   serial::PortDriver port(pc);
+  const auto accounts = static_cast<int>(state.range(0));
+  if (accounts > 0) {
+    // Accounts 1 to N, each with its own name, and the index and counters that go with them.
+    std::ofstream users(dir / "board" / "TWBBS" / "DATA" / "USERS.@SC", std::ios::binary);
+    board::UserRecord record;
+    for (int k = 1; k <= accounts; ++k) {
+      record.name = "CALLER NUMBER " + std::to_string(k);
+      users << record.encode();
+    }
+    users.close();
+    board::Board setup(pc, port);
+    set_start_paths(setup);
+    if (load_board(setup) != LoadResult::kLoaded) state.SkipWithError("not loaded");
+    setup.counters.user_count = static_cast<int16_t>(accounts);
+    board::save_counters(setup);
+    board::update_index(setup, 2);
+    setup.open.close_all();
+  }
   for (auto _ : state) {
     board::Board board(pc, port);
     size_screen(board);
@@ -46,7 +67,7 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_StartUpToTheRoad)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartUpToTheRoad)->Arg(0)->Arg(32767)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tw::lifecycle
