@@ -1,5 +1,7 @@
 #include "lifecycle/modem_messages.h"
 
+#include "board/text_case.h"
+
 #include <cctype>
 #include <cmath>
 
@@ -8,13 +10,6 @@ namespace {
 
 bool contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
-}
-
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
 }
 
 // VAL: blanks skipped, then an optional sign, digits and a fraction; anything else ends it.
@@ -53,14 +48,14 @@ double decimal_value(std::string_view text) {
 }  // namespace
 
 bool ModemMessageCollector::add(char byte) {
-  text_.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(byte))));
+  text_.push_back(board::ucase_char(static_cast<char>(byte)));
   return byte == '\r' && text_.size() >= 7;
 }
 
 ModemMessage classify_modem_message(std::string_view message, std::string_view init_string) {
   if (contains(message, "CONNECT")) return ModemMessage::kConnect;
   if (contains(message, "RING")) return ModemMessage::kRing;
-  const std::string echo = upper(init_string);
+  const std::string echo = board::ucase(init_string);
   if (contains(message, "OK") || (!echo.empty() && contains(message, echo)))
     return ModemMessage::kIgnored;
   return message.size() > 3 ? ModemMessage::kUnexpected : ModemMessage::kIgnored;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "board/board.h"
+#include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
@@ -21,12 +22,6 @@ namespace {
 
 bool has_modem(const board::Board& b) {
   return b.config.port_speed != 0;
-}
-
-std::string upper(std::string key) {
-  for (char& c : key)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return key;
 }
 
 void blank_top_line(board::Board& b) {
@@ -53,7 +48,7 @@ Collected collect_message(board::Board& b) {
       if (!byte.empty()) complete = collector.add(byte[0]);
       last_byte = pc.clock().timer();
     }
-    out.key = upper(pc.keyboard().inkey());
+    out.key = board::ucase(pc.keyboard().inkey());
     if (!out.key.empty() || complete) break;
     const double quiet = board::elapsed(pc.clock(), last_byte);
     if (quiet > ModemMessageCollector::kQuietSeconds) break;
@@ -171,7 +166,7 @@ WaitOutcome wait_for_call(board::Board& b) {
   wait_screen_start(b);
   WaitOutcome outcome = WaitOutcome::kQuit;
   for (;;) {
-    std::string key = upper(b.pc.keyboard().inkey());
+    std::string key = board::ucase(b.pc.keyboard().inkey());
     if (key.empty() && has_modem(b) && b.port.PortRxCount() > 0) {
       Collected collected = collect_message(b);
       if (collected.key.empty()) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "board/board.h"
+#include "board/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/key_wait.h"
@@ -45,12 +46,6 @@ std::optional<char> next_macro_char(board::Board& board) {
 
 bool ends_with_colour_code(const std::string& buffer) {
   return buffer.size() >= 2 && buffer[buffer.size() - 2] == kColourCodeLead;
-}
-
-std::string to_upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
 }
 
 // One line being typed. The buffer always ends at the cursor, so the cursor position of the
@@ -125,7 +120,7 @@ std::string LineInput::run(std::string_view initial_text, int line_break_after) 
     result += colour(0);
   }
   if (line_break_after) new_line(board_);
-  if (!keep_case_) result = to_upper(std::move(result));
+  if (!keep_case_) result = board::ucase(result);
   if (max_ < 79) result.erase(0, std::min(result.find_first_not_of(' '), result.size()));
   return result;
 }

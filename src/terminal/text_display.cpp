@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/text_case.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 #include "terminal/colour_codes.h"
@@ -13,13 +14,6 @@
 namespace tw::terminal {
 
 namespace {
-
-std::string to_upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
 
 bool has_plain_extension(const std::string& path) {
   if (path.size() < 3) return false;
@@ -45,7 +39,7 @@ std::optional<platform::DosFile> open_existing(platform::DosFileSystem& dos,
 
 void show_file(board::Board& board, std::string_view path, int16_t abort_flag) {
   if (board.call.ending()) return;
-  const std::string name = to_upper(path);
+  const std::string name = board::ucase(path);
   new_line(board);
   std::optional<platform::DosFile> file = open_existing(board.pc.dos(), name);
   if (!file) {

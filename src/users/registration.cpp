@@ -7,6 +7,7 @@
 #include "board/counters_file.h"
 #include "board/file_name_table.h"
 #include "board/response_text.h"
+#include "board/text_case.h"
 #include "board/user_file.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
@@ -30,12 +31,6 @@ using terminal::print_text;
 
 namespace {
 
-std::string upper(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
-
 std::string field(board::Board& board, int max_length) {
   return printable_entry(terminal::field_input(board, max_length, 0, ""));
 }
@@ -51,7 +46,7 @@ bool new_user_password_passed(board::Board& board, std::string_view password) {
   terminal::boxed_title(board, board::ResponseText(board, 31), 7, 6, 1);
   terminal::boxed_title(board, board::ResponseText(board, 32), 7, 6, 3);
   new_line(board);
-  const std::string wanted = upper(std::string(password));
+  const std::string wanted = board::ucase(password);
   int wrong = 0;
   while (!board.call.ending()) {
     new_line(board);
@@ -224,7 +219,7 @@ std::optional<std::string> hated(board::Board& board, const std::string& path,
     const size_t first = line->find_first_not_of(" \t\r");
     if (first == std::string::npos) continue;
     const size_t last = line->find_last_not_of(" \t\r");
-    const std::string word = upper(line->substr(first, last - first + 1));
+    const std::string word = board::ucase(line->substr(first, last - first + 1));
     if (name.find(word) != std::string::npos) return word;
   }
   return std::nullopt;
