@@ -18,35 +18,37 @@ std::optional<int> parse_int(std::string_view text) {
 }  // namespace
 
 std::variant<LineSpec, std::string> parse_line_spec(const std::string& text) {
-  LineSpec spec;
+  LineSpec line_spec;
   if (text.rfind("telnet:", 0) == 0) {
     const std::string rest = text.substr(7);
     const size_t colon = rest.rfind(':');
     if (colon == std::string::npos) return "expected telnet:HOST:PORT, got \"" + text + "\"";
-    spec.kind = LineSpec::Kind::kTelnet;
-    spec.host = rest.substr(0, colon);
-    if (spec.host.size() >= 2 && spec.host.front() == '[' && spec.host.back() == ']') {
-      spec.host = spec.host.substr(1, spec.host.size() - 2);
+    line_spec.kind = LineSpec::Kind::kTelnet;
+    line_spec.host = rest.substr(0, colon);
+    if (line_spec.host.size() >= 2 && line_spec.host.front() == '[' &&
+        line_spec.host.back() == ']') {
+      line_spec.host = line_spec.host.substr(1, line_spec.host.size() - 2);
     }
     const auto port = parse_int(std::string_view(rest).substr(colon + 1));
     if (!port || *port < 1 || *port > 65535) {
       return "the port in \"" + text + "\" must be a number from 1 to 65535";
     }
-    spec.port = *port;
-    return spec;
+    line_spec.port = *port;
+    return line_spec;
   }
   if (!text.empty() && text.front() == '/') {
-    spec.kind = LineSpec::Kind::kDevice;
-    spec.device = text;
-    return spec;
+    line_spec.kind = LineSpec::Kind::kDevice;
+    line_spec.device = text;
+    return line_spec;
   }
   return "a line is telnet:HOST:PORT or a device path such as /dev/ttyS0, not \"" + text + "\"";
 }
 
-std::string describe(const LineSpec& spec) {
-  if (spec.kind == LineSpec::Kind::kDevice) return spec.device.string();
-  const bool v6 = spec.host.find(':') != std::string::npos;
-  return "telnet:" + (v6 ? "[" + spec.host + "]" : spec.host) + ":" + std::to_string(spec.port);
+std::string describe(const LineSpec& line_spec) {
+  if (line_spec.kind == LineSpec::Kind::kDevice) return line_spec.device.string();
+  const bool v6 = line_spec.host.find(':') != std::string::npos;
+  return "telnet:" + (v6 ? "[" + line_spec.host + "]" : line_spec.host) + ":" +
+         std::to_string(line_spec.port);
 }
 
 std::string usage() {
@@ -91,9 +93,9 @@ std::variant<Command, std::string> parse_command_line(int argc, const char* cons
       if (i + 1 >= args.size()) return arg + " needs a value\n\n" + usage();
       const std::string& value = args[++i];
       if (is_com) {
-        auto spec = parse_line_spec(value);
-        if (auto* error = std::get_if<std::string>(&spec)) return arg + ": " + *error;
-        command.run.com[static_cast<size_t>(arg[5] - '1')] = std::get<LineSpec>(spec);
+        auto line_spec = parse_line_spec(value);
+        if (auto* error = std::get_if<std::string>(&line_spec)) return arg + ": " + *error;
+        command.run.com[static_cast<size_t>(arg[5] - '1')] = std::get<LineSpec>(line_spec);
       } else {
         const auto rows = parse_int(value);
         if (!rows || (*rows != 25 && *rows != 43 && *rows != 50)) {

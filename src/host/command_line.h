@@ -1,5 +1,5 @@
 #pragma once
-// The tarnwick command line: init DIR, run DIR [--com1..--com4 SPEC] [--rows N] [--headless],
+// The tarnwick command line: init DIR, run DIR [--com1..--com4 LINE] [--rows N] [--headless],
 // --help.
 
 #include <array>
@@ -22,7 +22,7 @@ struct LineSpec {
 
 // "telnet:HOST:PORT", "telnet::PORT" (all addresses), or a device path ("/dev/ttyS0").
 [[nodiscard]] std::variant<LineSpec, std::string> parse_line_spec(const std::string& text);
-[[nodiscard]] std::string describe(const LineSpec& spec);
+[[nodiscard]] std::string describe(const LineSpec& line_spec);
 
 struct RunOptions {
   std::filesystem::path board;

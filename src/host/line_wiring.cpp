@@ -36,9 +36,9 @@ std::variant<std::array<std::optional<LineSpec>, 4>, std::string> line_specs(
     const std::string key = "com" + std::to_string(i + 1);
     const auto value = settings.get(key);
     if (!value || value->empty()) continue;
-    auto spec = parse_line_spec(*value);
-    if (auto* error = std::get_if<std::string>(&spec)) return key + ": " + *error;
-    specs[i] = std::get<LineSpec>(spec);
+    auto line_spec = parse_line_spec(*value);
+    if (auto* error = std::get_if<std::string>(&line_spec)) return key + ": " + *error;
+    specs[i] = std::get<LineSpec>(line_spec);
   }
   return specs;
 }
@@ -51,12 +51,12 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
     if (!specs[i]) continue;
     ComLine line;
     line.com = static_cast<int>(i + 1);
-    line.spec = *specs[i];
+    line.line_spec = *specs[i];
     const std::string port = "COM" + std::to_string(line.com);
-    if (line.spec.kind == LineSpec::Kind::kTelnet) {
+    if (line.line_spec.kind == LineSpec::Kind::kTelnet) {
       platform::ModemSettings settings = modem;
-      settings.host = line.spec.host;
-      settings.port = line.spec.port;
+      settings.host = line.line_spec.host;
+      settings.port = line.line_spec.port;
       auto opened = platform::TelnetModemLine::open(settings, clock);
       if (auto* error = std::get_if<std::string>(&opened)) {
         messages << "tarnwick: " << port << ": " << *error
@@ -66,7 +66,7 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
       line.backend = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
     } else {
       try {
-        line.backend = std::make_unique<platform::TtyLine>(clock, line.spec.device.string());
+        line.backend = std::make_unique<platform::TtyLine>(clock, line.line_spec.device.string());
       } catch (const platform::RuntimeError& e) {
         messages << "tarnwick: " << port << ": " << e.what()
                  << "; the board runs without this line\n";

@@ -30,7 +30,7 @@ namespace tw::host {
 
 struct ComLine {
   int com = 0;  // 1..4
-  LineSpec spec;
+  LineSpec line_spec;
   std::unique_ptr<platform::LineBackend> backend;
 };
 

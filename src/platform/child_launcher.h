@@ -58,14 +58,14 @@ class ChildLauncher {
  public:
   virtual ~ChildLauncher() = default;
   // Runs the program to its end. Waiting for it blocks; it never spins.
-  virtual ChildResult run(const ChildSpec& spec) = 0;
+  virtual ChildResult run(const ChildSpec& child_spec) = 0;
 };
 
 // Records what would have been run and answers with scripted results, for tests.
 class ScriptedLauncher final : public ChildLauncher {
  public:
   using Behaviour = std::function<ChildResult(const ChildSpec&)>;
-  ChildResult run(const ChildSpec& spec) override;
+  ChildResult run(const ChildSpec& child_spec) override;
   // Programs whose argv[0] file name (case-insensitive, without directory) matches run this.
   void on(std::string program_name, Behaviour behaviour);
   [[nodiscard]] const std::vector<ChildSpec>& runs() const { return runs_; }

@@ -35,7 +35,7 @@ bool CommandSession::run_builtin(const std::string& name, const ParsedCommand& c
     try {
       dos_.set_current_drive(name[0]);
     } catch (const RuntimeError&) {
-      report("Invalid drive specification", kFailed);
+      report("Invalid drive", kFailed);
     }
   } else if (name == "ECHO") {
     const std::string word = dos_name::upper(command.rest);
@@ -102,7 +102,7 @@ void CommandSession::change_directory(const ParsedCommand& command, const Comman
   if (args.empty() || is_drive_word(args.front())) {
     const char drive = args.empty() ? dos_.current_drive() : dos_name::upper(args.front())[0];
     if (!dos_.is_mapped(drive)) {
-      report("Invalid drive specification", kFailed);
+      report("Invalid drive", kFailed);
       return;
     }
     emit(out, std::string{drive, ':'} + dos_.current_directory(drive) + "\r\n");

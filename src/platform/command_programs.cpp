@@ -70,17 +70,17 @@ std::string CommandSession::translate_argument(const std::string& argument) cons
 
 void CommandSession::run_program(const std::string& program, const ParsedCommand& command,
                                  const Redirection& redirection) {
-  ChildSpec spec;
-  spec.argv.push_back(program);
+  ChildSpec child_spec;
+  child_spec.argv.push_back(program);
   for (size_t i = 1; i < command.words.size(); ++i)
-    spec.argv.push_back(translate_argument(command.words[i].text));
+    child_spec.argv.push_back(translate_argument(command.words[i].text));
   const char drive = dos_.current_drive();
   if (auto cwd = dos_.try_resolve(std::string{drive, ':'} + dos_.current_directory(drive))) {
-    spec.working_directory = *cwd;
+    child_spec.working_directory = *cwd;
   }
   // The SET variables, but not PATH: a DOS search path means nothing to the host's programs.
   for (const auto& [name, value] : variables_) {
-    if (name != "PATH") spec.environment.emplace_back(name, value);
+    if (name != "PATH") child_spec.environment.emplace_back(name, value);
   }
   // The drive map, so that the board's own tools can turn the DOS paths they read (in
   // CONFIG.@SC, say) into host paths: "C=/srv/board;D=/srv/files".
@@ -89,21 +89,21 @@ void CommandSession::run_program(const std::string& program, const ParsedCommand
     if (!drives.empty()) drives += ';';
     drives += std::string{letter, '='} + root.string();
   }
-  spec.environment.emplace_back("TWBBS_DRIVES", drives);
+  child_spec.environment.emplace_back("TWBBS_DRIVES", drives);
   switch (redirection.output.kind) {
     case CommandOutput::Kind::kConsole:
       break;
     case CommandOutput::Kind::kNull:
-      spec.stdout_file = "/dev/null";
+      child_spec.stdout_file = "/dev/null";
       break;
     case CommandOutput::Kind::kFile:
-      spec.stdout_file = redirection.output.file;
-      spec.stdout_append = redirection.output.append;
+      child_spec.stdout_file = redirection.output.file;
+      child_spec.stdout_append = redirection.output.append;
       break;
   }
-  spec.stdin_file = redirection.input;
-  spec.terminal = terminal_;
-  const ChildResult result = launcher_.run(spec);
+  child_spec.stdin_file = redirection.input;
+  child_spec.terminal = terminal_;
+  const ChildResult result = launcher_.run(child_spec);
   if (!result.started) {
     report("Bad command or file name", kNotFound);
     return;

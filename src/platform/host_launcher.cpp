@@ -27,17 +27,17 @@ namespace {
 constexpr uint16_t kCannotRun = 127;
 
 // The host's environment with the child's variables put over it.
-std::vector<std::string> child_environment(const ChildSpec& spec) {
+std::vector<std::string> child_environment(const ChildSpec& child_spec) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
     bool replaced = false;
-    for (const auto& [key, value] : spec.environment)
+    for (const auto& [key, value] : child_spec.environment)
       replaced = replaced || key == name;
     if (!replaced) env.emplace_back(entry);
   }
-  for (const auto& [key, value] : spec.environment)
+  for (const auto& [key, value] : child_spec.environment)
     env.push_back(key + "=" + value);
   return env;
 }
@@ -165,33 +165,34 @@ struct RunScope {
 class HostLauncher final : public ChildLauncher {
  public:
   explicit HostLauncher(Pc& pc) : pc_(pc) {}
-  ChildResult run(const ChildSpec& spec) override;
+  ChildResult run(const ChildSpec& child_spec) override;
 
  private:
   void wait_for(RunScope& scope);
   Pc& pc_;
 };
 
-ChildResult HostLauncher::run(const ChildSpec& spec) {
-  if (spec.argv.empty()) return {kCannotRun, false};
-  const std::optional<std::string> program = find_on_host_path(spec.argv[0]);
+ChildResult HostLauncher::run(const ChildSpec& child_spec) {
+  if (child_spec.argv.empty()) return {kCannotRun, false};
+  const std::optional<std::string> program = find_on_host_path(child_spec.argv[0]);
   if (!program) return {kCannotRun, false};
-  std::vector<std::string> argv_strings = spec.argv;
-  std::vector<std::string> env_strings = child_environment(spec);
+  std::vector<std::string> argv_strings = child_spec.argv;
+  std::vector<std::string> env_strings = child_environment(child_spec);
   std::vector<char*> argv = pointers(argv_strings);
   std::vector<char*> envp = pointers(env_strings);
-  const std::string working_directory = spec.working_directory.string();
+  const std::string working_directory = child_spec.working_directory.string();
 
   RunScope scope(pc_);
   int stdin_fd = -1;
   int stdout_fd = -1;
-  if (spec.stdin_file) {
-    stdin_fd = scope.keep(::open(spec.stdin_file->c_str(), O_RDONLY | O_CLOEXEC));
+  if (child_spec.stdin_file) {
+    stdin_fd = scope.keep(::open(child_spec.stdin_file->c_str(), O_RDONLY | O_CLOEXEC));
     if (stdin_fd < 0) return {kCannotRun, false};
   }
-  if (spec.stdout_file) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (spec.stdout_append ? O_APPEND : O_TRUNC);
-    stdout_fd = scope.keep(::open(spec.stdout_file->c_str(), flags, 0666));
+  if (child_spec.stdout_file) {
+    const int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | (child_spec.stdout_append ? O_APPEND : O_TRUNC);
+    stdout_fd = scope.keep(::open(child_spec.stdout_file->c_str(), flags, 0666));
     if (stdout_fd < 0) return {kCannotRun, false};
   }
 
@@ -200,7 +201,7 @@ ChildResult HostLauncher::run(const ChildSpec& spec) {
   int term_out = 1;
   int term_err = 2;
   bool line = false;
-  if (spec.terminal == ChildTerminal::kLine && pc_.line_lender()) {
+  if (child_spec.terminal == ChildTerminal::kLine && pc_.line_lender()) {
     const int fd = pc_.line_lender()->lend();
     if (fd >= 0) {
       scope.lender = pc_.line_lender();
@@ -208,14 +209,14 @@ ChildResult HostLauncher::run(const ChildSpec& spec) {
       line = true;
     }
   }
-  if (spec.terminal == ChildTerminal::kNone) {
+  if (child_spec.terminal == ChildTerminal::kNone) {
     const int null_fd = scope.keep(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (null_fd < 0) return {kCannotRun, false};
     term_in = term_out = term_err = null_fd;
   } else if (!line) {
     scope.take_console();
   }
-  const bool own_session = spec.terminal == ChildTerminal::kNone || line;
+  const bool own_session = child_spec.terminal == ChildTerminal::kNone || line;
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return {kCannotRun, false};

@@ -195,11 +195,11 @@ void Pc::run_dos_shell() {
   // A start-up file that adds EXIT as a second way out, after the sysop's own settings.
   char dir_template[] = "/tmp/tarnwick-shell-XXXXXX";
   const char* dir = mkdtemp(dir_template);
-  ChildSpec spec;
-  spec.terminal = ChildTerminal::kConsole;
+  ChildSpec child_spec;
+  child_spec.terminal = ChildTerminal::kConsole;
   if (auto cwd = dos_.try_resolve(std::string(1, dos_.current_drive()) + ":" +
                                   dos_.current_directory(dos_.current_drive()))) {
-    spec.working_directory = *cwd;
+    child_spec.working_directory = *cwd;
   }
   std::string rc_path;
   if (dir) {
@@ -209,20 +209,20 @@ void Pc::run_dos_shell() {
     if (name == "zsh") rc << "[ -f ~/.zshrc ] && . ~/.zshrc\n";
     rc << "alias EXIT=exit\n";
   }
-  spec.argv = {shell};
+  child_spec.argv = {shell};
   if (name == "bash" && dir) {
-    spec.argv.insert(spec.argv.end(), {"--rcfile", rc_path, "-i"});
+    child_spec.argv.insert(child_spec.argv.end(), {"--rcfile", rc_path, "-i"});
   } else if (name == "zsh" && dir) {
-    spec.environment.emplace_back("ZDOTDIR", dir);
-    spec.argv.push_back("-i");
+    child_spec.environment.emplace_back("ZDOTDIR", dir);
+    child_spec.argv.push_back("-i");
   } else {
-    if (dir) spec.environment.emplace_back("ENV", rc_path);
-    spec.argv.push_back("-i");
+    if (dir) child_spec.environment.emplace_back("ENV", rc_path);
+    child_spec.argv.push_back("-i");
   }
-  const ChildResult result = launcher_->run(spec);
+  const ChildResult result = launcher_->run(child_spec);
   if (!result.started && shell != "/bin/sh") {
-    spec.argv = {"/bin/sh", "-i"};
-    launcher_->run(spec);
+    child_spec.argv = {"/bin/sh", "-i"};
+    launcher_->run(child_spec);
   }
   if (dir) {
     if (!rc_path.empty()) ::unlink(rc_path.c_str());

@@ -78,8 +78,7 @@ TEST_F(CommandInterpreterTest, DrivesAndDirectories) {
   EXPECT_EQ(launcher().runs()[1].working_directory, c());
   EXPECT_EQ(dos().current_drive(), 'C');
   EXPECT_EQ(dos().current_directory('C'), "\\TWBBS");
-  EXPECT_EQ(console_,
-            "D:\\FILES\r\nInvalid drive specification\r\nInvalid directory\r\nD:\\FILES\r\n");
+  EXPECT_EQ(console_, "D:\\FILES\r\nInvalid drive\r\nInvalid directory\r\nD:\\FILES\r\n");
 }
 
 TEST_F(CommandInterpreterTest, IfExistErrorlevelAndStrings) {
@@ -225,12 +224,12 @@ TEST_F(CommandInterpreterTest, AProtocolBatchFileRunsItsDriverAndLeavesItsCode) 
   const CommandResult result = shell().run_line(
       "C:\\TWBBS\\ZMODEMD.BAT 2 1200 2400 C:\\FILES\\GAME.ZIP", ChildTerminal::kLine);
   ASSERT_EQ(launcher().runs().size(), 1u);
-  const ChildSpec& spec = launcher().runs()[0];
-  EXPECT_EQ(spec.argv,
+  const ChildSpec& child_spec = launcher().runs()[0];
+  EXPECT_EQ(child_spec.argv,
             (std::vector<std::string>{"sz", "-b", (c() / "FILES" / "GAME.ZIP").string()}));
-  EXPECT_EQ(spec.terminal, ChildTerminal::kLine);
-  EXPECT_EQ(spec.environment, (std::vector<std::pair<std::string, std::string>>{
-                                  {"DSZPORT", "%1"}, {"TWBBS_DRIVES", "C=" + c().string()}}));
+  EXPECT_EQ(child_spec.terminal, ChildTerminal::kLine);
+  EXPECT_EQ(child_spec.environment, (std::vector<std::pair<std::string, std::string>>{
+                                        {"DSZPORT", "%1"}, {"TWBBS_DRIVES", "C=" + c().string()}}));
   EXPECT_EQ(result.exit_code, 5);
   EXPECT_EQ(dos().last_exit_code(), 5);
 }

@@ -159,11 +159,11 @@ TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
   pc.set_line_lender(&line);
   pc.events().add(&line);
   testing::TempDir dir;
-  ChildSpec spec;
-  spec.argv = {TW_ARGV_PROBE};
-  spec.environment = {{"TW_PROBE_READ", "1"}, {"TW_PROBE_OUT", (dir.path() / "R").string()}};
-  spec.terminal = ChildTerminal::kLine;
-  const ChildResult result = pc.launcher().run(spec);
+  ChildSpec child_spec;
+  child_spec.argv = {TW_ARGV_PROBE};
+  child_spec.environment = {{"TW_PROBE_READ", "1"}, {"TW_PROBE_OUT", (dir.path() / "R").string()}};
+  child_spec.terminal = ChildTerminal::kLine;
+  const ChildResult result = pc.launcher().run(child_spec);
   pc.events().remove(&line);
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.dos_exit_code, 0);
