@@ -147,7 +147,12 @@ DosFileSystem::DosPath DosFileSystem::normalise(std::string_view dos_path,
     if (!dos_name::is_valid_83(part, allow_wildcards && last)) {
       refuse(ErrorNumber::kBadFileName, "bad file name", text);
     }
-    out.parts.push_back(part);
+    // "README." is "README": a dot with no extension after it is no part of the name.
+    if (part.back() == '.') {
+      out.parts.push_back(part.substr(0, part.size() - 1));
+    } else {
+      out.parts.push_back(part);
+    }
   }
   out.trailing_separator = split.trailing_separator;
   return out;

@@ -41,6 +41,22 @@ TEST(DosServices, FindFirstAndNextReportNormalFilesLowerCase) {
   EXPECT_EQ(dos.find_file("TOOLONGNAME", 1).name, "");  // bad name: not found
 }
 
+TEST(DosServices, ANameEndingInADotIsTheNameWithoutIt) {
+  // Find first reports a bare name with a dot after it; handing that name back must reach the
+  // same file, as "README." and "README" are one name to DOS.
+  TestPc pc;
+  pc.write_file("FILES\\README", "abc");
+  DosFileSystem& dos = pc.dos();
+  const std::string found = dos.find_file("FILES\\READ*", 1).name;
+  ASSERT_EQ(found, "readme.");
+  EXPECT_EQ(dos.file_size("FILES\\" + found), 3);
+  EXPECT_EQ(dos.open("FILES\\" + found, OpenMode::kInput).read_line(), "abc");
+  DosFile made = dos.open("FILES\\NEW.", OpenMode::kOutput);
+  made.write("n");
+  EXPECT_TRUE(fs::exists(pc.drive_c() / "FILES" / "NEW"));
+  EXPECT_FALSE(fs::exists(pc.drive_c() / "FILES" / "NEW."));
+}
+
 TEST(DosServices, FileSizeAndDeleteIfPresent) {
   TestPc pc;
   pc.write_file("EMPTY.TXT", "");
