@@ -286,11 +286,18 @@ DosFile DosFileSystem::open(std::string_view dos_path, OpenMode mode, int record
       flags |= O_RDWR | O_CREAT;
       break;
   }
+  // What OUTPUT empties gives its space back to a drive of fixed size.
+  const std::shared_ptr<DriveSpace> space = space_of(host);
+  struct stat st {};
+  const int64_t emptied =
+      space && mode == OpenMode::kOutput && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode)
+          ? st.st_size
+          : 0;
   const int fd = ::open(host.c_str(), flags, 0666);
   if (fd < 0) raise_open_error(errno, host, mode);
+  if (space) space->free += emptied;
   DosFile file;
   file.fd_ = fd;  // owned from here on
-  struct stat st {};
   if (::fstat(fd, &st) != 0) raise_errno(errno, "cannot stat " + host.string());
   if (S_ISDIR(st.st_mode)) {
     throw RuntimeError(ErrorNumber::kPathFileAccessError, "a directory: " + host.string());
@@ -298,7 +305,7 @@ DosFile DosFileSystem::open(std::string_view dos_path, OpenMode mode, int record
   file.mode_ = mode;
   file.record_length_ = mode == OpenMode::kRandom ? record_length : 128;
   file.host_path_ = host;
-  file.space_ = space_of(host);
+  file.space_ = space;
   file.position_ = mode == OpenMode::kAppend ? st.st_size : 0;
   return file;
 }

@@ -186,6 +186,12 @@ TEST(DosFileSpace, ADriveOfFixedSizeFillsUpAndFreesAgain) {
   EXPECT_EQ(dos.free_space("C"), 60);
   dos.write_file_atomically("NEW.TXT", std::string(50, 'n'));
   EXPECT_EQ(dos.free_space("C"), 10);
+  // OPEN FOR OUTPUT empties the old file, which gives its space back before the new writes.
+  for (int round = 0; round < 2; ++round) {
+    DosFile rewrite = dos.open("NEW.TXT", OpenMode::kOutput);
+    rewrite.write(std::string(55, 'o'));
+  }
+  EXPECT_EQ(dos.free_space("C"), 5);
   dos.limit_free_space('C', std::nullopt);
   EXPECT_GT(dos.free_space("C"), 10);
 }
