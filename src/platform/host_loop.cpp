@@ -4,6 +4,7 @@
 #include "platform/host_loop.h"
 
 #include "platform/pc.h"
+#include "platform/runtime_error.h"
 
 namespace tw::platform {
 
@@ -12,9 +13,13 @@ int HostLoop::run(Pc& pc, const Program& program) {
     const ProgramEnd end = program(pc);
     if (end.kind == ProgramEnd::Kind::kRestart) continue;
     if (pc.dos().file_size("GO.BAT") == 0) return end.status;
-    // Whatever GO.BAT does, the board comes back: its own BBS.BAT only says so early. GO.BAT is
-    // the program's to delete when it reloads.
-    (void)pc.command().run_batch("GO.BAT", {}, ChildTerminal::kLine);
+    // Whatever GO.BAT does, the board comes back: its own BBS.BAT only says so early, and a
+    // run-time error inside it ends GO.BAT, not the host. GO.BAT is the program's to delete when
+    // it reloads.
+    try {
+      (void)pc.command().run_batch("GO.BAT", {}, ChildTerminal::kLine);
+    } catch (const RuntimeError&) {
+    }
   }
 }
 

@@ -55,5 +55,28 @@ TEST(HostLoop, AnExitThatLeavesGoBatRunsItOnTheLineAndStartsTheProgramAgain) {
   EXPECT_EQ(children[1].argv, std::vector<std::string>{"other"});
 }
 
+TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
+  // A run-time error inside GO.BAT (here: no line to lend its door) is GO.BAT's failure; the
+  // outer loop starts the board again instead of ending the host.
+  TestPc pc;
+  ASSERT_TRUE(pc.dos().change_directory("\\"));
+  pc.write_file("DOOR.EXE", "");
+  pc.launcher()->on("DOOR", [](const ChildSpec&) -> ChildResult {
+    throw RuntimeError(ErrorNumber::kDeviceUnavailable, "no pseudo-terminal for the line");
+  });
+  int runs = 0;
+  int status = -1;
+  EXPECT_NO_THROW(status = HostLoop().run(pc.pc(), [&](Pc&) {
+    if (++runs == 1) {
+      pc.write_file("GO.BAT", "door\r\n");
+      return ProgramEnd::exit(0);
+    }
+    pc.dos().delete_if_present("GO.BAT");
+    return ProgramEnd::exit(4);
+  }));
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(status, 4);
+}
+
 }  // namespace
 }  // namespace tw::platform
