@@ -118,6 +118,7 @@ struct RunScope {
   struct sigaction old_int {};
   struct sigaction old_quit {};
   int pid = -1;
+  bool own_session = false;  // the child leads a session and process group of its own
   std::unique_ptr<ChildExit> exit;
   int pidfd = -1;
 
@@ -143,7 +144,10 @@ struct RunScope {
   ~RunScope() {
     if (exit) pc.events().remove(exit.get());
     if (pid > 0 && (!exit || !exit->done())) {
-      // Unwinding while the child still runs: it must not outlive the run.
+      // Unwinding while the child still runs: neither it nor what it started in its own
+      // process group may outlive the run. The group cannot be another's while the child is
+      // unreaped.
+      if (own_session) ::kill(-pid, SIGKILL);
       ::kill(pid, SIGKILL);
       int status = 0;
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -253,6 +257,7 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
   ::close(report_write);
   if (pid < 0) return {kCannotRun, false};
   scope.pid = pid;
+  scope.own_session = own_session;
 
   // The pipe closes at the exec; an errno on it means the program never started.
   int exec_errno = 0;

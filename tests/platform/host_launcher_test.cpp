@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -170,6 +171,63 @@ TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
   EXPECT_EQ(line.received, "hello from probe\n");
   EXPECT_NE(slurp(dir.path() / "R").find("stdin=caller's keys\n"), std::string::npos);
   EXPECT_EQ(line.events, (std::vector<std::string>{"lend", "started", "take back"}));
+}
+
+// Throws out of the PC's wait once the child has said hello on the pipe, as a failing device or
+// the test bench stopping a program does.
+class StopOnHello final : public EventSource {
+ public:
+  explicit StopOnHello(int fd) : fd_(fd) {}
+  void prepare(PollSet& set) override { index_ = set.add(fd_, POLLIN); }
+  bool dispatch(const PollSet& set) override {
+    if (!(set.revents(index_) & POLLIN)) return false;
+    char buffer[256];
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) heard.append(buffer, static_cast<size_t>(n));
+    if (heard.find("hello") != std::string::npos) throw std::runtime_error("stopped");
+    return n > 0;
+  }
+  std::string heard;
+
+ private:
+  int fd_;
+  size_t index_ = 0;
+};
+
+TEST(HostLauncher, AnErrorDuringTheWaitEndsTheChildAndEverythingItStarted) {
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  StopOnHello stop(out[0]);
+  pc.events().add(&stop);
+  ChildSpec child_spec;
+  child_spec.argv = {TW_ARGV_PROBE};
+  child_spec.environment = {{"TW_PROBE_FORK", "1"}, {"TW_PROBE_END", "pause"}};
+  child_spec.stdout_file = "/proc/self/fd/" + std::to_string(out[1]);
+  child_spec.terminal = ChildTerminal::kNone;  // a session of its own, as doors and drivers get
+  EXPECT_THROW((void)pc.launcher().run(child_spec), std::runtime_error);
+  pc.events().remove(&stop);
+  ::close(out[1]);
+  // The pipe ends when nobody holds it any more: the child and its own child are both gone.
+  std::string rest;
+  bool ended = false;
+  pollfd p{out[0], POLLIN, 0};
+  while (::poll(&p, 1, 30'000) > 0) {  // a watchdog, not a timing
+    char buffer[256];
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n <= 0) {
+      ended = n == 0;
+      break;
+    }
+    rest.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(out[0]);
+  EXPECT_TRUE(ended) << "the child's own child outlived the run";
+  const size_t at = stop.heard.find("grandchild=");
+  ASSERT_NE(at, std::string::npos) << stop.heard;
+  if (!ended) ::kill(std::stoi(stop.heard.substr(at + 11)), SIGKILL);
 }
 
 }  // namespace

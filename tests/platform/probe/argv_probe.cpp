@@ -1,7 +1,9 @@
 // A small program for the launcher tests. It says hello on stdout, reads stdin to its end when
 // TW_PROBE_READ is set, writes what it was started with (arguments, working directory, open
 // descriptors, TW_PROBE_VAR, what it read) to the file named by TW_PROBE_OUT, one item a line,
-// and ends as TW_PROBE_END says: "exit N" or "signal N".
+// and ends as TW_PROBE_END says: "exit N", "signal N" or "pause" (it waits for a signal). With
+// TW_PROBE_FORK it first starts a child of its own that waits for a signal, and names it on
+// stdout ("grandchild=PID").
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,6 +47,14 @@ int main(int argc, char** argv) {
   report += "cwd=" + std::string(::getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
   report += "fds=" + open_descriptors() + "\n";
   if (const char* var = std::getenv("TW_PROBE_VAR")) report += "var=" + std::string(var) + "\n";
+  if (std::getenv("TW_PROBE_FORK")) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+    write_all(1, "grandchild=" + std::to_string(child) + "\n");
+  }
   write_all(1, "hello from probe\n");
   if (std::getenv("TW_PROBE_READ")) {
     std::string input;
@@ -62,5 +72,6 @@ int main(int argc, char** argv) {
   const std::string end = std::getenv("TW_PROBE_END") ? std::getenv("TW_PROBE_END") : "";
   if (end.rfind("signal ", 0) == 0) ::raise(std::atoi(end.c_str() + 7));
   if (end.rfind("exit ", 0) == 0) return std::atoi(end.c_str() + 5);
+  if (end == "pause") ::pause();
   return 0;
 }
