@@ -79,6 +79,19 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
 
   const board::BoardConfig config = board::new_board_config();
   const fs::path twbbs = dir / "TWBBS";
+  const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
+  const fs::path installed = twbbs / "RESP.EXE";
+  // Every file init writes, looked at before any is written: a file of the sysop's in one of
+  // those places stops init with nothing changed.
+  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
+                                   dir / kHostSettingsFile, response_file, installed};
+  for (const BoardFile& file : board_content())
+    targets.push_back(twbbs / fs::path(file.path));
+  for (const fs::path& target : targets) {
+    if (fs::exists(fs::symlink_status(target, ec))) {
+      return target.string() + " exists already; init never overwrites a file";
+    }
+  }
   for (const std::string* directory :
        {&config.data_directory, &config.text_directory, &config.mail_directory,
         &config.batch_directory, &config.file_directory, &config.message_directory}) {
@@ -102,13 +115,13 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
     if (file.path == "RESPONSE.TXT") {
       const board::ResponseSource source = board::parse_response_source(file.bytes);
       if (!source.errors.empty()) return "the built-in RESPONSE.TXT: " + source.errors.front();
-      const fs::path built = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
-      if (!write_new_file(built, board::build_response_file(source.texts), error)) return error;
+      if (!write_new_file(response_file, board::build_response_file(source.texts), error)) {
+        return error;
+      }
     }
   }
 
-  const fs::path installed = twbbs / "RESP.EXE";
-  fs::copy_file(*resp, installed, fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(*resp, installed, ec);
   if (!ec) {
     fs::permissions(installed,
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |

@@ -11,8 +11,8 @@ namespace tw::host {
 // dir/TWBBS: CONFIG.@SC, BBSDATA.@SC, the board's directories, the default content built into
 // the program (RESPONSE.TXT and the rest, each in its place under TWBBS), RESPONSE.@SC built
 // from RESPONSE.TXT, and RESP.EXE, a copy of the resp program. Returns a message when it cannot,
-// in particular when dir already holds a board or resp cannot be found; nothing that exists is
-// overwritten.
+// in particular when dir already holds a board, a file it would write is there already, or resp
+// cannot be found; nothing that exists is overwritten.
 [[nodiscard]] std::optional<std::string> init_board(const std::filesystem::path& dir);
 // The same with the resp program to install given (nullopt: none found).
 [[nodiscard]] std::optional<std::string> init_board(

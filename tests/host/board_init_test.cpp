@@ -70,6 +70,18 @@ TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(again->find("already holds a board"), std::string::npos);
   EXPECT_EQ(read(dir / "TWBBS" / "CONFIG.@SC"), "mine");
+
+  // A file of the sysop's where init would put one of its own, in a directory that is not yet a
+  // board: init stops before writing anything.
+  const fs::path other = tmp.path() / "other";
+  const fs::path own = other / "TWBBS" / fs::path(board_content().front().path);
+  fs::create_directories(own.parent_path());
+  std::ofstream(own) << "mine";
+  const auto clash = init_board(other, fake_resp);
+  ASSERT_TRUE(clash.has_value());
+  EXPECT_NE(clash->find(own.string()), std::string::npos) << *clash;
+  EXPECT_EQ(read(own), "mine");
+  EXPECT_FALSE(fs::exists(other / "TWBBS" / "CONFIG.@SC"));
 }
 
 }  // namespace
