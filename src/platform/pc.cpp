@@ -192,18 +192,34 @@ void Pc::run_dos_shell() {
   const std::string shell = env_shell && *env_shell ? env_shell : "/bin/sh";
   const std::string name = shell.substr(shell.find_last_of('/') + 1);
 
-  // A start-up file that adds EXIT as a second way out, after the sysop's own settings.
+  // A start-up file that adds EXIT as a second way out, after the sysop's own settings. It and
+  // its directory go when the shell ends, or when an error ends the run.
+  struct StartUpFile {
+    std::string dir;   // empty when none could be made
+    std::string path;  // in dir
+    StartUpFile() = default;
+    StartUpFile(const StartUpFile&) = delete;
+    StartUpFile& operator=(const StartUpFile&) = delete;
+    ~StartUpFile() {
+      if (dir.empty()) return;
+      ::unlink(path.c_str());
+      ::rmdir(dir.c_str());
+    }
+  } start_up;
   char dir_template[] = "/tmp/tarnwick-shell-XXXXXX";
-  const char* dir = mkdtemp(dir_template);
+  if (const char* made = mkdtemp(dir_template)) {
+    start_up.dir = made;
+    start_up.path = start_up.dir + (name == "zsh" ? "/.zshrc" : "/rc");
+  }
+  const char* dir = start_up.dir.empty() ? nullptr : start_up.dir.c_str();
+  const std::string& rc_path = start_up.path;
   ChildSpec child_spec;
   child_spec.terminal = ChildTerminal::kConsole;
   if (auto cwd = dos_.try_resolve(std::string(1, dos_.current_drive()) + ":" +
                                   dos_.current_directory(dos_.current_drive()))) {
     child_spec.working_directory = *cwd;
   }
-  std::string rc_path;
   if (dir) {
-    rc_path = std::string(dir) + (name == "zsh" ? "/.zshrc" : "/rc");
     std::ofstream rc(rc_path);
     if (name == "bash") rc << "[ -f ~/.bashrc ] && . ~/.bashrc\n";
     if (name == "zsh") rc << "[ -f ~/.zshrc ] && . ~/.zshrc\n";
@@ -223,10 +239,6 @@ void Pc::run_dos_shell() {
   if (!result.started && shell != "/bin/sh") {
     child_spec.argv = {"/bin/sh", "-i"};
     launcher_->run(child_spec);
-  }
-  if (dir) {
-    if (!rc_path.empty()) ::unlink(rc_path.c_str());
-    ::rmdir(dir);
   }
 }
 

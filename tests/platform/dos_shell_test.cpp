@@ -76,5 +76,28 @@ TEST(DosShell, AnInteractiveShellOnTheConsoleReturnsOnExit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(DosShell, TheShellsStartUpFileGoesEvenWhenTheRunEndsInAnError) {
+  const char* old_shell = std::getenv("SHELL");
+  const std::string saved = old_shell ? old_shell : "";
+  ::setenv("SHELL", "/bin/sh", 1);
+  testing::TestPc pc;
+  fs::path start_up_file;
+  pc.launcher()->on("sh", [&](const ChildSpec& child_spec) -> ChildResult {
+    for (const auto& [name, value] : child_spec.environment) {
+      if (name == "ENV") start_up_file = value;
+    }
+    throw std::runtime_error("stopped while the shell runs");
+  });
+  EXPECT_THROW(pc.pc().run_dos_shell(), std::runtime_error);
+  if (old_shell) {
+    ::setenv("SHELL", saved.c_str(), 1);
+  } else {
+    ::unsetenv("SHELL");
+  }
+  ASSERT_FALSE(start_up_file.empty());
+  EXPECT_FALSE(fs::exists(start_up_file.parent_path())) << start_up_file;
+  fs::remove_all(start_up_file.parent_path());
+}
+
 }  // namespace
 }  // namespace tw::platform
