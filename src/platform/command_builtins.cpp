@@ -151,7 +151,12 @@ void CommandSession::copy(const ParsedCommand& command, const CommandOutput& out
   for (const std::string& from : sources) {
     const fs::path from_host = dos_.resolve(from);
     const std::string name = dos_name::upper(from.substr(from.find_last_of("\\/:") + 1));
-    const fs::path to_host = into_directory ? dos_.resolve(target + "\\" + name) : *target_host;
+    // After a separator or a drive's colon the name follows directly: "C:" + "X" is X in the
+    // drive's current directory, where "C:\X" would be its root.
+    const bool joined =
+        !target.empty() && std::string_view("\\/:").find(target.back()) != std::string_view::npos;
+    const fs::path to_host =
+        into_directory ? dos_.resolve(target + (joined ? "" : "\\") + name) : *target_host;
     if (fs::exists(to_host, ec) && fs::equivalent(from_host, to_host, ec)) {
       report("File cannot be copied onto itself", kFailed);
       return;

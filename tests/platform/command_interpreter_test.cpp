@@ -288,6 +288,10 @@ TEST_F(CommandInterpreterTest, CopyDelAndDirectories) {
   EXPECT_EQ(shell().run_line("COPY \\FILES\\A.ZIP \\NEW\\C.ZIP").exit_code, 0);
   EXPECT_EQ(pc_.read_file("\\NEW\\C.ZIP"), "zip a");
   EXPECT_NE(shell().run_line("COPY \\FILES\\NONE.ZIP \\NEW").exit_code, 0);
+  // A bare drive is that drive's current directory (C:\TWBBS here), not its root.
+  EXPECT_EQ(shell().run_line("COPY \\FILES\\B.ZIP C: > NUL").exit_code, 0);
+  EXPECT_EQ(pc_.read_file("\\TWBBS\\B.ZIP"), "zip b");
+  EXPECT_FALSE(pc_.file_exists("\\B.ZIP"));
   EXPECT_EQ(shell().run_line("del \\new\\*.zip").exit_code, 0);
   EXPECT_FALSE(pc_.file_exists("\\NEW\\A.ZIP"));
   EXPECT_NE(shell().run_line("del \\new\\*.zip").exit_code, 0);
