@@ -1,5 +1,6 @@
 // The tarnwick command: lays down a board, or runs one.
 
+#include <exception>
 #include <iostream>
 
 #include "host/board_init.h"
@@ -27,7 +28,14 @@ int main(int argc, char** argv) {
                 << " (drive C:). Start it with: tarnwick run " << command.board.string() << "\n";
       return 0;
     case Command::Kind::kRun:
-      return tw::host::run_board(command.run);
+      // Anything the board's own handlers do not catch still unwinds, so the console gives the
+      // terminal back before the message is shown.
+      try {
+        return tw::host::run_board(command.run);
+      } catch (const std::exception& e) {
+        std::cerr << "tarnwick: stopped by an unexpected error: " << e.what() << "\n";
+        return 1;
+      }
   }
   return 2;
 }
