@@ -41,6 +41,7 @@ CallRecordInputs record_inputs(const board::Board& b, const std::string& now, in
   in.activity = b.activity.activity_text();
   in.caller_number = b.counters.caller_number;
   in.user_name = b.call.user_name;
+  in.record_name = b.user.name.trimmed();
   in.account = b.call.account_number;
   in.first_name = b.user.first_name.trimmed();
   in.phone = b.user.phone.str();
