@@ -305,7 +305,10 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
     board::UserRecord heavy = make_user("JOHN SMITH", "PW", 20);
     heavy.calls = 32700;
     heavy.seconds_today = 32700;
+    heavy.total_minutes = INT32_MAX - 5;
     fresh.add_user(heavy);
+    fresh.edit_counters(
+        [](board::SystemCounters& counters) { counters.caller_number = INT32_MAX; });
     board::Board b(fresh.pc(), fresh.port());
     lifecycle::set_start_paths(b);
     ASSERT_EQ(lifecycle::load_board(b), lifecycle::LoadResult::kLoaded);
@@ -328,6 +331,8 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
     EXPECT_EQ(u.hack_count, 0);
     EXPECT_EQ(u.calls, 32700) << "calls stop at 32700";
     EXPECT_EQ(u.seconds_today, 32767) << "time today stops at 32767";
+    EXPECT_EQ(u.total_minutes, INT32_MAX) << "minutes on line stop at the largest count";
+    EXPECT_EQ(fresh.counters().caller_number, INT32_MAX) << "and so does the caller number";
   }
 }
 
