@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "board/response_text.h"
+#include "board/text_case.h"
 #include "platform/cp437.h"
 
 namespace tw::board {
@@ -66,8 +67,7 @@ bool decode_text(std::string_view text, std::string& out, std::string& error) {
         error = "a ^ ends the text (write ^^ for a caret)";
         return false;
       }
-      char next = text[i++];
-      if (next >= 'a' && next <= 'z') next = static_cast<char>(next - 'a' + 'A');
+      const char next = ucase_char(text[i++]);
       if (next == '^') {
         out += '^';
       } else if (next >= '@' && next <= '_' && next != '^') {

@@ -12,6 +12,10 @@ namespace tw::board {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+[[nodiscard]] constexpr char lcase_char(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 [[nodiscard]] inline std::string ucase(std::string_view text) {
   std::string out(text);
   for (char& c : out)

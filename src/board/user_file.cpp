@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/record_bytes.h"
+#include "board/text_case.h"
 #include "platform/pc.h"
 #include "platform/runtime_error.h"
 
@@ -204,17 +205,14 @@ std::string ProperCase(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (const char c : text)
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    out += lcase_char(c);
   const size_t first = out.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   out = out.substr(first, out.find_last_not_of(' ') - first + 1);
-  const auto upper = [](char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  };
-  out[0] = upper(out[0]);
+  out[0] = ucase_char(out[0]);
   for (size_t i = 1; i < out.size(); ++i) {
     const auto before = static_cast<unsigned char>(out[i - 1]);
-    if (before <= 64 && before != '\'') out[i] = upper(out[i]);
+    if (before <= 64 && before != '\'') out[i] = ucase_char(out[i]);
   }
   return out;
 }

@@ -23,7 +23,8 @@ struct CallRecordInputs {
   std::string now;            // DateStamp at the end of the call
   std::string activity;       // the activity text (the log without its last comma)
   int32_t caller_number = 0;  // after this call was counted
-  std::string user_name;      // as shown (ProperCase); "*-*..." for a deleted account
+  std::string user_name;      // as shown (ProperCase)
+  std::string record_name;    // the name stored in the record: "*-*" once the account is deleted
   int16_t account = 0;
   std::string first_name;  // trailing blanks removed
   std::string phone;       // the 12-character field as stored

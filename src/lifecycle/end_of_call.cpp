@@ -41,6 +41,7 @@ CallRecordInputs record_inputs(const board::Board& b, const std::string& now, in
   in.activity = b.activity.activity_text();
   in.caller_number = b.counters.caller_number;
   in.user_name = b.call.user_name;
+  in.record_name = b.user.name.trimmed();
   in.account = b.call.account_number;
   in.first_name = b.user.first_name.trimmed();
   in.phone = b.user.phone.str();
@@ -62,12 +63,14 @@ void update_user_record(board::Board& b, const std::string& now, int32_t seconds
   u.last_call = now.substr(0, 20);
   if (b.call.logon_stamp.substr(0, 6) != now.substr(0, 6)) {
     // The call went past midnight: today holds only the seconds after it.
-    const int32_t after_midnight = seconds_on + b.call.logon_time - kSecondsPerDay;
-    u.seconds_today = static_cast<int16_t>(std::clamp(after_midnight, 0, 32767));
+    const int64_t after_midnight = int64_t{seconds_on} + b.call.logon_time - kSecondsPerDay;
+    u.seconds_today = static_cast<int16_t>(std::clamp<int64_t>(after_midnight, 0, 32767));
   } else {
     u.seconds_today = static_cast<int16_t>(std::min(u.seconds_today + seconds_on, 32767));
   }
-  u.total_minutes += seconds_on / 60;
+  // The sums stop at the largest count rather than overflow on a record that is near it.
+  u.total_minutes = static_cast<int32_t>(
+      std::min<int64_t>(int64_t{u.total_minutes} + seconds_on / 60, INT32_MAX));
   board::write_user(b, b.call.account_number, u);
   if (u.name.trimmed().starts_with("*-*") || b.call.index_rebuild_due != 0) {
     platform::Screen& screen = b.pc.screen();
@@ -118,7 +121,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
   if (!(call.account_number == 1 && !call.remote())) {
     if (b.counters.caller_log_count < INT16_MAX) ++b.counters.caller_log_count;
     if (logged_on) {
-      ++b.counters.caller_number;
+      if (b.counters.caller_number < INT32_MAX) ++b.counters.caller_number;
       b.counters.caller_before = b.counters.last_caller;
       b.counters.last_caller = call.user_name;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
@@ -258,9 +259,7 @@ bool sysop_password_check(board::Board& board) {
   print_text(board, "Enter sysop/cosysop password: ");
   const std::string entry =
       users::printable_entry(terminal::get_line(board, 12, 0, 1, terminal::kEchoPassword, ""));
-  std::string wanted = password;
-  for (char& c : wanted)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string wanted = board::ucase(password);
   int16_t& failures = board.call.sysop_password_failures;
   if (!terminal::is_abort(entry) && entry == wanted) {
     failures = 0;

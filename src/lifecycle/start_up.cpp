@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "board/response_source.h"
+#include "board/response_text.h"
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/errors.h"
@@ -27,8 +28,6 @@ using platform::RuntimeError;
 // RESP.EXE must be larger than this to be the real builder.
 constexpr int32_t kRespMinimumSize = 20000;
 constexpr int kUserRecordLength = static_cast<int>(board::UserRecord::kSize);
-constexpr int kAlphaRecordLength = 33;
-constexpr int kResponseRecordLength = 99;
 
 void build_file_name_table(board::Board& b) {
   board::BoardConfig& c = b.config;
@@ -51,9 +50,9 @@ void open_shared_files(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
   b.open.users = dos.open(b.files[FileNameTable::kUsers], OpenMode::kRandom, kUserRecordLength);
   b.open.alpha =
-      dos.open(b.files[FileNameTable::kAlphaIndex], OpenMode::kRandom, kAlphaRecordLength);
+      dos.open(b.files[FileNameTable::kAlphaIndex], OpenMode::kRandom, board::kIndexRecordLength);
   b.open.mail = dos.open(b.files[FileNameTable::kMail], OpenMode::kBinary);
-  b.open.response = dos.open(response_path(b), OpenMode::kRandom, kResponseRecordLength);
+  b.open.response = dos.open(response_path(b), OpenMode::kRandom, board::kResponseRecordLength);
 }
 
 // False when RESPONSE.@SC is too short and RESP.EXE cannot build it.
@@ -63,7 +62,8 @@ bool check_response_file(board::Board& b) {
   if (b.pc.dos().file_size("RESP.EXE") <= kRespMinimumSize) return false;
   b.open.response.close();
   (void)b.pc.command().run_line("RESP.EXE NEW > NUL");
-  b.open.response = b.pc.dos().open(response_path(b), OpenMode::kRandom, kResponseRecordLength);
+  b.open.response =
+      b.pc.dos().open(response_path(b), OpenMode::kRandom, board::kResponseRecordLength);
   return true;
 }
 

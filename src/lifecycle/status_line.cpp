@@ -74,11 +74,13 @@ void draw_sysop_row(board::Board& board) {
   screen.fill(1, 1, platform::Screen::kColumns, ' ', bright);
   put_text(screen, 1, 1, board::rtrim(u.name.view().substr(0, 20)) + "  (#1)", bright);
   const std::string waiting = u.mail_waiting.trimmed();
-  put_text(screen, 1, 32,
-           "Local sysop logon           " +
-               (waiting.size() > 4 ? "Mail waiting: " + std::to_string(waiting.size() / 5)
-                                   : std::string("No mail waiting.")),
-           bright);
+  put_text(
+      screen, 1, 32,
+      "Local sysop logon           " +
+          (waiting.size() > 4
+               ? "Mail waiting: " + board::signed_form(static_cast<int64_t>(waiting.size() / 5))
+               : std::string("No mail waiting.")),
+      bright);
 }
 
 }  // namespace

@@ -192,6 +192,7 @@ std::optional<platform::ProgramEnd> answer_calls(board::Board& b) {
       logon_entry(b);
       break;
     case WaitOutcome::kSysopLogon:
+      b.call.account_number = 1;
       board::read_user(b, 1, b.work);
       post_logon_sequence(b, PostLogonEntry::kFromWorkCopy);
       break;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/text_case.h"
 #include "platform/keyboard.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
@@ -17,10 +18,6 @@ constexpr char kEsc = 27;
 
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // Local cursor and editing keys as the full-screen editor wants them.
@@ -111,7 +108,7 @@ std::string get_key(board::Board& board, int mode) {
       }
     }
     const std::string& raw = key.text();
-    const char k = raw.size() == 1 ? upper(raw[0]) : '\0';
+    const char k = raw.size() == 1 ? board::ucase_char(raw[0]) : '\0';
 
     if (mode == kKeyColour) {
       const char digit = is_digit(k) ? k : '0';

@@ -289,7 +289,10 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   board.user.hack_count = 1;
   new_line(board);
 
-  if (new_user_password == "*=*") {
+  // A user file of 32767 accounts has no number left for another one unless a deleted account
+  // can be reused: registration is then closed, as it is for "*=*".
+  const bool full = board.counters.user_count >= INT16_MAX && board::find_user(board, "*-*") == 0;
+  if (new_user_password == "*=*" || full) {
     terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6, 0);
     board.call.call_ending = -1;
     return;

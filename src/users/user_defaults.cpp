@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/response_text.h"
+#include "board/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -251,8 +252,7 @@ std::string macro_from_visible_form(std::string_view visible) {
       macro += visible[i];
       continue;
     }
-    char next = i + 1 < visible.size() ? visible[i + 1] : '\0';
-    if (next >= 'a' && next <= 'z') next = static_cast<char>(next - 'a' + 'A');
+    const char next = i + 1 < visible.size() ? board::ucase_char(visible[i + 1]) : '\0';
     if (next >= 'A' && next <= 'Z' && next != 'E' && next != 'R') {
       macro += static_cast<char>(next - 64);
       ++i;

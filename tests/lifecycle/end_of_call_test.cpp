@@ -94,7 +94,7 @@ TEST(CallerLog, TagsLocalLogonsAndTabsThatOverflow) {
        "0" +
            blanks(6) + "  Time on:",
        " 2400 \r\n"},
-      {"a deleted user", [](CallRecordInputs& in) { in.user_name = "*-*"; },
+      {"a deleted user", [](CallRecordInputs& in) { in.record_name = "*-*"; },
        "Call: 12   \x03"
        "9 _Deleted user!_ \x03"
        "0" +
@@ -305,7 +305,10 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
     board::UserRecord heavy = make_user("JOHN SMITH", "PW", 20);
     heavy.calls = 32700;
     heavy.seconds_today = 32700;
+    heavy.total_minutes = INT32_MAX - 5;
     fresh.add_user(heavy);
+    fresh.edit_counters(
+        [](board::SystemCounters& counters) { counters.caller_number = INT32_MAX; });
     board::Board b(fresh.pc(), fresh.port());
     lifecycle::set_start_paths(b);
     ASSERT_EQ(lifecycle::load_board(b), lifecycle::LoadResult::kLoaded);
@@ -328,6 +331,8 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
     EXPECT_EQ(u.hack_count, 0);
     EXPECT_EQ(u.calls, 32700) << "calls stop at 32700";
     EXPECT_EQ(u.seconds_today, 32767) << "time today stops at 32767";
+    EXPECT_EQ(u.total_minutes, INT32_MAX) << "minutes on line stop at the largest count";
+    EXPECT_EQ(fresh.counters().caller_number, INT32_MAX) << "and so does the caller number";
   }
 }
 
@@ -350,10 +355,17 @@ TEST(EndOfCallMidnight, ACallAcrossMidnightCountsOnlyTheNewDay) {
   EXPECT_NEAR(tb.user(2).seconds_today, 600, 5);
 }
 
+// The sysop deleted the caller's account during the call: the record's name is "*-*" while the
+// name shown for the call is still the caller's.
 TEST_F(EndOfCall, ADeletedNameRebuildsTheIndex) {
   log_on(2, 2400);
   board.user.name = "*-*";
   ASSERT_EQ(lifecycle::end_of_call(board).kind, platform::ProgramEnd::Kind::kRestart);
+  EXPECT_NE(call_log().find("Call: 12   \x03"
+                            "9 _Deleted user!_ \x03"
+                            "0"),
+            std::string::npos);
+  EXPECT_NE(call_log().find("Name: John Smith  (#2)"), std::string::npos);
   EXPECT_TRUE(tb.test_pc().screen_contains("Making alphabetical userlist..."));
   const std::string index = tb.test_pc().read_file("C:\\TWBBS\\DATA\\ALPHAUSR.@SC");
   EXPECT_EQ(index.find("JOHN SMITH"), std::string::npos);

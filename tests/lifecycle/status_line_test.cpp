@@ -71,7 +71,7 @@ TEST_F(StatusLineTest, OneRowForTheSysopsLocalLogon) {
   pc->screen().locate(1, 1);
   StatusLine(board);
   EXPECT_EQ(cells(1, 1, 26), "THE SYSOP WITH A VER  (#1)");
-  EXPECT_EQ(cells(1, 32, 43), "Local sysop logon           Mail waiting: 4");
+  EXPECT_EQ(cells(1, 32, 44), "Local sysop logon           Mail waiting:  4");
   EXPECT_EQ(attr(1, 80), platform::make_attribute(15, 1));
   EXPECT_EQ(pc->screen().window_top(), 2);
   EXPECT_EQ(pc->screen().cursor_row(), 2);

@@ -174,6 +174,29 @@ TEST_F(WaitScreen, LocalLogonMayTakeThePhoneOffTheHook) {
   ASSERT_TRUE(d->expect("Enter name/#: "));
 }
 
+// T logs the sysop on as account 1 without name or password: the one-row status area, and at
+// logoff the record saved with no counter or log touched, as for any local sysop logon.
+TEST_F(WaitScreen, TLogsTheSysopOnAsAccountOne) {
+  start();
+  const board::SystemCounters before = b.counters();
+  d->type("T");
+  ASSERT_TRUE(d->expect("Take phone off the hook? [y/N]: "));
+  d->type("N");
+  ASSERT_TRUE(d->expect("Press [return] to continue .. "));
+  EXPECT_EQ(b.test_pc().screen().row_text(1).substr(0, 36), "SYSOP  (#1)                    Local");
+  d->type("\r");
+  ASSERT_TRUE(d->expect("Main Menu"));
+  d->type("O");
+  ASSERT_TRUE(d->expect("Leave Tarnwick BBS? [y/N]: "));
+  d->type("Y");
+  EXPECT_EQ(finish().kind, platform::ProgramEnd::Kind::kRestart);
+  EXPECT_EQ(b.user(1).calls, 6);
+  const board::SystemCounters after = b.counters();
+  EXPECT_EQ(after.caller_number, before.caller_number);
+  EXPECT_EQ(after.caller_log_count, before.caller_log_count);
+  EXPECT_FALSE(b.test_pc().file_exists(kCallLog));
+}
+
 TEST_F(WaitScreen, WithoutAModemSAndModemTextDoNothingAndDtrIsLeftAlone) {
   start([](board::BoardConfig& c) { c.port_speed = 0; });
   d->type("S");

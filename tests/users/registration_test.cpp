@@ -157,6 +157,26 @@ TEST_F(RegistrationTest, ClosedOrPasswordProtected) {
   EXPECT_FALSE(test_pc.file_exists(kCounters));
 }
 
+// 32767 accounts leave no account number for another one unless a deleted account can be reused.
+TEST_F(RegistrationTest, AFullUserFileIsClosedUnlessAnAccountWasDeleted) {
+  add_user(1, "THE SYSOP", "SYS", 99);
+  board.counters.user_count = INT16_MAX;
+  {
+    Dialogue d = registration();
+    ASSERT_TRUE(d.expect("Sorry, no new users are allowed onto this system!"));
+    ASSERT_TRUE(d.run_to_end());
+  }
+  EXPECT_TRUE(board.call.ending());
+  EXPECT_EQ(board.counters.user_count, INT16_MAX);
+  EXPECT_FALSE(test_pc.file_exists(kCounters));
+
+  add_user(2, "*-*", "", 0);
+  board.counters.user_count = INT16_MAX;
+  board.call.call_ending = 0;
+  Dialogue d = registration();
+  ASSERT_TRUE(d.expect("Enter your complete REAL name."));
+}
+
 TEST_F(RegistrationTest, TheRightNewUserPasswordOpensTheQuestions) {
   Dialogue d = registration("letmein");
   ASSERT_TRUE(d.expect("Password: "));
