@@ -22,7 +22,7 @@ class WaitScreen : public ::testing::Test {
     b.modem().attach(*d);
     ASSERT_TRUE(d->expect(b.config().port_speed ? "Modem - COM1" : "Modem not installed!"));
     d->advance(2);
-    b.line().take_sent();
+    (void)b.line().take_sent();  // what the board sent so far is not this test's business
   }
   int at_commands() {
     int n = 0;
