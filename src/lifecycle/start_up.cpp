@@ -85,7 +85,10 @@ uint16_t uart_base_for(int16_t com_port) {
 void check_user_index(board::Board& b) {
   const int64_t users_length = b.open.users.length();
   const int64_t records = users_length / kUserRecordLength;
-  if (records < b.counters.user_count || (b.open.alpha.length() < 32 && users_length > 1530)) {
+  // A negative count (a damaged BBSDATA.@SC) is as wrong as one beyond the file: left alone it
+  // would lock every caller out, since no account number is ever within it.
+  const bool count_wrong = records < b.counters.user_count || b.counters.user_count < 0;
+  if (count_wrong || (b.open.alpha.length() < 32 && users_length > 1530)) {
     b.counters.user_count = static_cast<int16_t>(std::min<int64_t>(records, INT16_MAX));
     terminal::centred_line(b, " Rebuilding alphalist!! ", 8);
     board::save_counters(b);

@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::string_view kConfig = "C:\\TWBBS\\CONFIG.@SC";
 constexpr std::string_view kCounters = "C:\\TWBBS\\BBSDATA.@SC";
-constexpr std::string_view kUsers = "C:\\TWBBS\\DATA\\USERS.@SC";
 constexpr std::string_view kResponse = "C:\\TWBBS\\DATA\\RESPONSE.@SC";
 constexpr std::string_view kUnload = "C:\\TWBBS\\BATCH\\UNLOAD.@SC";
 
@@ -141,20 +140,21 @@ TEST(StartUp, AMissingOrSmallRespExeStopsTheBoard) {
 }
 
 TEST(StartUp, AUserCountBeyondTheUserFileIsCorrectedAndTheIndexRebuilt) {
-  TestBoard b;
-  b.add_user(make_user("ZED", "A", 10));
-  b.add_user(make_user("ALICE", "B", 10));
-  b.add_user(make_user("BOB", "C", 10));
-  b.edit_counters([](board::SystemCounters& c) { c.user_count = 5; });
-  b.test_pc().write_file("C:\\TWBBS\\DATA\\ALPHAUSR.@SC", "");
-  Dialogue d(b.test_pc(), b.program());
-  ASSERT_TRUE(d.expect(" Rebuilding alphalist!! "));
-  ASSERT_TRUE(d.expect("Modem - COM1"));
-  EXPECT_EQ(b.counters().user_count, 3);
-  const std::string index = b.test_pc().read_file("C:\\TWBBS\\DATA\\ALPHAUSR.@SC");
-  ASSERT_EQ(index.size(), 3U * 33 - 1);
-  EXPECT_EQ(index.substr(0, 5), "ALICE");
-  EXPECT_EQ(index.substr(33, 3), "BOB");
+  for (const int16_t claimed : {5, -7}) {
+    TestBoard b;
+    b.add_user(make_user("ZED", "A", 10));
+    b.add_user(make_user("ALICE", "B", 10));
+    b.add_user(make_user("BOB", "C", 10));
+    b.edit_counters([claimed](board::SystemCounters& c) { c.user_count = claimed; });
+    Dialogue d(b.test_pc(), b.program());
+    ASSERT_TRUE(d.expect(" Rebuilding alphalist!! ")) << claimed;
+    ASSERT_TRUE(d.expect("Modem - COM1"));
+    EXPECT_EQ(b.counters().user_count, 3) << claimed;
+    const std::string index = b.test_pc().read_file("C:\\TWBBS\\DATA\\ALPHAUSR.@SC");
+    ASSERT_EQ(index.size(), 3U * 33 - 1);
+    EXPECT_EQ(index.substr(0, 5), "ALICE");
+    EXPECT_EQ(index.substr(33, 3), "BOB");
+  }
 }
 
 TEST(StartUp, AnEmptyMailFileIsLaidDown) {
@@ -288,7 +288,7 @@ TEST(ReloadRoad, ALocalCallDoesNotOpenThePort) {
 }
 
 TEST(ReloadRoad, AnUnreadableUnloadFileFailsTheReloadAndClearsTheWayForANormalStart) {
-  for (const std::string unload :
+  for (const std::string& unload :
        {std::string("garbage\r\n"), board::format_unload_record(remote_unload(9))}) {
     TestBoard b;
     b.add_user(make_user("SYSOP", "SECRET", 99));
