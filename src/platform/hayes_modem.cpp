@@ -255,7 +255,7 @@ bool HayesModem::execute(const AtCommand& command, bool* stop) {
 
 void HayesModem::result(ResultCode code) {
   if (quiet_) return;
-  const char end[] = {static_cast<char>(registers_[3]), static_cast<char>(registers_[4]), 0};
+  const std::string end = {static_cast<char>(registers_[3]), static_cast<char>(registers_[4])};
   std::string text;
   if (verbose_) {
     switch (code) {
@@ -278,7 +278,7 @@ void HayesModem::result(ResultCode code) {
         text = "BUSY";
         break;
     }
-    send_for_terminal(std::string(end) + text + end);
+    send_for_terminal(end + text + end);
   } else {
     const int number = code == ResultCode::kConnect ? numeric_connect_code(connect_speed_)
                                                     : static_cast<int>(code);
