@@ -52,6 +52,10 @@ class LineLender {
   virtual void child_started(int pid) = 0;
   // The child has ended: drain what it wrote, then take the line back.
   virtual void take_back() = 0;
+  // Whether the lent descriptor may become the child's controlling terminal. A serial port may
+  // not: when the leader of a session ends, the kernel hangs up its controlling terminal if that
+  // is not a pseudo-terminal, and the hang-up drops DTR and with it the call.
+  [[nodiscard]] virtual bool lends_controlling_terminal() const { return true; }
 };
 
 class ChildLauncher {

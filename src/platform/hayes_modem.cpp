@@ -93,17 +93,28 @@ void HayesModem::from_terminal(uint8_t byte) {
 
 std::optional<uint8_t> HayesModem::to_terminal() {
   if (for_terminal_.empty()) return std::nullopt;
-  const uint8_t byte = for_terminal_.front();
+  const auto byte = static_cast<uint8_t>(for_terminal_.front() & 0xFF);
   for_terminal_.pop_front();
   return byte;
 }
 
 void HayesModem::send_for_terminal(std::string_view bytes) {
+  queue_for_terminal(bytes, 0);
+}
+
+void HayesModem::queue_for_terminal(std::string_view bytes, uint16_t origin) {
   for (char c : bytes) {
     if (for_terminal_.size() >= kMaxForTerminal) break;
-    for_terminal_.push_back(static_cast<uint8_t>(c));
+    for_terminal_.push_back(static_cast<uint16_t>(static_cast<uint8_t>(c) | origin));
   }
   changed_ = true;
+}
+
+// The caller's bytes the terminal has not read belong to a call that is over: read later they
+// would pass for the modem's own messages ("CONNECT", "RING" typed by the caller). The modem's
+// messages among them stay.
+void HayesModem::drop_callers_bytes() {
+  std::erase_if(for_terminal_, [](uint16_t b) { return (b & kFromCaller) != 0; });
 }
 
 void HayesModem::set_dtr(bool on) {
@@ -244,7 +255,7 @@ bool HayesModem::execute(const AtCommand& command, bool* stop) {
 
 void HayesModem::result(ResultCode code) {
   if (quiet_) return;
-  const char end[] = {static_cast<char>(registers_[3]), static_cast<char>(registers_[4]), 0};
+  const std::string end = {static_cast<char>(registers_[3]), static_cast<char>(registers_[4])};
   std::string text;
   if (verbose_) {
     switch (code) {
@@ -267,7 +278,7 @@ void HayesModem::result(ResultCode code) {
         text = "BUSY";
         break;
     }
-    send_for_terminal(std::string(end) + text + end);
+    send_for_terminal(end + text + end);
   } else {
     const int number = code == ResultCode::kConnect ? numeric_connect_code(connect_speed_)
                                                     : static_cast<int>(code);
@@ -296,6 +307,7 @@ bool HayesModem::incoming_call() {
 
 void HayesModem::caller_left() {
   if (line_ == LineState::kConnected) {
+    drop_callers_bytes();
     line_ = LineState::kIdle;
     online_ = false;
     held_escapes_ = 0;
@@ -311,7 +323,7 @@ void HayesModem::caller_left() {
 }
 
 void HayesModem::from_caller(std::string_view bytes) {
-  if (online_) send_for_terminal(bytes);
+  if (online_) queue_for_terminal(bytes, kFromCaller);
 }
 
 void HayesModem::ring() {
@@ -337,6 +349,7 @@ void HayesModem::answer() {
 
 void HayesModem::hang_up(ModemPhone::HangUpReason reason) {
   phone_.hang_up(reason);
+  drop_callers_bytes();
   line_ = LineState::kIdle;
   online_ = false;
   next_ring_ms_ = -1;

@@ -105,6 +105,10 @@ class HayesModem {
   void result(ResultCode code);
   void info(std::string_view text);
   void send_for_terminal(std::string_view bytes);
+  // Queues bytes for the terminal; kFromCaller marks the caller's, so that they can be dropped
+  // when the call ends.
+  void queue_for_terminal(std::string_view bytes, uint16_t origin);
+  void drop_callers_bytes();
   void ring();
   void answer();
   void hang_up(ModemPhone::HangUpReason reason);
@@ -137,7 +141,9 @@ class HayesModem {
   int held_escapes_ = 0;
   int64_t escape_deadline_ = -1;
 
-  std::deque<uint8_t> for_terminal_;
+  // Bytes for the terminal in order, the caller's marked with kFromCaller.
+  static constexpr uint16_t kFromCaller = 0x100;
+  std::deque<uint16_t> for_terminal_;
   bool changed_ = false;
 };
 

@@ -205,12 +205,14 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
   int term_out = 1;
   int term_err = 2;
   bool line = false;
+  bool line_as_terminal = false;
   if (child_spec.terminal == ChildTerminal::kLine && pc_.line_lender()) {
     const int fd = pc_.line_lender()->lend();
     if (fd >= 0) {
       scope.lender = pc_.line_lender();
       term_in = term_out = term_err = fd;
       line = true;
+      line_as_terminal = scope.lender->lends_controlling_terminal();
     }
   }
   if (child_spec.terminal == ChildTerminal::kNone) {
@@ -241,7 +243,7 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (own_session) {
       ::setsid();
-      if (line && ::isatty(term_in)) ::ioctl(term_in, TIOCSCTTY, 0);
+      if (line_as_terminal && ::isatty(term_in)) ::ioctl(term_in, TIOCSCTTY, 0);
     }
     if (::dup2(stdin_fd >= 0 ? stdin_fd : term_in, 0) < 0 ||
         ::dup2(stdout_fd >= 0 ? stdout_fd : term_out, 1) < 0 || ::dup2(term_err, 2) < 0) {

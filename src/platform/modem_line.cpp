@@ -296,6 +296,9 @@ void TelnetModemLine::serve_call(const PollSet& set) {
     call_.reset();
     for_caller_.clear();
     modem_.caller_left();
+    // A child on this call hears of it now: later in this round the modem may already have
+    // answered the next caller (S0), whose carrier the relay would take for this call's.
+    relay_.caller_changed();
   }
 }
 

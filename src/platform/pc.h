@@ -78,7 +78,8 @@ class Pc {
   // backend an event source of the one wait. Attaching to a COM port that has a line replaces
   // it. A COM port with nothing attached has no UART: its ports read FFh. COM numbers outside
   // 1-4 throw std::out_of_range. A backend that is also a LineLender becomes the PC's line
-  // lender (the board uses one line at a time).
+  // lender (the board uses one line at a time; the serial driver makes the line of the port it
+  // opens the lender).
   void attach_line(int com, std::unique_ptr<LineBackend> backend);
   // The line's backend, or null when nothing is attached (or com is not 1-4).
   [[nodiscard]] LineBackend* line(int com);

@@ -368,6 +368,10 @@ void TtyLine::take_back() {
   if (fd_ >= 0) set_blocking(fd_, false);
   lent_ = false;
   child_pid_ = 0;
+  // The child may have left the device as it liked it (cooked, echoing, another speed, DTR off):
+  // the line's own settings go back on.
+  apply_termios();
+  apply_modem_control();
   notify_changed();
 }
 

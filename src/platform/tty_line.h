@@ -20,9 +20,12 @@
 // changes do nothing.
 //
 // The line lends the device itself to a child program (see LineLender): a descriptor of its
-// own, switched to blocking mode for the child, while the line stops reading and writing it.
-// The carrier watch goes on meanwhile, and a carrier loss ends the child (ChildHangup). Attached
-// to the PC, the line becomes the PC's line lender.
+// own, switched to blocking mode for the child, while the line stops reading and writing it; at
+// take_back() the line's own settings go back on, whatever the child left. The device does not
+// become the child's controlling terminal (when a session leader ends, the kernel hangs up a
+// serial port that is its controlling terminal, and the call with it). The carrier watch goes on
+// meanwhile, and a carrier loss ends the child (ChildHangup). Attached to the PC, the line
+// becomes the PC's line lender.
 
 #include <cstdint>
 #include <string>
@@ -74,6 +77,8 @@ class TtyLine final : public LineBackend, public LineLender {
   int lend() override;
   void child_started(int pid) override;
   void take_back() override;
+  // The device stays out of the child's session: the session leader's end would hang it up.
+  [[nodiscard]] bool lends_controlling_terminal() const override { return false; }
 
  private:
   bool open_device();

@@ -164,6 +164,9 @@ int16_t PortDriver::PortOpen(int16_t com, int16_t receive_size, int16_t transmit
   io.out(kPicMask, io.in(kPicMask) & ~port.irq_bit);
   s.open = true;
   cpu.enable();
+  // Children on the caller's line get this port's line (and keep it while the port is closed for
+  // a door), whatever other lines the PC has.
+  pc_.set_line_lender(dynamic_cast<platform::LineLender*>(pc_.line(com)));
   return 0;
 }
 

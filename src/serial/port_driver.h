@@ -30,7 +30,8 @@ class PortDriver {
   PortDriver& operator=(const PortDriver&) = delete;
 
   // 0 opened, 1 already open (nothing changed), 2 bad COM number or no UART answering,
-  // 3 not enough memory for the rings.
+  // 3 not enough memory for the rings. Once opened, the port's line is the one the PC lends to
+  // children on the caller's line.
   [[nodiscard]] int16_t PortOpen(int16_t com, int16_t receive_size, int16_t transmit_size);
   void PortSetLine(std::string_view parity, int16_t data_bits, int16_t stop_bits);
   void PortSetSpeed(int32_t bits_per_second);

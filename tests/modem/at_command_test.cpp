@@ -85,6 +85,9 @@ TEST(ModemCommands, ResultCodesAndRegisters) {
       {"ATH1\r", ok},
       {"ATV0\r", "0\r"},
       {"ATQ1\r", ""},
+      // The result line ends are S3 and S4 as set, NUL included.
+      {"ATS4=0\r", std::string("\r\0OK\r\0", 6)},
+      {"ATS3=0\r", std::string("\0\nOK\0\n", 6)},
   };
   for (const Case& c : cases) {
     ModemFixture f;

@@ -189,6 +189,49 @@ TEST(ModemHangUp, DtrDropAndTheCallerLeaving) {
   EXPECT_TRUE(g.modem.accepting_calls());
 }
 
+// What the caller typed and the board has not yet read dies with the call: read later, at the
+// wait screen, it would pass for the modem's own messages (a caller who pastes CONNECT and hangs
+// up would start a call with nobody on the line).
+TEST(ModemHangUp, TheCallersUnreadBytesGoWithTheCall) {
+  struct Case {
+    const char* name;
+    std::function<std::string(ModemFixture&)> end_call;  // what the board reads meanwhile
+    std::string board_hears;
+  };
+  const Case cases[] = {
+      {"the caller leaves",
+       [](ModemFixture& f) {
+         f.modem.caller_left();
+         return f.output();
+       },
+       verbose("NO CARRIER")},
+      {"DTR dropped",
+       [](ModemFixture& f) {
+         f.modem.set_dtr(false);
+         return f.output();
+       },
+       verbose("NO CARRIER")},
+      {"escape, then ATH0",
+       [](ModemFixture& f) {
+         f.advance_ms(1000);
+         f.modem.from_terminal('+');
+         f.modem.from_terminal('+');
+         f.modem.from_terminal('+');
+         f.advance_ms(1000);
+         return f.command("ATH0\r");
+       },
+       verbose("OK") + verbose("OK")},
+  };
+  for (const Case& c : cases) {
+    ModemFixture f;
+    f.connect();
+    f.output();
+    f.modem.from_caller("CONNECT\rRING\r");
+    EXPECT_EQ(c.end_call(f), c.board_hears) << c.name;
+    EXPECT_EQ(f.modem.pending_for_terminal(), 0u) << c.name;
+  }
+}
+
 TEST(ModemBusy, WhoCanRing) {
   struct Case {
     const char* name;

@@ -341,6 +341,41 @@ TEST_F(LineTest, TheCallLentToAChildPassesBytesUnchangedAndComesBack) {
   EXPECT_EQ(line->lend(), -1);  // no call, nothing to lend
 }
 
+// Two callers arrive together; the first is answered and the line lent to a child for them.
+// That caller leaves just as the other passes the gate, and the modem answers the newcomer by
+// itself (S0=1) in the same round: the child still running for the old call is hung up, and the
+// new caller hears none of it.
+TEST_F(LineTest, ANewCallNeverHearsTheChildOfTheCallBeforeIt) {
+  open();
+  board_sends("ATS0=1\r");
+  ASSERT_TRUE(board_gets("OK"));
+  TestClient old_caller(line->port());
+  TestClient next(line->port());
+  ASSERT_TRUE(client_gets(old_caller, kPrompt));
+  ASSERT_TRUE(client_gets(next, kPrompt));
+  next.send(kWontTtype);
+  old_caller.send(kWontTtype + "\r");
+  ASSERT_TRUE(board_gets("CONNECT"));
+
+  const int pid = tw::testing::spawn_on(line->lend(), {"yes", "old call"});
+  line->child_started(pid);
+  ASSERT_TRUE(client_gets(old_caller, "old call"));
+  next.got().clear();
+  next.send("\r");
+  old_caller.close();
+  ASSERT_TRUE(pump_until([&] { return line->carrier(); })) << "the newcomer is answered";
+  const bool hung_up = pump_until([&] { return tw::testing::child_end(pid, false) != -1; });
+  if (!hung_up) {
+    ::kill(pid, SIGKILL);
+    tw::testing::child_end(pid, true);
+  }
+  EXPECT_TRUE(hung_up);
+  pump();
+  next.read();
+  EXPECT_EQ(next.got().find("old call"), std::string::npos);
+  line->take_back();
+}
+
 TEST(TelnetListener, AddressesAndFailures) {
   VirtualClock clock;
   ModemSettings settings;

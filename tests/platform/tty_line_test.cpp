@@ -94,5 +94,50 @@ TEST(TtyLineLender, LendsTheDeviceAndEndsTheChildOnCarrierLoss) {
   pc.events().remove(&line);
 }
 
+// A child may leave the device as it liked it (cooked, echoing, CR read as LF): the line takes
+// it back in its own raw settings.
+TEST(TtyLineLender, TheLineGetsItsSettingsBackFromTheChild) {
+  testing::BarePc bench;
+  testing::PtyMaster modem;
+  TtyLine line(bench.clock(), modem.slave_path());
+  Pc& pc = bench.pc();
+  pc.events().add(&line);
+  const int child = testing::spawn_on(line.lend(), {"stty", "sane"});
+  line.child_started(child);
+  EXPECT_EQ(testing::child_end(child, true), 0);
+  line.take_back();
+  modem.write("ab\r");
+  std::string got;
+  ASSERT_TRUE(pump(pc, [&] {
+    while (const auto b = line.receive())
+      got.push_back(static_cast<char>(*b));
+    return got.size() >= 3;
+  })) << got;
+  EXPECT_EQ(got, "ab\r");
+  modem.read();
+  EXPECT_EQ(modem.received(), "") << "no echo";
+  pc.events().remove(&line);
+}
+
+// A serial line lent to a child is not made its controlling terminal: when the leader of a
+// session ends, the kernel hangs up its controlling terminal if that is a serial port, which
+// drops DTR (HUPCL) and so the modem's call, after every door or transfer. The line's own carrier
+// watch ends the child on a hang-up instead.
+TEST(TtyLineLender, TheChildDoesNotGetTheLineAsItsControllingTerminal) {
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  testing::PtyMaster modem;
+  pc.attach_line(1, std::make_unique<TtyLine>(pc.clock(), modem.slave_path()));
+  ChildSpec child_spec;
+  child_spec.argv = {"sh", "-c",
+                     "if (: </dev/tty) 2>/dev/null; then echo ctty; else echo none; fi"};
+  child_spec.terminal = ChildTerminal::kLine;
+  const ChildResult result = pc.launcher().run(child_spec);
+  EXPECT_TRUE(result.started);
+  modem.read();
+  EXPECT_EQ(modem.received(), "none\n");
+}
+
 }  // namespace
 }  // namespace tw::platform

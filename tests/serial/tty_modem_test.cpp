@@ -90,5 +90,22 @@ TEST_F(TtyModemTest, ModemDialogueAndBulkBothWays) {
   driver_.PortSend("into a dead line");  // taken and dropped, never waited on
 }
 
+// With lines on two COM ports, children on the caller's line get the line of the port the
+// board opened, whichever was attached last.
+TEST(TtyModem, TheLineLentToChildrenIsTheOneOnTheOpenPort) {
+  testing::BarePc bench;
+  testing::PtyMaster modem1;
+  testing::PtyMaster modem2;
+  auto first = std::make_unique<TtyLine>(bench.pc().clock(), modem1.slave_path());
+  TtyLine* com1 = first.get();
+  bench.pc().attach_line(1, std::move(first));
+  bench.pc().attach_line(2, std::make_unique<TtyLine>(bench.pc().clock(), modem2.slave_path()));
+  PortDriver driver(bench.pc());
+  ASSERT_EQ(driver.PortOpen(1, 1024, 128), 0);
+  EXPECT_EQ(bench.pc().line_lender(), com1);
+  driver.PortClose();
+  EXPECT_EQ(bench.pc().line_lender(), com1) << "also while the port is closed for a door";
+}
+
 }  // namespace
 }  // namespace tw::serial
