@@ -13,9 +13,10 @@ struct Board;
 
 namespace tw::terminal {
 
-// A byte leaves an 8250 in a few milliseconds even at 300 bps; ten seconds without an empty
-// holding register means the UART is stuck.
-inline constexpr int kTransmitReadyLimitMs = 10'000;
+// A byte leaves an 8250 in a few milliseconds even at 300 bps, but behind the UART a telnet
+// caller's network may hold the line back for a while (the holding register stays full while the
+// connection takes nothing); a minute without an empty holding register means the line is stuck.
+inline constexpr int kTransmitReadyLimitMs = 60'000;
 // A modem may hold clear-to-send low while its own buffer drains; a minute is far beyond that.
 inline constexpr int kClearToSendLimitMs = 60'000;
 // The transmit ring must keep draining: a minute in which not one byte leaves it is a stall. (A
