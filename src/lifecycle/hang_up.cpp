@@ -1,6 +1,6 @@
 // HangUp: the end of a remote call on the modem. Every wait in it is bounded: the UART's
-// transmit register and the modem's clear-to-send get the output path's limits (10 and 60
-// seconds), the transmit ring one minute without progress; when one runs out the escape
+// transmit register and the modem's clear-to-send get the output path's limits (a minute
+// each), the transmit ring one minute without progress; when one runs out the escape
 // sequence is skipped and DTR is dropped at once, which hangs up any modem.
 #include "board/board.h"
 #include "board/time_helpers.h"
