@@ -126,11 +126,8 @@ Step handle_message(board::Board& b, const std::string& message) {
 }  // namespace
 
 void modem_send(board::Board& b, std::string_view text) {
-  for (size_t at = 0; at < text.size(); at += terminal::kSendPiece) {
-    if (!terminal::wait_transmit_room(b, terminal::kTransmitRingSize - terminal::kSendPiece))
-      return;
-    b.port.PortSend(text.substr(at, terminal::kSendPiece));
-  }
+  // A modem that stops taking commands gets the next "AT" later; nothing more to do here.
+  (void)terminal::send_in_pieces(b, text);
 }
 
 void answer_ring(board::Board& b) {

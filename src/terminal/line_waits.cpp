@@ -48,6 +48,14 @@ bool wait_transmit_room(board::Board& board, int max_count) {
   }
 }
 
+bool send_in_pieces(board::Board& board, std::string_view text) {
+  for (size_t at = 0; at < text.size(); at += kSendPiece) {
+    if (!wait_transmit_room(board, kTransmitRingSize - kSendPiece)) return false;
+    board.port.PortSend(text.substr(at, kSendPiece));
+  }
+  return true;
+}
+
 void mark_line_dead(board::Board& board) {
   board.terminal.line_dead = true;
 }

@@ -6,6 +6,7 @@
 // line_dead()).
 
 #include <cstdint>
+#include <string_view>
 
 namespace tw::board {
 struct Board;
@@ -46,6 +47,9 @@ inline constexpr uint8_t kClearToSend = 0x10;
 // (which has no limit) is never reached.
 inline constexpr int kTransmitRingSize = 128;
 inline constexpr int kSendPiece = kTransmitRingSize / 2;
+// Hands text to the driver in those pieces; false when the ring stopped draining (what was not
+// handed over is dropped).
+[[nodiscard]] bool send_in_pieces(board::Board& board, std::string_view text);
 
 // Marks the line as dead for the rest of the call: nothing more is sent, and the input routines
 // end the call as for a lost carrier.

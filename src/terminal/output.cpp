@@ -35,13 +35,7 @@ void send_remote(board::Board& board, std::string_view text) {
     mark_line_dead(board);
     return;
   }
-  for (size_t at = 0; at < text.size(); at += kSendPiece) {
-    if (!wait_transmit_room(board, kTransmitRingSize - kSendPiece)) {
-      mark_line_dead(board);
-      return;
-    }
-    board.port.PortSend(text.substr(at, kSendPiece));
-  }
+  if (!send_in_pieces(board, text)) mark_line_dead(board);
 }
 
 void print_text(board::Board& board, std::string_view text) {
