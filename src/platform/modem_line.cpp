@@ -41,6 +41,7 @@ TelnetModemLine::TelnetModemLine(const ModemSettings& settings, const Clock& clo
                                        int64_t{settings.limit_window_seconds} * 1000,
                                        int64_t{settings.limit_block_seconds} * 1000}),
       relay_(clock, *this) {
+  status_key_ = status_key();
   status_ = describe();
 }
 
@@ -67,6 +68,14 @@ bool TelnetModemLine::can_transmit() const {
   const bool room = output_has_room();
   if (!room) told_to_wait_ = true;
   return room;
+}
+
+TelnetModemLine::StatusKey TelnetModemLine::status_key() const {
+  const HayesModem::LineState state = modem_.line_state();
+  const TelnetConnection* party = state == HayesModem::LineState::kConnected ? call_.get()
+                                  : state == HayesModem::LineState::kRinging ? ringing_.get()
+                                                                             : nullptr;
+  return {state, modem_.off_hook(), modem_.dtr(), party};
 }
 
 std::string TelnetModemLine::describe() const {
@@ -371,7 +380,6 @@ void TelnetModemLine::prepare(PollSet& set) {
 }
 
 bool TelnetModemLine::dispatch(const PollSet& set) {
-  const std::string status_before = status_;
   for (size_t i = 0; i < listen_index_.size() && i < listener_.fds().size(); ++i) {
     if (listen_index_[i] < 0 || !(set.revents(static_cast<size_t>(listen_index_[i])) & POLLIN)) {
       continue;
@@ -417,9 +425,15 @@ bool TelnetModemLine::dispatch(const PollSet& set) {
   if (may_go_on) told_to_wait_ = false;
   const bool changed = modem_.take_changed() || may_go_on;
   if (changed) notify_changed();
-  status_ = describe();
-  if (status_ != status_before && status_listener_) status_listener_(status_);
-  const bool did = active_ || changed || status_ != status_before;
+  bool status_changed = false;
+  if (const StatusKey key = status_key(); !(key == status_key_)) {
+    status_key_ = key;
+    std::string status = describe();
+    status_changed = status != status_;
+    status_ = std::move(status);
+    if (status_changed && status_listener_) status_listener_(status_);
+  }
+  const bool did = active_ || changed || status_changed;
   active_ = false;
   return did;
 }

@@ -169,6 +169,17 @@ class TelnetModemLine final : public LineBackend,
   bool lending_ = false;
   std::string from_caller_;  // typed while lent, not yet taken
   PtyRelay relay_;           // served from this line's own prepare() and dispatch()
+  // What the host line shows, and what it depends on: it is described again only when one of
+  // these changes, not on every wait.
+  struct StatusKey {
+    HayesModem::LineState state = HayesModem::LineState::kIdle;
+    bool off_hook = false;
+    bool dtr = false;
+    const TelnetConnection* party = nullptr;
+    bool operator==(const StatusKey&) const = default;
+  };
+  [[nodiscard]] StatusKey status_key() const;
+  StatusKey status_key_;
   std::string status_;
   std::function<void(const std::string&)> status_listener_;
 };
