@@ -3,6 +3,7 @@
 // find first/next, and the splitting of a DOS path into drive and components. Pure functions on
 // bytes; the file view builds on them.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,5 +56,10 @@ struct DosFileSystem::DosPath {
   bool trailing_separator = false;
   [[nodiscard]] std::string text() const;  // "C:\TWBBS\DATA"
 };
+
+// Whether a host path is a drive's root or lies below it (both canonical): what keeps a DOS
+// name, or a link it meets, on its drive.
+[[nodiscard]] bool is_within(const std::filesystem::path& inner,
+                             const std::filesystem::path& outer);
 
 }  // namespace tw::platform

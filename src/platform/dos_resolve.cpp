@@ -31,16 +31,6 @@ bool is_link(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Whether `inner` is `outer` or lies below it (both canonical).
-bool is_within(const fs::path& inner, const fs::path& outer) {
-  auto i = inner.begin();
-  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // the empty last element of a path ending in a separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
 // The host name in `dir` that a DOS component names: the exact spelling first, then the upper
 // case one, then any other spelling (the smallest, so the choice does not depend on the order
 // of the directory). Empty when there is none.
@@ -66,6 +56,15 @@ std::string find_entry(const fs::path& dir, const std::string& part) {
 }
 
 }  // namespace
+
+bool is_within(const fs::path& inner, const fs::path& outer) {
+  auto i = inner.begin();
+  for (auto o = outer.begin(); o != outer.end(); ++o, ++i) {
+    if (o->empty()) continue;  // the empty last element of a path ending in a separator
+    if (i == inner.end() || *i != *o) return false;
+  }
+  return true;
+}
 
 DosFileSystem::DosFileSystem() = default;
 

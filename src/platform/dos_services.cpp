@@ -25,8 +25,7 @@ bool is_normal_file(const fs::path& path, const fs::path& root) {
     std::error_code ec;
     const fs::path target = fs::canonical(path, ec);
     if (ec) return false;
-    const auto rel = target.lexically_relative(root);
-    if (rel.empty() || *rel.begin() == "..") return false;
+    if (!is_within(target, root)) return false;
     if (::stat(path.c_str(), &st) != 0) return false;
   }
   return S_ISREG(st.st_mode);
