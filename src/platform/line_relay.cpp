@@ -99,15 +99,7 @@ void PtyRelay::take_back() {
   hangup_.cancel();
   close_slave();
   // What the child wrote before it ended is still in the pty: pass it on.
-  size_t drained = 0;
-  std::array<char, kChunk> chunk{};
-  while (drained < kDrainLimit) {
-    const ssize_t n = ::read(master_, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // EAGAIN: all there is; EIO or 0: no writer left
-    drained += static_cast<size_t>(n);
-    if (!carrier_lost_) caller_.to_caller(std::string_view(chunk.data(), static_cast<size_t>(n)));
-  }
+  read_child(true);
   ::close(master_);
   master_ = -1;
   master_index_ = -1;
