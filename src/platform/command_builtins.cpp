@@ -105,7 +105,7 @@ void CommandSession::change_directory(const ParsedCommand& command, const Comman
       report("Invalid drive", kFailed);
       return;
     }
-    emit(out, std::string{drive, ':'} + dos_.current_directory(drive) + "\r\n");
+    emit(out, dos_.current_path(drive) + "\r\n");
     return;
   }
   if (!dos_.change_directory(args.front())) report("Invalid directory", kFailed);

@@ -392,8 +392,7 @@ void CommandSession::report(std::string_view message, uint16_t exit_code) {
 }
 
 std::string CommandSession::prompt() const {
-  const char drive = dos_.current_drive();
-  return std::string{drive, ':'} + dos_.current_directory(drive) + ">";
+  return dos_.current_path() + ">";
 }
 
 }  // namespace tw::platform

@@ -74,8 +74,7 @@ void CommandSession::run_program(const std::string& program, const ParsedCommand
   child_spec.argv.push_back(program);
   for (size_t i = 1; i < command.words.size(); ++i)
     child_spec.argv.push_back(translate_argument(command.words[i].text));
-  const char drive = dos_.current_drive();
-  if (auto cwd = dos_.try_resolve(std::string{drive, ':'} + dos_.current_directory(drive))) {
+  if (auto cwd = dos_.try_resolve(dos_.current_path())) {
     child_spec.working_directory = *cwd;
   }
   // The SET variables, but not PATH: a DOS search path means nothing to the host's programs.

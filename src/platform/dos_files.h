@@ -110,6 +110,9 @@ class DosFileSystem {
   [[nodiscard]] char current_drive() const { return current_drive_; }
   void set_current_drive(char letter);  // RuntimeError (68) for an unmapped drive
   [[nodiscard]] std::string current_directory(char letter) const;
+  // The same with its drive ("C:\TWBBS"); without an argument, of the current drive.
+  [[nodiscard]] std::string current_path(char letter) const;
+  [[nodiscard]] std::string current_path() const { return current_path(current_drive_); }
   // CD path: false when the directory does not exist.
   [[nodiscard]] bool change_directory(std::string_view dos_path);
 

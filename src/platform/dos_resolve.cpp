@@ -110,6 +110,10 @@ std::string DosFileSystem::current_directory(char letter) const {
   return it == current_dirs_.end() ? "\\" : it->second;
 }
 
+std::string DosFileSystem::current_path(char letter) const {
+  return std::string{dos_name::upper(std::string(1, letter))[0], ':'} + current_directory(letter);
+}
+
 bool DosFileSystem::change_directory(std::string_view dos_path) {
   try {
     const DosPath path = normalise(dos_path, false);

@@ -215,8 +215,7 @@ void Pc::run_dos_shell() {
   const std::string& rc_path = start_up.path;
   ChildSpec child_spec;
   child_spec.terminal = ChildTerminal::kConsole;
-  if (auto cwd = dos_.try_resolve(std::string(1, dos_.current_drive()) + ":" +
-                                  dos_.current_directory(dos_.current_drive()))) {
+  if (auto cwd = dos_.try_resolve(dos_.current_path())) {
     child_spec.working_directory = *cwd;
   }
   if (dir) {
