@@ -9,8 +9,7 @@ namespace {
 
 // The file name of argv[0] without its directory, DOS or host.
 std::string_view program_file_name(std::string_view program) {
-  const size_t slash = program.find_last_of("/\\:");
-  return slash == std::string_view::npos ? program : program.substr(slash + 1);
+  return dos_name::file_part(program);
 }
 
 }  // namespace

@@ -121,8 +121,7 @@ void CommandSession::copy(const ParsedCommand& command, const CommandOutput& out
   const std::string target = args.size() > 1 ? args[1] : std::string(".");
   // The sources by DOS path: a wildcard expands to what find first/next shows.
   std::vector<std::string> sources;
-  const size_t cut = source.find_last_of("\\/:");
-  const std::string dir = cut == std::string::npos ? "" : source.substr(0, cut + 1);
+  const std::string dir(dos_name::directory_part(source));
   if (dos_name::has_wildcards(source)) {
     for (FoundFile f = dos_.find_file(source, 1); !f.name.empty(); f = dos_.find_file(source, 0)) {
       std::string name = dos_name::upper(f.name);
@@ -150,7 +149,7 @@ void CommandSession::copy(const ParsedCommand& command, const CommandOutput& out
   int copied = 0;
   for (const std::string& from : sources) {
     const fs::path from_host = dos_.resolve(from);
-    const std::string name = dos_name::upper(from.substr(from.find_last_of("\\/:") + 1));
+    const std::string name = dos_name::upper(dos_name::file_part(from));
     // After a separator or a drive's colon the name follows directly: "C:" + "X" is X in the
     // drive's current directory, where "C:\X" would be its root.
     const bool joined =

@@ -61,8 +61,7 @@ bool ends_with_bat(std::string_view name) {
 
 // The file-name part of a command: what follows the last separator or drive colon.
 std::string_view file_name_part(std::string_view name) {
-  const size_t cut = name.find_last_of("\\/:");
-  return cut == std::string_view::npos ? name : name.substr(cut + 1);
+  return dos_name::file_part(name);
 }
 
 // CON: the terminal the command runs on, so no redirection at all.
@@ -197,7 +196,7 @@ CommandSession::Flow CommandSession::execute_if(std::string_view rest, BatchFram
     const SplitDosPath split = split_dos_path(target.word);
     if (!split.parts.empty() && dos_name::is_null_device(split.parts.back())) {
       // IF EXIST DIR\NUL: the directory exists.
-      const std::string dir(target.word.substr(0, target.word.find_last_of("\\/:") + 1));
+      const std::string dir(dos_name::directory_part(target.word));
       std::error_code ec;
       const auto host = dos_.try_resolve(dir.empty() ? "." : dir);
       condition = host && fs::is_directory(*host, ec);

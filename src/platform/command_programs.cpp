@@ -10,9 +10,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool has_extension(std::string_view name) {
-  const size_t cut = name.find_last_of("\\/:");
-  const std::string_view file = cut == std::string_view::npos ? name : name.substr(cut + 1);
-  return file.find('.') != std::string_view::npos;
+  return dos_name::file_part(name).find('.') != std::string_view::npos;
 }
 
 }  // namespace

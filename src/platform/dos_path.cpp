@@ -52,6 +52,15 @@ std::string_view device_stem(std::string_view name) {
 
 }  // namespace
 
+std::string_view file_part(std::string_view path) {
+  const size_t cut = path.find_last_of("\\/:");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+std::string_view directory_part(std::string_view path) {
+  return path.substr(0, path.size() - file_part(path).size());
+}
+
 std::string upper(std::string_view text) {
   std::string out(text);
   for (char& c : out)

@@ -20,6 +20,11 @@ namespace dos_name {
 [[nodiscard]] std::string lower(std::string_view text);
 [[nodiscard]] bool equal_ignoring_case(std::string_view a, std::string_view b);
 
+// A path's file name (what follows its last backslash, slash or drive colon), and what comes
+// before it, separator included ("C:\FILES\" of "C:\FILES\X.ZIP"; "" for a bare name).
+[[nodiscard]] std::string_view file_part(std::string_view path);
+[[nodiscard]] std::string_view directory_part(std::string_view path);
+
 // A name DOS accepts: 1 to 8 characters, optionally a dot and up to 3 more, none of them a
 // character DOS forbids in names. With wildcards, * and ? count as name characters.
 [[nodiscard]] bool is_valid_83(std::string_view name, bool allow_wildcards = false);
