@@ -13,7 +13,7 @@
 #include "board/file_name_table.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace tw::platform {
 class Pc;

@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "board/number_text.h"
 #include "lifecycle/call_flow.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"

@@ -3,8 +3,8 @@
 // the end of the call. Each piece returns to its caller; "ending the call" sets the call-ending
 // flag and returns, every loop unwinds, and the end of call hands the host loop a restart.
 
-#include "platform/host_loop.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
+#include "platform/pc/host_loop.h"
 
 namespace tw::board {
 struct Board;

@@ -11,7 +11,7 @@
 #include "lifecycle/caller_log.h"
 #include "lifecycle/daily_log.h"
 #include "lifecycle/errors.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/text_display.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "platform/host_loop.h"
+#include "platform/pc/host_loop.h"
 
 namespace tw::board {
 struct Board;

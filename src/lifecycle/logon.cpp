@@ -7,7 +7,7 @@
 #include "board/board.h"
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"

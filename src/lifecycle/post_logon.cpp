@@ -16,7 +16,7 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

@@ -13,7 +13,7 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/errors.h"
 #include "lifecycle/wait_screen.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"

@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "board/number_text.h"
 #include "lifecycle/call_flow.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tw::lifecycle {
 

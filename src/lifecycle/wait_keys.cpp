@@ -4,7 +4,7 @@
 #include "board/counters_file.h"
 #include "board/number_text.h"
 #include "lifecycle/wait_screen.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"

@@ -4,7 +4,7 @@
 
 #include "board/board.h"
 #include "board/text_case.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
 #include "terminal/key_wait.h"

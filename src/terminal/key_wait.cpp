@@ -5,7 +5,7 @@
 
 #include "board/board.h"
 #include "board/time_helpers.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lifecycle/logon_steps.h"
-#include "platform/child_launcher.h"
+#include "platform/child/child_launcher.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"

@@ -1,7 +1,7 @@
 // Whole exchanges with the terminal layer, the board running in lock step with the test.
 #include "support/dialogue.h"
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"

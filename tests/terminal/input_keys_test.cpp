@@ -1,6 +1,6 @@
 #include "terminal/input_keys.h"
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 #include "terminal/input_line.h"
 #include "terminal_fixture.h"
 

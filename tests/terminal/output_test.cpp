@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/line_waits.h"
