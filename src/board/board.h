@@ -12,6 +12,7 @@
 #include "board/board_config.h"
 #include "board/call_state.h"
 #include "board/file_name_table.h"
+#include "board/line_buffer.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
 #include "platform/dos/dos_files.h"
@@ -70,6 +71,8 @@ struct Board {
   ActivityLog activity;
   TerminalState terminal;
   std::string text_block = std::string(kTextBlockSize, ' ');
+  // The editor's document going in and out, and the quote buffer of a reply.
+  LineBuffer line_buffer;
   SharedFiles open;
   std::string system_directory = "\\TWBBS\\";
 
