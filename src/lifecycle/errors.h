@@ -21,9 +21,11 @@ inline constexpr int kPathNotFoundError = 76;
 inline constexpr int kDiskFullError = 61;
 inline constexpr int kTooManyFilesError = 67;
 
-// The start-up handler: " You have a bad or missing configuration! " (or, when UNLOAD.@SC is
-// there, " BBS Failed to Reload -- Please try it again. " and the removal of UNLOAD.@SC and the
-// drop files so that the next start is a normal one); the program exits with status 1.
+// The start-up handler: " You have a bad or missing configuration! " and the program exits with
+// status 1. When UNLOAD.@SC is there (a call coming back from a door could not be resumed):
+// " BBS Failed to Reload -- Please try it again. ", UNLOAD.@SC and the drop files removed, the
+// caller hung up, and a restart, which is then a normal start (an exit with status 1 when
+// UNLOAD.@SC would not go).
 [[nodiscard]] platform::ProgramEnd start_up_failed(board::Board& board);
 // RESPONSE.@SC needs building and RESP.EXE is missing or too small: the program exits with
 // status 1.

@@ -48,11 +48,6 @@ void your_stats(board::Board& board) {
   not_available(board, "Your statistics are not available yet.");
 }
 
-void door_menu(board::Board& board, int mode) {
-  not_available(board, mode == 0 ? "The doors are not available yet."
-                                 : "The door utility is not available yet.");
-}
-
 int16_t sysop_module(board::Board& board) {
   not_available(board, "The sysop module is not available yet.");
   return 0;

@@ -21,8 +21,6 @@ void other_bbs_list(board::Board& board);
 void daily_log_viewer(board::Board& board);
 void user_list(board::Board& board);
 void your_stats(board::Board& board);
-// mode 0: the caller's door menu; 1: the sysop's door utility.
-void door_menu(board::Board& board, int mode);
 // Returns the next sysop code: 1 sub-board maintenance, 2 directory maintenance, 3 the door
 // utility, 4 the module again, 0 leave.
 [[nodiscard]] int16_t sysop_module(board::Board& board);

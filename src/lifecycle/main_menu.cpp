@@ -1,12 +1,11 @@
 // The main menu: the time check and the prompt, one key, and the dispatch to the subsystems.
 
-#include "lifecycle/main_menu.h"
-
 #include <string>
 
 #include "board/board.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
+#include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
@@ -18,6 +17,7 @@
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
 #include "terminal/time_check.h"
+#include "users/sysop_password.h"
 #include "users/typed_text.h"
 #include "users/user_defaults.h"
 
@@ -29,8 +29,6 @@ using terminal::print_line;
 using terminal::print_text;
 
 namespace {
-
-constexpr int kSysopPasswordTries = 3;  // a failure beyond this many ends the call
 
 void show_menu(board::Board& board) {
   terminal::show_named_file(board, "MAINMENU");
@@ -144,7 +142,7 @@ void expert_toggle(board::Board& board) {
 // True when the sysop module switched to another account, which the post-logon sequence then
 // takes over.
 bool sysop_entry(board::Board& board) {
-  if (!sysop_password_check(board)) {
+  if (!users::sysop_password_check(board)) {
     new_line(board);
     return false;
   }
@@ -162,7 +160,7 @@ bool sysop_entry(board::Board& board) {
         code = 4;
         break;
       case 3:
-        door_menu(board, 1);
+        doors::door_maintenance(board);
         code = 4;
         break;
       case 4:
@@ -228,7 +226,7 @@ bool dispatch(board::Board& board, const std::string& key) {
     electronic_mail(board);
   } else if (key == "R") {
     print_text(board, "un door");
-    door_menu(board, 0);
+    doors::door_menu(board);
   } else if (key == "U") {
     print_text(board, "ser list");
     if (level > 19)
@@ -250,30 +248,6 @@ bool dispatch(board::Board& board, const std::string& key) {
 }
 
 }  // namespace
-
-bool sysop_password_check(board::Board& board) {
-  if (board.user.security_level <= 97) return false;
-  const std::string& password = board.counters.sysop_password;
-  if (password == "*-*") return true;
-  new_line(board);
-  print_text(board, "Enter sysop/cosysop password: ");
-  const std::string entry =
-      users::printable_entry(terminal::get_line(board, 12, 0, 1, terminal::kEchoPassword, ""));
-  const std::string wanted = board::ucase(password);
-  int16_t& failures = board.call.sysop_password_failures;
-  if (!terminal::is_abort(entry) && entry == wanted) {
-    failures = 0;
-    return true;
-  }
-  if (entry.empty() || terminal::is_abort(entry)) return false;
-  if (++failures > kSysopPasswordTries) {
-    board.activity.append("\r" + colour(4) + "<Attempt to hack '!' option!>" + colour(0));
-    board.user.security_level = 0;
-    board.user.hack_count = 3;
-    board.call.call_ending = -1;
-  }
-  return false;
-}
 
 void main_menu_loop(board::Board& board) {
   while (!board.call.ending()) {

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "lifecycle/call_flow.h"
-#include "lifecycle/main_menu.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"
+#include "users/sysop_password.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -126,7 +126,7 @@ TEST_F(MainMenuTest, DefaultsExpertModeAndLeaving) {
 TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   // Level 97: only a line end.
   board.user.security_level = 97;
-  EXPECT_FALSE(sysop_password_check(board));
+  EXPECT_FALSE(users::sysop_password_check(board));
   // Level 98 without a sysop password: no question.
   board.user.security_level = 98;
   {
