@@ -1,5 +1,6 @@
 #include "users/user_defaults.h"
 
+#include <optional>
 #include <string>
 
 #include "board/board.h"
@@ -11,18 +12,27 @@
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 #include "users/typed_text.h"
 
 namespace tw::users {
 
+using terminal::accept;
+using terminal::Answer;
 using terminal::colour;
+using terminal::Echo;
+using terminal::KeyMode;
 using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
+using terminal::refuse;
 
 namespace {
 
 constexpr char kCaret = '^';
+// The account passwords: ten characters, each shown as an x.
+constexpr terminal::LineOptions kPasswordLine = {
+    .max_length = 10, .line_break = true, .echo = terminal::Echo::kPassword};
 
 std::string yes_no(int16_t value) {
   return value != 0 ? colour(5) + "Yes" + colour(0) : colour(2) + "No" + colour(0);
@@ -60,10 +70,11 @@ void clear_screens_question(board::Board& board) {
     print_line(board, "You must have ANSI to see clear-screens.");
     return;
   }
-  int16_t mode = static_cast<int16_t>(
-      terminal::ask_yes_no(board, "Do you want the screen cleared for messages?", 1));
+  int16_t mode =
+      terminal::ask_yes_no(board, "Do you want the screen cleared for messages?", Answer::kYes) ? 1
+                                                                                                : 0;
   if (mode != 0 &&
-      terminal::ask_yes_no(board, "Do you want clearing to move to the bottom??", 0) != 0)
+      terminal::ask_yes_no(board, "Do you want clearing to move to the bottom??", Answer::kNo))
     ++mode;
   board.user.clear_screens = mode;
 }
@@ -72,7 +83,7 @@ void pause_question(board::Board& board) {
   new_line(board);
   print_line(board, "Do you want text files to automatically pause at the bottom");
   print_line(board, "of the screen?");
-  if (terminal::ask_yes_no(board, "Pause automatically?", 1) == 0) {
+  if (!terminal::ask_yes_no(board, "Pause automatically?", Answer::kYes)) {
     board.user.page_length = 0;
     return;
   }
@@ -82,7 +93,7 @@ void pause_question(board::Board& board) {
   print_line(board, "How many lines do you want to view before I stop for pause?");
   print_text(board, "  <10-99>  " + colour(7) + "[RETURN = " + std::to_string(d) + "]" + colour(0) +
                         "  />  ");
-  const std::string answer = terminal::get_line(board, 2, 0, 1, terminal::kEchoPlain, "");
+  const std::string answer = terminal::get_line(board, {.max_length = 2, .line_break = true});
   const long value = terminal::is_abort(answer) ? 0 : numeric_value_rounded(answer);
   board.user.page_length = static_cast<int16_t>(value > 9 ? value : d);
 }
@@ -90,16 +101,15 @@ void pause_question(board::Board& board) {
 void expert_toggle(board::Board& board) {
   board.user.expert = board.user.expert != 0 ? 0 : 1;
   if (board.user.expert != 0)
-    terminal::boxed_title(board, "Expert user mode is now [ON]!", 5, 0, 0);
+    terminal::boxed_title(board, "Expert user mode is now [ON]!", 5, 0, terminal::BoxStyle::kWhole);
   else
-    terminal::boxed_title(board, "Expert user mode is now [OFF]", 4, 0, 0);
+    terminal::boxed_title(board, "Expert user mode is now [OFF]", 4, 0, terminal::BoxStyle::kWhole);
 }
 
 void change_password(board::Board& board) {
   new_line(board);
   print_text(board, colour(4) + "Enter your old password" + colour(0) + " -> ");
-  const std::string old =
-      printable_entry(terminal::get_line(board, 10, 0, 1, terminal::kEchoPassword, ""));
+  const std::string old = printable_entry(terminal::get_line(board, kPasswordLine));
   if (board.call.ending()) return;
   if (old != board.user.password.trimmed()) {
     print_line(board, colour(4) + "That was incorrect!" + colour(0));
@@ -116,8 +126,9 @@ void anonymity_toggle(board::Board& board, int16_t& flag, int off_text, int on_t
                       int remark_text, int text_colour) {
   flag = flag != 0 ? 0 : 1;
   terminal::boxed_title(board, board::ResponseText(board, flag != 0 ? on_text : off_text),
-                        text_colour, 0, 1);
-  terminal::boxed_title(board, board::ResponseText(board, remark_text), text_colour, 0, 3);
+                        text_colour, 0, terminal::BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(board, board::ResponseText(board, remark_text), text_colour, 0,
+                        terminal::BoxStyle::kMiddleAndBottom);
 }
 
 void ansi_question(board::Board& board) {
@@ -127,7 +138,7 @@ void ansi_question(board::Board& board) {
     print_line(board, "300 BPS users can not use ANSI.");
     u.ansi = 0;
   } else {
-    u.ansi = static_cast<int16_t>(terminal::ask_yes_no(board, "Do you want ANSI graphics?", 0));
+    u.ansi = terminal::ask_yes_no(board, "Do you want ANSI graphics?", Answer::kNo) ? 1 : 0;
   }
   if (u.ansi == 0) {
     u.editor_mode = 0;
@@ -138,7 +149,7 @@ void ansi_question(board::Board& board) {
 void editor_question(board::Board& board) {
   if (board.user.ansi != 0) {
     board.user.editor_mode =
-        terminal::ask_yes_no(board, "Use a full-screen editor?", 1) != 0 ? 6 : 0;
+        terminal::ask_yes_no(board, "Use a full-screen editor?", Answer::kYes) ? 6 : 0;
     return;
   }
   board.user.editor_mode = 0;
@@ -147,39 +158,34 @@ void editor_question(board::Board& board) {
 }
 
 void choose_password(board::Board& board) {
-  while (!board.call.ending()) {
-    new_line(board);
-    print_line(board, colour(4) + "Please choose your personal password, Max = 10 characters." +
-                          colour(0));
-    const std::string chosen = printable_entry(terminal::field_input(board, 10, 0, ""));
-    if (board.call.ending()) return;
-    if (chosen.size() < 3) {
-      new_line(board);
-      print_line(board,
-                 colour(5) + "Passwords must be at least three characters long." + colour(0));
-      continue;
-    }
-    if (terminal::ask_yes_no(board, "Is that correct?", 0) == 0) continue;
-    new_line(board);
-    print_line(board, colour(5) + "Please re-enter the password for verification." + colour(0));
-    print_text(board, "   /> ");
-    const std::string again =
-        printable_entry(terminal::get_line(board, 10, 0, 1, terminal::kEchoPassword, ""));
-    if (board.call.ending()) return;
-    if (again == chosen) {
-      board.user.password = chosen;
-      return;
-    }
-    new_line(board);
-    print_line(board,
-               colour(1) + "I am sorry, that was not correct.  Reenter your password." + colour(0));
-  }
+  const std::optional<std::string> chosen = terminal::ask_until(
+      board,
+      [&] {
+        print_line(board, colour(4) + "Please choose your personal password, Max = 10 characters." +
+                              colour(0));
+        return printable_entry(terminal::field_input(board, {.max_length = 10}));
+      },
+      [&](const std::string& typed) {
+        if (typed.size() < 3)
+          return refuse(colour(5) + "Passwords must be at least three characters long." +
+                        colour(0));
+        if (!terminal::ask_yes_no(board, "Is that correct?", Answer::kNo)) return refuse();
+        new_line(board);
+        print_line(board, colour(5) + "Please re-enter the password for verification." + colour(0));
+        print_text(board, "   /> ");
+        const std::string again = printable_entry(terminal::get_line(board, kPasswordLine));
+        if (again == typed) return accept();
+        return refuse(colour(1) + "I am sorry, that was not correct.  Reenter your password." +
+                      colour(0));
+      });
+  if (chosen) board.user.password = *chosen;
 }
 
 void test_macros(board::Board& board) {
   terminal::show_response_range(board, 313, 316);
   while (!board.call.ending()) {
-    const std::string line = terminal::get_line(board, 79, 1, 1, terminal::kEchoWordWrap, "");
+    const std::string line = terminal::get_line(
+        board, {.max_length = 79, .keep_case = true, .line_break = true, .echo = Echo::kWordWrap});
     if (line.empty() || terminal::is_abort(line)) return;
   }
 }
@@ -196,11 +202,12 @@ void edit_macro(board::Board& board, board::FixedText<80>& macro) {
   new_line(board);
   print_line(board, colour(0) + "Enter new macro, or hit " + colour(7) + "[RETURN]" + colour(0) +
                         " to leave unchanged. " + colour(7) + "[^X]" + colour(0) + " to erase.");
+  const std::string visible = macro_visible_form(macro.trimmed());
   const std::string typed =
-      terminal::field_input(board, 78, 1, macro_visible_form(macro.trimmed()));
+      terminal::field_input(board, {.max_length = 78, .keep_case = true, .initial_text = visible});
   if (board.call.ending()) return;
   if (typed.size() > 2) macro = macro_from_visible_form(typed);
-  if (terminal::ask_yes_no(board, "Do you wish to test out your macros now?", 0) != 0)
+  if (terminal::ask_yes_no(board, "Do you wish to test out your macros now?", Answer::kNo))
     test_macros(board);
 }
 
@@ -213,7 +220,7 @@ void macro_editor(board::Board& board) {
       new_line(board);
       print_text(board, colour(3) + "Press  E  or  R  to change, (T)est macros, (?), (Q=Quit):" +
                             colour(0) + " ");
-      const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+      const std::string key = terminal::get_key(board, KeyMode::kHotLine);
       if (key == "E") {
         edit_macro(board, board.user.macro1);
       } else if (key == "R") {
@@ -288,7 +295,7 @@ void user_defaults(board::Board& board) {
     new_line(board);
     print_text(board, colour(0) + "Modify [" + colour(7) + " A C E P M ! I J " + colour(8) + " ? " +
                           colour(0) + "] Q/Quit: ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, KeyMode::kHotLine);
     if (key == "Q" || terminal::is_abort(key)) return;
     if (key == "A") {
       set_default(board, 'A');
