@@ -112,8 +112,13 @@ platform::ProgramEnd finish_call(board::Board& b) {
       case board::CallEnd::kCarrierLost:
         b.activity.append("\r" + colour(4) + "Drop carrier!" + colour(0));
         break;
-      default:
-        break;  // ended by the board itself: no logoff screen and no entry of its own
+      case board::CallEnd::kInactivity:
+      case board::CallEnd::kTimeExpired:
+      case board::CallEnd::kTooManyCalls:
+      case board::CallEnd::kSysopPasswordAbuse:
+      case board::CallEnd::kQuickLogoff:
+      case board::CallEnd::kRuntimeError:
+        break;  // the slash and the ends the board itself decides: no logoff screen
     }
   }
   terminal::print_text(b, "Bye...");

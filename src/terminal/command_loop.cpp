@@ -1,6 +1,7 @@
 #include "terminal/command_loop.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "board/board.h"
 #include "terminal/output.h"
@@ -72,8 +73,10 @@ void run_menu(board::Board& board, const Menu& menu) {
   }
 }
 
-Command log_off_command(std::string_view echo, std::string question) {
-  return {.keys = "O", .echo = echo, .run = [question = std::move(question)](board::Board& board) {
+Command log_off_command(std::string echo, std::string question) {
+  return {.keys = "O",
+          .echo = std::move(echo),
+          .run = [question = std::move(question)](board::Board& board) {
             if (ask_yes_no(board, question, Answer::kNo))
               board.call.end_call(board::CallEnd::kLoggedOff);
           }};

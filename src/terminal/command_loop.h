@@ -43,7 +43,7 @@ class Action {
   Action() = default;
   template <typename F>
   requires(!std::same_as<std::remove_cvref_t<F>, Action>)
-      Action(F f)  // NOLINT(google-explicit-constructor): tables list handlers as they are
+      Action(F f)  // implicit, so that a table lists its handlers as they are
       : run_([f = std::move(f)](board::Board& board, std::string_view answer) mutable {
           return to_flow([&] {
             if constexpr (std::invocable<F&, board::Board&, std::string_view>)
@@ -79,9 +79,9 @@ class Action {
 enum class EchoAt { kAfterKey, kOverKey };
 
 struct Command {
-  std::string_view keys;       // the one-key answers that choose it, each character one ("+>].")
-  std::string_view word = {};  // or a whole answer (menus that read a line)
-  std::string_view echo = {};  // written after the answer (the rest of the command's word)
+  std::string keys;       // the one-key answers that choose it, each character one ("+>].")
+  std::string word = {};  // or a whole answer (menus that read a line)
+  std::string echo = {};  // written after the answer (the rest of the command's word)
   EchoAt echo_at = EchoAt::kAfterKey;
   int16_t min_level = 0;  // below this security level the menu's `refused` decides
   Action run;
@@ -117,7 +117,7 @@ void run_menu(board::Board& board, const Menu& menu);
 
 // The O command every menu has: the echo, then the question (default No); Yes ends the call as
 // the caller's logoff.
-[[nodiscard]] Command log_off_command(std::string_view echo, std::string question);
+[[nodiscard]] Command log_off_command(std::string echo, std::string question);
 // The slash of every command prompt (quick_logoff): "Slash-" over the slash, then O or G ends
 // the call without the logoff screen.
 [[nodiscard]] Command quick_logoff_command();
