@@ -12,7 +12,7 @@
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
@@ -178,34 +178,45 @@ void review_line(board::Board& board, char letter, std::string_view label,
                         std::string(label) + colour(5) + "  " + value + colour(0));
 }
 
+void draw_review(board::Board& board, bool aliases) {
+  const board::UserRecord& u = board.user;
+  new_line(board);
+  print_line(board, colour(5) + "You may change any field, from 1 to 5." + colour(0));
+  new_line(board);
+  review_line(board, 'N', " Your complete name is: ", board.call.user_name);
+  review_line(board, 'F', aliases ? "  Your real first name: " : "  You are calling from: ",
+              u.first_name.trimmed());
+  review_line(board, 'T', "Voice telephone number: ", u.phone.str());
+  review_line(board, 'B', " Your date of birth is: ", u.birthdate.str());
+  review_line(board, 'A', "  ANSI/VT100 emulation: ", u.ansi != 0 ? "Enabled" : "Disabled");
+  review_line(board, 'E', "Use full screen editor: ", u.editor_mode != 0 ? "Yes, will use." : "No");
+  new_line(board);
+  print_text(board, colour(1) + "Enter field, type [Y] if everything is OK:" + colour(0) + " ");
+}
+
 // The review screen until Y. False when the call ended.
 bool review(board::Board& board, bool aliases) {
-  while (!board.call.ending()) {
-    const board::UserRecord& u = board.user;
-    new_line(board);
-    print_line(board, colour(5) + "You may change any field, from 1 to 5." + colour(0));
-    new_line(board);
-    review_line(board, 'N', " Your complete name is: ", board.call.user_name);
-    review_line(board, 'F', aliases ? "  Your real first name: " : "  You are calling from: ",
-                u.first_name.trimmed());
-    review_line(board, 'T', "Voice telephone number: ", u.phone.str());
-    review_line(board, 'B', " Your date of birth is: ", u.birthdate.str());
-    review_line(board, 'A', "  ANSI/VT100 emulation: ", u.ansi != 0 ? "Enabled" : "Disabled");
-    review_line(board, 'E',
-                "Use full screen editor: ", u.editor_mode != 0 ? "Yes, will use." : "No");
-    new_line(board);
-    print_text(board, colour(1) + "Enter field, type [Y] if everything is OK:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
-    if (board.call.ending()) return false;
-    if (key == "Y") return true;
-    if (key == "N") ask_name(board, aliases);
-    if (key == "F") ask_first_name(board, aliases);
-    if (key == "T") ask_phone(board);
-    if (key == "B") ask_birthdate(board);
-    if (key == "A") set_default(board, 'A');
-    if (key == "E") set_default(board, 'F');
-  }
-  return false;
+  bool confirmed = false;
+  terminal::Menu menu{.prompt = [aliases](board::Board& b) { draw_review(b, aliases); },
+                      .key_mode = terminal::KeyMode::kHotLine,
+                      .time_check = false,
+                      .log_answers = false};
+  menu.commands = {
+      {.keys = "Y",
+       .run =
+           [&confirmed] {
+             confirmed = true;
+             return terminal::Flow::kLeave;
+           }},
+      {.keys = "N", .run = [aliases](board::Board& b) { ask_name(b, aliases); }},
+      {.keys = "F", .run = [aliases](board::Board& b) { ask_first_name(b, aliases); }},
+      {.keys = "T", .run = ask_phone},
+      {.keys = "B", .run = ask_birthdate},
+      {.keys = "A", .run = [](board::Board& b) { set_default(b, DefaultOption::kAnsi); }},
+      {.keys = "E", .run = [](board::Board& b) { set_default(b, DefaultOption::kEditor); }},
+  };
+  terminal::run_menu(board, menu);
+  return confirmed;
 }
 
 // The line of HATELIST.TXT that refuses the name, if any; lines holding ';' and blank lines
@@ -306,11 +317,11 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   ask_phone(board);
   ask_birthdate(board);
   if (board.call.ending()) return;
-  set_default(board, 'A');
-  set_default(board, 'F');
+  set_default(board, DefaultOption::kAnsi);
+  set_default(board, DefaultOption::kEditor);
   if (!review(board, aliases)) return;
   terminal::show_file(board, board.config.text_directory + "NEWUSER.TXT", terminal::kNoAbort);
-  set_default(board, 'P');
+  set_default(board, DefaultOption::kPassword);
   if (board.call.ending() || !hate_list_passed(board)) return;
 
   board::SystemCounters& counters = board.counters;

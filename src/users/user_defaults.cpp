@@ -7,6 +7,7 @@
 #include "board/response_text.h"
 #include "board/text_case.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
@@ -21,6 +22,7 @@ using terminal::accept;
 using terminal::Answer;
 using terminal::colour;
 using terminal::Echo;
+using terminal::Flow;
 using terminal::KeyMode;
 using terminal::new_line;
 using terminal::print_line;
@@ -115,7 +117,7 @@ void change_password(board::Board& board) {
     print_line(board, colour(4) + "That was incorrect!" + colour(0));
     return;
   }
-  set_default(board, 'P');
+  set_default(board, DefaultOption::kPassword);
   if (board.call.ending()) return;
   new_line(board);
   print_line(board, "Password has been changed..");
@@ -270,56 +272,59 @@ std::string macro_from_visible_form(std::string_view visible) {
   return macro;
 }
 
-void set_default(board::Board& board, char letter) {
-  switch (letter) {
-    case 'A':
+void set_default(board::Board& board, DefaultOption option) {
+  switch (option) {
+    case DefaultOption::kAnsi:
       ansi_question(board);
       break;
-    case 'F':
+    case DefaultOption::kEditor:
       editor_question(board);
       break;
-    case 'P':
+    case DefaultOption::kPassword:
       choose_password(board);
       break;
-    case 'M':
+    case DefaultOption::kMacros:
       macro_editor(board);
-      break;
-    default:
       break;
   }
 }
 
 void user_defaults(board::Board& board) {
   draw_defaults(board);
-  while (!board.call.ending()) {
-    new_line(board);
-    print_text(board, colour(0) + "Modify [" + colour(7) + " A C E P M ! I J " + colour(8) + " ? " +
-                          colour(0) + "] Q/Quit: ");
-    const std::string key = terminal::get_key(board, KeyMode::kHotLine);
-    if (key == "Q" || terminal::is_abort(key)) return;
-    if (key == "A") {
-      set_default(board, 'A');
-      if (board.user.ansi != 0) set_default(board, 'F');
-    } else if (key == "C") {
-      clear_screens_question(board);
-    } else if (key == "E") {
-      set_default(board, 'F');
-    } else if (key == "P") {
-      pause_question(board);
-    } else if (key == "X") {
-      expert_toggle(board);
-    } else if (key == "M") {
-      set_default(board, 'M');
-    } else if (key == "!") {
-      change_password(board);
-    } else if (key == "I") {
-      anonymity_toggle(board, board.user.read_anonymously, 25, 26, 27, 4);
-    } else if (key == "J") {
-      anonymity_toggle(board, board.user.hide_readers, 28, 29, 30, 5);
-    } else if (key == "?") {
-      draw_defaults(board);
-    }
-  }
+  terminal::Menu menu{.prompt =
+                          [](board::Board& b) {
+                            new_line(b);
+                            print_text(b, colour(0) + "Modify [" + colour(7) + " A C E P M ! I J " +
+                                              colour(8) + " ? " + colour(0) + "] Q/Quit: ");
+                          },
+                      .key_mode = KeyMode::kHotLine,
+                      .time_check = false,
+                      .log_answers = false};
+  menu.commands = {
+      {.keys = "A",
+       .run =
+           [](board::Board& b) {
+             set_default(b, DefaultOption::kAnsi);
+             if (b.user.ansi != 0) set_default(b, DefaultOption::kEditor);
+           }},
+      {.keys = "C", .run = clear_screens_question},
+      {.keys = "E", .run = [](board::Board& b) { set_default(b, DefaultOption::kEditor); }},
+      {.keys = "P", .run = pause_question},
+      {.keys = "X", .run = expert_toggle},
+      {.keys = "M", .run = [](board::Board& b) { set_default(b, DefaultOption::kMacros); }},
+      {.keys = "!", .run = change_password},
+      {.keys = "I",
+       .run = [](board::Board& b) { anonymity_toggle(b, b.user.read_anonymously, 25, 26, 27, 4); }},
+      {.keys = "J",
+       .run = [](board::Board& b) { anonymity_toggle(b, b.user.hide_readers, 28, 29, 30, 5); }},
+      {.keys = "?", .run = draw_defaults},
+      {.keys = "Q", .run = [] { return Flow::kLeave; }},
+  };
+  // The sysop's F1 (or a ';') leaves the defaults too.
+  menu.otherwise = [](board::Board&, std::string_view key) {
+    return terminal::is_abort(key) ? Flow::kLeave : Flow::kStay;
+  };
+  terminal::run_menu(board, menu);
 }
 
 }  // namespace tw::users
