@@ -34,8 +34,7 @@ int32_t number_of(std::string_view digits) {
 
 const Command* find_command(const Menu& menu, std::string_view answer) {
   for (const Command& command : menu.commands) {
-    if (answer.size() == 1 && command.keys.find(answer[0]) != std::string_view::npos)
-      return &command;
+    if (answer.size() == 1 && command.keys.find(answer[0]) != std::string::npos) return &command;
     if (!command.word.empty() && answer == command.word) return &command;
   }
   return nullptr;

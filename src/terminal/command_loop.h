@@ -36,14 +36,21 @@ namespace tw::terminal {
 // What the menu does after a command: ask again, or leave.
 enum class Flow { kStay, kLeave };
 
-// What a command does. Any callable will do that takes (Board&, answer), (Board&) or nothing and
+class Action;
+
+// What a command may be: any callable that takes (Board&, answer), (Board&) or nothing and
 // returns Flow or nothing (nothing: the menu asks again); the answer is the key or line typed.
+template <typename F>
+concept ActionCallable = !std::same_as<std::remove_cvref_t<F>, Action> &&
+                         (std::invocable<F&, board::Board&, std::string_view> ||
+                          std::invocable<F&, board::Board&> || std::invocable<F&>);
+
+// What a command does.
 class Action {
  public:
   Action() = default;
-  template <typename F>
-  requires(!std::same_as<std::remove_cvref_t<F>, Action>)
-      Action(F f)  // implicit, so that a table lists its handlers as they are
+  template <ActionCallable F>
+  Action(F f)  // implicit, so that a table lists its handlers as they are
       : run_([f = std::move(f)](board::Board& board, std::string_view answer) mutable {
           return to_flow([&] {
             if constexpr (std::invocable<F&, board::Board&, std::string_view>)
