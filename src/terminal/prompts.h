@@ -64,8 +64,12 @@ struct Verdict {
 // Asks until an answer passes: each round is a line end, then ask() (which writes the question and
 // reads the answer), then check(), which may also correct the answer in place. The answer taken,
 // or nothing when the call is ending (a check may end it, for an answer such as OFF).
-//   const std::optional<std::string> phone = ask_until(board,
-//       [&] { print_line(board, "Your phone number?"); return field_input(board, {12}); },
+//   const std::optional<std::string> phone = ask_until(
+//       board,
+//       [&] {
+//         print_line(board, "Your phone number?");
+//         return field_input(board, {.max_length = 12});
+//       },
 //       [](std::string& p) { return p.size() == 12 ? accept() : refuse("Twelve, please."); });
 [[nodiscard]] std::optional<std::string> ask_until(
     board::Board& board, const std::function<std::string()>& ask,
