@@ -72,12 +72,12 @@ void clear_screens_question(board::Board& board) {
     print_line(board, "You must have ANSI to see clear-screens.");
     return;
   }
-  int16_t mode =
-      terminal::ask_yes_no(board, "Do you want the screen cleared for messages?", Answer::kYes) ? 1
-                                                                                                : 0;
-  if (mode != 0 &&
-      terminal::ask_yes_no(board, "Do you want clearing to move to the bottom??", Answer::kNo))
-    ++mode;
+  int16_t mode = 0;
+  if (terminal::ask_yes_no(board, "Do you want the screen cleared for messages?", Answer::kYes)) {
+    mode = 1;
+    if (terminal::ask_yes_no(board, "Do you want clearing to move to the bottom??", Answer::kNo))
+      mode = 2;
+  }
   board.user.clear_screens = mode;
 }
 
