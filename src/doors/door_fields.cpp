@@ -15,12 +15,14 @@
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "users/typed_text.h"
 
 namespace tw::doors {
 
 namespace {
 
+using terminal::Answer;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -28,7 +30,7 @@ using terminal::print_line;
 constexpr size_t kBatchFileWidth = board::FixedText<40>::kWidth;
 
 void box(board::Board& b, std::string_view text) {
-  terminal::boxed_title(b, text, 4, 0, 0);
+  terminal::boxed_title(b, text, 4, 0, terminal::BoxStyle::kWhole);
 }
 
 // Writes the template for a batch file that is not there yet; false (after saying why) when the
@@ -52,7 +54,7 @@ bool UtilitySession::change_drop_file() {
     print_line(b, board::ResponseText(b, n));
   new_line(b);
   terminal::print_text(b, colour(3) + "Choose door format: [CR=No change]" + colour(0) + ": ");
-  const std::string key = terminal::get_key(b, terminal::kKeyHot);
+  const std::string key = terminal::get_key(b, terminal::KeyMode::kHot);
   board::DropFileType type = door.drop_file_type();
   if (key == "1") {
     type = board::DropFileType::kChainTxt;
@@ -71,8 +73,9 @@ bool UtilitySession::change_drop_file() {
 
 bool UtilitySession::change_name() {
   print_line(b, "Enter a new name for this door program.");
-  const std::string entry =
-      terminal::get_line(b, 30, 1, 1, terminal::kEchoPlain, door.name.trimmed());
+  const std::string name = door.name.trimmed();
+  const std::string entry = terminal::get_line(
+      b, {.max_length = 30, .keep_case = true, .line_break = true, .initial_text = name});
   if (terminal::is_abort(entry) || entry.size() <= 2) return false;
   door.name = entry;
   return true;
@@ -82,9 +85,10 @@ bool UtilitySession::change_batch_file() {
   print_line(b, "Enter the name of the " + colour(4) + "batch file" + colour(0) +
                     " to start the door.  (" + colour(8) + " FULL PATHNAMES! " + colour(0) + ")");
   const std::string& batch_directory = b.files[board::FileNameTable::kBatch];
-  std::string entry =
-      terminal::get_line(b, static_cast<int>(batch_directory.size()) + 12, 0, 1,
-                         terminal::kEchoPlain, platform::dos_name::lower(batch_directory));
+  const std::string offered = platform::dos_name::lower(batch_directory);
+  std::string entry = terminal::get_line(b, {.max_length = static_cast<int>(offered.size()) + 12,
+                                             .line_break = true,
+                                             .initial_text = offered});
   if (terminal::is_abort(entry) || entry.size() <= 1 || entry.back() == '\\') return false;
   if (entry.find(".BAT") == std::string::npos) entry += ".BAT";
   if (entry.find("GENERIC.BAT") != std::string::npos) {
@@ -98,14 +102,15 @@ bool UtilitySession::change_batch_file() {
     return false;
   }
   const std::string shown = platform::dos_name::lower(entry);
-  if (terminal::ask_yes_no(b, "-->  [" + shown + "]? Is this OK?", 0) == 0) return false;
+  if (!terminal::ask_yes_no(b, "-->  [" + shown + "]? Is this OK?", Answer::kNo)) return false;
   if (batch_file_exists(b, entry)) {
     box(b, "Batchfile name changed.  (That .BAT file exists)");
   } else {
     if (!create_from_template(b, entry, door.name.view())) return false;
-    terminal::boxed_title(b, board::ResponseText(b, 148), 4, 0, 1);
-    terminal::boxed_title(b, board::ResponseText(b, 149), 4, 0, 3);
-    if (terminal::ask_yes_no(b, "Would you like to edit the batch file now?", 0) != 0) {
+    terminal::boxed_title(b, board::ResponseText(b, 148), 4, 0, terminal::BoxStyle::kTopAndMiddle);
+    terminal::boxed_title(b, board::ResponseText(b, 149), 4, 0,
+                          terminal::BoxStyle::kMiddleAndBottom);
+    if (terminal::ask_yes_no(b, "Would you like to edit the batch file now?", Answer::kNo)) {
       editor::edit_text_file(b, entry);
     }
   }
@@ -115,7 +120,7 @@ bool UtilitySession::change_batch_file() {
 
 bool UtilitySession::change_level() {
   print_line(b, "Enter the security level needed to run this door program.");
-  const std::string entry = terminal::get_line(b, 2, 0, 1, terminal::kEchoPlain, "");
+  const std::string entry = terminal::get_line(b, {.max_length = 2, .line_break = true});
   if (terminal::is_abort(entry)) return false;
   const long level = users::numeric_value_rounded(entry);
   if (level == 0) return false;
@@ -129,7 +134,7 @@ void UtilitySession::change_restriction() {
                     "No restriction character." + colour(0));
   new_line(b);
   print_line(b, "Enter a new 'restriction character' for this door program.");
-  const std::string entry = terminal::get_line(b, 1, 0, 1, terminal::kEchoPlain, "");
+  const std::string entry = terminal::get_line(b, {.max_length = 1, .line_break = true});
   if (entry.empty()) {
     door.restriction = ' ';
   } else if (!terminal::is_abort(entry) && static_cast<unsigned char>(entry[0]) > 27) {

@@ -13,10 +13,11 @@
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
+#include "terminal/command_loop.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "users/sysop_password.h"
 
 namespace tw::doors {
@@ -24,13 +25,14 @@ namespace tw::doors {
 namespace {
 
 using terminal::colour;
+using terminal::Flow;
 
 enum class Mode { kCaller, kSysop };
 
 constexpr int kLevelSeesMissingFile = 90;  // above it the caller is told which file is missing
 
 void box(board::Board& b, std::string_view text) {
-  terminal::boxed_title(b, text, 4, 0, 0);
+  terminal::boxed_title(b, text, 4, 0, terminal::BoxStyle::kWhole);
 }
 
 // The record numbers of the doors open to the caller, in record order.
@@ -86,12 +88,15 @@ bool run_door(board::Board& b, DoorFile& file, int number) {
   board::DoorRecord door = file.read(number);
   const std::string name = door.name.trimmed();
   const std::string batch = door.batch_file.trimmed();
+  const auto out_of_service = [&b, &name] {
+    b.activity.append("\r" + colour(8) + "_Door '" + name + "' out of service!_" + colour(0));
+    box(b, "That door is out of service for now.");
+  };
   if (!batch_file_exists(b, batch)) {
     if (b.user.security_level > kLevelSeesMissingFile) {
       box(b, "Filename --> " + batch + " not found!");
     } else {
-      b.activity.append("\r" + colour(8) + "_Door '" + name + "' out of service!_" + colour(0));
-      box(b, "That door is out of service for now.");
+      out_of_service();
     }
     return false;
   }
@@ -111,48 +116,65 @@ bool run_door(board::Board& b, DoorFile& file, int number) {
   terminal::clear_screen(b, b.user.clear_screens);
   terminal::new_line(b);
   terminal::centred_line(b, " Please wait .. Loading " + name + " ", 8);
-  switch (DropFileWriter(b, batch, door.drop_file_type())) {
-    case DoorLeave::kLeft:
-      return true;
-    case DoorLeave::kBatchMissing:
-    case DoorLeave::kFailed:
-      b.activity.append("\r" + colour(8) + "_Door '" + name + "' out of service!_" + colour(0));
-      box(b, "That door is out of service for now.");
-      break;
-  }
+  if (DropFileWriter(b, batch, door.drop_file_type()) == DoorLeave::kLeft) return true;
+  out_of_service();
   return b.call.ending();
 }
 
-enum class AfterPrompt { kListAgain, kLeave };
-
-AfterPrompt prompt_loop(board::Board& b, DoorFile& file, const std::vector<int>& open) {
-  const int n = static_cast<int>(open.size());
-  while (!b.call.ending()) {
-    terminal::new_line(b);
-    terminal::print_text(b, colour(3) + "Enter door number [1-" + std::to_string(n) +
-                                "], (?), (Q)uit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(b, terminal::kKeyNumbered);
-    terminal::new_line(b);
-    if (terminal::is_abort(key) || key == "Q") return AfterPrompt::kLeave;
-    if (key == "?" || key == "*") return AfterPrompt::kListAgain;
-    if (key == "!") {
-      if (users::sysop_password_check(b)) door_utility(b, file);
-      return file.count() > 0 ? AfterPrompt::kListAgain : AfterPrompt::kLeave;
-    }
-    if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
-      const int choice = std::stoi(key);
-      if (choice >= 1 && choice <= n && run_door(b, file, open[static_cast<size_t>(choice - 1)]))
-        return AfterPrompt::kLeave;
-    }
-  }
-  return AfterPrompt::kLeave;
+// The prompt under the list, until the caller picks a door that runs, quits, or asks for the
+// list again (then true).
+bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<int>& open) {
+  const std::string last = std::to_string(open.size());
+  bool list_again = false;
+  terminal::Menu menu{.prompt = [&last](board::Board& board) {
+    terminal::new_line(board);
+    terminal::print_text(
+        board, colour(3) + "Enter door number [1-" + last + "], (?), (Q)uit:" + colour(0) + " ");
+  }};
+  menu.key_mode = terminal::KeyMode::kNumbered;
+  menu.log_answers = false;
+  menu.number = [&](board::Board& board, int32_t choice) {
+    terminal::new_line(board);
+    if (choice < 1 || choice > static_cast<int32_t>(open.size())) return Flow::kStay;
+    return run_door(board, file, open[static_cast<size_t>(choice - 1)]) ? Flow::kLeave
+                                                                        : Flow::kStay;
+  };
+  menu.commands = {
+      {.keys = "?*",
+       .run =
+           [&list_again](board::Board& board) {
+             terminal::new_line(board);
+             list_again = true;
+             return Flow::kLeave;
+           }},
+      {.keys = "Q",
+       .run =
+           [](board::Board& board) {
+             terminal::new_line(board);
+             return Flow::kLeave;
+           }},
+      {.keys = "!",
+       .run =
+           [&](board::Board& board) {
+             terminal::new_line(board);
+             if (users::sysop_password_check(board)) door_utility(board, file);
+             list_again = file.count() > 0;
+             return Flow::kLeave;
+           }},
+  };
+  menu.otherwise = [](board::Board& board, std::string_view answer) {
+    terminal::new_line(board);
+    return terminal::is_abort(answer) ? Flow::kLeave : Flow::kStay;
+  };
+  terminal::run_menu(b, menu);
+  return list_again && !b.call.ending();
 }
 
 void list_loop(board::Board& b, DoorFile& file) {
   while (!b.call.ending()) {
     const std::vector<int> open = open_doors(b, file);
     list_doors(b, file, open);
-    if (open.empty() || prompt_loop(b, file, open) == AfterPrompt::kLeave) return;
+    if (open.empty() || !prompt_loop(b, file, open)) return;
   }
 }
 
@@ -160,7 +182,7 @@ void list_loop(board::Board& b, DoorFile& file) {
 void no_doors(board::Board& b, DoorFile& file) {
   box(b, "There are no external programs available!");
   if (b.user.security_level <= 97) return;
-  if (terminal::ask_yes_no(b, "Create a new DOOR-area?", 0) == 0) return;
+  if (!terminal::ask_yes_no(b, "Create a new DOOR-area?", terminal::Answer::kNo)) return;
   if (!users::sysop_password_check(b)) return;
   file.create_first(board::new_door_record(b.files[board::FileNameTable::kBatch],
                                            board::DateStamp(b.pc.clock())));

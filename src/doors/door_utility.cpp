@@ -14,16 +14,19 @@
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
+#include "terminal/command_loop.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::doors {
 
 namespace {
 
+using terminal::Answer;
 using terminal::colour;
+using terminal::Flow;
 using terminal::new_line;
 using terminal::print_line;
 
@@ -40,8 +43,10 @@ bool uses_generic(const board::DoorRecord& door) {
 }
 
 void two_part_box(board::Board& b, int first, int second, int text_colour) {
-  terminal::boxed_title(b, board::ResponseText(b, first), text_colour, 0, 1);
-  terminal::boxed_title(b, board::ResponseText(b, second), text_colour, 0, 3);
+  terminal::boxed_title(b, board::ResponseText(b, first), text_colour, 0,
+                        terminal::BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(b, board::ResponseText(b, second), text_colour, 0,
+                        terminal::BoxStyle::kMiddleAndBottom);
 }
 
 // A field dialogue with its note that Enter leaves the field as it is; the door is written when
@@ -52,28 +57,6 @@ void field(UtilitySession& s, bool (UtilitySession::*dialogue)()) {
   new_line(s.b);
   if ((s.*dialogue)()) s.write_door();
 }
-
-struct Command {
-  std::string_view keys;
-  void (*run)(UtilitySession&);
-};
-
-const Command kCommands[] = {
-    {"?", [](UtilitySession& s) { s.show_settings(); }},
-    {"A", [](UtilitySession& s) { s.ask_ansi(); }},
-    {"S", [](UtilitySession& s) { s.set_local_only(); }},
-    {"E", [](UtilitySession& s) { s.edit_batch_file(); }},
-    {"F", [](UtilitySession& s) { field(s, &UtilitySession::change_drop_file); }},
-    {"N", [](UtilitySession& s) { field(s, &UtilitySession::change_name); }},
-    {"\\", [](UtilitySession& s) { field(s, &UtilitySession::change_batch_file); }},
-    {"L", [](UtilitySession& s) { field(s, &UtilitySession::change_level); }},
-    {"R", [](UtilitySession& s) { s.change_restriction(); }},
-    {"K", [](UtilitySession& s) { s.kill_door(); }},
-    {"I", [](UtilitySession& s) { s.insert_door(); }},
-    {"+>.]", [](UtilitySession& s) { s.next_door(); }},
-    {"-<,[", [](UtilitySession& s) { s.previous_door(); }},
-    {"*", [](UtilitySession& s) { s.list_doors(); }},
-};
 
 void prompt(UtilitySession& s) {
   new_line(s.b);
@@ -122,16 +105,16 @@ void UtilitySession::show_settings() {
 
 void UtilitySession::ask_ansi() {
   door.needs_ansi =
-      static_cast<int16_t>(terminal::ask_yes_no(b, "Does this door require ANSI emulation?", 1));
+      terminal::ask_yes_no(b, "Does this door require ANSI emulation?", Answer::kYes) ? 1 : 0;
   write_door();
 }
 
 void UtilitySession::set_local_only() {
-  terminal::boxed_title(b, board::ResponseText(b, 242), 4, 0, 1);
-  terminal::boxed_title(b, board::ResponseText(b, 243), 4, 0, 2);
-  terminal::boxed_title(b, board::ResponseText(b, 244), 4, 0, 3);
+  terminal::boxed_title(b, board::ResponseText(b, 242), 4, 0, terminal::BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(b, board::ResponseText(b, 243), 4, 0, terminal::BoxStyle::kMiddle);
+  terminal::boxed_title(b, board::ResponseText(b, 244), 4, 0, terminal::BoxStyle::kMiddleAndBottom);
   door.local_only = 0;
-  if (terminal::ask_yes_no(b, "Should this door run only LOCALLY?", 0) != 0) {
+  if (terminal::ask_yes_no(b, "Should this door run only LOCALLY?", Answer::kNo)) {
     door.local_only = 1;
     door.security_level = 99;
     door.drop_file = static_cast<int16_t>(board::DropFileType::kNone);
@@ -147,14 +130,14 @@ void UtilitySession::edit_batch_file() {
     return;
   }
   const std::string batch = door.batch_file.trimmed();
-  if (terminal::ask_yes_no(b, "Edit '" + lower(batch) + "'?", 0) != 0) {
+  if (terminal::ask_yes_no(b, "Edit '" + lower(batch) + "'?", Answer::kNo)) {
     editor::edit_text_file(b, batch);
   }
 }
 
 void UtilitySession::kill_door() {
-  if (terminal::ask_yes_no(b, "Remove this door program from the BBS", 0) == 0) return;
-  if (terminal::ask_yes_no(b, "ARE YOU SURE??  Ok to kill this door?", 0) == 0) return;
+  if (!terminal::ask_yes_no(b, "Remove this door program from the BBS", Answer::kNo)) return;
+  if (!terminal::ask_yes_no(b, "ARE YOU SURE??  Ok to kill this door?", Answer::kNo)) return;
   const std::string batch = door.batch_file.trimmed();
   const std::string kept = batch_file_kept_because(b, doors, current, batch);
   if (kept.empty()) {
@@ -178,7 +161,7 @@ void UtilitySession::kill_door() {
 }
 
 void UtilitySession::insert_door() {
-  if (terminal::ask_yes_no(b, "Insert a new door program AFTER this one?", 0) == 0) return;
+  if (!terminal::ask_yes_no(b, "Insert a new door program AFTER this one?", Answer::kNo)) return;
   doors.insert_after(current, board::new_door_record(b.files[board::FileNameTable::kBatch],
                                                      board::DateStamp(b.pc.clock())));
   load(current + 1);
@@ -219,23 +202,57 @@ void door_utility(board::Board& board, DoorFile& doors) {
   new_line(board);
   terminal::centred_line(board, " Tarnwick Door Utility ", 9);
   new_line(board);
-  while (!board.call.ending() && !s.done) {
-    prompt(s);
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
-    new_line(board);
-    if (terminal::is_abort(key) || key == "Q") break;
-    if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
-      const int number = std::stoi(key);
-      if (number >= 1 && number <= doors.count()) s.load(number);
-      continue;
-    }
-    for (const Command& command : kCommands) {
-      if (key.size() == 1 && command.keys.find(key[0]) != std::string_view::npos) {
-        command.run(s);
-        break;
-      }
-    }
-  }
+
+  // Every command's answer is followed by a line end; a command acts on the current door.
+  const auto act = [&s](void (UtilitySession::*command)()) {
+    return [&s, command](board::Board& b) {
+      new_line(b);
+      (s.*command)();
+      return s.done ? Flow::kLeave : Flow::kStay;
+    };
+  };
+  const auto change = [&s](bool (UtilitySession::*dialogue)()) {
+    return [&s, dialogue](board::Board& b) {
+      new_line(b);
+      field(s, dialogue);
+    };
+  };
+  terminal::Menu menu{.prompt = [&s](board::Board&) { prompt(s); }};
+  menu.key_mode = terminal::KeyMode::kNumbered;
+  menu.log_answers = false;
+  menu.number = [&s](board::Board& b, int32_t number) {
+    new_line(b);
+    if (number >= 1 && number <= s.doors.count()) s.load(number);
+    return Flow::kStay;
+  };
+  menu.commands = {
+      {.keys = "?", .run = act(&UtilitySession::show_settings)},
+      {.keys = "A", .run = act(&UtilitySession::ask_ansi)},
+      {.keys = "S", .run = act(&UtilitySession::set_local_only)},
+      {.keys = "E", .run = act(&UtilitySession::edit_batch_file)},
+      {.keys = "F", .run = change(&UtilitySession::change_drop_file)},
+      {.keys = "N", .run = change(&UtilitySession::change_name)},
+      {.keys = "\\", .run = change(&UtilitySession::change_batch_file)},
+      {.keys = "L", .run = change(&UtilitySession::change_level)},
+      {.keys = "R", .run = act(&UtilitySession::change_restriction)},
+      {.keys = "K", .run = act(&UtilitySession::kill_door)},
+      {.keys = "I", .run = act(&UtilitySession::insert_door)},
+      {.keys = "+>.]", .run = act(&UtilitySession::next_door)},
+      {.keys = "-<,[", .run = act(&UtilitySession::previous_door)},
+      {.keys = "*", .run = act(&UtilitySession::list_doors)},
+      {.keys = "Q",
+       .run =
+           [](board::Board& b) {
+             new_line(b);
+             return Flow::kLeave;
+           }},
+  };
+  menu.otherwise = [](board::Board& b, std::string_view answer) {
+    new_line(b);
+    return terminal::is_abort(answer) ? Flow::kLeave : Flow::kStay;
+  };
+  terminal::run_menu(board, menu);
+  // On Q and at the call's end the current door is written once more; a removed one is gone.
   if (!s.done) s.write_door();
 }
 

@@ -83,7 +83,7 @@ DoorLeave DropFileWriter(board::Board& b, std::string_view batch_file,
   const bool limited = b.user.security_level < kNoTimeLimitLevel;
   b.departure =
       board::Departure{go_bat, unload, limited ? seconds_left + kDoorTimeMarginSeconds : 0};
-  b.call.call_ending = -1;
+  b.call.end_call(board::CallEnd::kLeftForDoor);
   return DoorLeave::kLeft;
 }
 

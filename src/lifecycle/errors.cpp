@@ -12,7 +12,7 @@
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -83,7 +83,7 @@ platform::ProgramEnd resp_missing(board::Board& b) {
 }
 
 void report_call_failure(board::Board& b, int number) {
-  b.user.hack_count = 3;
+  b.call.end_call(board::CallEnd::kRuntimeError);
   terminal::new_line(b);
   terminal::new_line(b);
   const auto say = [&b](int c, std::string_view text) {
@@ -145,7 +145,7 @@ platform::ProgramEnd run_call(board::Board& b, const CallBody& body) {
   }
   // The call left for a door: it is not over, so there is no end of call; the host runs GO.BAT
   // and the next run picks the call up again.
-  if (b.departure) {
+  if (b.departure && b.call.end_reason() == board::CallEnd::kLeftForDoor) {
     const board::Departure& d = *b.departure;
     return platform::ProgramEnd::left_for_door(d.go_bat, d.unload, d.time_limit_seconds);
   }
