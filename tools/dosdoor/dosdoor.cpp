@@ -101,7 +101,8 @@ using Drives = std::map<char, fs::path>;
 // TWBBS_DRIVES: "C=/srv/board;D=/srv/files".
 Drives board_drives() {
   const char* text = std::getenv("TWBBS_DRIVES");
-  if (text == nullptr || *text == '\0') fail("TWBBS_DRIVES is not set: run me from a door batch file");
+  if (text == nullptr || *text == '\0')
+    fail("TWBBS_DRIVES is not set: run me from a door batch file");
   Drives drives;
   std::stringstream all(text);
   std::string entry;
@@ -267,8 +268,8 @@ int accept_dosbox(int listener, pid_t dosbox) {
 
 bool write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
-    const ssize_t n = fd == STDOUT_FILENO ? ::write(fd, data, size)
-                                          : ::send(fd, data, size, MSG_NOSIGNAL);
+    const ssize_t n =
+        fd == STDOUT_FILENO ? ::write(fd, data, size) : ::send(fd, data, size, MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
