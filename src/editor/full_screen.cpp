@@ -1,0 +1,158 @@
+#include "editor/full_screen.h"
+
+#include <algorithm>
+
+#include "board/board.h"
+
+namespace tw::editor {
+
+namespace {
+
+constexpr std::string_view kColourMarkerText = "Color";
+constexpr std::string_view kNoRoomText = "Text limit reached!";
+
+int text_colour_of(const board::Board& board) {
+  return std::clamp(board.user.editor_mode - 1, 0, 6);
+}
+
+}  // namespace
+
+FullScreenEditor::FullScreenEditor(board::Board& board, const EditRequest& request, Document doc)
+    : board_(board),
+      request_(request),
+      doc_(std::move(doc)),
+      view_(board, request.title, request.label, text_colour_of(board)),
+      keys_(board) {}
+
+void FullScreenEditor::start() {
+  keys_.stop_macro();
+  view_.redraw(doc_);
+}
+
+EditResult FullScreenEditor::run() {
+  start();
+  for (;;) {
+    if (std::optional<EditResult> result = handle(keys_.next())) return *result;
+  }
+}
+
+EditResult FullScreenEditor::ended() {
+  doc_.clear();
+  return {};
+}
+
+void FullScreenEditor::edited(Edit edit) {
+  if (edit == Edit::kDone) return;
+  // Nothing moved: the text that would have been pushed off the last line stays.
+  view_.notice(kNoRoomText);
+  view_.bell();
+}
+
+std::optional<EditResult> FullScreenEditor::handle(const EditorInput& input) {
+  switch (input.key) {
+    case EditorKey::kCallEnding:
+      return ended();
+    case EditorKey::kType:
+      edited(doc_.type(input.ch));
+      break;
+    case EditorKey::kColour:
+      view_.notice(kColourMarkerText);
+      edited(doc_.type('|'));
+      break;
+    case EditorKey::kUp:
+      doc_.up();
+      break;
+    case EditorKey::kDown:
+      doc_.down();
+      break;
+    case EditorKey::kRight:
+      doc_.right();
+      break;
+    case EditorKey::kLeft:
+      doc_.left();
+      break;
+    case EditorKey::kHome:
+      doc_.home();
+      break;
+    case EditorKey::kEnd:
+      doc_.end();
+      break;
+    case EditorKey::kWordLeft:
+      doc_.word_left();
+      break;
+    case EditorKey::kWordRight:
+      doc_.word_right();
+      break;
+    case EditorKey::kPageUp:
+      doc_.page_up();
+      break;
+    case EditorKey::kPageDown:
+      doc_.page_down();
+      break;
+    case EditorKey::kDeleteChar:
+      doc_.delete_char();
+      break;
+    case EditorKey::kBackspace:
+      doc_.backspace();
+      break;
+    case EditorKey::kDeleteWord:
+      doc_.delete_word();
+      break;
+    case EditorKey::kBlankLine:
+      doc_.blank_line();
+      break;
+    case EditorKey::kDeleteLine:
+      doc_.delete_line();
+      break;
+    case EditorKey::kInsertLine:
+      edited(doc_.insert_line());
+      break;
+    case EditorKey::kUndeleteLine:
+      edited(doc_.undelete_line());
+      break;
+    case EditorKey::kCentre:
+      doc_.centre_line();
+      break;
+    case EditorKey::kTab:
+      edited(doc_.tab());
+      break;
+    case EditorKey::kToggleInsert:
+      doc_.toggle_insert();
+      break;
+    case EditorKey::kToggleReflow:
+      doc_.toggle_reflow();
+      break;
+    case EditorKey::kMacro1:
+      keys_.play_macro(1);
+      return std::nullopt;
+    case EditorKey::kMacro2:
+      keys_.play_macro(2);
+      return std::nullopt;
+    case EditorKey::kRedraw:
+      view_.redraw(doc_);
+      return std::nullopt;
+    case EditorKey::kEnter:
+      return enter();
+  }
+  view_.update(doc_);
+  return std::nullopt;
+}
+
+int FullScreenEditor::command_row(int line) const {
+  const int row = line - doc_.page() * kPageStep + kFirstTextRow - 1;
+  return row >= kFirstTextRow && row <= kLastTextRow ? row : doc_.row();
+}
+
+std::optional<EditResult> FullScreenEditor::enter() {
+  const Enter entered = doc_.enter();
+  if (entered.no_room) edited(Edit::kNoRoom);
+  const std::optional<ParsedCommand> parsed =
+      entered.ended_line > 0 ? parse_slash_command(doc_.line(entered.ended_line)) : std::nullopt;
+  if (!parsed) {
+    view_.update(doc_);
+    return std::nullopt;
+  }
+  return command(*parsed, entered.ended_line);
+}
+
+}  // namespace tw::editor

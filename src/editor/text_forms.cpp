@@ -1,0 +1,55 @@
+#include "editor/text_forms.h"
+
+#include "board/fixed_text.h"
+
+namespace tw::editor {
+
+namespace {
+constexpr char kColourCode = 3;
+constexpr char kTab = 9;
+constexpr size_t kTabStop = 8;
+}  // namespace
+
+std::string shown_form(std::string_view stored) {
+  std::string shown;
+  shown.reserve(stored.size());
+  for (const char c : stored) {
+    if (c == kColourCode) {
+      shown += kColourMarker;
+    } else if (c == kTab) {
+      shown.append(kTabStop - shown.size() % kTabStop, ' ');
+    } else if (is_text_byte(c)) {
+      shown += c;
+    }
+  }
+  return board::rtrim(shown);
+}
+
+bool has_unshowable_bytes(std::string_view stored) {
+  for (const char c : stored) {
+    if (!is_text_byte(c) && c != kColourCode && c != kTab) return true;
+  }
+  return false;
+}
+
+std::string stored_form(std::string_view shown) {
+  std::string stored = board::rtrim(shown);
+  for (char& c : stored) {
+    if (c == kColourMarker) c = kColourCode;
+  }
+  return stored;
+}
+
+int visible_length(std::string_view shown) {
+  int length = 0;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] == kColourMarker && i + 1 < shown.size()) {
+      ++i;
+    } else {
+      ++length;
+    }
+  }
+  return length;
+}
+
+}  // namespace tw::editor

@@ -1,0 +1,34 @@
+#pragma once
+// The two forms of a line of text. Stored text (the line store, messages, files) carries colour
+// codes as the byte 3 and its selector; the full-screen editor shows and types them as "|" and the
+// selector, so that no control byte ever reaches the editor's lines or the caller's screen raw.
+
+#include <string>
+#include <string_view>
+
+namespace tw::editor {
+
+inline constexpr char kColourMarker = '|';
+
+// A stored line as the editor shows it: each byte 3 becomes "|", a TAB becomes the blanks up to
+// the next multiple of 8, other control bytes (which the editor could not show) are dropped, and
+// trailing blanks are removed.
+[[nodiscard]] std::string shown_form(std::string_view stored);
+
+// Whether a stored line holds control bytes that shown_form drops (anything below 32 other than
+// the byte 3 and TAB, and 127).
+[[nodiscard]] bool has_unshowable_bytes(std::string_view stored);
+
+// A line of the editor as it is stored: trailing blanks removed and each "|" turned into byte 3.
+[[nodiscard]] std::string stored_form(std::string_view shown);
+
+// The characters of a shown line that are not colour markers ("|" and the character after it).
+[[nodiscard]] int visible_length(std::string_view shown);
+
+// True for a byte the editor stores as typed text: code page 437 from 32 up, except 127.
+[[nodiscard]] constexpr bool is_text_byte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 32 && b != 127;
+}
+
+}  // namespace tw::editor
