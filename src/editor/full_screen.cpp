@@ -144,7 +144,19 @@ int FullScreenEditor::command_row(int line) const {
 }
 
 std::optional<EditResult> FullScreenEditor::enter() {
+  const int line = doc_.line_number();
+  const size_t cursor = static_cast<size_t>(doc_.column() - 1);
   const Enter entered = doc_.enter();
+  if (entered.ended_line == 0) {
+    // A split with no line free below: a command typed in front of the text still runs (a full
+    // document has no empty line to type one on), and the text after it stays.
+    const std::string text = doc_.line(line);
+    const std::optional<ParsedCommand> head = parse_slash_command(text.substr(0, cursor));
+    if (head && head->command != SlashCommand::kQuote) {
+      doc_.home();
+      return command(*head, line, text.substr(cursor));
+    }
+  }
   if (entered.no_room) edited(Edit::kNoRoom);
   const std::optional<ParsedCommand> parsed =
       entered.ended_line > 0 ? parse_slash_command(doc_.line(entered.ended_line)) : std::nullopt;
@@ -152,7 +164,7 @@ std::optional<EditResult> FullScreenEditor::enter() {
     view_.update(doc_);
     return std::nullopt;
   }
-  return command(*parsed, entered.ended_line);
+  return command(*parsed, entered.ended_line, {});
 }
 
 }  // namespace tw::editor

@@ -34,7 +34,10 @@ class FullScreenEditor {
  private:
   void edited(Edit edit);
   [[nodiscard]] std::optional<EditResult> enter();
-  [[nodiscard]] std::optional<EditResult> command(const ParsedCommand& parsed, int line);
+  // Runs a command typed on `line`, which then holds `rest` (empty unless the command was typed
+  // in front of a line's text).
+  [[nodiscard]] std::optional<EditResult> command(const ParsedCommand& parsed, int line,
+                                                  const std::string& rest);
   [[nodiscard]] int command_row(int line) const;
   [[nodiscard]] EditResult ended();
 

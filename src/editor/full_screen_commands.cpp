@@ -35,7 +35,8 @@ std::string yes_no_question(std::string_view question) {
 
 }  // namespace
 
-std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed, int line) {
+std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed, int line,
+                                                    const std::string& rest) {
   const bool last = line == doc_.max_lines();
   const board::LineBuffer& quotes = board_.line_buffer;
   if (parsed.command == SlashCommand::kQuote && !last && parsed.number >= 1 &&
@@ -45,7 +46,7 @@ std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed,
     view_.update(doc_);
     return std::nullopt;
   }
-  doc_.set_line(line, "");
+  doc_.set_line(line, rest);
   view_.update(doc_);
   keys_.stop_macro();  // prompts take keys from the keyboard and the line only
   const int row = command_row(line);
