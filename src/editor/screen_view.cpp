@@ -109,6 +109,8 @@ void ScreenView::move_to(int row, int column) {
     } else {
       bytes = "\x1b[" + std::to_string(n) + "C";
     }
+  } else if (cursor_known_ && column == 1 && row == cursor_row_ + 1 && row <= kLastTextRow) {
+    bytes = "\r\n";  // never on the bottom row, where a line feed would scroll
   } else if (cursor_known_ && column == cursor_column_ && row == cursor_row_ - 1) {
     bytes = "\x1b[A";
   } else if (cursor_known_ && column == cursor_column_ && row == cursor_row_ + 1) {
