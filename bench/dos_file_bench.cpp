@@ -7,7 +7,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace tw::platform {
 namespace {

@@ -17,8 +17,8 @@
 #include "board/user_file.h"
 #include "board/user_record.h"
 #include "host/board_init.h"
-#include "platform/modem_line.h"
-#include "platform/pc.h"
+#include "platform/modem/modem_line.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
 namespace tw::bench {

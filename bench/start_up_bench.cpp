@@ -14,7 +14,7 @@
 #include "board/user_file.h"
 #include "host/board_init.h"
 #include "lifecycle/start_up.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
 namespace tw::lifecycle {

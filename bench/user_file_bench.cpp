@@ -12,7 +12,7 @@
 
 #include "board/board.h"
 #include "board/user_file.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
 namespace tw::board {

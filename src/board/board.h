@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "board/activity_log.h"
 #include "board/board_config.h"
@@ -14,7 +15,7 @@
 #include "board/line_buffer.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
-#include "platform/dos_files.h"
+#include "platform/dos/dos_files.h"
 
 namespace tw::platform {
 class Pc;
@@ -78,6 +79,11 @@ struct Board {
   // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
   std::function<void(Board&)> hot_key_menu;
   std::function<void(Board&)> redraw_status;
+  // Writing a letter (mail) for the parts of the board below mail on the ladder that need one:
+  // registration's validation letter, the user list and the message reader. The recipient's
+  // account number and the reply subject ("" for a new letter); whether a letter went out shows
+  // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
+  std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
 };
 
 }  // namespace tw::board

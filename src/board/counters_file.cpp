@@ -1,7 +1,7 @@
 #include "board/counters_file.h"
 
 #include "board/board.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tw::board {
 

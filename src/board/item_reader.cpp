@@ -5,7 +5,7 @@
 #include <limits>
 #include <system_error>
 
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace tw::board {
 namespace {

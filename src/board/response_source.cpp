@@ -5,7 +5,7 @@
 
 #include "board/response_text.h"
 #include "board/text_case.h"
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace tw::board {
 namespace {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "board/board.h"
-#include "platform/clock.h"
-#include "platform/pc.h"
+#include "platform/core/clock.h"
+#include "platform/pc/pc.h"
 
 namespace tw::board {
 namespace {

@@ -6,8 +6,8 @@
 #include "board/board.h"
 #include "board/record_bytes.h"
 #include "board/text_case.h"
-#include "platform/pc.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
+#include "platform/pc/pc.h"
 
 namespace tw::board {
 namespace {

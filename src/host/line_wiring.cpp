@@ -2,10 +2,10 @@
 
 #include <functional>
 
-#include "platform/modem_line.h"
-#include "platform/pc.h"
-#include "platform/runtime_error.h"
-#include "platform/tty_line.h"
+#include "platform/core/runtime_error.h"
+#include "platform/line/tty_line.h"
+#include "platform/modem/modem_line.h"
+#include "platform/pc/pc.h"
 
 namespace tw::host {
 

@@ -14,9 +14,9 @@
 
 #include "host/command_line.h"
 #include "host/host_settings.h"
-#include "platform/clock.h"
-#include "platform/line_backend.h"
-#include "platform/modem_settings.h"
+#include "platform/core/clock.h"
+#include "platform/line/line_backend.h"
+#include "platform/modem/modem_settings.h"
 
 namespace tw::platform {
 class Pc;

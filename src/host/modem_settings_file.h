@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "host/host_settings.h"
-#include "platform/modem_settings.h"
+#include "platform/modem/modem_settings.h"
 
 namespace tw::host {
 

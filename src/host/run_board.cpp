@@ -10,8 +10,8 @@
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
 #include "lifecycle/program.h"
-#include "platform/host_loop.h"
-#include "platform/pc.h"
+#include "platform/pc/host_loop.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
 namespace tw::host {

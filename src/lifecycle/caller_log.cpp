@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "board/number_text.h"
 #include "board/time_helpers.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 
 namespace tw::lifecycle {

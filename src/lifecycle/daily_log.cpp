@@ -4,7 +4,7 @@
 #include "board/item_reader.h"
 #include "board/number_text.h"
 #include "board/time_helpers.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tw::lifecycle {
 namespace {

@@ -5,7 +5,7 @@
 #include "board/board.h"
 #include "board/time_helpers.h"
 #include "lifecycle/call_flow.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/line_waits.h"
 #include "terminal/output.h"

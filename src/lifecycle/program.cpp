@@ -2,7 +2,7 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tw::lifecycle {
 

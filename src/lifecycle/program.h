@@ -2,7 +2,7 @@
 // The board program's entry: what the host loop starts, and starts again after each call. Each
 // run builds a fresh Board; the resident serial driver is the host's and outlives the runs.
 
-#include "platform/host_loop.h"
+#include "platform/pc/host_loop.h"
 
 namespace tw::platform {
 class Pc;

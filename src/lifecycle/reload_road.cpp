@@ -4,10 +4,10 @@
 #include "board/unload_record.h"
 #include "board/user_file.h"
 #include "lifecycle/start_up.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 

@@ -11,7 +11,7 @@
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/modem_messages.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/line_waits.h"

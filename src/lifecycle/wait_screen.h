@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/host_loop.h"
+#include "platform/pc/host_loop.h"
 
 namespace tw::board {
 struct Board;

@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tw::serial {
 

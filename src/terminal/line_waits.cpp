@@ -1,7 +1,7 @@
 #include "terminal/line_waits.h"
 
 #include "board/board.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
 namespace tw::terminal {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/line_waits.h"

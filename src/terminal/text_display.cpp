@@ -5,8 +5,8 @@
 
 #include "board/board.h"
 #include "board/text_case.h"
-#include "platform/pc.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

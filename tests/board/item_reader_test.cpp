@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace tw::board {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/new_board.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace tw::board {
 namespace {

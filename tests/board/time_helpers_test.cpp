@@ -4,7 +4,7 @@
 
 #include "board/board_config.h"
 #include "board/user_record.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 namespace tw::board {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace tw::board {
 namespace {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "board_fixture.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace tw::board {
 namespace {

@@ -11,7 +11,7 @@
 #include "board/item_reader.h"
 #include "board/new_board.h"
 #include "board/system_counters.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 namespace {
 

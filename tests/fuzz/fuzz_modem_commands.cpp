@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/at_command.h"
-#include "platform/hayes_modem.h"
+#include "platform/modem/at_command.h"
+#include "platform/modem/hayes_modem.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hayes_modem.h"
-#include "platform/telnet_session.h"
+#include "platform/modem/hayes_modem.h"
+#include "platform/modem/telnet_session.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "board/unload_record.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tw::board;

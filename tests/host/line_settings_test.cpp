@@ -6,8 +6,8 @@
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
-#include "platform/modem_line.h"
-#include "platform/tcp_listener.h"
+#include "platform/modem/modem_line.h"
+#include "platform/modem/tcp_listener.h"
 #include "support/bare_pc.h"
 #include "support/test_pc.h"
 

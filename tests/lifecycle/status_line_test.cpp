@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lifecycle/call_flow.h"
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 #include "users/account_fixture.h"
 
 namespace tw::lifecycle {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/modem_line.h"
+#include "platform/modem/modem_line.h"
 #include "support/board_fixture.h"
 #include "support/socket_client.h"
 

@@ -1,4 +1,4 @@
-#include "platform/caller_gate.h"
+#include "platform/modem/caller_gate.h"
 
 #include <gtest/gtest.h>
 

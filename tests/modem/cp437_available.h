@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace tw::platform::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/hayes_modem.h"
+#include "platform/modem/hayes_modem.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/event_loop.h"
-#include "platform/modem_line.h"
+#include "platform/core/event_loop.h"
+#include "platform/modem/modem_line.h"
 #include "support/socket_client.h"
 
 namespace tw::platform::testing {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/hayes_modem.h"
+#include "platform/modem/hayes_modem.h"
 
 namespace tw::platform::testing {
 

@@ -1,4 +1,4 @@
-#include "platform/modem_line.h"
+#include "platform/modem/modem_line.h"
 
 #include <gtest/gtest.h>
 

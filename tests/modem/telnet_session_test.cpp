@@ -1,4 +1,4 @@
-#include "platform/telnet_session.h"
+#include "platform/modem/telnet_session.h"
 
 #include <gtest/gtest.h>
 

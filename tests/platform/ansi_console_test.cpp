@@ -1,4 +1,4 @@
-#include "platform/ansi_console.h"
+#include "platform/console/ansi_console.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The command interpreter with scripted children: built-in commands, batch-file control flow,
 // redirections, where programs are found and how their arguments reach them.
-#include "platform/command_interpreter.h"
+#include "platform/shell/command_interpreter.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "platform/dos_path.h"
+#include "platform/dos/dos_path.h"
 #include "support/test_pc.h"
 
 namespace tw::platform {

@@ -1,5 +1,5 @@
 // The host loop: restarts after each call, GO.BAT after an exit, the exit status at the end.
-#include "platform/host_loop.h"
+#include "platform/pc/host_loop.h"
 
 #include <gtest/gtest.h>
 

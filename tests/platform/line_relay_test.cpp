@@ -1,4 +1,4 @@
-#include "platform/line_relay.h"
+#include "platform/child/line_relay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "platform/terminal_console.h"
+#include "platform/console/terminal_console.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1

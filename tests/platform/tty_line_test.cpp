@@ -1,9 +1,9 @@
-#include "platform/tty_line.h"
+#include "platform/line/tty_line.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "support/bare_pc.h"
 #include "support/host_line.h"
 

@@ -1,4 +1,4 @@
-#include "platform/uart_8250.h"
+#include "platform/line/uart_8250.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "platform/modem_line.h"
+#include "platform/modem/modem_line.h"
 #include "serial/port_driver.h"
 #include "support/bare_pc.h"
 #include "support/socket_client.h"

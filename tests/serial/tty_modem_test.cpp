@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-#include "platform/tty_line.h"
+#include "platform/line/tty_line.h"
 #include "serial/port_driver.h"
 #include "support/bare_pc.h"
 #include "support/host_line.h"

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "platform/pc.h"
-#include "platform/test_line.h"
+#include "platform/line/test_line.h"
+#include "platform/pc/pc.h"
 
 namespace tw::testing {
 

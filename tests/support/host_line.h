@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 
 extern char** environ;
 

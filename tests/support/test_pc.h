@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/pc.h"
-#include "platform/test_line.h"
+#include "platform/line/test_line.h"
+#include "platform/pc/pc.h"
 
 namespace tw::testing {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "platform/pc.h"
-#include "platform/test_line.h"
+#include "platform/line/test_line.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "support/test_pc.h"
 

@@ -14,7 +14,7 @@
 #include "board/board_config.h"
 #include "board/response_source.h"
 #include "board/response_text.h"
-#include "platform/runtime_error.h"
+#include "platform/core/runtime_error.h"
 #include "resp/drive_map.h"
 
 namespace tw::resp {

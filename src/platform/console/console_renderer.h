@@ -1,0 +1,57 @@
+#pragma once
+// The sysop's console: the PC screen drawn on the host terminal. The real one draws with
+// ncursesw (code page 437 shown as Unicode, 16 foreground and 8 background colours, the cursor)
+// and decodes the terminal's keys into the keyboard buffer; the headless one keeps the screen
+// and draws nothing.
+
+#include <memory>
+#include <string>
+
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+
+namespace tw::platform {
+
+// What the host shows beside the 80-column screen when the terminal has room for it.
+struct HostStatus {
+  bool scroll_lock = false;
+  std::string line;  // the line's state, e.g. "COM1 telnet 127.0.0.1:2323, call from 10.0.0.5"
+  bool operator==(const HostStatus&) const = default;
+};
+
+class ConsoleRenderer {
+ public:
+  virtual ~ConsoleRenderer() = default;
+  // Draws the screen and the host status if either changed since the last call.
+  virtual void present(const Screen& screen, const HostStatus& status) = 0;
+  // The terminal descriptor whose readability means keys are waiting, or -1 for none.
+  [[nodiscard]] virtual int key_fd() const = 0;
+  // Decodes every key the terminal has sent into the buffer (non-blocking).
+  virtual void read_keys(KeyBuffer& keys) = 0;
+  // Hands the terminal to a child program (the DOS shell) and takes it back, redrawing all.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+  // The speaker's tone: the terminal bell.
+  virtual void bell() = 0;
+};
+
+class HeadlessRenderer final : public ConsoleRenderer {
+ public:
+  void present(const Screen&, const HostStatus&) override {}
+  [[nodiscard]] int key_fd() const override { return -1; }
+  void read_keys(KeyBuffer&) override {}
+  void suspend() override {}
+  void resume() override {}
+  void bell() override {}
+};
+
+// The ncursesw console on the process's terminal (stdin/stdout). Throws std::runtime_error when
+// the terminal cannot be opened.
+[[nodiscard]] std::unique_ptr<ConsoleRenderer> make_terminal_console();
+
+// Decodes one key as ncurses reports it (wgetch with keypad on) into the INKEY$ form: a
+// character, NUL + scan code, or "" for keys the PC has no code for. F12 is not a PC key here:
+// the console takes it for the Scroll Lock toggle before decoding.
+[[nodiscard]] std::string decode_terminal_key(int ncurses_key);
+
+}  // namespace tw::platform

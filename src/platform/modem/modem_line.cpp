@@ -1,0 +1,441 @@
+#include "platform/modem/modem_line.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tw::platform {
+
+namespace {
+
+constexpr std::string_view kGatePrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
+constexpr std::string_view kGateTimeout = "\r\nNo key was pressed. Goodbye.\r\n";
+constexpr std::string_view kLimited =
+    "Too many calls from your address. Please try again later.\r\n";
+constexpr std::string_view kNoAnswer = "\r\nNo answer. Please call again later.\r\n";
+constexpr int kAcceptsPerWait = 16;
+constexpr int64_t kListenPauseMs = 1000;
+
+bool readable(short revents) {
+  return (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<TelnetModemLine>, std::string> TelnetModemLine::open(
+    const ModemSettings& settings, const Clock& clock) {
+  auto listener = TcpListener::open(settings.host, settings.port);
+  if (auto* error = std::get_if<std::string>(&listener)) return *error;
+  return std::unique_ptr<TelnetModemLine>(
+      new TelnetModemLine(settings, clock, std::move(std::get<TcpListener>(listener))));
+}
+
+TelnetModemLine::TelnetModemLine(const ModemSettings& settings, const Clock& clock,
+                                 TcpListener listener)
+    : settings_(settings),
+      clock_(clock),
+      listener_(std::move(listener)),
+      modem_(clock, *this, settings.connect_speed),
+      limiter_(ConnectionLimiter::Rule{settings.limit_calls,
+                                       int64_t{settings.limit_window_seconds} * 1000,
+                                       int64_t{settings.limit_block_seconds} * 1000}),
+      relay_(clock, *this) {
+  status_key_ = status_key();
+  status_ = describe();
+}
+
+TelnetModemLine::~TelnetModemLine() = default;
+
+// --- The UART side.
+
+void TelnetModemLine::set_modem_control(bool dtr, bool) {
+  modem_.set_dtr(dtr);
+}
+
+bool TelnetModemLine::output_has_room() const {
+  return !modem_.online() || !call_ ||
+         call_->pending_output() + for_caller_.size() < kTransmitHighWater;
+}
+
+void TelnetModemLine::pass_to_caller() {
+  if (for_caller_.empty()) return;
+  if (call_) call_->send(for_caller_);
+  for_caller_.clear();
+}
+
+bool TelnetModemLine::can_transmit() const {
+  const bool room = output_has_room();
+  if (!room) told_to_wait_ = true;
+  return room;
+}
+
+TelnetModemLine::StatusKey TelnetModemLine::status_key() const {
+  const HayesModem::LineState state = modem_.line_state();
+  const TelnetConnection* party = state == HayesModem::LineState::kConnected ? call_.get()
+                                  : state == HayesModem::LineState::kRinging ? ringing_.get()
+                                                                             : nullptr;
+  return {state, modem_.off_hook(), modem_.dtr(), party};
+}
+
+std::string TelnetModemLine::describe() const {
+  std::string text = "telnet " + listener_.describe() + " ";
+  switch (modem_.line_state()) {
+    case HayesModem::LineState::kConnected:
+      return text + "call from " + (call_ ? call_->address() : "?");
+    case HayesModem::LineState::kRinging:
+      return text + "ringing for " + (ringing_ ? ringing_->address() : "?");
+    case HayesModem::LineState::kIdle:
+      break;
+  }
+  if (modem_.off_hook()) return text + "off hook";
+  if (!modem_.dtr()) return text + "idle (DTR low)";
+  return text + "idle";
+}
+
+// --- The telephone side, as the modem drives it.
+
+void TelnetModemLine::answer() {
+  call_ = std::move(ringing_);
+  if (!call_) return;
+  call_->set_data_handler([this](std::string_view bytes) { modem_.from_caller(bytes); });
+}
+
+void TelnetModemLine::hang_up(HangUpReason reason) {
+  pass_to_caller();
+  switch (reason) {
+    case HangUpReason::kHangUp:
+      // The board has said its goodbye; what it sent still goes out before the socket closes.
+      if (call_) depart(std::move(call_), {});
+      if (ringing_) depart(std::move(ringing_), {});
+      break;
+    case HangUpReason::kBusy:
+      if (ringing_) depart(std::move(ringing_), "\r\n" + settings_.busy_text + "\r\n");
+      break;
+    case HangUpReason::kNoAnswer:
+      if (ringing_) depart(std::move(ringing_), kNoAnswer);
+      break;
+  }
+}
+
+void TelnetModemLine::send_to_caller(std::string_view bytes) {
+  // The modem hands over its output a byte at a time; it reaches the telnet session in runs,
+  // before the next wait or once a run is long.
+  if (!call_) return;
+  for_caller_.append(bytes);
+  if (for_caller_.size() >= kCallerRun) pass_to_caller();
+}
+
+// --- The call lent to a child program.
+
+void TelnetModemLine::begin_lending() {
+  if (lending_) return;
+  pass_to_caller();  // what the board sent goes out as the board's, before the child's
+  lending_ = true;
+  from_caller_.clear();
+  if (!call_) return;
+  call_->session().set_transparent(true);
+  call_->set_data_handler([this](std::string_view bytes) { from_caller_.append(bytes); });
+}
+
+void TelnetModemLine::end_lending() {
+  if (!lending_) return;
+  pass_to_caller();
+  lending_ = false;
+  from_caller_.clear();
+  if (!call_) return;
+  call_->session().set_transparent(false);
+  call_->set_data_handler([this](std::string_view bytes) { modem_.from_caller(bytes); });
+}
+
+int TelnetModemLine::lend() {
+  if (relay_.lent()) return relay_.lend();
+  if (!call_) return -1;
+  begin_lending();
+  try {
+    const int fd = relay_.lend();
+    if (fd < 0) end_lending();
+    return fd;
+  } catch (...) {
+    end_lending();
+    throw;
+  }
+}
+
+void TelnetModemLine::child_started(int pid) {
+  relay_.child_started(pid);
+}
+
+void TelnetModemLine::take_back() {
+  relay_.take_back();
+  end_lending();
+}
+
+void TelnetModemLine::to_caller(std::string_view bytes) {
+  pass_to_caller();
+  if (call_) call_->send(bytes);
+}
+
+bool TelnetModemLine::caller_ready() const {
+  return call_ && call_->pending_output() + for_caller_.size() < kTransmitHighWater;
+}
+
+std::string TelnetModemLine::take_from_caller(size_t max) {
+  std::string bytes = from_caller_.substr(0, max);
+  from_caller_.erase(0, bytes.size());
+  return bytes;
+}
+
+// --- Arrivals.
+
+void TelnetModemLine::arrive(TcpListener::Accepted accepted) {
+  auto connection =
+      std::make_unique<TelnetConnection>(accepted.fd, accepted.address, settings_.charset);
+  const bool limited =
+      settings_.limit && (settings_.limit_loopback || !is_loopback_address(accepted.address));
+  if (limited && !limiter_.admit(accepted.address, now())) {
+    depart(std::move(connection), kLimited);
+    return;
+  }
+  if (!modem_.accepting_calls() || visitors_.size() >= kMaxVisitors) {
+    depart(std::move(connection), settings_.busy_text + "\r\n");
+    return;
+  }
+  auto visitor = std::make_unique<Visitor>();
+  visitor->connection = std::move(connection);
+  visitor->arrived_ms = now();
+  Visitor* v = visitor.get();
+  v->connection->set_data_handler([v](std::string_view bytes) {
+    for (char c : bytes)
+      v->gate.feed(static_cast<uint8_t>(c));
+  });
+  v->connection->session().start();
+  if (settings_.esc_gate) v->connection->send_text(kGatePrompt);
+  visitors_.push_back(std::move(visitor));
+}
+
+bool TelnetModemLine::ready_to_ring(const Visitor& visitor) const {
+  if (settings_.esc_gate && !visitor.gate.passed()) return false;
+  return visitor.connection->session().terminal_type_settled() ||
+         now() - visitor.arrived_ms >= kTerminalTypeWaitMs;
+}
+
+std::optional<int64_t> TelnetModemLine::visitor_deadline(const Visitor& visitor) const {
+  // Before the gate only its own time-out can change anything: the wait for the terminal type
+  // runs out while the caller sits at the prompt, and a deadline already past would wake every
+  // wait at once until the caller types or is let go.
+  if (settings_.esc_gate && !visitor.gate.passed()) {
+    return visitor.arrived_ms + int64_t{settings_.esc_gate_seconds} * 1000;
+  }
+  if (!visitor.connection->session().terminal_type_settled()) {
+    return visitor.arrived_ms + kTerminalTypeWaitMs;
+  }
+  return std::nullopt;
+}
+
+void TelnetModemLine::serve_visitors(const PollSet& set) {
+  for (size_t i = 0; i < visitors_.size();) {
+    Visitor& v = *visitors_[i];
+    TelnetConnection& c = *v.connection;
+    bool gone = false;
+    const short revents = events_of(set, c);
+    if (readable(revents)) gone = !c.read_some(kReadBelow);
+    if (!gone && (revents & POLLOUT)) gone = !c.flush();
+    if (gone) {
+      visitors_.erase(visitors_.begin() + static_cast<long>(i));
+      continue;
+    }
+    if (settings_.esc_gate && !v.gate.passed() &&
+        now() - v.arrived_ms >= int64_t{settings_.esc_gate_seconds} * 1000) {
+      depart(std::move(v.connection), kGateTimeout);
+      visitors_.erase(visitors_.begin() + static_cast<long>(i));
+      continue;
+    }
+    ++i;
+  }
+  ring_for_ready_visitor();
+}
+
+void TelnetModemLine::ring_for_ready_visitor() {
+  for (size_t i = 0; i < visitors_.size();) {
+    Visitor& v = *visitors_[i];
+    if (!ready_to_ring(v)) {
+      ++i;
+      continue;
+    }
+    std::unique_ptr<TelnetConnection> connection = std::move(v.connection);
+    visitors_.erase(visitors_.begin() + static_cast<long>(i));
+    if (!ringing_ && modem_.incoming_call()) {
+      ringing_ = std::move(connection);
+      // Until the board answers, what the caller types goes nowhere.
+      ringing_->set_data_handler([](std::string_view) {});
+    } else {
+      depart(std::move(connection), settings_.busy_text + "\r\n");
+    }
+  }
+}
+
+// --- The ringing caller and the call.
+
+void TelnetModemLine::serve_ringing(const PollSet& set) {
+  if (!ringing_) return;
+  const short revents = events_of(set, *ringing_);
+  bool gone = readable(revents) && !ringing_->read_some(kReadBelow);
+  if (!gone && (revents & POLLOUT)) gone = !ringing_->flush();
+  if (gone) {
+    ringing_.reset();
+    modem_.caller_left();
+  }
+}
+
+void TelnetModemLine::serve_call(const PollSet& set) {
+  if (!call_) return;
+  const short revents = events_of(set, *call_);
+  bool gone = false;
+  if (revents & POLLOUT) gone = !call_->flush();
+  if (!gone && (revents & (POLLHUP | POLLERR))) {
+    // The socket is finished: take what is left in it, then the carrier drops.
+    (void)call_->read_some(HayesModem::kMaxForTerminal);
+    gone = true;
+  } else if (!gone && (revents & POLLIN)) {
+    const size_t waiting = lending_ ? from_caller_.size() : modem_.pending_for_terminal();
+    gone = !call_->read_some(waiting < kReadBelow ? kReadBelow - waiting : 0);
+  }
+  if (gone) {
+    call_.reset();
+    for_caller_.clear();
+    modem_.caller_left();
+    // A child on this call hears of it now: later in this round the modem may already have
+    // answered the next caller (S0), whose carrier the relay would take for this call's.
+    relay_.caller_changed();
+  }
+}
+
+// --- Departures: the last text goes out, then a FIN; the socket closes when the caller has
+// closed too or the time is up.
+
+void TelnetModemLine::depart(std::unique_ptr<TelnetConnection> connection, std::string_view text) {
+  if (!text.empty()) connection->send_text(text);
+  connection->shut_output();
+  connection->set_data_handler({});
+  if (departures_.size() >= kMaxDepartures) departures_.erase(departures_.begin());
+  departures_.push_back(Departure{std::move(connection), now() + kDepartureMs});
+}
+
+void TelnetModemLine::serve_departures(const PollSet& set) {
+  std::erase_if(departures_, [&](Departure& d) {
+    TelnetConnection& c = *d.connection;
+    if (now() >= d.deadline_ms) return true;
+    const short revents = events_of(set, c);
+    if ((revents & POLLOUT) && !c.flush()) return true;
+    if (readable(revents) && !c.read_some(kReadBelow)) return true;
+    return false;
+  });
+}
+
+// --- The wait.
+
+short TelnetModemLine::events_of(const PollSet& set, const TelnetConnection& connection) {
+  if (connection.poll_index < 0) return 0;
+  const short revents = set.revents(static_cast<size_t>(connection.poll_index));
+  if (revents != 0) active_ = true;
+  return revents;
+}
+
+void TelnetModemLine::prepare(PollSet& set) {
+  listen_index_.clear();
+  const bool listening = listen_paused_until_ < 0 || now() >= listen_paused_until_;
+  for (int fd : listener_.fds())
+    listen_index_.push_back(listening ? static_cast<long>(set.add(fd, POLLIN)) : -1);
+  if (!listening) set.wake_at(listen_paused_until_);
+
+  pass_to_caller();
+  auto watch = [&set](TelnetConnection& c, bool read) {
+    // What is waiting is written now, before the wait: waiting for the socket to say it has
+    // room first would cost a wake-up for every echo. A socket that failed is asked about
+    // again, and the wait then finds it gone.
+    const bool failed = c.pending_output() > 0 && !c.flush();
+    short events = read ? POLLIN : 0;
+    if (failed || c.pending_output() > 0) events |= POLLOUT;
+    c.poll_index = static_cast<long>(set.add(c.fd(), events));
+  };
+  for (auto& v : visitors_) {
+    watch(*v->connection, true);
+    if (const auto at = visitor_deadline(*v)) set.wake_at(*at);
+  }
+  if (ringing_) watch(*ringing_, true);
+  if (call_) {
+    watch(*call_, (lending_ ? from_caller_.size() : modem_.pending_for_terminal()) < kReadBelow);
+  }
+  for (Departure& d : departures_) {
+    watch(*d.connection, true);
+    set.wake_at(d.deadline_ms);
+  }
+  if (const auto at = modem_.next_deadline()) set.wake_at(*at);
+  if (relay_.lent()) relay_.prepare(set);
+  // Something the UART did (a command, DTR) changed what it should see: come back at once.
+  if (modem_.changed() || (told_to_wait_ && output_has_room())) {
+    set.wake_at(now());
+  }
+}
+
+bool TelnetModemLine::dispatch(const PollSet& set) {
+  for (size_t i = 0; i < listen_index_.size() && i < listener_.fds().size(); ++i) {
+    if (listen_index_[i] < 0 || !(set.revents(static_cast<size_t>(listen_index_[i])) & POLLIN)) {
+      continue;
+    }
+    for (int n = 0; n < kAcceptsPerWait; ++n) {
+      TcpListener::Accepted accepted = TcpListener::accept_from(listener_.fds()[i]);
+      if (accepted.fd >= 0) {
+        active_ = true;
+        arrive(std::move(accepted));
+        continue;
+      }
+      if (accepted.error == EMFILE || accepted.error == ENFILE || accepted.error == ENOBUFS ||
+          accepted.error == ENOMEM) {
+        // Out of descriptors: the waiting caller stays queued; look again in a while rather than
+        // wake for them over and over.
+        listen_paused_until_ = now() + kListenPauseMs;
+      }
+      break;
+    }
+  }
+  listen_index_.clear();
+
+  serve_call(set);
+  serve_ringing(set);
+  serve_visitors(set);
+  serve_departures(set);
+  modem_.run_timers();
+  ring_for_ready_visitor();  // a caller who became ready while the line was being freed
+
+  // Descriptors added since prepare() are not in this wait's set.
+  for (auto& v : visitors_)
+    v->connection->poll_index = -1;
+  if (ringing_) ringing_->poll_index = -1;
+  if (call_) call_->poll_index = -1;
+  for (Departure& d : departures_)
+    d.connection->poll_index = -1;
+
+  if (relay_.lent()) {
+    relay_.caller_changed();
+    active_ = relay_.dispatch(set) || active_;
+  }
+  const bool may_go_on = told_to_wait_ && output_has_room();
+  if (may_go_on) told_to_wait_ = false;
+  const bool changed = modem_.take_changed() || may_go_on;
+  if (changed) notify_changed();
+  bool status_changed = false;
+  if (const StatusKey key = status_key(); !(key == status_key_)) {
+    status_key_ = key;
+    std::string status = describe();
+    status_changed = status != status_;
+    status_ = std::move(status);
+    if (status_changed && status_listener_) status_listener_(status_);
+  }
+  const bool did = active_ || changed || status_changed;
+  active_ = false;
+  return did;
+}
+
+}  // namespace tw::platform

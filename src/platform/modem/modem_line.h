@@ -1,0 +1,187 @@
+#pragma once
+// The virtual modem on TCP: what lies beyond the UART's pins when a COM port's line is
+// "telnet:HOST:PORT". Telnet callers are incoming calls. A new caller first meets the arrival
+// checks (the connection limiter, then a prompt to press ESC twice or RETURN); then the modem
+// rings until the board answers with ATA (or by itself after S0 rings), and the caller is the
+// call until either side hangs up. A caller who arrives while the line is in use, while the
+// modem is off hook or while DTR is low hears the busy text and is let go at once; the call in
+// progress never sees their bytes.
+//
+// The line belongs to the PC, not to the board program: the listener, the modem's settings and
+// the call live on across the board's restarts and its exits for doors.
+//
+// The line lends the call to child programs (transfer protocols, doors) through a pty relay
+// (LineLender; attached to the PC, the line becomes the PC's line lender). While lent, what the
+// caller types goes to the child instead of the modem, and bytes pass unchanged both ways apart
+// from the telnet escaping (no charset, no line-end folding), so binary transfers arrive
+// intact. The modem stays online underneath, and the caller leaving still drops the carrier
+// (and so hangs the child up).
+//
+// Before the terminal type is known the caller gets code page 437 bytes unchanged. The modem
+// rings only once the client has named its terminal type or refused to, or 2 seconds after it
+// connected, so with CharsetMode::kAuto the charset is settled before the board's first byte.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/child/child_launcher.h"
+#include "platform/child/line_relay.h"
+#include "platform/core/clock.h"
+#include "platform/line/line_backend.h"
+#include "platform/modem/caller_gate.h"
+#include "platform/modem/hayes_modem.h"
+#include "platform/modem/modem_settings.h"
+#include "platform/modem/tcp_listener.h"
+#include "platform/modem/telnet_connection.h"
+
+namespace tw::platform {
+
+class TelnetModemLine final : public LineBackend,
+                              public LineLender,
+                              public CallerChannel,
+                              private ModemPhone {
+ public:
+  static constexpr int64_t kTerminalTypeWaitMs = 2000;
+  static constexpr int64_t kDepartureMs = 5000;  // the longest a closing socket is kept
+  static constexpr size_t kMaxVisitors = 8;      // callers at the arrival checks at once
+  static constexpr size_t kMaxDepartures = 64;
+  // The call's socket is read only while the board has fewer bytes than this waiting, so a
+  // fast caller is held back by TCP instead of filling memory.
+  static constexpr size_t kReadBelow = 4096;
+  // The UART is told to wait while this much output is queued for the caller.
+  static constexpr size_t kTransmitHighWater = 16 * 1024;
+  // The modem's output is handed to the telnet session in runs of at most this many bytes.
+  static constexpr size_t kCallerRun = 4096;
+
+  // Opens the listener. The message says why it could not (the board then runs without the
+  // line).
+  [[nodiscard]] static std::variant<std::unique_ptr<TelnetModemLine>, std::string> open(
+      const ModemSettings& settings, const Clock& clock);
+  ~TelnetModemLine() override;
+
+  // LineBackend.
+  void set_line(int32_t, uint8_t) override {}
+  void set_modem_control(bool dtr, bool rts) override;
+  // (Also the caller channel's carrier.)
+  [[nodiscard]] bool carrier() const override { return modem_.carrier(); }
+  [[nodiscard]] bool clear_to_send() const override { return can_transmit(); }
+  [[nodiscard]] bool data_set_ready() const override { return true; }
+  [[nodiscard]] bool ring_indicator() const override { return modem_.ring_indicator(); }
+  void transmit(uint8_t byte) override { modem_.from_terminal(byte); }
+  [[nodiscard]] bool can_transmit() const override;
+  [[nodiscard]] std::optional<uint8_t> receive() override { return modem_.to_terminal(); }
+  [[nodiscard]] bool has_received() const override { return modem_.pending_for_terminal() > 0; }
+  // "telnet 127.0.0.1:2323 idle", "... ringing for 10.0.0.5", "... call from 10.0.0.5".
+  [[nodiscard]] std::string describe() const override;
+
+  // EventSource.
+  void prepare(PollSet& set) override;
+  bool dispatch(const PollSet& set) override;
+
+  // The port the listener bound (the one chosen when the settings asked for port 0).
+  [[nodiscard]] int port() const { return listener_.port(); }
+  [[nodiscard]] const HayesModem& modem() const { return modem_; }
+  // The call's connection while a caller is answered, else null (for lending the line to a
+  // child program).
+  [[nodiscard]] TelnetConnection* call() { return call_.get(); }
+  // Bytes for the caller not yet written to the call's socket.
+  [[nodiscard]] size_t output_queued() const {
+    return for_caller_.size() + (call_ ? call_->pending_output() : 0);
+  }
+  // Callers at the arrival checks, and sockets being closed.
+  [[nodiscard]] size_t visitors() const { return visitors_.size(); }
+  [[nodiscard]] size_t departures() const { return departures_.size(); }
+  // LineLender: the pty the relay gives the child, -1 when no call is on the line.
+  int lend() override;
+  void child_started(int pid) override;
+  void take_back() override;
+  [[nodiscard]] bool lending() const { return lending_; }
+
+  // CallerChannel, for the relay.
+  void to_caller(std::string_view bytes) override;
+  [[nodiscard]] bool caller_ready() const override;
+  [[nodiscard]] std::string take_from_caller(size_t max) override;
+
+  // Told describe()'s new text whenever it changes.
+  void set_status_listener(std::function<void(const std::string&)> listener) {
+    status_listener_ = std::move(listener);
+  }
+
+ private:
+  struct Visitor {
+    std::unique_ptr<TelnetConnection> connection;
+    int64_t arrived_ms = 0;
+    EscGate gate;
+  };
+  struct Departure {
+    std::unique_ptr<TelnetConnection> connection;
+    int64_t deadline_ms = 0;
+  };
+
+  TelnetModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener);
+
+  // ModemPhone.
+  void answer() override;
+  void hang_up(HangUpReason reason) override;
+  void send_to_caller(std::string_view bytes) override;
+  // Hands what the modem sent for the caller to the call's connection.
+  void pass_to_caller();
+
+  [[nodiscard]] int64_t now() const { return clock_.monotonic_ms(); }
+  // What the wait found on a connection's socket (0 when it was not asked about).
+  [[nodiscard]] short events_of(const PollSet& set, const TelnetConnection& connection);
+  void arrive(TcpListener::Accepted accepted);
+  void depart(std::unique_ptr<TelnetConnection> connection, std::string_view text);
+  void serve_visitors(const PollSet& set);
+  void ring_for_ready_visitor();
+  void serve_ringing(const PollSet& set);
+  void serve_call(const PollSet& set);
+  void serve_departures(const PollSet& set);
+  void begin_lending();
+  void end_lending();
+  [[nodiscard]] bool ready_to_ring(const Visitor& visitor) const;
+  [[nodiscard]] bool output_has_room() const;
+  [[nodiscard]] std::optional<int64_t> visitor_deadline(const Visitor& visitor) const;
+
+  ModemSettings settings_;
+  const Clock& clock_;
+  TcpListener listener_;
+  HayesModem modem_;
+  ConnectionLimiter limiter_;
+
+  std::vector<long> listen_index_;
+  int64_t listen_paused_until_ = -1;  // after running out of descriptors
+  std::vector<std::unique_ptr<Visitor>> visitors_;
+  std::unique_ptr<TelnetConnection> ringing_;
+  std::unique_ptr<TelnetConnection> call_;
+  std::string for_caller_;  // the modem's output not yet handed to the call's connection
+  std::vector<Departure> departures_;
+
+  // Set when the UART was told to wait; it is told again once it may go on.
+  mutable bool told_to_wait_ = false;
+  bool active_ = false;  // this dispatch handled a socket
+
+  bool lending_ = false;
+  std::string from_caller_;  // typed while lent, not yet taken
+  PtyRelay relay_;           // served from this line's own prepare() and dispatch()
+  // What the host line shows, and what it depends on: it is described again only when one of
+  // these changes, not on every wait.
+  struct StatusKey {
+    HayesModem::LineState state = HayesModem::LineState::kIdle;
+    bool off_hook = false;
+    bool dtr = false;
+    const TelnetConnection* party = nullptr;
+    bool operator==(const StatusKey&) const = default;
+  };
+  [[nodiscard]] StatusKey status_key() const;
+  StatusKey status_key_;
+  std::string status_;
+  std::function<void(const std::string&)> status_listener_;
+};
+
+}  // namespace tw::platform

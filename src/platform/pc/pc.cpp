@@ -1,0 +1,244 @@
+#include "platform/pc/pc.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <stdexcept>
+
+namespace tw::platform {
+
+// The console's keys as an event source: when the terminal has bytes, decode them into the
+// keyboard buffer.
+class Pc::ConsoleKeys final : public EventSource {
+ public:
+  ConsoleKeys(ConsoleRenderer& renderer, KeyBuffer& keys) : renderer_(renderer), keys_(keys) {}
+  void prepare(PollSet& set) override {
+    const int fd = renderer_.key_fd();
+    index_ = fd >= 0 && !paused_ ? static_cast<long>(set.add(fd, POLLIN)) : -1;
+  }
+  bool dispatch(const PollSet& set) override {
+    if (index_ < 0 || !(set.revents(static_cast<size_t>(index_)) & (POLLIN | POLLHUP))) {
+      return false;
+    }
+    const size_t before = keys_.size();
+    const bool lock_before = keys_.scroll_lock();
+    renderer_.read_keys(keys_);
+    return keys_.size() != before || keys_.scroll_lock() != lock_before;
+  }
+  // While a child owns the terminal its keys are not ours.
+  void set_paused(bool paused) { paused_ = paused; }
+
+ private:
+  ConsoleRenderer& renderer_;
+  KeyBuffer& keys_;
+  long index_ = -1;
+  bool paused_ = false;
+};
+
+namespace {
+
+// The 8259's two ports.
+class PicPorts final : public IoDevice {
+ public:
+  explicit PicPorts(InterruptController& cpu) : cpu_(cpu) {}
+  uint8_t in(uint16_t port) override { return port == 0x21 ? cpu_.mask() : 0; }
+  void out(uint16_t port, uint8_t value) override {
+    if (port == 0x21) {
+      cpu_.set_mask(value);
+    } else if (value == 0x20) {
+      cpu_.end_of_interrupt();
+    }
+  }
+
+ private:
+  InterruptController& cpu_;
+};
+
+}  // namespace
+
+Pc::Pc(Devices devices)
+    : clock_(std::move(devices.clock)),
+      virtual_clock_(dynamic_cast<VirtualClock*>(clock_.get())),
+      renderer_(devices.renderer ? std::move(devices.renderer)
+                                 : std::make_unique<HeadlessRenderer>()),
+      screen_(devices.rows),
+      cons_(screen_),
+      speaker_(devices.speaker ? std::move(devices.speaker)
+                               : std::make_unique<BellSpeaker>([this] { renderer_->bell(); })),
+      io_(cpu_),
+      events_(*clock_),
+      launcher_(devices.launcher ? std::move(devices.launcher) : nullptr),
+      command_(dos_, *this->launcher_or_host()),
+      console_keys_(std::make_unique<ConsoleKeys>(*renderer_, keys_)) {
+  if (!clock_) throw std::invalid_argument("a PC needs a clock");
+  pic_ = std::make_unique<PicPorts>(cpu_);
+  io_.attach(0x20, 0x21, pic_.get());
+  screen_.set_bell([this] { speaker_->sound(800, 4); });
+  events_.add(console_keys_.get());
+}
+
+Pc::~Pc() {
+  for (int com = 1; com <= 4; ++com)
+    detach_line(com);
+  events_.remove(console_keys_.get());
+}
+
+namespace {
+struct ComPort {
+  uint16_t base;
+  int irq;
+};
+constexpr std::array<ComPort, 4> kComPorts{{{0x3F8, 4}, {0x2F8, 3}, {0x3E8, 4}, {0x2E8, 3}}};
+}  // namespace
+
+void Pc::attach_line(int com, std::unique_ptr<LineBackend> backend) {
+  if (com < 1 || com > 4) throw std::out_of_range("COM ports are 1 to 4");
+  detach_line(com);
+  if (!backend) return;
+  const ComPort port = kComPorts[static_cast<size_t>(com - 1)];
+  SerialLine& line = lines_[static_cast<size_t>(com - 1)];
+  line.backend = std::move(backend);
+  line.uart = std::make_unique<Uart8250>(port.base, *clock_, *line.backend,
+                                         [this, irq = port.irq] { update_irq(irq); });
+  io_.attach(port.base, static_cast<uint16_t>(port.base + 6), line.uart.get());
+  events_.add(line.backend.get());
+  events_.add(line.uart.get());
+  if (auto* lender = dynamic_cast<LineLender*>(line.backend.get())) line_lender_ = lender;
+  update_irq(port.irq);
+}
+
+void Pc::detach_line(int com) {
+  SerialLine& line = lines_[static_cast<size_t>(com - 1)];
+  if (!line.backend) return;
+  if (line_lender_ && line_lender_ == dynamic_cast<LineLender*>(line.backend.get())) {
+    line_lender_ = nullptr;
+  }
+  io_.detach(line.uart.get());
+  events_.remove(line.uart.get());
+  events_.remove(line.backend.get());
+  line.uart.reset();
+  line.backend.reset();
+  update_irq(kComPorts[static_cast<size_t>(com - 1)].irq);
+}
+
+LineBackend* Pc::line(int com) {
+  if (com < 1 || com > 4) return nullptr;
+  return lines_[static_cast<size_t>(com - 1)].backend.get();
+}
+
+Uart8250* Pc::uart(int com) {
+  if (com < 1 || com > 4) return nullptr;
+  return lines_[static_cast<size_t>(com - 1)].uart.get();
+}
+
+// COM1 and COM3 (and COM2 and COM4) share an IRQ line: it is asserted while either drives it.
+void Pc::update_irq(int irq) {
+  bool asserted = false;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (kComPorts[i].irq == irq && lines_[i].uart && lines_[i].uart->irq_asserted()) {
+      asserted = true;
+    }
+  }
+  cpu_.set_irq(irq, asserted);
+}
+
+ChildLauncher* Pc::launcher_or_host() {
+  if (!launcher_) launcher_ = make_host_launcher(*this);
+  return launcher_.get();
+}
+
+void Pc::present() {
+  host_status_.scroll_lock = keys_.scroll_lock();
+  renderer_->present(screen_, host_status_);
+}
+
+void Pc::pause_console_keys(bool paused) {
+  console_keys_->set_paused(paused);
+}
+
+void Pc::wait(int timeout_ms) {
+  cpu_.deliver();
+  present();
+  if (!virtual_clock_) {
+    events_.wait(timeout_ms);
+    cpu_.deliver();
+    return;
+  }
+  // A virtual PC: take what the devices have without blocking; if there is nothing, the idle
+  // handler (a test's script) decides, then due timers run.
+  if (events_.wait(0)) {
+    cpu_.deliver();
+    return;
+  }
+  int64_t limit = timeout_ms;
+  const int64_t to_deadline = events_.ms_to_deadline();
+  if (to_deadline >= 0 && (limit < 0 || to_deadline < limit)) limit = to_deadline;
+  const int limit_ms = static_cast<int>(std::min<int64_t>(limit, 1'000'000'000));
+  if (idle_handler_) {
+    idle_handler_(limit_ms);
+  } else if (limit_ms < 0) {
+    throw std::logic_error("the program waits for input that nothing will ever send");
+  } else {
+    virtual_clock_->advance_ms(limit_ms);
+  }
+  events_.wait(0);
+  cpu_.deliver();
+}
+
+void Pc::run_dos_shell() {
+  const char* env_shell = std::getenv("SHELL");
+  const std::string shell = env_shell && *env_shell ? env_shell : "/bin/sh";
+  const std::string name = shell.substr(shell.find_last_of('/') + 1);
+
+  // A start-up file that adds EXIT as a second way out, after the sysop's own settings. It and
+  // its directory go when the shell ends, or when an error ends the run.
+  struct StartUpFile {
+    std::string dir;   // empty when none could be made
+    std::string path;  // in dir
+    StartUpFile() = default;
+    StartUpFile(const StartUpFile&) = delete;
+    StartUpFile& operator=(const StartUpFile&) = delete;
+    ~StartUpFile() {
+      if (dir.empty()) return;
+      ::unlink(path.c_str());
+      ::rmdir(dir.c_str());
+    }
+  } start_up;
+  char dir_template[] = "/tmp/tarnwick-shell-XXXXXX";
+  if (const char* made = mkdtemp(dir_template)) {
+    start_up.dir = made;
+    start_up.path = start_up.dir + (name == "zsh" ? "/.zshrc" : "/rc");
+  }
+  const char* dir = start_up.dir.empty() ? nullptr : start_up.dir.c_str();
+  const std::string& rc_path = start_up.path;
+  ChildSpec child_spec;
+  child_spec.terminal = ChildTerminal::kConsole;
+  if (auto cwd = dos_.try_resolve(dos_.current_path())) {
+    child_spec.working_directory = *cwd;
+  }
+  if (dir) {
+    std::ofstream rc(rc_path);
+    if (name == "bash") rc << "[ -f ~/.bashrc ] && . ~/.bashrc\n";
+    if (name == "zsh") rc << "[ -f ~/.zshrc ] && . ~/.zshrc\n";
+    rc << "alias EXIT=exit\n";
+  }
+  child_spec.argv = {shell};
+  if (name == "bash" && dir) {
+    child_spec.argv.insert(child_spec.argv.end(), {"--rcfile", rc_path, "-i"});
+  } else if (name == "zsh" && dir) {
+    child_spec.environment.emplace_back("ZDOTDIR", dir);
+    child_spec.argv.push_back("-i");
+  } else {
+    if (dir) child_spec.environment.emplace_back("ENV", rc_path);
+    child_spec.argv.push_back("-i");
+  }
+  const ChildResult result = launcher_->run(child_spec);
+  if (!result.started && shell != "/bin/sh") {
+    child_spec.argv = {"/bin/sh", "-i"};
+    launcher_->run(child_spec);
+  }
+}
+
+}  // namespace tw::platform

@@ -1,0 +1,131 @@
+#pragma once
+// The PC the board runs on: clock, keyboard, screen and console device, speaker, DOS file view,
+// command interpreter, I/O ports and interrupts, and the one wait. The program reaches the host
+// only through this object, so a test can hand it a simulated PC.
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/child/child_launcher.h"
+#include "platform/console/ansi_console.h"
+#include "platform/console/console_renderer.h"
+#include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/console/speaker.h"
+#include "platform/core/clock.h"
+#include "platform/core/event_loop.h"
+#include "platform/core/interrupts.h"
+#include "platform/core/port_io.h"
+#include "platform/dos/dos_files.h"
+#include "platform/line/line_backend.h"
+#include "platform/line/uart_8250.h"
+#include "platform/shell/command_interpreter.h"
+
+namespace tw::platform {
+
+class Pc {
+ public:
+  struct Devices {
+    std::unique_ptr<Clock> clock;               // required
+    std::unique_ptr<ConsoleRenderer> renderer;  // null: headless
+    std::unique_ptr<Speaker> speaker;           // null: the console bell
+    std::unique_ptr<ChildLauncher> launcher;    // null: host programs by execvp
+    int rows = 25;                              // 25, 43 or 50
+  };
+
+  explicit Pc(Devices devices);
+  ~Pc();
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  [[nodiscard]] Clock& clock() { return *clock_; }
+  [[nodiscard]] Screen& screen() { return screen_; }
+  [[nodiscard]] AnsiConsole& cons() { return cons_; }
+  [[nodiscard]] KeyBuffer& keyboard() { return keys_; }
+  [[nodiscard]] Speaker& speaker() { return *speaker_; }
+  [[nodiscard]] DosFileSystem& dos() { return dos_; }
+  [[nodiscard]] CommandInterpreter& command() { return command_; }
+  [[nodiscard]] ChildLauncher& launcher() { return *launcher_; }
+  [[nodiscard]] InterruptController& cpu() { return cpu_; }
+  [[nodiscard]] PortIo& io() { return io_; }
+  [[nodiscard]] EventLoop& events() { return events_; }
+  [[nodiscard]] ConsoleRenderer& renderer() { return *renderer_; }
+
+  // Blocks until something happens (a key, a byte on a line, a device timer) or timeout_ms
+  // passes (-1: no limit but the devices' own timers). Draws the console first and delivers
+  // interrupts before and after. With a virtual clock the idle handler decides what happens
+  // instead of blocking (see set_idle_handler).
+  void wait(int timeout_ms);
+
+  // What a virtual PC does when the program waits and nothing is ready: typically a test's
+  // script feeds keys or moves the clock. The handler gets the wait's limit in milliseconds
+  // (-1 none). Without a handler a virtual PC advances its clock to the limit, and a wait with
+  // no limit and nothing scripted is a test failure (std::logic_error).
+  void set_idle_handler(std::function<void(int timeout_ms)> handler) {
+    idle_handler_ = std::move(handler);
+  }
+  [[nodiscard]] bool is_virtual() const { return virtual_clock_ != nullptr; }
+  [[nodiscard]] VirtualClock* virtual_clock() { return virtual_clock_; }
+
+  // The interactive DOS shell: the sysop's $SHELL (or /bin/sh) on the console, in which EXIT as
+  // well as exit returns. The renderer is suspended meanwhile and the screen restored after.
+  void run_dos_shell();
+
+  // The serial lines. attach_line puts a UART at the COM port's address (1: 3F8h on IRQ 4,
+  // 2: 2F8h on IRQ 3, 3: 3E8h on IRQ 4, 4: 2E8h on IRQ 3), wires it to the backend and makes the
+  // backend an event source of the one wait. Attaching to a COM port that has a line replaces
+  // it. A COM port with nothing attached has no UART: its ports read FFh. COM numbers outside
+  // 1-4 throw std::out_of_range. A backend that is also a LineLender becomes the PC's line
+  // lender (the board uses one line at a time; the serial driver makes the line of the port it
+  // opens the lender).
+  void attach_line(int com, std::unique_ptr<LineBackend> backend);
+  // The line's backend, or null when nothing is attached (or com is not 1-4).
+  [[nodiscard]] LineBackend* line(int com);
+  // The UART of a COM port, or null.
+  [[nodiscard]] Uart8250* uart(int com);
+
+  // The line lent to kLine children; set by the line backends.
+  void set_line_lender(LineLender* lender) { line_lender_ = lender; }
+  [[nodiscard]] LineLender* line_lender() { return line_lender_; }
+
+  // The host line beside the screen.
+  [[nodiscard]] HostStatus& host_status() { return host_status_; }
+
+  // Draws the console now if the screen changed (wait() does this itself).
+  void present();
+  // While a child owns the sysop's terminal, the console's keys are left to it.
+  void pause_console_keys(bool paused);
+
+ private:
+  class ConsoleKeys;  // the console's keys as an event source
+  ChildLauncher* launcher_or_host();
+  void detach_line(int com);
+  void update_irq(int irq);
+  std::unique_ptr<Clock> clock_;
+  VirtualClock* virtual_clock_ = nullptr;
+  std::unique_ptr<ConsoleRenderer> renderer_;
+  Screen screen_;
+  AnsiConsole cons_;
+  KeyBuffer keys_;
+  std::unique_ptr<Speaker> speaker_;
+  InterruptController cpu_;
+  PortIo io_;
+  EventLoop events_;
+  DosFileSystem dos_;
+  std::unique_ptr<ChildLauncher> launcher_;
+  CommandInterpreter command_;
+  std::unique_ptr<ConsoleKeys> console_keys_;
+  std::unique_ptr<IoDevice> pic_;
+  LineLender* line_lender_ = nullptr;
+  HostStatus host_status_;
+  std::function<void(int)> idle_handler_;
+  struct SerialLine {
+    std::unique_ptr<LineBackend> backend;
+    std::unique_ptr<Uart8250> uart;  // destroyed before its backend
+  };
+  std::array<SerialLine, 4> lines_;
+};
+
+}  // namespace tw::platform
