@@ -14,8 +14,8 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "editor/full_screen.h"
-#include "platform/pc.h"
-#include "platform/test_line.h"
+#include "platform/line/test_line.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
 namespace tw::editor {

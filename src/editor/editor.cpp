@@ -8,7 +8,7 @@
 #include "editor/document.h"
 #include "editor/full_screen.h"
 #include "editor/line_editor.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -30,7 +30,8 @@ bool proceed_with_lines_lost(board::Board& board, int lost) {
   terminal::print_line(board, colour(4) + "Lines too wide for the screen were broken in two, and" +
                                   board::signed_form(lost) + " lines at the end no longer fit." +
                                   colour(0));
-  return terminal::ask_yes_no(board, "Those lines are lost if you save.  Proceed anyway?", 0) != 0;
+  return terminal::ask_yes_no(board, "Those lines are lost if you save.  Proceed anyway?",
+                              terminal::Answer::kNo);
 }
 
 EditResult full_screen(board::Board& board, const EditRequest& request) {

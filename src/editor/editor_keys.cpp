@@ -1,7 +1,7 @@
 #include "editor/editor_keys.h"
 
 #include "editor/text_forms.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace tw::editor {
 

@@ -10,6 +10,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 
 namespace tw::editor {
 
@@ -117,7 +118,8 @@ std::optional<EditResult> FullScreenEditor::list_quotes(int row, bool on_last_li
     return std::nullopt;
   }
   terminal::clear_screen(board_, 1);
-  terminal::boxed_title(board_, " Quote Buffer Lists As Follows: ", 9, 0, 0);
+  terminal::boxed_title(board_, " Quote Buffer Lists As Follows: ", 9, 0,
+                        terminal::BoxStyle::kWhole);
   int16_t counter = kLinesAfterBox;
   for (int k = 1; k <= count && counter >= 0; ++k) {
     terminal::paged_line(
@@ -139,7 +141,8 @@ std::optional<EditResult> FullScreenEditor::save() {
   if (n == 0) {
     terminal::clear_screen(board_, 1);
     terminal::goto_xy(board_, kNothingRow, 1);
-    terminal::boxed_title(board_, "Nothing entered!  Document aborted!", 7, 5, 0);
+    terminal::boxed_title(board_, "Nothing entered!  Document aborted!", 7, 5,
+                          terminal::BoxStyle::kWhole);
     return EditResult{};
   }
   terminal::goto_xy(board_, kStatusRow, 1);
@@ -162,7 +165,7 @@ std::optional<EditResult> FullScreenEditor::abort(int row) {
   doc_.clear();
   terminal::clear_screen(board_, 1);
   terminal::goto_xy(board_, kAbortRow, 1);
-  terminal::boxed_title(board_, "Document aborted!", 7, 5, 0);
+  terminal::boxed_title(board_, "Document aborted!", 7, 5, terminal::BoxStyle::kWhole);
   return EditResult{};
 }
 
@@ -207,7 +210,8 @@ std::optional<EditResult> FullScreenEditor::list_document() {
   terminal::clear_screen(board_, 1);
   const int n = doc_.last_line_with_text();
   if (n > 0) {
-    terminal::boxed_title(board_, " Your file reads: (" + std::to_string(n) + " lines) ", 8, 0, 0);
+    terminal::boxed_title(board_, " Your file reads: (" + std::to_string(n) + " lines) ", 8, 0,
+                          terminal::BoxStyle::kWhole);
     int16_t counter = kLinesAfterBox;
     for (int i = 1; i <= n && counter >= 0; ++i)
       terminal::paged_line(board_, stored_form(doc_.line(i)), terminal::kMayAbort, false, counter);

@@ -16,6 +16,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 
 namespace tw::editor {
 
@@ -88,11 +89,13 @@ std::string LineEditor::quoted(int k) const {
 void LineEditor::start() {
   terminal::clear_screen(board_, board_.user.clear_screens);
   if (board_.user.mail_sent == 0)
-    terminal::boxed_title(board_, " Type in your new-user letter now! ", 8, 0, 0);
+    terminal::boxed_title(board_, " Type in your new-user letter now! ", 8, 0,
+                          terminal::BoxStyle::kWhole);
   terminal::boxed_title(
       board_, "Enter document now, Max =" + board::signed_form(max_) + " Lines - 79 Columns", 6, 0,
-      0);
-  terminal::boxed_title(board_, "Enter \"/S\" to save,  \"/?\" to list more commands", 1, 0, 0);
+      terminal::BoxStyle::kWhole);
+  terminal::boxed_title(board_, "Enter \"/S\" to save,  \"/?\" to list more commands", 1, 0,
+                        terminal::BoxStyle::kWhole);
   terminal::new_line(board_);
 }
 
@@ -106,8 +109,11 @@ EditResult LineEditor::run() {
       save();
       return result_;
     }
-    const int echo = r_ == max_ ? terminal::kEchoPlain : terminal::kEchoWordWrap;
-    if (take(terminal::get_line(board_, kWidth, 1, 0, echo, "")) == Step::kDone) return result_;
+    // No word wrap on the last line: there is no line after it for the word to go to.
+    const terminal::Echo echo = r_ == max_ ? terminal::Echo::kPlain : terminal::Echo::kWordWrap;
+    const std::string typed =
+        terminal::get_line(board_, {.max_length = kWidth, .keep_case = true, .echo = echo});
+    if (take(typed) == Step::kDone) return result_;
   }
   return {};  // the call ended: what was typed is dropped
 }
@@ -123,7 +129,10 @@ LineEditor::Step LineEditor::take(std::string input) {
     --r_;
     terminal::print_line(board_, "-> " + colour(7) + " Last line! " + colour(0) + " (#" +
                                      std::to_string(r_) + ")" + colour(0));
-    input = terminal::get_line(board_, kWidth, 1, 0, terminal::kEchoWordWrap, line(r_));
+    input = terminal::get_line(board_, {.max_length = kWidth,
+                                        .keep_case = true,
+                                        .echo = terminal::Echo::kWordWrap,
+                                        .initial_text = line(r_)});
   }
   if (!input.starts_with('/') || input.size() > kLongestCommand) {
     line(r_++) = input;
@@ -145,14 +154,14 @@ LineEditor::Step LineEditor::command(const std::string& typed) {
       terminal::print_line(board_, "Uploading a file here will erase the document you have");
       terminal::print_line(board_, "just typed in.");
     }
-    if (terminal::ask_yes_no(board_, "Upload a file here?", 0) != 0) {
+    if (terminal::ask_yes_no(board_, "Upload a file here?", terminal::Answer::kNo)) {
       result_ = {EditOutcome::kUpload, 0};
       return Step::kDone;
     }
     return Step::kGoOn;
   }
   if (second == 'A') {
-    if (terminal::ask_yes_no(board_, "Abort this document?", 0) != 0) {
+    if (terminal::ask_yes_no(board_, "Abort this document?", terminal::Answer::kNo)) {
       terminal::print_line(board_, "Document aborted..!");
       result_ = {};
       return Step::kDone;
@@ -190,8 +199,9 @@ void LineEditor::edit_line(int n) {
   }
   terminal::print_line(board_, " -> " + colour(7) + " Edit line #" + std::to_string(n) + colour(0) +
                                    "  Type " + colour(7) + "[^X]" + colour(0) + " to erase.");
-  const std::string edited =
-      terminal::get_line(board_, kWidth, 1, 1, terminal::kEchoPlain, line(n));
+  const std::string edited = terminal::get_line(
+      board_,
+      {.max_length = kWidth, .keep_case = true, .line_break = true, .initial_text = line(n)});
   if (board_.call.ending()) return;
   if (terminal::is_abort(edited)) {
     terminal::print_line(board_, line(n));
@@ -248,7 +258,8 @@ void LineEditor::list(const std::string& command) {
     return;
   }
   terminal::clear_screen(board_, board_.user.clear_screens);
-  terminal::boxed_title(board_, "Your file reads: (" + std::to_string(r_ - 1) + " lines)", 5, 0, 0);
+  terminal::boxed_title(board_, "Your file reads: (" + std::to_string(r_ - 1) + " lines)", 5, 0,
+                        terminal::BoxStyle::kWhole);
   const bool numbered = command.size() > 2 && command[2] == '#';
   int16_t counter = 4;
   int shown = 0;
@@ -272,14 +283,14 @@ void LineEditor::help() {
 }
 
 void LineEditor::clear() {
-  if (terminal::ask_yes_no(board_, "Clear this file?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board_, "Clear this file?", terminal::Answer::kNo)) return;
   for (std::string& text : lines_)
     text.clear();
   terminal::clear_screen(board_, board_.user.clear_screens);
-  terminal::boxed_title(board_, "Document has been cleared!", 5, 0, 0);
+  terminal::boxed_title(board_, "Document has been cleared!", 5, 0, terminal::BoxStyle::kWhole);
   terminal::boxed_title(
       board_, "Re-enter document now, Max =" + board::signed_form(max_) + " Lines - 79 columns", 1,
-      0, 0);
+      0, terminal::BoxStyle::kWhole);
   r_ = 1;
 }
 

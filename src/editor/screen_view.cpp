@@ -8,7 +8,7 @@
 #include "board/time_helpers.h"
 #include "editor/document.h"
 #include "editor/text_forms.h"
-#include "platform/pc.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 

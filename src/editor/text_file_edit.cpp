@@ -9,11 +9,12 @@
 #include "editor/editor.h"
 #include "editor/line_flow.h"
 #include "editor/text_forms.h"
-#include "platform/dos_files.h"
-#include "platform/pc.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::editor {
 
@@ -31,7 +32,7 @@ std::string lower(std::string_view text) {
 }
 
 bool proceed(board::Board& board, std::string_view question) {
-  return terminal::ask_yes_no(board, question, 0) != 0;
+  return terminal::ask_yes_no(board, question, terminal::Answer::kNo);
 }
 
 }  // namespace
@@ -68,7 +69,7 @@ void save_text_file(platform::DosFileSystem& dos, std::string_view path,
 void edit_text_file(board::Board& board, std::string_view path) {
   if (board.user.editor_mode == 0 || board.user.ansi == 0) {
     terminal::boxed_title(board, "Whoops!  You must be using a full-screen editor for this.", 4, 0,
-                          0);
+                          terminal::BoxStyle::kWhole);
     return;
   }
   const std::optional<LoadedTextFile> loaded = load_text_file(board.pc.dos(), path);

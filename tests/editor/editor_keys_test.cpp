@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "editor/slash_commands.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace tw::editor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "editor/editor.h"
 #include "editor_fixture.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace tw::editor {
 namespace {
@@ -288,12 +288,11 @@ TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {
     d.changed();
     ASSERT_TRUE(d.run_to_end());
     EXPECT_EQ(result->outcome, EditOutcome::kNothing);
-    EXPECT_EQ(board.user.hack_count, 2);
+    EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
     EXPECT_EQ(board.line_buffer.line(1), "");
   }
-  board.call.call_ending = 0;
+  board.call.carry_on();
   board.call.connect_speed = 0;
-  board.user.hack_count = 0;
   {
     Dialogue d = new_message();
     d.type("half a thought");
@@ -301,16 +300,16 @@ TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {
     d.advance(181);
     ASSERT_TRUE(d.run_to_end());
     EXPECT_EQ(result->outcome, EditOutcome::kNothing);
-    EXPECT_EQ(board.user.hack_count, 3);
+    EXPECT_EQ(board.call.end_reason(), board::CallEnd::kInactivity);
     EXPECT_TRUE(test_pc.screen_contains("I guess you are not around...."));
   }
-  board.call.call_ending = 0;
+  board.call.carry_on();
   {
     Dialogue d = new_message();
     d.type("the sysop throws me off" + kF10);
     ASSERT_TRUE(d.run_to_end());
     EXPECT_EQ(result->outcome, EditOutcome::kNothing);
-    EXPECT_EQ(board.user.hack_count, 1);
+    EXPECT_EQ(board.call.end_reason(), board::CallEnd::kKickedOff);
   }
 }
 

@@ -11,7 +11,7 @@
 
 #include "editor/editor.h"
 #include "editor_fixture.h"
-#include "platform/keyboard.h"
+#include "platform/console/keyboard.h"
 
 namespace tw::editor {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "board/board.h"
 #include "editor/editor.h"
-#include "platform/charset.h"
-#include "platform/pc.h"
-#include "platform/test_line.h"
+#include "platform/line/test_line.h"
+#include "platform/modem/charset.h"
+#include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "support/dialogue.h"
 #include "support/test_pc.h"
