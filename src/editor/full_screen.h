@@ -51,6 +51,13 @@ class FullScreenEditor {
   [[nodiscard]] std::optional<EditResult> list_document();
   [[nodiscard]] std::optional<EditResult> upload(int row);
 
+  // A y/N question on the command row: Y (either case) is yes, any other key no; kRedraw has
+  // redrawn the screen, any other no has repainted the row.
+  enum class Answer { kYes, kNo, kCallEnding };
+  [[nodiscard]] Answer ask_on_row(int row, std::string_view question);
+  // What a command does after an answer other than yes.
+  [[nodiscard]] std::optional<EditResult> not_yes(Answer answer);
+
   // One key at a prompt or after a message. Nothing when the call is ending; kRedraw has
   // redrawn the screen already.
   [[nodiscard]] std::optional<EditorInput> prompt_key();

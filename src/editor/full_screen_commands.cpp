@@ -24,16 +24,6 @@ constexpr int kAbortRow = 9;
 constexpr int kNothingRow = 10;
 constexpr int kStatusRow = 24;
 
-enum class Answer { kYes, kNo, kCallEnding };
-
-std::string first(std::string_view text, size_t n) {
-  return std::string(text.substr(0, std::min(text.size(), n)));
-}
-
-std::string yes_no_question(std::string_view question) {
-  return colour(2) + std::string(question) + colour(7) + "[y/N]" + colour(0) + ": ";
-}
-
 }  // namespace
 
 std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed, int line,
@@ -42,8 +32,8 @@ std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed,
   const board::LineBuffer& quotes = board_.line_buffer;
   if (parsed.command == SlashCommand::kQuote && !last && parsed.number >= 1 &&
       parsed.number <= quotes.quote_count()) {
-    doc_.set_line(line, "> " + board::rtrim(first(shown_form(quotes.quote_line(parsed.number)),
-                                                  kQuoteWidth)));
+    doc_.set_line(line, "> " + board::rtrim(first_characters(
+                                   shown_form(quotes.quote_line(parsed.number)), kQuoteWidth)));
     view_.update(doc_);
     return std::nullopt;
   }
@@ -95,17 +85,20 @@ bool FullScreenEditor::key_then_redraw() {
   return true;
 }
 
-namespace {
-
-// A y/N question on the command row of the editor.
-Answer ask(ScreenView& view, const Document& doc, const std::optional<EditorInput>& key) {
+FullScreenEditor::Answer FullScreenEditor::ask_on_row(int row, std::string_view question) {
+  view_.show_on_row(row,
+                    colour(2) + std::string(question) + colour(7) + "[y/N]" + colour(0) + ": ");
+  const std::optional<EditorInput> key = prompt_key();
   if (!key) return Answer::kCallEnding;
   if (key->key == EditorKey::kType && (key->ch == 'y' || key->ch == 'Y')) return Answer::kYes;
-  if (key->key != EditorKey::kRedraw) view.update(doc);
+  if (key->key != EditorKey::kRedraw) view_.update(doc_);
   return Answer::kNo;
 }
 
-}  // namespace
+std::optional<EditResult> FullScreenEditor::not_yes(Answer answer) {
+  if (answer == Answer::kCallEnding) return ended();
+  return std::nullopt;
+}
 
 std::optional<EditResult> FullScreenEditor::list_quotes(int row, bool on_last_line) {
   if (on_last_line) return std::nullopt;
@@ -122,10 +115,10 @@ std::optional<EditResult> FullScreenEditor::list_quotes(int row, bool on_last_li
                         terminal::BoxStyle::kWhole);
   int16_t counter = kLinesAfterBox;
   for (int k = 1; k <= count && counter >= 0; ++k) {
-    terminal::paged_line(
-        board_,
-        colour(5) + std::to_string(k) + ":" + colour(0) + first(quotes.quote_line(k), kQuoteWidth),
-        terminal::kMayAbort, false, counter);
+    terminal::paged_line(board_,
+                         colour(5) + std::to_string(k) + ":" + colour(0) +
+                             first_characters(quotes.quote_line(k), kQuoteWidth),
+                         terminal::kMayAbort, false, counter);
   }
   terminal::print_text(board_, colour(0));
   if (!key_then_redraw()) return ended();
@@ -153,15 +146,8 @@ std::optional<EditResult> FullScreenEditor::save() {
 }
 
 std::optional<EditResult> FullScreenEditor::abort(int row) {
-  view_.show_on_row(row, yes_no_question("ABORT document? "));
-  switch (ask(view_, doc_, prompt_key())) {
-    case Answer::kCallEnding:
-      return ended();
-    case Answer::kNo:
-      return std::nullopt;
-    case Answer::kYes:
-      break;
-  }
+  const Answer answer = ask_on_row(row, "ABORT document? ");
+  if (answer != Answer::kYes) return not_yes(answer);
   doc_.clear();
   terminal::clear_screen(board_, 1);
   terminal::goto_xy(board_, kAbortRow, 1);
@@ -189,13 +175,10 @@ std::optional<EditResult> FullScreenEditor::choose_colour(int row) {
 }
 
 std::optional<EditResult> FullScreenEditor::clear(int row) {
-  view_.show_on_row(row, yes_no_question("Clear document? "));
-  const Answer answer = ask(view_, doc_, prompt_key());
-  if (answer == Answer::kCallEnding) return ended();
-  if (answer == Answer::kYes) {
-    doc_.clear();
-    view_.update(doc_);
-  }
+  const Answer answer = ask_on_row(row, "Clear document? ");
+  if (answer != Answer::kYes) return not_yes(answer);
+  doc_.clear();
+  view_.update(doc_);
   return std::nullopt;
 }
 
@@ -230,15 +213,8 @@ std::optional<EditResult> FullScreenEditor::upload(int row) {
     }
     return std::nullopt;
   }
-  view_.show_on_row(row, yes_no_question("Upload file here? "));
-  switch (ask(view_, doc_, prompt_key())) {
-    case Answer::kCallEnding:
-      return ended();
-    case Answer::kNo:
-      return std::nullopt;
-    case Answer::kYes:
-      break;
-  }
+  const Answer answer = ask_on_row(row, "Upload file here? ");
+  if (answer != Answer::kYes) return not_yes(answer);
   doc_.clear();
   terminal::clear_screen(board_, 1);
   return EditResult{EditOutcome::kUpload, 0};

@@ -9,6 +9,7 @@
 #include "board/number_text.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
+#include "editor/text_forms.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -29,10 +30,6 @@ constexpr size_t kLongestCommand = 7;
 constexpr size_t kQuoteWidth = 77;
 constexpr size_t kQuoteListWidth = 76;
 constexpr size_t kListWidth = 77;
-
-std::string first(std::string_view text, size_t n) {
-  return std::string(text.substr(0, std::min(text.size(), n)));
-}
 
 // The board's VAL of the digits that follow a command's two characters ("/E12" gives 12).
 int number_after(std::string_view command) {
@@ -83,7 +80,8 @@ void LineEditor::remark(std::string_view word) {
 }
 
 std::string LineEditor::quoted(int k) const {
-  return colour(5) + ">" + colour(0) + " " + first(board_.line_buffer.quote_line(k), kQuoteWidth);
+  return colour(5) + ">" + colour(0) + " " +
+         first_characters(board_.line_buffer.quote_line(k), kQuoteWidth);
 }
 
 void LineEditor::start() {
@@ -247,7 +245,7 @@ void LineEditor::quote(const std::string& command) {
   for (int k = 1; k <= count && counter >= 0; ++k) {
     terminal::paged_line(board_,
                          colour(5) + std::to_string(k) + ":" + colour(0) +
-                             first(board_.line_buffer.quote_line(k), kQuoteListWidth),
+                             first_characters(board_.line_buffer.quote_line(k), kQuoteListWidth),
                          terminal::kMayAbort, false, counter);
   }
 }
@@ -265,7 +263,7 @@ void LineEditor::list(const std::string& command) {
   int shown = 0;
   for (int n = 1; n < r_ && counter >= 0; ++n, ++shown) {
     const std::string text =
-        numbered ? board::ZeroPad(n, 2) + ">" + first(line(n), kListWidth) : line(n);
+        numbered ? board::ZeroPad(n, 2) + ">" + first_characters(line(n), kListWidth) : line(n);
     terminal::paged_line(board_, text, terminal::kMayAbort, false, counter);
   }
   terminal::print_text(board_, colour(0));

@@ -13,17 +13,10 @@ namespace {
 
 constexpr size_t kMostQuoteDigits = 3;
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = board::lcase_char(c);
-  return out;
-}
-
 }  // namespace
 
 std::optional<ParsedCommand> parse_slash_command(std::string_view line) {
-  const std::string text = lower(board::rtrim(line));
+  const std::string text = board::lcase(board::rtrim(line));
   if (!text.starts_with('/')) return std::nullopt;
   static constexpr std::array<std::pair<std::string_view, SlashCommand>, 17> kWords{{
       {"/q", SlashCommand::kQuoteList},

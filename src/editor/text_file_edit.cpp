@@ -24,13 +24,6 @@ using terminal::colour;
 
 constexpr size_t kReadLimit = 32767;
 
-std::string lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = board::lcase_char(c);
-  return out;
-}
-
 bool proceed(board::Board& board, std::string_view question) {
   return terminal::ask_yes_no(board, question, terminal::Answer::kNo);
 }
@@ -93,7 +86,7 @@ void edit_text_file(board::Board& board, std::string_view path) {
   const int count = static_cast<int>(loaded->lines.size());
   for (int n = 1; n <= count; ++n)
     board.line_buffer.set(n, loaded->lines[static_cast<size_t>(n) - 1]);
-  const std::string title = lower(path);
+  const std::string title = board::lcase(path);
   const EditResult result = edit_document(
       board, {.title = title, .label = kLabelTextFile, .max_lines = kMostLines, .lines_in = count});
   if (result.outcome != EditOutcome::kSaved) return;

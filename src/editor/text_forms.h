@@ -3,6 +3,7 @@
 // codes as the byte 3 and its selector; the full-screen editor shows and types them as "|" and the
 // selector, so that no control byte ever reaches the editor's lines or the caller's screen raw.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,11 @@ inline constexpr char kColourMarker = '|';
 
 // The characters of a shown line that are not colour markers ("|" and the character after it).
 [[nodiscard]] int visible_length(std::string_view shown);
+
+// The first n characters of a text (all of it when shorter).
+[[nodiscard]] inline std::string first_characters(std::string_view text, size_t n) {
+  return std::string(text.substr(0, std::min(text.size(), n)));
+}
 
 // True for a byte the editor stores as typed text: code page 437 from 32 up, except 127.
 [[nodiscard]] constexpr bool is_text_byte(char c) {
