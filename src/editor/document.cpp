@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "board/fixed_text.h"
+#include "editor/editor.h"
 #include "editor/text_forms.h"
 
 namespace tw::editor {
 
 namespace {
 
-constexpr int kMostLines = 45;
 constexpr int kLastCursorColumn = kLineWidth;  // where cursor keys stop
 constexpr int kPageUpFromRow = 13;
 constexpr int kPageJump = 9;
@@ -18,10 +18,6 @@ constexpr int kCentreColumn = 39;
 constexpr int kTabFromColumn = 2;
 constexpr int kTabToColumn = 69;
 constexpr size_t kIndent = 9;
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
 
 std::string trim_both(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
@@ -71,7 +67,7 @@ const std::string& Document::line(int n) const {
 
 int Document::last_line_with_text() const {
   for (int n = max_; n >= 1; --n) {
-    if (!blank(lines_[static_cast<size_t>(n)])) return n;
+    if (!is_blank(lines_[static_cast<size_t>(n)])) return n;
   }
   return 0;
 }
@@ -284,7 +280,7 @@ void Document::delete_line() {
 }
 
 Edit Document::open_line_at(int n, std::string text) {
-  if (!blank(lines_[static_cast<size_t>(max_)])) return Edit::kNoRoom;
+  if (!is_blank(lines_[static_cast<size_t>(max_)])) return Edit::kNoRoom;
   lines_.erase(lines_.begin() + max_);
   lines_.insert(lines_.begin() + n, std::move(text));
   column_ = 1;
@@ -314,12 +310,12 @@ Enter Document::enter() {
   if (line_ == max_) return {line_, false};
   Enter result{line_, false};
   if (insert_ && index() < board::rtrim(s).size()) {
-    if (!blank(lines_[static_cast<size_t>(max_)])) return {0, true};
+    if (!is_blank(lines_[static_cast<size_t>(max_)])) return {0, true};
     std::string rest = s.substr(index());
     s = board::rtrim(std::string_view(s).substr(0, index()));
     lines_.erase(lines_.begin() + max_);
     lines_.insert(lines_.begin() + line_ + 1, std::move(rest));
-  } else if (insert_ && !blank(lines_[static_cast<size_t>(line_) + 1])) {
+  } else if (insert_ && !is_blank(lines_[static_cast<size_t>(line_) + 1])) {
     result.no_room = open_line_at(line_ + 1, std::string()) == Edit::kNoRoom;
   }
   column_ = 1;

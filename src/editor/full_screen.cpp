@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "board/fixed_text.h"
 
 namespace tw::editor {
 
@@ -146,20 +147,22 @@ int FullScreenEditor::command_row(int line) const {
 std::optional<EditResult> FullScreenEditor::enter() {
   const int line = doc_.line_number();
   const size_t cursor = static_cast<size_t>(doc_.column() - 1);
+  const std::string before = doc_.line(line);
+  const bool inside = doc_.insert_mode() && cursor < board::rtrim(before).size();
   const Enter entered = doc_.enter();
-  if (entered.ended_line == 0) {
-    // A split with no line free below: a command typed in front of the text still runs (a full
-    // document has no empty line to type one on), and the text after it stays.
-    const std::string text = doc_.line(line);
-    const std::optional<ParsedCommand> head = parse_slash_command(text.substr(0, cursor));
+  const bool split = inside && entered.ended_line == line && line < doc_.max_lines();
+  const std::optional<ParsedCommand> parsed =
+      entered.ended_line > 0 ? parse_slash_command(doc_.line(entered.ended_line)) : std::nullopt;
+  if (!parsed && inside && !split) {
+    // ENTER could not split the line (no line free below, or the last line): a command typed in
+    // front of its text still runs, so a full document can be saved, and the text stays.
+    const std::optional<ParsedCommand> head = parse_slash_command(before.substr(0, cursor));
     if (head && head->command != SlashCommand::kQuote) {
       doc_.home();
-      return command(*head, line, text.substr(cursor));
+      return command(*head, line, before.substr(cursor));
     }
   }
   if (entered.no_room) edited(Edit::kNoRoom);
-  const std::optional<ParsedCommand> parsed =
-      entered.ended_line > 0 ? parse_slash_command(doc_.line(entered.ended_line)) : std::nullopt;
   if (!parsed) {
     view_.update(doc_);
     return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/fixed_text.h"
+#include "editor/text_forms.h"
 
 namespace tw::editor {
 
@@ -11,13 +12,9 @@ namespace {
 constexpr size_t kWidth = kLineWidth;
 constexpr size_t kFirstBreakIndex = 39;  // column 40
 
-bool blank(std::string_view text) {
-  return text.find_first_not_of(' ') == std::string_view::npos;
-}
-
 // Inserts an empty line before line k when line max has no text to lose.
 bool open_line(Lines& lines, int k, int max) {
-  if (!blank(lines[static_cast<size_t>(max)])) return false;
+  if (!is_blank(lines[static_cast<size_t>(max)])) return false;
   lines.erase(lines.begin() + max);
   lines.insert(lines.begin() + k, std::string());
   return true;
@@ -45,7 +42,7 @@ bool wrap_lines(Lines& lines, int from, int max, TextPoint& cursor) {
   for (int i = from; i <= max && at(i).size() > kWidth; ++i) {
     std::string& line = at(i);
     if (i == max) {
-      if (!blank(std::string_view(line).substr(kWidth))) return false;
+      if (!is_blank(std::string_view(line).substr(kWidth))) return false;
       line.resize(kWidth);
       break;
     }
@@ -53,7 +50,7 @@ bool wrap_lines(Lines& lines, int from, int max, TextPoint& cursor) {
     const std::string moved = board::rtrim(std::string_view(line).substr(cut.moved_from));
     line.resize(cut.keep);
     std::string& next = at(i + 1);
-    if (!moved.empty()) next = blank(next) ? moved : moved + " " + next;
+    if (!moved.empty()) next = is_blank(next) ? moved : moved + " " + next;
     if (cursor.line == i) {
       if (cursor.index >= cut.moved_from) {
         cursor.line = i + 1;

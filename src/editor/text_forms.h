@@ -26,6 +26,11 @@ inline constexpr char kColourMarker = '|';
 // The characters of a shown line that are not colour markers ("|" and the character after it).
 [[nodiscard]] int visible_length(std::string_view shown);
 
+// Whether a line holds nothing but blanks.
+[[nodiscard]] inline bool is_blank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
 // The first n characters of a text (all of it when shorter).
 [[nodiscard]] inline std::string first_characters(std::string_view text, size_t n) {
   return std::string(text.substr(0, std::min(text.size(), n)));
