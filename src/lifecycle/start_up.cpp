@@ -48,9 +48,8 @@ std::string response_path(const board::Board& b) {
 
 void open_shared_files(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
-  b.open.users = dos.open(b.files[FileNameTable::kUsers], OpenMode::kRandom, kUserRecordLength);
-  b.open.alpha =
-      dos.open(b.files[FileNameTable::kAlphaIndex], OpenMode::kRandom, board::kIndexRecordLength);
+  b.open.users = board::RecordFile<board::UserRecord>(dos, b.files[FileNameTable::kUsers]);
+  b.open.alpha = board::RecordFile<board::IndexEntry>(dos, b.files[FileNameTable::kAlphaIndex]);
   b.open.mail = dos.open(b.files[FileNameTable::kMail], OpenMode::kBinary);
   b.open.response = dos.open(response_path(b), OpenMode::kRandom, board::kResponseRecordLength);
 }
