@@ -144,9 +144,9 @@ platform::ProgramEnd end_of_call(board::Board& b) {
   try {
     return finish_call(b);
   } catch (const platform::RuntimeError& e) {
-    return end_of_call_failed(b, e.code());
+    return end_of_call_failed(b, e.code(), e.what());
   } catch (const std::bad_alloc&) {
-    return end_of_call_failed(b, kStringSpaceError);
+    return end_of_call_failed(b, kStringSpaceError, kOutOfMemory);
   }
 }
 

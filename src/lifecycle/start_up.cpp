@@ -97,6 +97,24 @@ void check_user_index(board::Board& b) {
   }
 }
 
+platform::ProgramEnd first_user_needs_console(board::Board& b) {
+  b.open.close_all();
+  return platform::ProgramEnd::exit(
+      1,
+      "this board has no user accounts yet: start it once with its console (without --headless) "
+      "and create the sysop's account there");
+}
+
+// A state file read and parsed, its failure naming it.
+template <class Parser>
+auto parse_state_file(board::Board& b, const std::string& dos_path, Parser parse) {
+  try {
+    return parse(read_state_file(b, dos_path));
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.number(), dos_path + ": " + e.what());
+  }
+}
+
 void prepare_current_user(board::Board& b) {
   b.user.password = "*-*";
   b.user.page_length = static_cast<int16_t>(b.call.text_rows - 1);
@@ -137,11 +155,11 @@ void set_start_paths(board::Board& b) {
 }
 
 LoadResult load_board(board::Board& b) {
-  b.config = board::parse_board_config(read_state_file(b, b.files[FileNameTable::kData]));
+  b.config = parse_state_file(b, b.files[FileNameTable::kData], board::parse_board_config);
   // The counters are read before any file is opened or built, so that a bad BBSDATA.@SC leaves
   // every file of the board as it was.
   const board::SystemCounters counters =
-      board::parse_system_counters(read_state_file(b, b.files[FileNameTable::kCounters]));
+      parse_state_file(b, b.files[FileNameTable::kCounters], board::parse_system_counters);
 
   const std::string& text_directory = b.config.text_directory;
   if (text_directory.size() >= 2 && text_directory[1] == ':') {
@@ -197,15 +215,19 @@ platform::ProgramEnd start_up(board::Board& b) {
   try {
     if (load_board(b) == LoadResult::kRespMissing) return resp_missing(b);
     road = choose_road(b);
-    if (road == Road::kFirstUser && !first_user_proceeds(b)) {
-      b.open.close_all();
-      return platform::ProgramEnd::exit(0);
+    if (road == Road::kFirstUser) {
+      // Headless, nobody could ever answer the question below.
+      if (b.pc.headless()) return first_user_needs_console(b);
+      if (!first_user_proceeds(b)) {
+        b.open.close_all();
+        return platform::ProgramEnd::exit(0);
+      }
     }
     if (road == Road::kReload) reload_call(b);
-  } catch (const RuntimeError&) {
-    return start_up_failed(b);
+  } catch (const RuntimeError& e) {
+    return start_up_failed(b, e.what());
   } catch (const std::bad_alloc&) {
-    return start_up_failed(b);
+    return start_up_failed(b, kOutOfMemory);
   }
 
   switch (road) {

@@ -214,6 +214,9 @@ TEST(StartUpFailure, BadConfigurationOrCountersStopTheBoardAndChangeNothing) {
     EXPECT_NE(end.status, 0) << c.what;
     EXPECT_EQ(trimmed_row(b, 10), centred(" You have a bad or missing configuration! ")) << c.what;
     EXPECT_EQ(trimmed_row(b, 11), "") << c.what;
+    EXPECT_TRUE(end.reason.starts_with("You have a bad or missing configuration! (")) << c.what;
+    EXPECT_NE(end.reason.find(c.file.substr(c.file.rfind('\\') + 1)), std::string::npos)
+        << end.reason;
     EXPECT_TRUE(b.snapshot() == before) << c.what << ": a file changed";
     EXPECT_TRUE(b.modem().commands().empty()) << c.what;
   }

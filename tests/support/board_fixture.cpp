@@ -238,12 +238,11 @@ Dialogue::Body TestBoard::host_loop() {
   return [this](platform::Pc& pc) {
     platform::HostLoop loop;
     const platform::Program board_program = lifecycle::board_program(port_);
-    const int status = loop.run(pc, [this, &board_program](platform::Pc& p) {
+    last_end_ = loop.run(pc, [this, &board_program](platform::Pc& p) {
       ++runs_;
       last_end_ = board_program(p);
       return *last_end_;
     });
-    last_end_ = platform::ProgramEnd::exit(status);
   };
 }
 
