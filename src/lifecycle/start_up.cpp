@@ -27,7 +27,6 @@ using platform::RuntimeError;
 
 // RESP.EXE must be larger than this to be the real builder.
 constexpr int32_t kRespMinimumSize = 20000;
-constexpr int kUserRecordLength = static_cast<int>(board::UserRecord::kSize);
 
 void build_file_name_table(board::Board& b) {
   board::BoardConfig& c = b.config;
@@ -44,6 +43,17 @@ void build_file_name_table(board::Board& b) {
 
 std::string response_path(const board::Board& b) {
   return b.config.data_directory + "RESPONSE.@SC";
+}
+
+// A rewrite killed halfway leaves its temporary file beside the file it was replacing (which it
+// never touched); the start-up clears them from the board's directories.
+void remove_stale_temporaries(board::Board& b) {
+  platform::DosFileSystem& dos = b.pc.dos();
+  for (const std::string& directory :
+       {b.system_directory, b.config.data_directory, b.config.text_directory,
+        b.config.mail_directory, b.files[FileNameTable::kBatch]}) {
+    if (!directory.empty()) (void)dos.remove_stale_temporaries(directory);
+  }
 }
 
 void open_shared_files(board::Board& b) {
@@ -81,19 +91,24 @@ uint16_t uart_base_for(int16_t com_port) {
   }
 }
 
+// The user count agrees with the user file, and the index with both. The accounts are the whole
+// records of USERS.@SC; a count that says otherwise (none or a negative one while the file holds
+// accounts, or more than it holds) is set from the file, and the index is rebuilt when the count
+// was wrong or the index fails its check. A user file without one whole record is a new user
+// list: the count is 0 for this run, and nothing on disk is changed for it until the first user
+// registers, so a user file that only looked short costs neither the counters nor the index.
 void check_user_index(board::Board& b) {
-  const int64_t users_length = b.open.users.length();
-  const int64_t records = users_length / kUserRecordLength;
-  // A negative count (a damaged BBSDATA.@SC) is as wrong as one beyond the file: left alone it
-  // would lock every caller out, since no account number is ever within it.
-  const bool count_wrong = records < b.counters.user_count || b.counters.user_count < 0;
-  if (count_wrong || (b.open.alpha.length() < 32 && users_length > 1530)) {
-    b.counters.user_count = static_cast<int16_t>(std::min<int64_t>(records, INT16_MAX));
+  const int32_t records = std::min<int32_t>(b.open.users.count(), INT16_MAX);
+  if (records == 0) {
+    b.counters.user_count = 0;
+    return;
+  }
+  const bool count_wrong = b.counters.user_count < 1 || b.counters.user_count > records;
+  if (count_wrong) b.counters.user_count = static_cast<int16_t>(records);
+  if (count_wrong || !board::index_is_sound(b)) {
     terminal::centred_line(b, " Rebuilding alphalist!! ", 8);
     board::save_counters(b);
     board::update_index(b, 2);
-  } else if (users_length == 0) {
-    b.counters.user_count = 0;
   }
 }
 
@@ -154,8 +169,21 @@ void set_start_paths(board::Board& b) {
   b.files[FileNameTable::kCounters] = b.system_directory + "BBSDATA.@SC";
 }
 
+// A modem on a port the PC has no UART address for would leave a dead line that every caller
+// finds busy.
+void check_com_port(const board::Board& b) {
+  const board::BoardConfig& config = b.config;
+  if (config.port_speed != 0 && (config.com_port < 1 || config.com_port > 4)) {
+    throw RuntimeError(platform::ErrorNumber::kIllegalFunctionCall,
+                       b.files[FileNameTable::kData] + ": the modem is on COM" +
+                           std::to_string(config.com_port) +
+                           ", and the board can use COM1 to COM4 only");
+  }
+}
+
 LoadResult load_board(board::Board& b) {
   b.config = parse_state_file(b, b.files[FileNameTable::kData], board::parse_board_config);
+  check_com_port(b);
   // The counters are read before any file is opened or built, so that a bad BBSDATA.@SC leaves
   // every file of the board as it was.
   const board::SystemCounters counters =
@@ -166,19 +194,21 @@ LoadResult load_board(board::Board& b) {
     b.system_directory = text_directory.substr(0, 2) + b.system_directory;
   }
   build_file_name_table(b);
+  remove_stale_temporaries(b);
   open_shared_files(b);
   if (!check_response_file(b)) return LoadResult::kRespMissing;
 
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  if (b.open.users.length() == 0) b.counters.user_count = 0;
-  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) ||
-      b.counters.user_count == 0) {
+  // The count is settled before the mail file is looked at. A new user list (an empty user file)
+  // starts with an empty mail file; a user file cut short is not taken for one.
+  check_user_index(b);
+  const bool new_user_list = b.counters.user_count == 0 && b.open.users.length() == 0;
+  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) || new_user_list) {
     b.text_block.assign(board::kTextBlockSize, '0');
     b.open.mail.write_at(0, b.text_block);
   }
-  check_user_index(b);
   prepare_current_user(b);
   return LoadResult::kLoaded;
 }
