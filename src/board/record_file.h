@@ -69,8 +69,7 @@ class RecordFile {
   template <class T>
   [[nodiscard]] T read_field(int32_t n, T R::*member) const {
     constexpr size_t width = FieldCodec<T>::kWidth;
-    const size_t at = field_offset<R>(member);
-    if (at >= kRecordSize<R>) throw std::logic_error("read_field: a member the layout lacks");
+    const size_t at = member_offset(member);
     std::string bytes;
     if (contains(n)) bytes = file_.read_at(offset(n) + static_cast<int64_t>(at), width);
     if (bytes.size() != width) bytes.assign(width, '\0');
@@ -80,10 +79,18 @@ class RecordFile {
   }
   // Records first .. first + n - 1, as many of them as the file holds whole, in one read.
   [[nodiscard]] std::vector<R> read_range(int32_t first, int32_t n) const {
-    const int64_t start = offset(first);
-    const int32_t available = std::max(0, std::min(n, count() - first + 1));
-    if (available == 0) return {};
-    return decode_records<R>(file_.read_at(start, static_cast<size_t>(available) * kRecordSize<R>));
+    return decode_records<R>(range_bytes(first, n));
+  }
+  // One field of each of those records, in one read: read_fields(1, 64, &UserRecord::name).
+  template <class T>
+  [[nodiscard]] std::vector<T> read_fields(int32_t first, int32_t n, T R::*member) const {
+    const size_t at = member_offset(member);
+    const std::string bytes = range_bytes(first, n);
+    std::vector<T> values(
+        static_cast<size_t>(whole_records<R>(static_cast<int64_t>(bytes.size()))));
+    for (size_t k = 0; k < values.size(); ++k)
+      FieldCodec<T>::get(bytes, k * kRecordSize<R> + at, values[k]);
+    return values;
   }
   // Every whole record of the file.
   [[nodiscard]] std::vector<R> read_all() const { return read_range(1, count()); }
@@ -114,6 +121,19 @@ class RecordFile {
                                    "bad record number " + std::to_string(n) + " in " + path_);
     }
     return (static_cast<int64_t>(n) - 1) * kLength;
+  }
+  // The bytes of records first .. first + n - 1 that the file holds whole.
+  [[nodiscard]] std::string range_bytes(int32_t first, int32_t n) const {
+    const int64_t start = offset(first);
+    const int32_t available = std::max(0, std::min(n, count() - first + 1));
+    if (available == 0) return {};
+    return file_.read_at(start, static_cast<size_t>(available) * kRecordSize<R>);
+  }
+  template <class T>
+  [[nodiscard]] static size_t member_offset(T R::*member) {
+    const size_t at = field_offset<R>(member);
+    if (at >= kRecordSize<R>) throw std::logic_error("a member the record's layout does not list");
+    return at;
   }
   void require_open() const {
     if (!dos_ || !file_.is_open()) {

@@ -110,10 +110,13 @@ struct Field {
   size_t offset;
   T R::*member;
 
-  void put(std::string& out, const R& record) const {
-    FieldCodec<T>::put(out, offset, record.*member);
+  // The field of the record whose bytes begin at `base`.
+  void put(std::string& out, size_t base, const R& record) const {
+    FieldCodec<T>::put(out, base + offset, record.*member);
   }
-  void get(std::string_view in, R& record) const { FieldCodec<T>::get(in, offset, record.*member); }
+  void get(std::string_view in, size_t base, R& record) const {
+    FieldCodec<T>::get(in, base + offset, record.*member);
+  }
   [[nodiscard]] constexpr size_t width() const { return kWidth; }
 };
 
@@ -122,9 +125,9 @@ struct NeverWritten {
   size_t offset;
   size_t width_;
   template <class R>
-  void put(std::string&, const R&) const {}
+  void put(std::string&, size_t, const R&) const {}
   template <class R>
-  void get(std::string_view, R&) const {}
+  void get(std::string_view, size_t, R&) const {}
   [[nodiscard]] constexpr size_t width() const { return width_; }
 };
 
@@ -207,11 +210,22 @@ inline constexpr size_t kRecordSize = R::kLayout.kSize;
 template <Record R>
 inline constexpr size_t kWrittenSize = R::kLayout.written;
 
+namespace layout_detail {
+template <class R>
+void put_record(std::string& out, size_t base, const R& record) {
+  std::apply([&](const auto&... f) { (f.put(out, base, record), ...); }, R::kLayout.fields);
+}
+template <class R>
+void get_record(std::string_view in, size_t base, R& record) {
+  std::apply([&](const auto&... f) { (f.get(in, base, record), ...); }, R::kLayout.fields);
+}
+}  // namespace layout_detail
+
 // The record as stored: kWrittenSize<R> bytes.
 template <Record R>
 [[nodiscard]] std::string encode_record(const R& record) {
   std::string out(kWrittenSize<R>, '\0');
-  std::apply([&](const auto&... f) { (f.put(out, record), ...); }, R::kLayout.fields);
+  layout_detail::put_record(out, 0, record);
   return out;
 }
 
@@ -224,7 +238,7 @@ template <Record R>
                                 " bytes cannot be read from " + std::to_string(bytes.size()));
   }
   R record;
-  std::apply([&](const auto&... f) { (f.get(bytes, record), ...); }, R::kLayout.fields);
+  layout_detail::get_record(bytes, 0, record);
   return record;
 }
 
@@ -248,26 +262,18 @@ template <Record R>
 // out.
 template <Record R>
 [[nodiscard]] std::string encode_records(const std::vector<R>& records) {
-  std::string bytes;
-  if (records.empty()) return bytes;
-  bytes.reserve(records.size() * kRecordSize<R>);
-  for (size_t k = 0; k < records.size(); ++k) {
-    if (k > 0) bytes.append(kRecordSize<R> - kWrittenSize<R>, ' ');
-    bytes += encode_record(records[k]);
-  }
+  if (records.empty()) return {};
+  std::string bytes((records.size() - 1) * kRecordSize<R> + kWrittenSize<R>, ' ');
+  for (size_t k = 0; k < records.size(); ++k)
+    layout_detail::put_record(bytes, k * kRecordSize<R>, records[k]);
   return bytes;
 }
 
 template <Record R>
 [[nodiscard]] std::vector<R> decode_records(std::string_view bytes) {
-  const auto n = static_cast<size_t>(whole_records<R>(static_cast<int64_t>(bytes.size())));
-  std::vector<R> records;
-  records.reserve(n);
-  for (size_t k = 0; k < n; ++k) {
-    const size_t at = k * kRecordSize<R>;
-    records.push_back(
-        decode_record<R>(bytes.substr(at, std::min(kRecordSize<R>, bytes.size() - at))));
-  }
+  std::vector<R> records(static_cast<size_t>(whole_records<R>(static_cast<int64_t>(bytes.size()))));
+  for (size_t k = 0; k < records.size(); ++k)
+    layout_detail::get_record(bytes, k * kRecordSize<R>, records[k]);
   return records;
 }
 

@@ -12,8 +12,10 @@ namespace tw::board {
 namespace {
 
 constexpr size_t kNameWidth = FixedText<30>::kWidth;
-// Records are read this many at a time when the index is rebuilt.
+// User records are read this many at a time when the index is rebuilt, index entries this many
+// when it is checked: some 100 and 33 KB.
 constexpr int32_t kNamesPerRead = 64;
+constexpr int32_t kEntriesPerRead = 1024;
 
 RecordFile<UserRecord>& users_file(Board& board) {
   if (!board.open.users.is_open()) {
@@ -40,10 +42,10 @@ std::vector<IndexEntry> entries_from_user_file(Board& board) {
   std::vector<IndexEntry> entries;
   entries.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int32_t first = 1; first <= count; first += kNamesPerRead) {
-    const std::vector<UserRecord> block =
-        users.read_range(first, std::min(kNamesPerRead, count - first + 1));
-    for (size_t i = 0; i < block.size(); ++i)
-      entries.push_back({block[i].name, static_cast<int16_t>(first + static_cast<int32_t>(i))});
+    const std::vector<FixedText<30>> names =
+        users.read_fields(first, std::min(kNamesPerRead, count - first + 1), &UserRecord::name);
+    for (size_t i = 0; i < names.size(); ++i)
+      entries.push_back({names[i], static_cast<int16_t>(first + static_cast<int32_t>(i))});
   }
   return entries;
 }
@@ -142,11 +144,17 @@ bool index_is_sound(Board& board) {
   const int64_t length = index.length();
   const auto size = static_cast<int64_t>(kRecordSize<IndexEntry>);
   if (length % size != 0 && length % size != size - 1) return false;
-  const std::vector<IndexEntry> entries = index.read_all();
-  if (static_cast<int64_t>(entries.size()) < board.counters.user_count) return false;
-  for (size_t k = 0; k < entries.size(); ++k) {
-    if (entries[k].number < 1 || entries[k].number > board.counters.user_count) return false;
-    if (k > 0 && compare_names(entries[k - 1].name, entries[k].name) > 0) return false;
+  const int32_t entries = index.count();
+  const int16_t accounts = board.counters.user_count;
+  if (entries < accounts) return false;
+  // In pieces, so that a full index costs no more memory than a small one.
+  FixedText<30> last_name(std::string(kNameWidth, '\0'));
+  for (int32_t first = 1; first <= entries; first += kEntriesPerRead) {
+    for (const IndexEntry& entry : index.read_range(first, kEntriesPerRead)) {
+      if (entry.number < 1 || entry.number > accounts) return false;
+      if (compare_names(last_name, entry.name) > 0) return false;
+      last_name = entry.name;
+    }
   }
   return true;
 }

@@ -46,13 +46,14 @@ std::string response_path(const board::Board& b) {
 }
 
 // A rewrite killed halfway leaves its temporary file beside the file it was replacing (which it
-// never touched); the start-up clears them from the board's directories.
+// never touched); the start-up clears them from the directories of the files the board rewrites
+// whole: BBSDATA.@SC in the system directory, ALPHAUSR.@SC in the data directory. A file rewritten
+// whole in another directory adds that directory here.
 void remove_stale_temporaries(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
-  for (const std::string& directory :
-       {b.system_directory, b.config.data_directory, b.config.text_directory,
-        b.config.mail_directory, b.files[FileNameTable::kBatch]}) {
-    if (!directory.empty()) (void)dos.remove_stale_temporaries(directory);
+  (void)dos.remove_stale_temporaries(b.system_directory);
+  if (b.config.data_directory != b.system_directory) {
+    (void)dos.remove_stale_temporaries(b.config.data_directory);
   }
 }
 

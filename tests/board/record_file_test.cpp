@@ -91,6 +91,7 @@ TEST_F(RecordFileTest, CountsWholeRecordsAndTakesACutRecordForAbsent) {
   EXPECT_EQ(file.read(3), bob);
   EXPECT_EQ(file.read_range(2, 5), (std::vector<Sample>{nul_record<Sample>(), bob}));
   EXPECT_EQ(file.read_field(3, &Sample::large), 70000);
+  EXPECT_EQ(file.read_fields(1, 9, &Sample::small), (std::vector<int16_t>{-2, 0, -2}));
 
   // A record cut short at the end of the file is not a record.
   for (const size_t cut : {1U, 10U}) {
