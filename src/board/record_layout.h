@@ -104,7 +104,6 @@ struct FieldCodec<float> {
 // One field: its offset and the member of record R that holds it.
 template <class R, class T>
 struct Field {
-  using Record = R;
   using Type = T;
   static constexpr size_t kWidth = FieldCodec<T>::kWidth;
   size_t offset;
@@ -123,12 +122,12 @@ struct Field {
 // Bytes at the end of a record that no write puts and no read takes.
 struct NeverWritten {
   size_t offset;
-  size_t width_;
+  size_t size;
   template <class R>
   void put(std::string&, size_t, const R&) const {}
   template <class R>
   void get(std::string_view, size_t, R&) const {}
-  [[nodiscard]] constexpr size_t width() const { return width_; }
+  [[nodiscard]] constexpr size_t width() const { return size; }
 };
 
 template <class R, class T>
