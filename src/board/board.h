@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "board/activity_log.h"
 #include "board/board_config.h"
 #include "board/call_state.h"
 #include "board/file_name_table.h"
 #include "board/index_record.h"
+#include "board/line_buffer.h"
 #include "board/record_file.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
@@ -71,12 +73,19 @@ struct Board {
   ActivityLog activity;
   TerminalState terminal;
   std::string text_block = std::string(kTextBlockSize, ' ');
+  // The editor's document going in and out, and the quote buffer of a reply.
+  LineBuffer line_buffer;
   SharedFiles open;
   std::string system_directory = "\\TWBBS\\";
 
   // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
   std::function<void(Board&)> hot_key_menu;
   std::function<void(Board&)> redraw_status;
+  // Writing a letter (mail) for the parts of the board below mail on the ladder that need one:
+  // registration's validation letter, the user list and the message reader. The recipient's
+  // account number and the reply subject ("" for a new letter); whether a letter went out shows
+  // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
+  std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
 };
 
 }  // namespace tw::board

@@ -34,8 +34,8 @@ inline constexpr std::string_view kOutOfMemory = "out of memory";
 // RESPONSE.@SC needs building and RESP.EXE is missing or too small.
 [[nodiscard]] platform::ProgramEnd resp_missing(board::Board& board);
 
-// The call handler's report for an error number: the end-of-call code 3, the message to the
-// caller and the entry in the activity log.
+// The call handler's report for an error number: the call ends for a run-time error, with the
+// message to the caller and the entry in the activity log.
 void report_call_failure(board::Board& board, int error_number);
 
 // The end-of-call handler: "Error!  Error #" and the number on the local screen (with the
