@@ -317,7 +317,7 @@ void TerminalConsole::close(const Screen& last) {
   suspend();
   closed_ = true;
   // endwin() has put back what the terminal showed before; the board's last screen goes after
-  // it, drawn once more as plain lines, and the sysop's shell prompt follows it.
+  // it, drawn once more line by line, and the sysop's shell prompt follows it.
   const std::string text =
       last_screen_text(last, colours_ != ColourMode::kNone, [this](uint8_t byte) {
         char buffer[MB_LEN_MAX];
