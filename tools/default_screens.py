@@ -104,7 +104,7 @@ EDITFSED = [
     " /S    save the document         /A    abort it            /L    list it",
     " /Q    show the quote buffer     /Q5   quote line 5        /C    text colour",
     " /CLR  clear the document        /U    upload a file       /?    this help",
-    " A word that runs past the right edge moves down to the next line by itself.",
+    " Colours: | and a digit from 0 to 9.  Type || for a | that stays a |.",
     colour(5) + " Press any key to go back to your text." + colour(0),
 ]
 

@@ -37,7 +37,8 @@ class Document {
  public:
   // An empty document of max lines (1 to 45), insert and reflow on.
   explicit Document(int max_lines);
-  // Existing text in its stored form: colour codes become "|", reflow starts off. Lines longer
+  // Existing text in its stored form (see text_forms.h): colour codes become "|", a "|" of the
+  // text "||"; reflow starts off. Lines longer
   // than 78 characters are broken at a blank (the rest goes on a new line below) rather than cut;
   // lines that no longer fit below max are counted in lost_on_load().
   Document(int max_lines, const std::vector<std::string>& stored_lines);
@@ -87,7 +88,7 @@ class Document {
   void set_line(int n, std::string_view shown);
   // Empties the document and returns to page 0, line 1.
   void clear();
-  // Lines 1 to max in their stored form (trailing blanks removed, "|" as byte 3).
+  // Lines 1 to max in their stored form (trailing blanks removed, "|" as byte 3, "||" as "|").
   [[nodiscard]] std::vector<std::string> stored_lines() const;
 
  private:

@@ -16,6 +16,8 @@ std::string shown_form(std::string_view stored) {
   for (const char c : stored) {
     if (c == kColourCode) {
       shown += kColourMarker;
+    } else if (c == kColourMarker) {
+      shown.append(2, kColourMarker);
     } else if (c == kTab) {
       shown.append(kTabStop - shown.size() % kTabStop, ' ');
     } else if (is_text_byte(c)) {
@@ -33,9 +35,18 @@ bool has_unshowable_bytes(std::string_view stored) {
 }
 
 std::string stored_form(std::string_view shown) {
-  std::string stored = board::rtrim(shown);
-  for (char& c : stored) {
-    if (c == kColourMarker) c = kColourCode;
+  const std::string text = board::rtrim(shown);
+  std::string stored;
+  stored.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kColourMarker) {
+      stored += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == kColourMarker) {
+      stored += kColourMarker;
+      ++i;
+    } else {
+      stored += kColourCode;
+    }
   }
   return stored;
 }
@@ -44,6 +55,7 @@ int visible_length(std::string_view shown) {
   int length = 0;
   for (size_t i = 0; i < shown.size(); ++i) {
     if (shown[i] == kColourMarker && i + 1 < shown.size()) {
+      if (shown[i + 1] == kColourMarker) ++length;
       ++i;
     } else {
       ++length;

@@ -182,18 +182,23 @@ TEST(Document, LineOperations) {
 }
 
 TEST(Document, CentreTabAndTheirLimits) {
-  Document doc(45, {"  centre me  ", "|1red|0 and |2yellow|0", std::string(70, 'x')});
+  Document doc(45);
+  type(doc, "  centre me  ");
   doc.centre_line();
   EXPECT_EQ(doc.line(1), std::string(35, ' ') + "centre me");  // 39 - 9 / 2
   doc.down();
-  doc.centre_line();  // colour markers do not count
-  EXPECT_EQ(doc.line(2), std::string(39 - 14 / 2, ' ') + "|1red|0 and |2yellow|0");
+  type(doc, "|1red|0 and |2yellow|0 || pipe");
+  doc.centre_line();  // colour markers do not count; "||" shows one character
+  EXPECT_EQ(doc.line(2), std::string(39 - 21 / 2, ' ') + "|1red|0 and |2yellow|0 || pipe");
 
   // The blanks stop at the width instead of cutting the text.
-  Document marked(45, {std::string(30, 'x') + std::string(40, '|')});
+  std::string marked_text(30, 'x');
+  for (int i = 0; i < 20; ++i)
+    marked_text += "|1";
+  Document marked(45);
+  type(marked, marked_text);
   marked.centre_line();
-  EXPECT_EQ(marked.line(1).size(), 78u);
-  EXPECT_EQ(marked.line(1).substr(8), std::string(30, 'x') + std::string(40, '|'));
+  EXPECT_EQ(marked.line(1), std::string(8, ' ') + marked_text);
 
   Document tabs(45);
   EXPECT_EQ(tabs.tab(), Edit::kDone);  // column 1: indent by 9

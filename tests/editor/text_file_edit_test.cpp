@@ -41,20 +41,24 @@ TEST_F(TextFileEditTest, AFileIsEditedAndWrittenBackWithItsColourCodes) {
   test_pc.write_file(kFile,
                      "\x03"
                      "4Red\x03"
-                     "0 news\r\nsecond\r\n");
+                     "0 news\r\nsecond\r\ntype A.TXT | more\r\n");
   Dialogue d = edit_file();
   d.settle();
   EXPECT_EQ(cells(2, 1, 31), "Title:  c:\\twbbs\\text\\daily.txt");
   EXPECT_EQ(trimmed_row(5), "|4Red|0 news");
+  EXPECT_EQ(trimmed_row(7), "type A.TXT || more");
   EXPECT_EQ(cells(24, 62, 17), "Text File Editing");
   d.type(platform::extended_key(platform::scan::kDown) +
-         platform::extended_key(platform::scan::kEnd) + " line\r/s\r");
+         platform::extended_key(platform::scan::kEnd) + " line" +
+         platform::extended_key(platform::scan::kPgDn) +
+         platform::extended_key(platform::scan::kHome) + "/s\r");
   ASSERT_TRUE(d.expect("Saved!"));
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(test_pc.read_file(kFile),
             "\x03"
             "4Red\x03"
-            "0 news\r\nsecond line\r\n");
+            "0 news\r\nsecond line\r\ntype A.TXT | more\r\n")
+      << "colour codes come back as codes, a pipe as a pipe";
   EXPECT_TRUE(
       board.activity.contains("\r\x03"
                               "4FileEdit->" +
