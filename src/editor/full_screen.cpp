@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/fixed_text.h"
+#include "editor/key_actions.h"
 
 namespace tw::editor {
 
@@ -53,76 +54,6 @@ std::optional<EditResult> FullScreenEditor::handle(const EditorInput& input) {
   switch (input.key) {
     case EditorKey::kCallEnding:
       return ended();
-    case EditorKey::kType:
-      edited(doc_.type(input.ch));
-      break;
-    case EditorKey::kColour:
-      view_.notice(kColourMarkerText);
-      edited(doc_.type('|'));
-      break;
-    case EditorKey::kUp:
-      doc_.up();
-      break;
-    case EditorKey::kDown:
-      doc_.down();
-      break;
-    case EditorKey::kRight:
-      doc_.right();
-      break;
-    case EditorKey::kLeft:
-      doc_.left();
-      break;
-    case EditorKey::kHome:
-      doc_.home();
-      break;
-    case EditorKey::kEnd:
-      doc_.end();
-      break;
-    case EditorKey::kWordLeft:
-      doc_.word_left();
-      break;
-    case EditorKey::kWordRight:
-      doc_.word_right();
-      break;
-    case EditorKey::kPageUp:
-      doc_.page_up();
-      break;
-    case EditorKey::kPageDown:
-      doc_.page_down();
-      break;
-    case EditorKey::kDeleteChar:
-      doc_.delete_char();
-      break;
-    case EditorKey::kBackspace:
-      doc_.backspace();
-      break;
-    case EditorKey::kDeleteWord:
-      doc_.delete_word();
-      break;
-    case EditorKey::kBlankLine:
-      doc_.blank_line();
-      break;
-    case EditorKey::kDeleteLine:
-      doc_.delete_line();
-      break;
-    case EditorKey::kInsertLine:
-      edited(doc_.insert_line());
-      break;
-    case EditorKey::kUndeleteLine:
-      edited(doc_.undelete_line());
-      break;
-    case EditorKey::kCentre:
-      doc_.centre_line();
-      break;
-    case EditorKey::kTab:
-      edited(doc_.tab());
-      break;
-    case EditorKey::kToggleInsert:
-      doc_.toggle_insert();
-      break;
-    case EditorKey::kToggleReflow:
-      doc_.toggle_reflow();
-      break;
     case EditorKey::kMacro1:
       keys_.play_macro(1);
       return std::nullopt;
@@ -134,7 +65,13 @@ std::optional<EditResult> FullScreenEditor::handle(const EditorInput& input) {
       return std::nullopt;
     case EditorKey::kEnter:
       return enter();
+    case EditorKey::kColour:
+      view_.notice(kColourMarkerText);
+      break;
+    default:
+      break;
   }
+  if (const std::optional<Edit> edit = apply_key(doc_, input)) edited(*edit);
   view_.update(doc_);
   return std::nullopt;
 }

@@ -10,6 +10,7 @@
 
 #include "editor/document.h"
 #include "editor/editor_keys.h"
+#include "editor/key_actions.h"
 #include "editor/slash_commands.h"
 #include "editor/text_forms.h"
 
@@ -57,87 +58,12 @@ void run_command(Document& doc, int line) {
 }
 
 void apply(Document& doc, const EditorInput& input) {
-  switch (input.key) {
-    case EditorKey::kType:
-      (void)doc.type(input.ch);
-      break;
-    case EditorKey::kColour:
-      (void)doc.type('|');
-      break;
-    case EditorKey::kUp:
-      doc.up();
-      break;
-    case EditorKey::kDown:
-      doc.down();
-      break;
-    case EditorKey::kRight:
-      doc.right();
-      break;
-    case EditorKey::kLeft:
-      doc.left();
-      break;
-    case EditorKey::kHome:
-      doc.home();
-      break;
-    case EditorKey::kEnd:
-      doc.end();
-      break;
-    case EditorKey::kWordLeft:
-      doc.word_left();
-      break;
-    case EditorKey::kWordRight:
-      doc.word_right();
-      break;
-    case EditorKey::kPageUp:
-      doc.page_up();
-      break;
-    case EditorKey::kPageDown:
-      doc.page_down();
-      break;
-    case EditorKey::kDeleteChar:
-      doc.delete_char();
-      break;
-    case EditorKey::kBackspace:
-      doc.backspace();
-      break;
-    case EditorKey::kDeleteWord:
-      doc.delete_word();
-      break;
-    case EditorKey::kBlankLine:
-      doc.blank_line();
-      break;
-    case EditorKey::kDeleteLine:
-      doc.delete_line();
-      break;
-    case EditorKey::kInsertLine:
-      (void)doc.insert_line();
-      break;
-    case EditorKey::kUndeleteLine:
-      (void)doc.undelete_line();
-      break;
-    case EditorKey::kCentre:
-      doc.centre_line();
-      break;
-    case EditorKey::kTab:
-      (void)doc.tab();
-      break;
-    case EditorKey::kToggleInsert:
-      doc.toggle_insert();
-      break;
-    case EditorKey::kToggleReflow:
-      doc.toggle_reflow();
-      break;
-    case EditorKey::kEnter: {
-      const tw::editor::Enter entered = doc.enter();
-      if (entered.ended_line > 0) run_command(doc, entered.ended_line);
-      break;
-    }
-    case EditorKey::kMacro1:
-    case EditorKey::kMacro2:
-    case EditorKey::kRedraw:
-    case EditorKey::kCallEnding:
-      break;
+  if (input.key == EditorKey::kEnter) {
+    const tw::editor::Enter entered = doc.enter();
+    if (entered.ended_line > 0) run_command(doc, entered.ended_line);
+    return;
   }
+  (void)tw::editor::apply_key(doc, input);
 }
 
 }  // namespace
