@@ -4,10 +4,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "board/fixed_text.h"
+#include "board/record_layout.h"
 
 namespace tw::board {
 
@@ -15,29 +15,34 @@ namespace tw::board {
 enum class DropFileType : int16_t { kNone = 0, kChainTxt = 1, kDorinfo = 2, kDoorSys = 3 };
 
 struct DoorRecord {
-  static constexpr size_t kSize = 128;
-
-  FixedText<30> name;        // 0
-  FixedText<40> batch_file;  // 30: full DOS path
-  FixedText<12> created;     // 70: the first 12 characters of a DateStamp
+  FixedText<30> name;
+  FixedText<40> batch_file;  // full DOS path
+  FixedText<12> created;     // the first 12 characters of a DateStamp
   std::array<char, 25> unused_82{};
-  char restriction = ' ';      // 107: blank = none
-  int16_t security_level = 0;  // 108
-  int16_t needs_ansi = 0;      // 110: 0 or 1
-  int32_t times_used = 0;      // 112
-  int16_t reserved = 0;        // 116: 1 when the record is created
-  int16_t drop_file = 0;       // 118: a DropFileType
-  int16_t local_only = 0;      // 120: 0 or 1
+  FixedText<1> restriction;  // a blank means none
+  int16_t security_level = 0;
+  int16_t needs_ansi = 0;  // 0 or 1
+  int32_t times_used = 0;
+  int16_t reserved = 0;    // 1 when the record is created
+  int16_t drop_file = 0;   // a DropFileType
+  int16_t local_only = 0;  // 0 or 1
   std::array<char, 6> unused_122{};
 
   // The drop file as a type; a value outside 0..3 (a damaged record) means none.
-  [[nodiscard]] DropFileType drop_file_type() const;
-
-  // The 128 bytes as stored, and back. decode() takes exactly kSize bytes.
-  [[nodiscard]] std::string encode() const;
-  [[nodiscard]] static DoorRecord decode(std::string_view bytes);
+  [[nodiscard]] DropFileType drop_file_type() const {
+    return drop_file >= 0 && drop_file <= 3 ? static_cast<DropFileType>(drop_file)
+                                            : DropFileType::kNone;
+  }
 
   bool operator==(const DoorRecord&) const = default;
+
+  static constexpr auto kLayout = record_layout<128>(
+      field(0, &DoorRecord::name), field(30, &DoorRecord::batch_file),
+      field(70, &DoorRecord::created), field(82, &DoorRecord::unused_82),
+      field(107, &DoorRecord::restriction), field(108, &DoorRecord::security_level),
+      field(110, &DoorRecord::needs_ansi), field(112, &DoorRecord::times_used),
+      field(116, &DoorRecord::reserved), field(118, &DoorRecord::drop_file),
+      field(120, &DoorRecord::local_only), field(122, &DoorRecord::unused_122));
 };
 
 // The record of a door just created: "A New Door program!" running GENERIC.BAT in the batch

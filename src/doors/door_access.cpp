@@ -10,8 +10,8 @@ bool local_only_refused(const board::DoorRecord& door, const board::UserRecord& 
 bool door_open_to(const board::DoorRecord& door, const board::UserRecord& user, bool remote_call) {
   if (user.security_level < door.security_level) return false;
   if (local_only_refused(door, user, remote_call)) return false;
-  if (user.security_level >= kDoorSysopLevel || door.restriction == ' ') return true;
-  return user.restrictions.trimmed().find(door.restriction) != std::string::npos;
+  if (user.security_level >= kDoorSysopLevel || door.restriction.blank()) return true;
+  return user.restrictions.trimmed().find(door.restriction[0]) != std::string::npos;
 }
 
 }  // namespace tw::doors

@@ -27,7 +27,7 @@ using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
 
-constexpr size_t kBatchFileWidth = board::FixedText<40>::kWidth;
+constexpr size_t kBatchFileWidth = decltype(board::DoorRecord::batch_file)::kWidth;
 
 void box(board::Board& b, std::string_view text) {
   terminal::boxed_title(b, text, 4, 0, terminal::BoxStyle::kWhole);
@@ -136,13 +136,13 @@ void UtilitySession::change_restriction() {
   print_line(b, "Enter a new 'restriction character' for this door program.");
   const std::string entry = terminal::get_line(b, {.max_length = 1, .line_break = true});
   if (entry.empty()) {
-    door.restriction = ' ';
+    door.restriction = " ";
   } else if (!terminal::is_abort(entry) && static_cast<unsigned char>(entry[0]) > 27) {
-    door.restriction = entry[0];
+    door.restriction = entry.substr(0, 1);
   }
   new_line(b);
-  terminal::centred_line(
-      b, " Door restriction character is now: [" + std::string(1, door.restriction) + "] ", 8);
+  terminal::centred_line(b, " Door restriction character is now: [" + door.restriction.str() + "] ",
+                         8);
   write_door();
 }
 

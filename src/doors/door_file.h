@@ -7,11 +7,8 @@
 // goes up before the file grows and down after it shrinks, and a count beyond the file is cut
 // back to what the file holds. So a crash never hides or doubles a door that was there.
 
-#include <string>
-#include <vector>
-
 #include "board/door_record.h"
-#include "platform/dos/dos_files.h"
+#include "board/record_file.h"
 
 namespace tw::board {
 struct Board;
@@ -27,8 +24,8 @@ class DoorFile {
 
   [[nodiscard]] int count() const;
   // Door k, 1 to count().
-  [[nodiscard]] board::DoorRecord read(int number) const;
-  void write(int number, const board::DoorRecord& door);
+  [[nodiscard]] board::DoorRecord read(int number) const { return file_.read(number); }
+  void write(int number, const board::DoorRecord& door) { file_.write(number, door); }
 
   // The first door of an empty list: record 1 and a count of 1.
   void create_first(const board::DoorRecord& door);
@@ -38,16 +35,11 @@ class DoorFile {
   // file (and closes it) and leaves a count of 0.
   void remove(int number);
 
-  [[nodiscard]] const std::string& path() const { return path_; }
-
  private:
-  [[nodiscard]] std::vector<board::DoorRecord> read_all() const;
-  void rewrite(const std::vector<board::DoorRecord>& doors);
   void set_count(int count);
 
   board::Board& board_;
-  std::string path_;
-  platform::DosFile file_;
+  board::RecordFile<board::DoorRecord> file_;
 };
 
 }  // namespace tw::doors

@@ -97,7 +97,7 @@ void UtilitySession::show_settings() {
   print_line(
       b, colour(4) + " S " + colour(0) + " Run door LOCALLY only?:  " + yes_no(door.local_only));
   print_line(b, colour(4) + " R " + colour(0) + " Restriction character : [" +
-                    std::string(1, door.restriction) + "]");
+                    door.restriction.str() + "]");
   new_line(b);
   for (int n = 48; n <= 50; ++n)
     print_line(b, board::ResponseText(b, n));
@@ -184,11 +184,11 @@ void UtilitySession::list_doors() {
   int16_t lines = 0;
   for (int k = 1; k <= doors.count() && lines >= 0; ++k) {
     const board::DoorRecord d = doors.read(k);
-    const std::string text =
-        (k == current ? colour(9) : "") + board::ZeroPad(k, 2) + colour(d.local_only != 0 ? 2 : 5) +
-        "  " + d.name.str().substr(0, 25) + colour(0) + "    " +
-        board::ZeroPad(d.security_level, 2) + "      [" + std::string(1, d.restriction) + "]    " +
-        (d.needs_ansi != 0 ? "Yes" : "No.") + "   " + d.batch_file.str().substr(0, 25);
+    const std::string text = (k == current ? colour(9) : "") + board::ZeroPad(k, 2) +
+                             colour(d.local_only != 0 ? 2 : 5) + "  " + d.name.str().substr(0, 25) +
+                             colour(0) + "    " + board::ZeroPad(d.security_level, 2) + "      [" +
+                             d.restriction.str() + "]    " + (d.needs_ansi != 0 ? "Yes" : "No.") +
+                             "   " + d.batch_file.str().substr(0, 25);
     terminal::paged_line(b, text, terminal::kMayAbort, false, lines);
   }
   terminal::print_text(b, colour(0));

@@ -144,7 +144,7 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   const platform::SystemClock clock;
   std::string doors;
   for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
-    doors += door.encode();
+    doors += board::encode_record(door);
   if (!write_new_file(door_file, doors, error)) return error;
 
   for (const auto& install : installs) {

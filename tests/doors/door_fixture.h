@@ -41,25 +41,25 @@ class DoorBoardTest : public ::testing::Test {
   void set_doors(const std::vector<board::DoorRecord>& doors) {
     std::string bytes;
     for (const board::DoorRecord& d : doors)
-      bytes += d.encode();
+      bytes += board::encode_record(d);
     b.test_pc().write_file(kDoorData, bytes);
-    b.edit_counters([&doors](board::SystemCounters& c) {
-      c.door_count = static_cast<int16_t>(doors.size());
-    });
+    b.edit_counters(
+        [&doors](board::SystemCounters& c) { c.door_count = static_cast<int16_t>(doors.size()); });
   }
   // The door records the counters count, as on disk.
   std::vector<board::DoorRecord> doors() {
-    const std::string bytes = b.test_pc().file_exists(kDoorData)
-                                  ? b.test_pc().read_file(kDoorData)
-                                  : std::string();
+    const std::string bytes =
+        b.test_pc().file_exists(kDoorData) ? b.test_pc().read_file(kDoorData) : std::string();
     std::vector<board::DoorRecord> out;
     for (int k = 0; k < b.counters().door_count; ++k) {
-      out.push_back(board::DoorRecord::decode(std::string_view(bytes).substr(k * 128, 128)));
+      out.push_back(board::decode_record<board::DoorRecord>(
+          std::string_view(bytes).substr(static_cast<size_t>(k) * 128, 128)));
     }
     return out;
   }
   void write_batch(const board::DoorRecord& d) {
-    b.test_pc().write_file(d.batch_file.trimmed(), "@echo off\r\ndoor\r\nC:\r\ncd \\TWBBS\r\nBBS.BAT\r\n");
+    b.test_pc().write_file(d.batch_file.trimmed(),
+                           "@echo off\r\ndoor\r\nC:\r\ncd \\TWBBS\r\nBBS.BAT\r\n");
   }
 
   // The next start resumes a call of `account` at the main menu: a local one, or a remote one at

@@ -59,8 +59,7 @@ TEST_F(DoorMenuTest, ListsTheDoorsOpenToTheCallerAndLeavesForTheOneChosen) {
     ASSERT_EQ(::stat(b.test_pc().dos().resolve(file).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600) << file << " is the board's user's alone";
   }
-  const board::UnloadRecord unload =
-      board::parse_unload_record(b.test_pc().read_file(kUnloadFile));
+  const board::UnloadRecord unload = board::parse_unload_record(b.test_pc().read_file(kUnloadFile));
   EXPECT_EQ(unload.account_number, 2);
   EXPECT_NE(unload.activity.find("Ran Door --> Number Hunt"), std::string::npos);
 }

@@ -47,37 +47,36 @@ std::string lines(std::initializer_list<const char*> items) {
 }
 
 TEST(DropFiles, ChainTxtForARemoteCaller) {
-  EXPECT_EQ(chain_txt(remote_caller()),
-            lines({"7",
-                   "John Smith",
-                   "Boulder, Co",
-                   "Pork",
-                   "18",
-                   "MF",
-                   "0",
-                   "Aug 04, 1992 09:15 P",
-                   "80",
-                   "25",
-                   "30",
-                   "0",
-                   "0",
-                   "1",
-                   "1",
-                   "1830",
-                   "C:\\TWBBS\\TEXT\\",
-                   "C:\\TWBBS\\DATA\\",
-                   "C:\\TWBBS\\DATA\\CALLLOG.@SC",
-                   "38400",
-                   "1",
-                   "Tarnwick BBS",
-                   "The Sysop",
-                   "54000",
-                   "120",
-                   "100",
-                   "2",
-                   "300",
-                   "4",
-                   "8N1"}));
+  EXPECT_EQ(chain_txt(remote_caller()), lines({"7",
+                                               "John Smith",
+                                               "Boulder, Co",
+                                               "Pork",
+                                               "18",
+                                               "MF",
+                                               "0",
+                                               "Aug 04, 1992 09:15 P",
+                                               "80",
+                                               "25",
+                                               "30",
+                                               "0",
+                                               "0",
+                                               "1",
+                                               "1",
+                                               "1830",
+                                               "C:\\TWBBS\\TEXT\\",
+                                               "C:\\TWBBS\\DATA\\",
+                                               "C:\\TWBBS\\DATA\\CALLLOG.@SC",
+                                               "38400",
+                                               "1",
+                                               "Tarnwick BBS",
+                                               "The Sysop",
+                                               "54000",
+                                               "120",
+                                               "100",
+                                               "2",
+                                               "300",
+                                               "4",
+                                               "8N1"}));
   DropFileFacts sysop = remote_caller();
   sysop.security_level = 99;
   sysop.remote = false;
@@ -100,11 +99,36 @@ TEST(DropFiles, DorinfoSplitsNamesAtTheirFirstBlank) {
 }
 
 TEST(DropFiles, DoorSysOnARemoteAndALocalCall) {
-  EXPECT_EQ(door_sys(remote_caller()),
-            lines({"COM1:", "38400", "8", "1", "N", "Y", "Y", "N", "N", "JOHN SMITH",
-                   "None of your business.", "303  555-1234", "303  555-1234", "SECRET", "30",
-                   "12", "Aug 04, 1992 09:15 P", "1830", "30", "GR", "24", "N", " ", "7",
-                   "01/01/99", "7", "0", "0", "0", "0"}));
+  EXPECT_EQ(door_sys(remote_caller()), lines({"COM1:",
+                                              "38400",
+                                              "8",
+                                              "1",
+                                              "N",
+                                              "Y",
+                                              "Y",
+                                              "N",
+                                              "N",
+                                              "JOHN SMITH",
+                                              "None of your business.",
+                                              "303  555-1234",
+                                              "303  555-1234",
+                                              "SECRET",
+                                              "30",
+                                              "12",
+                                              "Aug 04, 1992 09:15 P",
+                                              "1830",
+                                              "30",
+                                              "GR",
+                                              "24",
+                                              "N",
+                                              " ",
+                                              "7",
+                                              "01/01/99",
+                                              "7",
+                                              "0",
+                                              "0",
+                                              "0",
+                                              "0"}));
   DropFileFacts local = remote_caller();
   local.remote = false;
   local.port_rate = 0;
@@ -123,18 +147,18 @@ TEST(DoorAccess, LevelLocalOnlyAndRestriction) {
   struct Case {
     int16_t door_level;
     int16_t local_only;
-    char restriction;
+    const char* restriction;
     int16_t user_level;
     const char* restrictions;
     bool remote;
     bool open;
   };
   const Case cases[] = {
-      {20, 0, ' ', 20, "", true, true},   {20, 0, ' ', 19, "", false, false},
-      {20, 1, ' ', 97, "", true, false},  {20, 1, ' ', 97, "", false, true},
-      {20, 1, ' ', 98, "", true, true},   {20, 0, 'X', 50, "AB", true, false},
-      {20, 0, 'X', 50, "AXB", true, true}, {20, 0, 'X', 98, "", true, true},
-      {99, 0, ' ', 98, "", false, false},
+      {20, 0, " ", 20, "", true, true},    {20, 0, " ", 19, "", false, false},
+      {20, 1, " ", 97, "", true, false},   {20, 1, " ", 97, "", false, true},
+      {20, 1, " ", 98, "", true, true},    {20, 0, "X", 50, "AB", true, false},
+      {20, 0, "X", 50, "AXB", true, true}, {20, 0, "X", 98, "", true, true},
+      {99, 0, " ", 98, "", false, false},
   };
   for (const Case& c : cases) {
     board::DoorRecord door;

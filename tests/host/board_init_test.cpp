@@ -50,15 +50,16 @@ TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
     EXPECT_EQ(read(twbbs / fs::path(file.path)), file.bytes) << file.path;
   }
   EXPECT_EQ(read(twbbs / "RESP.EXE"), read(fake_resp));
-  for (const fs::path program : {twbbs / "RESP.EXE", twbbs / "DOORS" / "NUMHUNT"}) {
+  for (const fs::path& program : {twbbs / "RESP.EXE", twbbs / "DOORS" / "NUMHUNT"}) {
     EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
   EXPECT_EQ(read(twbbs / "DOORS" / "DOSDOOR"), "door");
   // The sample doors are listed, each with its batch file in place.
   const std::string doors = read(twbbs / "DATA" / "DOORDATA.@SC");
-  ASSERT_EQ(doors.size(), board::new_board_counters().door_count * board::DoorRecord::kSize);
-  for (size_t at = 0; at < doors.size(); at += board::DoorRecord::kSize) {
-    const board::DoorRecord door = board::DoorRecord::decode(doors.substr(at, 128));
+  ASSERT_EQ(doors.size(),
+            board::new_board_counters().door_count * board::kRecordSize<board::DoorRecord>);
+  for (size_t at = 0; at < doors.size(); at += board::kRecordSize<board::DoorRecord>) {
+    const auto door = board::decode_record<board::DoorRecord>(doors.substr(at, 128));
     std::string below_c = door.batch_file.trimmed().substr(3);  // "C:\\" off
     std::replace(below_c.begin(), below_c.end(), '\\', '/');
     EXPECT_TRUE(fs::is_regular_file(dir / below_c)) << below_c;

@@ -20,11 +20,12 @@ TEST(HostLoop, AnExitEndsTheLoopAndAGoBatLeftOnTheDiskNeverRuns) {
   pc.write_file(kGoBat, "door\r\n");
   pc.write_file(kUnload, "1");
   int runs = 0;
-  const int status = HostLoop().run(pc.pc(), [&](Pc&) {
+  const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) {
     ++runs;
-    return runs < 3 ? ProgramEnd::restart() : ProgramEnd::exit(3);
+    return runs < 3 ? ProgramEnd::restart() : ProgramEnd::exit(3, "the reason");
   });
-  EXPECT_EQ(status, 3);
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(end.reason, "the reason");
   EXPECT_EQ(runs, 3);
   EXPECT_TRUE(pc.launcher()->runs().empty());
 }
@@ -36,7 +37,7 @@ TEST(HostLoop, LeavingForADoorRunsGoBatOnTheLineAndStartsTheProgramAgain) {
   pc.write_file("C:\\DOORS\\GAME.EXE", "");
   std::vector<std::string> seen;
   int runs = 0;
-  const int status = HostLoop().run(pc.pc(), [&](Pc&) -> ProgramEnd {
+  const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) -> ProgramEnd {
     ++runs;
     seen.push_back(pc.dos().current_path());
     if (runs == 1) {  // leaves for a door whose batch file forgets BBS.BAT and the way back
@@ -51,7 +52,7 @@ TEST(HostLoop, LeavingForADoorRunsGoBatOnTheLineAndStartsTheProgramAgain) {
     }
     return ProgramEnd::exit(9);
   });
-  EXPECT_EQ(status, 9);
+  EXPECT_EQ(end.status, 9);
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(seen, std::vector<std::string>(3, "C:\\TWBBS")) << "the directory is put back";
   const auto& children = pc.launcher()->runs();
@@ -74,8 +75,8 @@ TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
     throw RuntimeError(ErrorNumber::kDeviceUnavailable, "no pseudo-terminal for the line");
   });
   int runs = 0;
-  int status = -1;
-  EXPECT_NO_THROW(status = HostLoop().run(pc.pc(), [&](Pc&) {
+  ProgramEnd end;
+  EXPECT_NO_THROW(end = HostLoop().run(pc.pc(), [&](Pc&) {
     if (++runs == 1) {
       pc.write_file(kGoBat, "door\r\n");
       pc.write_file(kUnload, "state");
@@ -84,7 +85,7 @@ TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
     return ProgramEnd::exit(4);
   }));
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(end.status, 4);
   ASSERT_EQ(pc.launcher()->runs().size(), 1u);
   EXPECT_FALSE(pc.launcher()->runs()[0].end_by_ms.has_value()) << "no time limit";
 }

@@ -45,14 +45,14 @@ void run_door_batch(Pc& pc, const ProgramEnd& end) {
   }
 }
 
-int HostLoop::run(Pc& pc, const Program& program) {
+ProgramEnd HostLoop::run(Pc& pc, const Program& program) {
   for (;;) {
-    const ProgramEnd end = program(pc);
+    ProgramEnd end = program(pc);
     switch (end.kind) {
       case ProgramEnd::Kind::kRestart:
         break;
       case ProgramEnd::Kind::kExit:
-        return end.status;
+        return end;
       case ProgramEnd::Kind::kLeftForDoor:
         run_door_batch(pc, end);
         break;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace tw::platform {
 
@@ -21,6 +22,9 @@ struct ProgramEnd {
   };
   Kind kind = Kind::kExit;
   int status = 0;  // the exit status when the program exits
+  // Why the program refused to go on, for the sysop (the tarnwick command writes it to standard
+  // error once the console has given the terminal back); empty for an ordinary end.
+  std::string reason;
   // kLeftForDoor: the batch file to run (a DOS path), the state file the program wrote for its
   // return (GO.BAT runs only while it is there), and how long GO.BAT may keep the line, in
   // seconds (0: no limit); a door still running then is hung up.
@@ -28,10 +32,12 @@ struct ProgramEnd {
   std::string unload;
   int32_t time_limit_seconds = 0;
 
-  static ProgramEnd restart() { return {Kind::kRestart, 0, {}, {}, 0}; }
-  static ProgramEnd exit(int status) { return {Kind::kExit, status, {}, {}, 0}; }
+  static ProgramEnd restart() { return {Kind::kRestart, 0, {}, {}, {}, 0}; }
+  static ProgramEnd exit(int status, std::string reason = {}) {
+    return {Kind::kExit, status, std::move(reason), {}, {}, 0};
+  }
   static ProgramEnd left_for_door(std::string go_bat, std::string unload, int32_t seconds) {
-    return {Kind::kLeftForDoor, 0, std::move(go_bat), std::move(unload), seconds};
+    return {Kind::kLeftForDoor, 0, {}, std::move(go_bat), std::move(unload), seconds};
   }
 };
 
@@ -39,8 +45,8 @@ using Program = std::function<ProgramEnd(Pc&)>;
 
 class HostLoop {
  public:
-  // Returns the program's exit status once it exits.
-  int run(Pc& pc, const Program& program);
+  // Returns how the program ended once it exits.
+  ProgramEnd run(Pc& pc, const Program& program);
 };
 
 // What the loop does after the program left for a door: runs GO.BAT on the caller's line (when
