@@ -45,11 +45,11 @@ namespace {
 constexpr int kConnectSeconds = 30;  // DOSBox connects within a second or two of starting
 constexpr int kEndSeconds = 3;       // then SIGKILL for a DOSBox that will not end
 
-// Six timer ticks (about a third of a second) of waiting, as a DOS program:
-//   mov cx, 6 / again: sti / hlt / loop again / ret
+// Three timer ticks (about a sixth of a second) of waiting, as a DOS program:
+//   mov cx, 3 / again: sti / hlt / loop again / ret
 // DOSBox drops what its serial port still holds when it exits, so this runs after the door and
 // before DOSBox's own exit, and the door's last words reach the caller.
-constexpr unsigned char kPauseProgram[] = {0xB9, 0x06, 0x00, 0xFB, 0xF4, 0xE2, 0xFC, 0xC3};
+constexpr unsigned char kPauseProgram[] = {0xB9, 0x03, 0x00, 0xFB, 0xF4, 0xE2, 0xFC, 0xC3};
 
 int signal_pipe[2] = {-1, -1};
 
