@@ -55,6 +55,7 @@ bool UtilitySession::change_drop_file() {
   new_line(b);
   terminal::print_text(b, colour(3) + "Choose door format: [CR=No change]" + colour(0) + ": ");
   const std::string key = terminal::get_key(b, terminal::KeyMode::kHot);
+  new_line(b);
   board::DropFileType type = door.drop_file_type();
   if (key == "1") {
     type = board::DropFileType::kChainTxt;
