@@ -20,7 +20,9 @@ std::optional<std::filesystem::path> host_file(board::Board& b, std::string_view
   const std::optional<std::filesystem::path> host = b.pc.dos().try_resolve(path);
   if (!host) return std::nullopt;
   std::error_code ec;
-  return std::filesystem::weakly_canonical(*host, ec);
+  std::filesystem::path canonical = std::filesystem::weakly_canonical(*host, ec);
+  if (ec) return std::nullopt;
+  return canonical;
 }
 
 bool same_file(board::Board& b, std::string_view a, std::string_view other) {
