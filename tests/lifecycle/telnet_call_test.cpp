@@ -263,16 +263,49 @@ TEST(TelnetCall, GarbageNeitherCrashesNorStallsTheBoardAndTheTimeOutStillEndsThe
   }
 }
 
-TEST(TelnetCall, AMegabyteWithoutALineEndIsTakenAtTheLinesPace) {
+// More than every buffer between the caller and the name prompt holds (the modem's share, the
+// driver's receive ring, the name field), without a line end: the board takes it at the line's
+// pace, the modem never holds more than its share, and the prompt still answers.
+TEST(TelnetCall, ALongPasteWithoutALineEndIsTakenAtTheLinesPace) {
   TelnetBoard t;
   auto caller = t.call_in();
   ASSERT_FALSE(::testing::Test::HasFailure());
   caller->skip_received();
-  // 64 bytes a burst: a megabyte takes some 16400 of them.
-  ASSERT_TRUE(t.feed_until(*caller, std::string(1 << 20, 'm') + "\x18probe", "probe", 20000));
-  // The rest waited in the socket: the line held no more than it reads at a time.
+  // 64 bytes a burst: 64 KB takes some 1030 of them.
+  ASSERT_TRUE(t.feed_until(*caller, std::string(64 * 1024, 'm') + "\x18probe", "probe", 2000));
   EXPECT_LE(t.most_held, TelnetModemLine::kReadBelow);
   EXPECT_FALSE(t.d->finished());
+}
+
+// The caller sends a lot and hangs up before the board has read much of it: the call ends at
+// once, not once the board has read it all at the line's pace.
+TEST(TelnetCall, AHangUpEndsTheCallAtOnceWhateverTheCallerSentBeforeIt) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a megabyte pasted", std::string(1 << 20, 'm')},
+      {"64 KB", std::string(64 * 1024, 'k')},
+      {"a subnegotiation of 200 KB that never ends", "\xFF\xFA\x18" + std::string(200'000, 'S')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnetBoard t;
+    auto caller = t.ring();
+    ASSERT_TRUE(t.caller_gets(*caller, kAnsiQuestion));
+    size_t sent = 0;
+    for (int i = 0; i < 1000 && sent < c.bytes.size(); ++i) {
+      sent += caller->client.send(std::string_view(c.bytes).substr(sent));
+      t.pump();
+    }
+    ASSERT_EQ(sent, c.bytes.size());
+    caller->client.shut_send();
+    t.d->changed();
+    ASSERT_TRUE(t.d->run_to_end(5));
+    EXPECT_EQ(t.b.last_end()->kind, ProgramEnd::Kind::kRestart);
+    EXPECT_EQ(t.line->call(), nullptr);
+    EXPECT_EQ(t.call_log(), "");
+  }
 }
 
 // The caller hangs up at a prompt: the board sees the carrier go at its next read and ends the
