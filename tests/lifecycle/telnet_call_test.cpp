@@ -309,30 +309,38 @@ TEST(TelnetCall, AHangUpEndsTheCallAtOnceWhateverTheCallerSentBeforeIt) {
 }
 
 // The caller hangs up at a prompt: the board sees the carrier go at its next read and ends the
-// call the normal way, quietly while nobody is logged on, with "Drop carrier!" in the caller log
+// call the normal way: quietly while nobody is logged on, as pre-logon activity after a wrong
+// password (the password itself never logged), and with "Drop carrier!" in the caller log
 // (end-of-call code 2) once somebody is.
 TEST(TelnetCall, AHangUpAtAPromptEndsTheCallThroughTheNormalPath) {
   struct Step {
     std::string_view wait_for;
     std::string_view type;  // empty: the caller hangs up there
   };
+  enum class Logged { kNothing, kPreLogon, kTheCall };
   const struct {
     const char* where;
     std::vector<Step> steps;
-    bool logged_on;
+    Logged logged;
   } cases[] = {
-      {"at the ANSI question", {{kAnsiQuestion, ""}}, false},
-      {"at the name prompt", {{kAnsiQuestion, "N"}, {kNamePrompt, ""}}, false},
+      {"at the ANSI question", {{kAnsiQuestion, ""}}, Logged::kNothing},
+      {"at the name prompt", {{kAnsiQuestion, "N"}, {kNamePrompt, ""}}, Logged::kNothing},
       {"at the password prompt",
        {{kAnsiQuestion, "N"}, {kNamePrompt, "2\r"}, {"    Password: ", ""}},
-       false},
+       Logged::kNothing},
+      {"after a wrong password",
+       {{kAnsiQuestion, "N"},
+        {kNamePrompt, "2\r"},
+        {"    Password: ", "GUESS\r"},
+        {"Sorry, that was an invalid password..!", ""}},
+       Logged::kPreLogon},
       {"at the main menu",
        {{kAnsiQuestion, "N"},
         {kNamePrompt, "2\r"},
         {"    Password: ", "WALLABY\r"},
         {"Press [return] to continue .. ", "\r"},
         {"<Main menu><?/Hlp>: ", ""}},
-       true},
+       Logged::kTheCall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
@@ -350,15 +358,21 @@ TEST(TelnetCall, AHangUpAtAPromptEndsTheCallThroughTheNormalPath) {
     EXPECT_EQ(t.b.last_end()->kind, ProgramEnd::Kind::kRestart);
     const std::string log = t.call_log();
     const board::UserRecord after = t.b.user(2);
-    if (c.logged_on) {
-      EXPECT_NE(log.find("Drop carrier!"), std::string::npos) << log;
-      EXPECT_EQ(log.find("Inactivity"), std::string::npos) << log;
-      EXPECT_EQ(after.calls, before.calls + 1);
-      EXPECT_EQ(after.hack_count, 0);
-    } else {
-      EXPECT_EQ(log, "");
-      EXPECT_EQ(after.calls, before.calls);
+    switch (c.logged) {
+      case Logged::kNothing:
+        EXPECT_EQ(log, "");
+        break;
+      case Logged::kPreLogon:
+        EXPECT_NE(log.find("_[ Pre-logon activity ]_"), std::string::npos) << log;
+        EXPECT_EQ(log.find("GUESS"), std::string::npos) << log;
+        break;
+      case Logged::kTheCall:
+        EXPECT_NE(log.find("Drop carrier!"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Inactivity"), std::string::npos) << log;
+        EXPECT_EQ(after.hack_count, 0);
+        break;
     }
+    EXPECT_EQ(after.calls, before.calls + (c.logged == Logged::kTheCall ? 1 : 0));
   }
 }
 
