@@ -17,38 +17,76 @@ std::optional<int> parse_int(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// "HOST:PORT" after a listener's kind, with an IPv6 host in brackets.
+std::variant<Endpoint, std::string> parse_endpoint(const std::string& text, const std::string& kind) {
+  const std::string rest = text.substr(kind.size() + 1);
+  const size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return "expected " + kind + ":HOST:PORT, got \"" + text + "\"";
+  Endpoint endpoint;
+  endpoint.host = rest.substr(0, colon);
+  if (endpoint.host.size() >= 2 && endpoint.host.front() == '[' && endpoint.host.back() == ']') {
+    endpoint.host = endpoint.host.substr(1, endpoint.host.size() - 2);
+  }
+  const auto port = parse_int(std::string_view(rest).substr(colon + 1));
+  if (!port || *port < 1 || *port > 65535) {
+    return "the port in \"" + text + "\" must be a number from 1 to 65535";
+  }
+  endpoint.port = *port;
+  return endpoint;
+}
+
+std::string describe(const std::string& kind, const Endpoint& endpoint) {
+  const bool v6 = endpoint.host.find(':') != std::string::npos;
+  return kind + ":" + (v6 ? "[" + endpoint.host + "]" : endpoint.host) + ":" +
+         std::to_string(endpoint.port);
+}
+
+}  // namespace
+
 std::variant<LineSpec, std::string> parse_line_spec(const std::string& text) {
   LineSpec line_spec;
-  if (text.rfind("telnet:", 0) == 0) {
-    const std::string rest = text.substr(7);
-    const size_t colon = rest.rfind(':');
-    if (colon == std::string::npos) return "expected telnet:HOST:PORT, got \"" + text + "\"";
-    line_spec.kind = LineSpec::Kind::kTelnet;
-    line_spec.host = rest.substr(0, colon);
-    if (line_spec.host.size() >= 2 && line_spec.host.front() == '[' &&
-        line_spec.host.back() == ']') {
-      line_spec.host = line_spec.host.substr(1, line_spec.host.size() - 2);
-    }
-    const auto port = parse_int(std::string_view(rest).substr(colon + 1));
-    if (!port || *port < 1 || *port > 65535) {
-      return "the port in \"" + text + "\" must be a number from 1 to 65535";
-    }
-    line_spec.port = *port;
-    return line_spec;
-  }
   if (!text.empty() && text.front() == '/') {
     line_spec.kind = LineSpec::Kind::kDevice;
     line_spec.device = text;
     return line_spec;
   }
-  return "a line is telnet:HOST:PORT or a device path such as /dev/ttyS0, not \"" + text + "\"";
+  const std::string what =
+      "a line is telnet:HOST:PORT, ssh:HOST:PORT, both with a comma between, or a device path "
+      "such as /dev/ttyS0, not \"" +
+      text + "\"";
+  line_spec.kind = LineSpec::Kind::kModem;
+  size_t from = 0;
+  do {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    const std::string part = text.substr(from, comma - from);
+    from = comma + 1;
+    std::optional<Endpoint>* slot = nullptr;
+    std::string kind;
+    if (part.rfind("telnet:", 0) == 0) {
+      slot = &line_spec.telnet;
+      kind = "telnet";
+    } else if (part.rfind("ssh:", 0) == 0) {
+      slot = &line_spec.ssh;
+      kind = "ssh";
+    } else {
+      return what;
+    }
+    if (*slot) return "\"" + text + "\" names " + kind + " twice";
+    auto endpoint = parse_endpoint(part, kind);
+    if (auto* error = std::get_if<std::string>(&endpoint)) return *error;
+    *slot = std::get<Endpoint>(endpoint);
+  } while (from <= text.size());
+  return line_spec;
 }
 
 std::string describe(const LineSpec& line_spec) {
   if (line_spec.kind == LineSpec::Kind::kDevice) return line_spec.device.string();
-  const bool v6 = line_spec.host.find(':') != std::string::npos;
-  return "telnet:" + (v6 ? "[" + line_spec.host + "]" : line_spec.host) + ":" +
-         std::to_string(line_spec.port);
+  std::string text;
+  if (line_spec.telnet) text = describe("telnet", *line_spec.telnet);
+  if (line_spec.ssh) text += (text.empty() ? "" : ",") + describe("ssh", *line_spec.ssh);
+  return text;
 }
 
 std::string usage() {
@@ -58,9 +96,10 @@ std::string usage() {
          "      DIR/TWBBS). Refuses to touch a directory that already holds a board.\n"
          "  tarnwick run DIR [--com1 LINE] ... [--com4 LINE] [--rows 25|43|50] [--headless]\n"
          "      Runs the board in DIR with the sysop's console in this terminal.\n"
-         "      LINE is telnet:HOST:PORT (a virtual modem answering telnet callers; a new\n"
-         "      board answers on telnet:127.0.0.1:2323) or a serial device such as\n"
-         "      /dev/ttyS0 with a real modem on it.\n"
+         "      LINE is the virtual modem, answering telnet callers on telnet:HOST:PORT,\n"
+         "      SSH callers on ssh:HOST:PORT, or both (telnet:HOST:PORT,ssh:HOST:PORT; a new\n"
+         "      board answers on telnet:127.0.0.1:2323,ssh:127.0.0.1:2222), or a serial\n"
+         "      device such as /dev/ttyS0 with a real modem on it.\n"
          "      --rows     the height of the PC screen (default 25)\n"
          "      --headless run without a console: the screen is kept but not drawn\n"
          "  tarnwick --help\n";

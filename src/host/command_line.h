@@ -10,17 +10,26 @@
 
 namespace tw::host {
 
-// A COM port's line: a virtual modem answering telnet callers, or a host serial device.
+// Where the virtual modem listens for one kind of caller.
+struct Endpoint {
+  std::string host;  // "" for every address
+  int port = 0;
+  bool operator==(const Endpoint&) const = default;
+};
+
+// A COM port's line: the virtual modem answering telnet callers, SSH callers or both, or a host
+// serial device.
 struct LineSpec {
-  enum class Kind { kTelnet, kDevice };
-  Kind kind = Kind::kTelnet;
-  std::string host = "127.0.0.1";  // telnet
-  int port = 2323;                 // telnet
+  enum class Kind { kModem, kDevice };
+  Kind kind = Kind::kModem;
+  std::optional<Endpoint> telnet;  // modem
+  std::optional<Endpoint> ssh;     // modem
   std::filesystem::path device;    // device
   bool operator==(const LineSpec&) const = default;
 };
 
-// "telnet:HOST:PORT", "telnet::PORT" (all addresses), or a device path ("/dev/ttyS0").
+// "telnet:HOST:PORT" or "ssh:HOST:PORT" ("telnet::PORT" for all addresses), or both with a
+// comma between ("telnet:127.0.0.1:2323,ssh:127.0.0.1:2222"), or a device path ("/dev/ttyS0").
 [[nodiscard]] std::variant<LineSpec, std::string> parse_line_spec(const std::string& text);
 [[nodiscard]] std::string describe(const LineSpec& line_spec);
 

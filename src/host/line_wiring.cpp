@@ -5,6 +5,7 @@
 #include "platform/core/runtime_error.h"
 #include "platform/line/tty_line.h"
 #include "platform/modem/modem_line.h"
+#include "platform/modem/ssh_server.h"
 #include "platform/pc/pc.h"
 
 namespace tw::host {
@@ -43,9 +44,36 @@ std::variant<std::array<std::optional<LineSpec>, 4>, std::string> line_specs(
   return specs;
 }
 
+namespace {
+
+// The SSH side of a modem line, or null (reported) when it cannot open.
+std::unique_ptr<platform::SshServer> open_ssh(const Endpoint& endpoint,
+                                              const std::filesystem::path& host_key,
+                                              const std::string& port, bool alone,
+                                              std::ostream& messages) {
+  auto opened = platform::SshServer::open(endpoint.host, endpoint.port, host_key);
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    messages << "tarnwick: " << port << ": " << *error
+             << (alone ? "; the board runs without this line\n"
+                       : "; the line answers telnet callers alone\n");
+    return nullptr;
+  }
+  auto server = std::move(std::get<std::unique_ptr<platform::SshServer>>(opened));
+  if (server->key_created()) {
+    messages << "tarnwick: " << port << ": made a new SSH host key, " << server->key_file().string()
+             << "\n";
+  }
+  messages << "tarnwick: " << port << ": SSH host key fingerprint " << server->fingerprint()
+           << "\n";
+  return server;
+}
+
+}  // namespace
+
 std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& specs,
-                                const platform::ModemSettings& modem, const platform::Clock& clock,
-                                std::ostream& messages) {
+                                const platform::ModemSettings& modem,
+                                const std::filesystem::path& ssh_host_key,
+                                const platform::Clock& clock, std::ostream& messages) {
   std::vector<ComLine> lines;
   for (size_t i = 0; i < specs.size(); ++i) {
     if (!specs[i]) continue;
@@ -53,11 +81,20 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
     line.com = static_cast<int>(i + 1);
     line.line_spec = *specs[i];
     const std::string port = "COM" + std::to_string(line.com);
-    if (line.line_spec.kind == LineSpec::Kind::kTelnet) {
+    if (line.line_spec.kind == LineSpec::Kind::kModem) {
+      const auto& telnet = line.line_spec.telnet;
+      std::unique_ptr<platform::SshServer> ssh;
+      if (line.line_spec.ssh) {
+        ssh = open_ssh(*line.line_spec.ssh, ssh_host_key, port, !telnet, messages);
+        if (!ssh && !telnet) continue;
+      }
       platform::ModemSettings settings = modem;
-      settings.host = line.line_spec.host;
-      settings.port = line.line_spec.port;
-      auto opened = platform::TelnetModemLine::open(settings, clock);
+      settings.telnet = telnet.has_value();
+      if (telnet) {
+        settings.host = telnet->host;
+        settings.port = telnet->port;
+      }
+      auto opened = platform::TelnetModemLine::open(settings, clock, std::move(ssh));
       if (auto* error = std::get_if<std::string>(&opened)) {
         messages << "tarnwick: " << port << ": " << *error
                  << "; the board runs without this line\n";
@@ -83,10 +120,13 @@ void attach_lines(platform::Pc& pc, std::vector<ComLine> lines) {
   for (ComLine& line : lines) {
     const std::string port = "COM" + std::to_string(line.com);
     const size_t slot = static_cast<size_t>(line.com - 1);
-    host_line->parts[slot] = port + " " + line.backend->describe();
-    if (auto* modem = dynamic_cast<platform::TelnetModemLine*>(line.backend.get())) {
-      modem->set_status_listener([host_line, slot, port](const std::string& status) {
-        host_line->parts[slot] = port + " " + status;
+    std::string key;
+    auto* modem = dynamic_cast<platform::TelnetModemLine*>(line.backend.get());
+    if (modem && !modem->ssh_fingerprint().empty()) key = "  SSH key " + modem->ssh_fingerprint();
+    host_line->parts[slot] = port + " " + line.backend->describe() + key;
+    if (modem) {
+      modem->set_status_listener([host_line, slot, port, key](const std::string& status) {
+        host_line->parts[slot] = port + " " + status + key;
         host_line->show();
       });
     }

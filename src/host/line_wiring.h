@@ -5,6 +5,7 @@
 // logons still work).
 
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -34,14 +35,22 @@ struct ComLine {
   std::unique_ptr<platform::LineBackend> backend;
 };
 
+// The file of the board's SSH host key, in the board directory beside tarnwick.conf.
+inline constexpr const char* kSshHostKeyFile = "ssh_host_ed25519_key";
+
 // Opens the lines; each that fails is reported on `messages` ("COM1: cannot listen on ...").
-// The lines keep a reference to `clock`, which must outlive them (the PC's own clock).
+// A modem line whose SSH side cannot open answers telnet alone, if it has telnet. The SSH host
+// key is `ssh_host_key` (made there the first time); its fingerprint is reported too, so the
+// sysop can publish it. The lines keep a reference to `clock`, which must outlive them (the PC's
+// own clock).
 [[nodiscard]] std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& specs,
                                               const platform::ModemSettings& modem,
+                                              const std::filesystem::path& ssh_host_key,
                                               const platform::Clock& clock, std::ostream& messages);
 
 // Hands the lines to the PC, which keeps them for the life of the process, and shows their
-// state on the host line ("COM1 telnet 127.0.0.1:2323 idle").
+// state on the host line ("COM1 telnet 127.0.0.1:2323 idle", and after an SSH line its key's
+// fingerprint: "... idle  SSH key SHA256:...").
 void attach_lines(platform::Pc& pc, std::vector<ComLine> lines);
 
 }  // namespace tw::host

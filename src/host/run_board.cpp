@@ -52,8 +52,9 @@ int run_board(const RunOptions& options) {
   devices.clock = std::make_unique<platform::SystemClock>();
   // The lines are opened before the console takes the terminal, so their messages stay
   // readable; they live in the PC, which owns the clock they run on.
-  std::vector<ComLine> lines = open_lines(
-      std::get<0>(specs), std::get<platform::ModemSettings>(modem), *devices.clock, std::cerr);
+  std::vector<ComLine> lines =
+      open_lines(std::get<0>(specs), std::get<platform::ModemSettings>(modem),
+                 options.board / kSshHostKeyFile, *devices.clock, std::cerr);
   devices.rows = options.rows;
   devices.headless = options.headless;
   if (!options.headless) {

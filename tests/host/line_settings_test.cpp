@@ -17,6 +17,14 @@ namespace {
 using platform::CharsetMode;
 using platform::ModemSettings;
 
+// A modem line on loopback; port 0 takes any free port, -1 leaves that side out.
+LineSpec modem_line(int telnet_port, int ssh_port = -1) {
+  LineSpec spec;
+  if (telnet_port >= 0) spec.telnet = Endpoint{"127.0.0.1", telnet_port};
+  if (ssh_port >= 0) spec.ssh = Endpoint{"127.0.0.1", ssh_port};
+  return spec;
+}
+
 HostSettings settings_of(std::initializer_list<std::pair<const char*, const char*>> values) {
   HostSettings settings;
   for (const auto& [key, value] : values)
@@ -39,8 +47,38 @@ TEST(LineSettings, ANewBoardsFileGivesTheDefaults) {
   ASSERT_TRUE((std::holds_alternative<std::array<std::optional<LineSpec>, 4>>(specs)));
   const auto& ports = std::get<0>(specs);
   ASSERT_TRUE(ports[0]);
-  EXPECT_EQ(describe(*ports[0]), "telnet:127.0.0.1:2323");
+  EXPECT_EQ(describe(*ports[0]), "telnet:127.0.0.1:2323,ssh:127.0.0.1:2222");
   EXPECT_FALSE(ports[1] || ports[2] || ports[3]);
+}
+
+TEST(LineSettings, LineSpecsAndTheirErrors) {
+  const std::pair<const char*, LineSpec> good[] = {
+      {"telnet:127.0.0.1:2323", modem_line(2323)},
+      {"ssh:127.0.0.1:2222", modem_line(-1, 2222)},
+      {"ssh:127.0.0.1:2222,telnet:127.0.0.1:23", modem_line(23, 2222)},
+  };
+  for (const auto& [text, expected] : good) {
+    auto parsed = parse_line_spec(text);
+    ASSERT_TRUE(std::holds_alternative<LineSpec>(parsed)) << text;
+    EXPECT_EQ(std::get<LineSpec>(parsed), expected) << text;
+  }
+  auto v6 = std::get<LineSpec>(parse_line_spec("telnet::2323,ssh:[::1]:22"));
+  EXPECT_EQ(v6.telnet, (Endpoint{"", 2323}));
+  EXPECT_EQ(v6.ssh, (Endpoint{"::1", 22}));
+  EXPECT_EQ(describe(v6), "telnet::2323,ssh:[::1]:22");
+
+  const std::pair<const char*, const char*> bad[] = {
+      {"ssh:127.0.0.1", "expected ssh:HOST:PORT, got \"ssh:127.0.0.1\""},
+      {"ssh:127.0.0.1:0", "the port in \"ssh:127.0.0.1:0\" must be a number from 1 to 65535"},
+      {"telnet::23,telnet::24", "\"telnet::23,telnet::24\" names telnet twice"},
+      {"telnet::23,", "a line is telnet:HOST:PORT, ssh:HOST:PORT, both with a comma between, or a "
+                      "device path such as /dev/ttyS0, not \"telnet::23,\""},
+  };
+  for (const auto& [text, message] : bad) {
+    auto parsed = parse_line_spec(text);
+    ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
+    EXPECT_EQ(std::get<std::string>(parsed), message);
+  }
 }
 
 TEST(LineSettings, ValuesAndTheirErrors) {
@@ -93,11 +131,12 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
   const int port = std::get<platform::TcpListener>(taken).port();
   std::array<std::optional<LineSpec>, 4> specs;
   specs[0] = std::get<LineSpec>(parse_line_spec("telnet:127.0.0.1:" + std::to_string(port)));
-  specs[1] = LineSpec{LineSpec::Kind::kTelnet, "127.0.0.1", 0, {}};  // any free port
+  specs[1] = modem_line(0);
   specs[2] = std::get<LineSpec>(parse_line_spec("/dev/no-such-tty"));
   platform::VirtualClock clock;
+  tw::testing::TempDir dir;
   std::ostringstream messages;
-  auto lines = open_lines(specs, ModemSettings{}, clock, messages);
+  auto lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, clock, messages);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].com, 2);
   EXPECT_TRUE(messages.str().starts_with(
@@ -105,14 +144,30 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
       ": Address already in use; the board runs without this "
       "line\ntarnwick: COM3: "))
       << messages.str();
+
+  // An SSH side that cannot listen leaves a line with telnet answering telnet alone, and a line
+  // without telnet out.
+  specs = {};
+  specs[0] = modem_line(0, port);
+  specs[1] = modem_line(-1, port);
+  messages.str("");
+  lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, clock, messages);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].com, 1);
+  const std::string refused = "SSH: cannot listen on 127.0.0.1:" + std::to_string(port) +
+                              ": Address already in use";
+  EXPECT_EQ(messages.str(), "tarnwick: COM1: " + refused +
+                                "; the line answers telnet callers alone\ntarnwick: COM2: " +
+                                refused + "; the board runs without this line\n");
+  EXPECT_EQ(lines[0].backend->describe().find("ssh"), std::string::npos);
 }
 
 TEST(LineSettings, TheHostLineFollowsTheLinesState) {
   tw::testing::BarePc bench;
   std::array<std::optional<LineSpec>, 4> specs;
-  specs[0] = LineSpec{LineSpec::Kind::kTelnet, "127.0.0.1", 0, {}};
+  specs[0] = modem_line(0);
   std::ostringstream messages;
-  auto lines = open_lines(specs, ModemSettings{}, bench.clock(), messages);
+  auto lines = open_lines(specs, ModemSettings{}, {}, bench.clock(), messages);
   ASSERT_EQ(lines.size(), 1u);
   const std::string port =
       std::to_string(dynamic_cast<platform::TelnetModemLine&>(*lines[0].backend).port());
@@ -123,6 +178,41 @@ TEST(LineSettings, TheHostLineFollowsTheLinesState) {
   bench.pc().io().out(0x3FC, 0x01);                                    // DTR on at the UART
   bench.pc().wait(0);
   EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle");
+}
+
+}  // namespace
+}  // namespace tw::host
+
+namespace tw::host {
+namespace {
+
+TEST(LineSettings, AnSshLineMakesItsKeyOnceAndShowsItsFingerprint) {
+  tw::testing::BarePc bench;
+  tw::testing::TempDir dir;
+  const std::filesystem::path key = dir.path() / kSshHostKeyFile;
+  std::array<std::optional<LineSpec>, 4> specs;
+  specs[0] = modem_line(0, 0);
+  std::string fingerprint;
+  for (const bool first : {true, false}) {
+    std::ostringstream messages;
+    auto lines = open_lines(specs, ModemSettings{}, key, bench.clock(), messages);
+    ASSERT_EQ(lines.size(), 1u);
+    auto& line = dynamic_cast<platform::TelnetModemLine&>(*lines[0].backend);
+    if (first) fingerprint = line.ssh_fingerprint();
+    EXPECT_TRUE(fingerprint.starts_with("SHA256:")) << fingerprint;
+    EXPECT_EQ(line.ssh_fingerprint(), fingerprint);  // the same key the second time
+    EXPECT_EQ(messages.str(),
+              (first ? "tarnwick: COM1: made a new SSH host key, " + key.string() + "\n" : "") +
+                  "tarnwick: COM1: SSH host key fingerprint " + fingerprint + "\n");
+    if (!first) {
+      const std::string telnet = std::to_string(line.port());
+      const std::string ssh = std::to_string(line.ssh_port());
+      attach_lines(bench.pc(), std::move(lines));
+      EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + telnet +
+                                                   " ssh 127.0.0.1:" + ssh +
+                                                   " idle (DTR low)  SSH key " + fingerprint);
+    }
+  }
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ TEST_F(LineTest, WithoutTheGateTheModemRingsOnceTheTerminalTypeIsKnown) {
   board_sends("ATA\r");
   ASSERT_TRUE(board_gets("CONNECT"));
   ASSERT_NE(line->call(), nullptr);
-  EXPECT_TRUE(line->call()->session().utf8());
+  EXPECT_TRUE(line->call()->utf8());
 }
 
 TEST_F(LineTest, AnAddressThatCallsTooOftenIsTurnedAwayForAWhile) {

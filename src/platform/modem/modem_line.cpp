@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/modem/telnet_connection.h"
+
 namespace tw::platform {
 
 namespace {
@@ -23,24 +25,31 @@ bool readable(short revents) {
 
 // The caller has closed the connection (or it failed): whatever it still holds is not read.
 bool hung_up(short revents) {
-  return (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+  return (revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 }  // namespace
 
 std::variant<std::unique_ptr<TelnetModemLine>, std::string> TelnetModemLine::open(
-    const ModemSettings& settings, const Clock& clock) {
-  auto listener = TcpListener::open(settings.host, settings.port);
-  if (auto* error = std::get_if<std::string>(&listener)) return *error;
+    const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh) {
+  TcpListener listener;
+  if (settings.telnet) {
+    auto opened = TcpListener::open(settings.host, settings.port);
+    if (auto* error = std::get_if<std::string>(&opened)) return *error;
+    listener = std::move(std::get<TcpListener>(opened));
+  } else if (!ssh) {
+    return std::string("the line listens for neither telnet nor SSH callers");
+  }
   return std::unique_ptr<TelnetModemLine>(
-      new TelnetModemLine(settings, clock, std::move(std::get<TcpListener>(listener))));
+      new TelnetModemLine(settings, clock, std::move(listener), std::move(ssh)));
 }
 
 TelnetModemLine::TelnetModemLine(const ModemSettings& settings, const Clock& clock,
-                                 TcpListener listener)
+                                 TcpListener listener, std::unique_ptr<SshServer> ssh)
     : settings_(settings),
       clock_(clock),
       listener_(std::move(listener)),
+      ssh_(std::move(ssh)),
       modem_(clock, *this, settings.connect_speed),
       limiter_(ConnectionLimiter::Rule{settings.limit_calls,
                                        int64_t{settings.limit_window_seconds} * 1000,
@@ -77,19 +86,34 @@ bool TelnetModemLine::can_transmit() const {
 
 TelnetModemLine::StatusKey TelnetModemLine::status_key() const {
   const HayesModem::LineState state = modem_.line_state();
-  const TelnetConnection* party = state == HayesModem::LineState::kConnected ? call_.get()
+  const CallerConnection* party = state == HayesModem::LineState::kConnected ? call_.get()
                                   : state == HayesModem::LineState::kRinging ? ringing_.get()
                                                                              : nullptr;
   return {state, modem_.off_hook(), modem_.dtr(), party};
 }
 
+namespace {
+
+// "10.0.0.5", or "10.0.0.5 over ssh as NAME".
+std::string party_text(const CallerConnection* party) {
+  if (!party) return "?";
+  std::string text = party->address();
+  if (party->protocol() != "telnet") text += " over " + std::string(party->protocol());
+  if (!party->user_name().empty()) text += " as " + std::string(party->user_name());
+  return text;
+}
+
+}  // namespace
+
 std::string TelnetModemLine::describe() const {
-  std::string text = "telnet " + listener_.describe() + " ";
+  std::string text;
+  if (settings_.telnet) text = "telnet " + listener_.describe() + " ";
+  if (ssh_) text += "ssh " + ssh_->listener().describe() + " ";
   switch (modem_.line_state()) {
     case HayesModem::LineState::kConnected:
-      return text + "call from " + (call_ ? call_->address() : "?");
+      return text + "call from " + party_text(call_.get());
     case HayesModem::LineState::kRinging:
-      return text + "ringing for " + (ringing_ ? ringing_->address() : "?");
+      return text + "ringing for " + party_text(ringing_.get());
     case HayesModem::LineState::kIdle:
       break;
   }
@@ -163,7 +187,7 @@ void TelnetModemLine::begin_lending() {
   lending_ = true;
   from_caller_.clear();
   if (!call_) return;
-  call_->session().set_transparent(true);
+  call_->set_transparent(true);
   call_->set_data_handler([this](std::string_view bytes) { from_caller_.append(bytes); });
 }
 
@@ -173,7 +197,7 @@ void TelnetModemLine::end_lending() {
   lending_ = false;
   from_caller_.clear();
   if (!call_) return;
-  call_->session().set_transparent(false);
+  call_->set_transparent(false);
   call_->set_data_handler([this](std::string_view bytes) { hold_for_board(bytes); });
 }
 
@@ -217,9 +241,15 @@ std::string TelnetModemLine::take_from_caller(size_t max) {
 
 // --- Arrivals.
 
-void TelnetModemLine::arrive(TcpListener::Accepted accepted) {
-  auto connection =
-      std::make_unique<TelnetConnection>(accepted.fd, accepted.address, settings_.charset);
+void TelnetModemLine::arrive(TcpListener::Accepted accepted, bool ssh) {
+  std::unique_ptr<CallerConnection> connection;
+  if (ssh) {
+    connection = ssh_->connect(accepted.fd, accepted.address, settings_.charset);
+    if (!connection) return;
+  } else {
+    connection =
+        std::make_unique<TelnetConnection>(accepted.fd, accepted.address, settings_.charset);
+  }
   const bool limited =
       settings_.limit && (settings_.limit_loopback || !is_loopback_address(accepted.address));
   if (limited && !limiter_.admit(accepted.address, now())) {
@@ -241,7 +271,7 @@ void TelnetModemLine::arrive(TcpListener::Accepted accepted) {
     for (char c : bytes)
       v->gate.feed(static_cast<uint8_t>(c));
   });
-  v->connection->session().start();
+  v->connection->start();
   if (settings_.esc_gate) v->connection->send_text(kGatePrompt);
   visitors_.push_back(std::move(visitor));
 }
@@ -263,24 +293,28 @@ void TelnetModemLine::make_room_for(const std::string& address) {
       quietest = it;
     }
   }
-  depart(std::move((*quietest)->connection), kGateTimeout);
+  // An SSH visitor still in the handshake could not hear the goodbye yet: it just goes.
+  if ((*quietest)->connection->established()) {
+    depart(std::move((*quietest)->connection), kGateTimeout);
+  }
   visitors_.erase(quietest);
 }
 
 bool TelnetModemLine::ready_to_ring(const Visitor& visitor) const {
+  if (!visitor.connection->established()) return false;
   if (settings_.esc_gate && !visitor.gate.passed()) return false;
-  return visitor.connection->session().terminal_type_settled() ||
+  return visitor.connection->terminal_type_settled() ||
          now() - visitor.arrived_ms >= kTerminalTypeWaitMs;
 }
 
 std::optional<int64_t> TelnetModemLine::visitor_deadline(const Visitor& visitor) const {
   // Before the gate only its own time-out can change anything: the wait for the terminal type
   // runs out while the caller sits at the prompt, and a deadline already past would wake every
-  // wait at once until the caller types or is let go.
-  if (settings_.esc_gate && !visitor.gate.passed()) {
-    return visitor.arrived_ms + int64_t{settings_.esc_gate_seconds} * 1000;
+  // wait at once until the caller types or is let go. The same time bounds an SSH handshake.
+  if (!visitor.connection->established() || (settings_.esc_gate && !visitor.gate.passed())) {
+    return visitor.arrived_ms + gate_ms();
   }
-  if (!visitor.connection->session().terminal_type_settled()) {
+  if (!visitor.connection->terminal_type_settled()) {
     return visitor.arrived_ms + kTerminalTypeWaitMs;
   }
   return std::nullopt;
@@ -289,21 +323,22 @@ std::optional<int64_t> TelnetModemLine::visitor_deadline(const Visitor& visitor)
 void TelnetModemLine::serve_visitors(const PollSet& set) {
   for (size_t i = 0; i < visitors_.size();) {
     Visitor& v = *visitors_[i];
-    TelnetConnection& c = *v.connection;
+    CallerConnection& c = *v.connection;
     bool gone = false;
     const short revents = events_of(set, c);
     if (hung_up(revents)) {
       gone = true;
-    } else if (readable(revents)) {
+    } else if (readable(revents) || c.needs_service(true)) {
       gone = !c.read_some(kReadBelow);
     }
     if (!gone && (revents & POLLOUT)) gone = !c.flush();
-    if (gone) {
+    const bool overdue = now() - v.arrived_ms >= gate_ms();
+    // A handshake that has not ended within the gate's time ends here, without a word.
+    if (gone || (overdue && !c.established())) {
       visitors_.erase(visitors_.begin() + static_cast<long>(i));
       continue;
     }
-    if (settings_.esc_gate && !v.gate.passed() &&
-        now() - v.arrived_ms >= int64_t{settings_.esc_gate_seconds} * 1000) {
+    if (settings_.esc_gate && !v.gate.passed() && overdue) {
       depart(std::move(v.connection), kGateTimeout);
       visitors_.erase(visitors_.begin() + static_cast<long>(i));
       continue;
@@ -320,7 +355,7 @@ void TelnetModemLine::ring_for_ready_visitor() {
       ++i;
       continue;
     }
-    std::unique_ptr<TelnetConnection> connection = std::move(v.connection);
+    std::unique_ptr<CallerConnection> connection = std::move(v.connection);
     visitors_.erase(visitors_.begin() + static_cast<long>(i));
     if (!ringing_ && modem_.incoming_call()) {
       ringing_ = std::move(connection);
@@ -337,7 +372,8 @@ void TelnetModemLine::ring_for_ready_visitor() {
 void TelnetModemLine::serve_ringing(const PollSet& set) {
   if (!ringing_) return;
   const short revents = events_of(set, *ringing_);
-  bool gone = hung_up(revents) || (readable(revents) && !ringing_->read_some(kReadBelow));
+  bool gone = hung_up(revents) || ((readable(revents) || ringing_->needs_service(true)) &&
+                                   !ringing_->read_some(kReadBelow));
   if (!gone && (revents & POLLOUT)) gone = !ringing_->flush();
   if (gone) {
     ringing_.reset();
@@ -355,10 +391,8 @@ void TelnetModemLine::serve_call(const PollSet& set) {
     // read (in the socket and in the modem) is lost with the call, as in a modem's buffer.
     // Reading it first would hold the only line for as long as the board takes to read it.
     gone = true;
-  } else if (!gone && (revents & POLLIN)) {
-    const size_t lent_room =
-        from_caller_.size() < kReadBelow ? kReadBelow - from_caller_.size() : 0;
-    gone = !call_->read_some(lending_ ? lent_room : kReadPerWait);
+  } else if (!gone && ((revents & POLLIN) || call_->needs_service(reads_call()))) {
+    gone = !call_->read_some(lending_ ? lent_room() : kReadPerWait);
   }
   if (gone) {
     call_.reset();
@@ -374,7 +408,7 @@ void TelnetModemLine::serve_call(const PollSet& set) {
 // --- Departures: the last text goes out, then a FIN; the socket closes when the caller has
 // closed too or the time is up.
 
-void TelnetModemLine::depart(std::unique_ptr<TelnetConnection> connection, std::string_view text) {
+void TelnetModemLine::depart(std::unique_ptr<CallerConnection> connection, std::string_view text) {
   if (!text.empty()) connection->send_text(text);
   connection->shut_output();
   connection->set_data_handler({});
@@ -384,18 +418,18 @@ void TelnetModemLine::depart(std::unique_ptr<TelnetConnection> connection, std::
 
 void TelnetModemLine::serve_departures(const PollSet& set) {
   std::erase_if(departures_, [&](Departure& d) {
-    TelnetConnection& c = *d.connection;
+    CallerConnection& c = *d.connection;
     if (now() >= d.deadline_ms) return true;
     const short revents = events_of(set, c);
     if ((revents & POLLOUT) && !c.flush()) return true;
-    if (readable(revents) && !c.read_some(kReadBelow)) return true;
+    if ((readable(revents) || c.needs_service(true)) && !c.read_some(kReadBelow)) return true;
     return false;
   });
 }
 
 // --- The wait.
 
-short TelnetModemLine::events_of(const PollSet& set, const TelnetConnection& connection) {
+short TelnetModemLine::events_of(const PollSet& set, const CallerConnection& connection) {
   if (connection.poll_index < 0) return 0;
   const short revents = set.revents(static_cast<size_t>(connection.poll_index));
   if (revents != 0) active_ = true;
@@ -403,22 +437,30 @@ short TelnetModemLine::events_of(const PollSet& set, const TelnetConnection& con
 }
 
 void TelnetModemLine::prepare(PollSet& set) {
-  listen_index_.clear();
-  const bool listening = listen_paused_until_ < 0 || now() >= listen_paused_until_;
-  for (int fd : listener_.fds())
-    listen_index_.push_back(listening ? static_cast<long>(set.add(fd, POLLIN)) : -1);
-  if (!listening) set.wake_at(listen_paused_until_);
+  listening_.clear();
+  if (listen_paused_until_ < 0 || now() >= listen_paused_until_) {
+    for (int fd : listener_.fds())
+      listening_.push_back({fd, false, static_cast<long>(set.add(fd, POLLIN))});
+    if (ssh_) {
+      for (int fd : ssh_->listener().fds())
+        listening_.push_back({fd, true, static_cast<long>(set.add(fd, POLLIN))});
+    }
+  } else {
+    set.wake_at(listen_paused_until_);
+  }
 
   pass_to_caller();
-  auto watch = [&set](TelnetConnection& c, bool read) {
+  auto watch = [this, &set](CallerConnection& c, bool read) {
     // What is waiting is written now, before the wait: waiting for the socket to say it has
     // room first would cost a wake-up for every echo. A socket that failed is asked about
     // again, and the wait then finds it gone.
     const bool failed = c.pending_output() > 0 && !c.flush();
     // A hang-up is seen even while nothing is read.
-    short events = static_cast<short>(POLLRDHUP | (read ? POLLIN : 0));
-    if (failed || c.pending_output() > 0) events |= POLLOUT;
+    short events = static_cast<short>(POLLRDHUP | c.poll_events(read));
+    if (failed) events |= POLLOUT;
     c.poll_index = static_cast<long>(set.add(c.fd(), events));
+    // What the connection already holds is served without waiting for the socket.
+    if (c.needs_service(read)) set.wake_at(now());
   };
   for (auto& v : visitors_) {
     watch(*v->connection, true);
@@ -427,7 +469,7 @@ void TelnetModemLine::prepare(PollSet& set) {
   if (ringing_) watch(*ringing_, true);
   if (call_) {
     pass_to_board();
-    watch(*call_, !lending_ || from_caller_.size() < kReadBelow);
+    watch(*call_, reads_call());
   }
   for (Departure& d : departures_) {
     watch(*d.connection, true);
@@ -441,28 +483,29 @@ void TelnetModemLine::prepare(PollSet& set) {
   }
 }
 
-bool TelnetModemLine::dispatch(const PollSet& set) {
-  for (size_t i = 0; i < listen_index_.size() && i < listener_.fds().size(); ++i) {
-    if (listen_index_[i] < 0 || !(set.revents(static_cast<size_t>(listen_index_[i])) & POLLIN)) {
+void TelnetModemLine::accept_from(const Listening& listening) {
+  for (int n = 0; n < kAcceptsPerWait; ++n) {
+    TcpListener::Accepted accepted = TcpListener::accept_from(listening.fd);
+    if (accepted.fd >= 0) {
+      active_ = true;
+      arrive(std::move(accepted), listening.ssh);
       continue;
     }
-    for (int n = 0; n < kAcceptsPerWait; ++n) {
-      TcpListener::Accepted accepted = TcpListener::accept_from(listener_.fds()[i]);
-      if (accepted.fd >= 0) {
-        active_ = true;
-        arrive(std::move(accepted));
-        continue;
-      }
-      if (accepted.error == EMFILE || accepted.error == ENFILE || accepted.error == ENOBUFS ||
-          accepted.error == ENOMEM) {
-        // Out of descriptors: the waiting caller stays queued; look again in a while rather than
-        // wake for them over and over.
-        listen_paused_until_ = now() + kListenPauseMs;
-      }
-      break;
+    if (accepted.error == EMFILE || accepted.error == ENFILE || accepted.error == ENOBUFS ||
+        accepted.error == ENOMEM) {
+      // Out of descriptors: the waiting caller stays queued; look again in a while rather than
+      // wake for them over and over.
+      listen_paused_until_ = now() + kListenPauseMs;
     }
+    break;
   }
-  listen_index_.clear();
+}
+
+bool TelnetModemLine::dispatch(const PollSet& set) {
+  for (const Listening& listening : listening_) {
+    if (set.revents(static_cast<size_t>(listening.poll_index)) & POLLIN) accept_from(listening);
+  }
+  listening_.clear();
 
   serve_call(set);
   serve_ringing(set);

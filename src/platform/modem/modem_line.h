@@ -1,6 +1,8 @@
 #pragma once
 // The virtual modem on TCP: what lies beyond the UART's pins when a COM port's line is
-// "telnet:HOST:PORT". Telnet callers are incoming calls. A new caller first meets the arrival
+// "telnet:HOST:PORT", "ssh:HOST:PORT" or both. Telnet and SSH callers are incoming calls on the
+// same line, and meet the same modem: one call at a time, the same arrival checks, the same
+// busy text. A new caller first meets the arrival
 // checks (the connection limiter, then a prompt to press ESC twice or RETURN); then the modem
 // rings until the board answers with ATA (or by itself after S0 rings), and the caller is the
 // call until either side hangs up. A caller closing the connection is a hang-up then and there:
@@ -17,12 +19,18 @@
 // The line belongs to the PC, not to the board program: the listener, the modem's settings and
 // the call live on across the board's restarts and its exits for doors.
 //
+// An SSH caller (see ssh_connection.h) goes through the handshake at the arrival checks: the
+// gate's prompt reaches them once their session has begun, and a connection whose session has
+// not begun within the gate's time (esc_gate_seconds, whether the gate is on or not) is let go.
+// A caller who finds the line busy hears the busy text once their session has begun, or is let
+// go without it after kDepartureMs.
+//
 // The line lends the call to child programs (transfer protocols, doors) through a pty relay
 // (LineLender; attached to the PC, the line becomes the PC's line lender). While lent, what the
 // caller types goes to the child instead of the modem, and bytes pass unchanged both ways apart
-// from the telnet escaping (no charset, no line-end folding), so binary transfers arrive
-// intact. The modem stays online underneath, and the caller leaving still drops the carrier
-// (and so hangs the child up).
+// from telnet's escaping (no charset, no line-end folding; SSH needs no escaping), so binary
+// transfers arrive intact. The modem stays online underneath, and the caller leaving still
+// drops the carrier (and so hangs the child up).
 //
 // Before the terminal type is known the caller gets code page 437 bytes unchanged. The modem
 // rings only once the client has named its terminal type or refused to, or 2 seconds after it
@@ -40,11 +48,12 @@
 #include "platform/child/line_relay.h"
 #include "platform/core/clock.h"
 #include "platform/line/line_backend.h"
+#include "platform/modem/caller_connection.h"
 #include "platform/modem/caller_gate.h"
 #include "platform/modem/hayes_modem.h"
 #include "platform/modem/modem_settings.h"
+#include "platform/modem/ssh_server.h"
 #include "platform/modem/tcp_listener.h"
-#include "platform/modem/telnet_connection.h"
 
 namespace tw::platform {
 
@@ -72,10 +81,11 @@ class TelnetModemLine final : public LineBackend,
   // The modem's output is handed to the telnet session in runs of at most this many bytes.
   static constexpr size_t kCallerRun = 4096;
 
-  // Opens the listener. The message says why it could not (the board then runs without the
-  // line).
+  // Opens the telnet listener (unless settings.telnet is off) and takes the SSH server, if
+  // any, as the line's SSH side. The message says why it could not (the board then runs
+  // without the line).
   [[nodiscard]] static std::variant<std::unique_ptr<TelnetModemLine>, std::string> open(
-      const ModemSettings& settings, const Clock& clock);
+      const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh = nullptr);
   ~TelnetModemLine() override;
 
   // LineBackend.
@@ -90,19 +100,25 @@ class TelnetModemLine final : public LineBackend,
   [[nodiscard]] bool can_transmit() const override;
   [[nodiscard]] std::optional<uint8_t> receive() override { return modem_.to_terminal(); }
   [[nodiscard]] bool has_received() const override { return modem_.pending_for_terminal() > 0; }
-  // "telnet 127.0.0.1:2323 idle", "... ringing for 10.0.0.5", "... call from 10.0.0.5".
+  // "telnet 127.0.0.1:2323 idle", "... ringing for 10.0.0.5", "... call from 10.0.0.5"; with
+  // SSH "telnet 127.0.0.1:2323 ssh 127.0.0.1:2222 ...", and an SSH caller's "10.0.0.5 over ssh
+  // as NAME" (the name they logged in with).
   [[nodiscard]] std::string describe() const override;
 
   // EventSource.
   void prepare(PollSet& set) override;
   bool dispatch(const PollSet& set) override;
 
-  // The port the listener bound (the one chosen when the settings asked for port 0).
+  // The port the telnet listener bound (the one chosen when the settings asked for port 0), and
+  // the SSH listener's (0 without SSH).
   [[nodiscard]] int port() const { return listener_.port(); }
+  [[nodiscard]] int ssh_port() const { return ssh_ ? ssh_->port() : 0; }
+  // The SSH host key's fingerprint, "" without SSH.
+  [[nodiscard]] std::string ssh_fingerprint() const { return ssh_ ? ssh_->fingerprint() : ""; }
   [[nodiscard]] const HayesModem& modem() const { return modem_; }
   // The call's connection while a caller is answered, else null (for lending the line to a
   // child program).
-  [[nodiscard]] TelnetConnection* call() { return call_.get(); }
+  [[nodiscard]] CallerConnection* call() { return call_.get(); }
   // Bytes for the caller not yet written to the call's socket.
   [[nodiscard]] size_t output_queued() const {
     return for_caller_.size() + (call_ ? call_->pending_output() : 0);
@@ -130,17 +146,24 @@ class TelnetModemLine final : public LineBackend,
 
  private:
   struct Visitor {
-    std::unique_ptr<TelnetConnection> connection;
+    std::unique_ptr<CallerConnection> connection;
     int64_t arrived_ms = 0;
     int64_t last_key_ms = 0;  // when the visitor last typed, or arrived
     EscGate gate;
   };
   struct Departure {
-    std::unique_ptr<TelnetConnection> connection;
+    std::unique_ptr<CallerConnection> connection;
     int64_t deadline_ms = 0;
   };
+  // A listening socket in this wait.
+  struct Listening {
+    int fd = -1;
+    bool ssh = false;
+    long poll_index = -1;
+  };
 
-  TelnetModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener);
+  TelnetModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener,
+                  std::unique_ptr<SshServer> ssh);
 
   // ModemPhone.
   void answer() override;
@@ -158,12 +181,13 @@ class TelnetModemLine final : public LineBackend,
 
   [[nodiscard]] int64_t now() const { return clock_.monotonic_ms(); }
   // What the wait found on a connection's socket (0 when it was not asked about).
-  [[nodiscard]] short events_of(const PollSet& set, const TelnetConnection& connection);
-  void arrive(TcpListener::Accepted accepted);
+  [[nodiscard]] short events_of(const PollSet& set, const CallerConnection& connection);
+  void accept_from(const Listening& listening);
+  void arrive(TcpListener::Accepted accepted, bool ssh);
   // Lets the visitor go who has waited longest without a key, when the new arrival from
   // `address` would otherwise find no place.
   void make_room_for(const std::string& address);
-  void depart(std::unique_ptr<TelnetConnection> connection, std::string_view text);
+  void depart(std::unique_ptr<CallerConnection> connection, std::string_view text);
   void serve_visitors(const PollSet& set);
   void ring_for_ready_visitor();
   void serve_ringing(const PollSet& set);
@@ -172,20 +196,28 @@ class TelnetModemLine final : public LineBackend,
   void begin_lending();
   void end_lending();
   [[nodiscard]] bool ready_to_ring(const Visitor& visitor) const;
+  [[nodiscard]] int64_t gate_ms() const { return int64_t{settings_.esc_gate_seconds} * 1000; }
+  // Whether the call's typing is read now (while lent, only as far as the child takes it), and
+  // how much room the child's side has.
+  [[nodiscard]] bool reads_call() const { return !lending_ || from_caller_.size() < kReadBelow; }
+  [[nodiscard]] size_t lent_room() const {
+    return from_caller_.size() < kReadBelow ? kReadBelow - from_caller_.size() : 0;
+  }
   [[nodiscard]] bool output_has_room() const;
   [[nodiscard]] std::optional<int64_t> visitor_deadline(const Visitor& visitor) const;
 
   ModemSettings settings_;
   const Clock& clock_;
-  TcpListener listener_;
+  TcpListener listener_;  // no sockets on a line without telnet
+  std::unique_ptr<SshServer> ssh_;
   HayesModem modem_;
   ConnectionLimiter limiter_;
 
-  std::vector<long> listen_index_;
+  std::vector<Listening> listening_;
   int64_t listen_paused_until_ = -1;  // after running out of descriptors
   std::vector<std::unique_ptr<Visitor>> visitors_;
-  std::unique_ptr<TelnetConnection> ringing_;
-  std::unique_ptr<TelnetConnection> call_;
+  std::unique_ptr<CallerConnection> ringing_;
+  std::unique_ptr<CallerConnection> call_;
   std::string for_caller_;  // the modem's output not yet handed to the call's connection
   std::string held_;        // the caller's bytes from held_from_ on are not yet the modem's
   size_t held_from_ = 0;
@@ -204,7 +236,7 @@ class TelnetModemLine final : public LineBackend,
     HayesModem::LineState state = HayesModem::LineState::kIdle;
     bool off_hook = false;
     bool dtr = false;
-    const TelnetConnection* party = nullptr;
+    const CallerConnection* party = nullptr;
     bool operator==(const StatusKey&) const = default;
   };
   [[nodiscard]] StatusKey status_key() const;

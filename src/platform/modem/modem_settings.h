@@ -1,7 +1,7 @@
 #pragma once
-// How the virtual modem on a telnet line behaves: where it listens, the speed it reports, how it
-// screens new callers and how it translates characters for them. The host reads these from the
-// board's host settings file; the defaults are a new board's.
+// How the virtual modem behaves: where it listens for telnet callers, the speed it reports, how it
+// screens new callers and how it translates characters for them (telnet and SSH callers alike).
+// The host reads these from the board's host settings file; the defaults are a new board's.
 
 #include <cstdint>
 #include <string>
@@ -16,8 +16,10 @@ enum class CharsetMode : uint8_t {
 };
 
 struct ModemSettings {
-  // The listening address: a host name or numeric address, or "" for every address (IPv4 and
-  // IPv6). Port 0 takes any free port (tests).
+  // The telnet listener's address: a host name or numeric address, or "" for every address (IPv4
+  // and IPv6). Port 0 takes any free port (tests). A line that answers SSH callers alone has no
+  // telnet listener.
+  bool telnet = true;
   std::string host = "127.0.0.1";
   int port = 2323;
 

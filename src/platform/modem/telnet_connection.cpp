@@ -1,5 +1,6 @@
 #include "platform/modem/telnet_connection.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -9,7 +10,7 @@
 namespace tw::platform {
 
 TelnetConnection::TelnetConnection(int fd, std::string address, CharsetMode mode)
-    : fd_(fd), address_(std::move(address)), session_(*this, mode) {}
+    : CallerConnection(std::move(address)), fd_(fd), session_(*this, mode) {}
 
 TelnetConnection::~TelnetConnection() {
   if (fd_ >= 0) ::close(fd_);
@@ -69,8 +70,8 @@ void TelnetConnection::to_network(std::string_view bytes) {
   out_.append(bytes.substr(0, room));
 }
 
-void TelnetConnection::to_board(std::string_view bytes) {
-  if (data_handler_) data_handler_(bytes);
+short TelnetConnection::poll_events(bool read) const {
+  return static_cast<short>((read ? POLLIN : 0) | (pending_output() > 0 ? POLLOUT : 0));
 }
 
 }  // namespace tw::platform

@@ -1,0 +1,64 @@
+#pragma once
+// The board's side of an SSH caller's session channel, without the SSH library: what the client
+// says of itself (the user name it logged in with, the terminal type and window size of its pty
+// request), when the caller's session begins (the shell request, which the board answers: no
+// host shell is ever started), and the bytes both ways. SSH needs no escaping, so the bytes pass
+// as they are, apart from the charset: a UTF-8 terminal gets code page 437 as UTF-8 and its
+// typing read back as code page 437, as on telnet. The choice follows the terminal type of the
+// pty request (a client that asks for none gets code page 437 bytes unchanged).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/modem/charset.h"
+#include "platform/modem/modem_settings.h"
+
+namespace tw::platform {
+
+class SshSession {
+ public:
+  static constexpr size_t kMaxTerminalType = 64;
+  static constexpr size_t kMaxUserName = 32;
+  static constexpr int kMaxWindowSide = 9999;
+
+  explicit SshSession(CharsetMode mode) : mode_(mode), utf8_(mode == CharsetMode::kUtf8) {}
+
+  // The name the client logged in with. The board does its own logon, so the name is only a
+  // hint for the sysop's host line: printable ASCII, at most kMaxUserName of it.
+  void set_user(std::string_view name);
+  // The pty request; refused (false) once the session has begun.
+  [[nodiscard]] bool request_pty(std::string_view terminal_type, int columns, int rows);
+  void change_window(int columns, int rows);
+  // The shell request: the caller's session begins. Only once (a second one is refused).
+  [[nodiscard]] bool begin();
+
+  // What the caller typed, appended to `board` as code page 437 bytes.
+  void from_caller(std::string_view bytes, std::string& board);
+  // Board bytes for the caller, appended to `wire`.
+  void to_caller(std::string_view board_bytes, std::string& wire) const;
+
+  // While transparent, bytes pass unchanged both ways (a child program owns the line).
+  void set_transparent(bool on) { transparent_ = on; }
+  [[nodiscard]] bool transparent() const { return transparent_; }
+
+  [[nodiscard]] bool began() const { return began_; }
+  [[nodiscard]] bool utf8() const { return utf8_; }
+  [[nodiscard]] const std::string& user() const { return user_; }
+  [[nodiscard]] const std::string& terminal_type() const { return terminal_type_; }
+  [[nodiscard]] int columns() const { return columns_; }
+  [[nodiscard]] int rows() const { return rows_; }
+
+ private:
+  CharsetMode mode_;
+  bool utf8_;
+  bool transparent_ = false;
+  bool began_ = false;
+  std::string user_;
+  std::string terminal_type_;
+  int columns_ = 0;
+  int rows_ = 0;
+  Utf8ToCp437 decoder_;
+};
+
+}  // namespace tw::platform
