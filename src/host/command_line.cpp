@@ -20,7 +20,8 @@ std::optional<int> parse_int(std::string_view text) {
 namespace {
 
 // "HOST:PORT" after a listener's kind, with an IPv6 host in brackets.
-std::variant<Endpoint, std::string> parse_endpoint(const std::string& text, const std::string& kind) {
+std::variant<Endpoint, std::string> parse_endpoint(const std::string& text,
+                                                   const std::string& kind) {
   const std::string rest = text.substr(kind.size() + 1);
   const size_t colon = rest.rfind(':');
   if (colon == std::string::npos) return "expected " + kind + ":HOST:PORT, got \"" + text + "\"";

@@ -71,8 +71,9 @@ TEST(LineSettings, LineSpecsAndTheirErrors) {
       {"ssh:127.0.0.1", "expected ssh:HOST:PORT, got \"ssh:127.0.0.1\""},
       {"ssh:127.0.0.1:0", "the port in \"ssh:127.0.0.1:0\" must be a number from 1 to 65535"},
       {"telnet::23,telnet::24", "\"telnet::23,telnet::24\" names telnet twice"},
-      {"telnet::23,", "a line is telnet:HOST:PORT, ssh:HOST:PORT, both with a comma between, or a "
-                      "device path such as /dev/ttyS0, not \"telnet::23,\""},
+      {"telnet::23,",
+       "a line is telnet:HOST:PORT, ssh:HOST:PORT, both with a comma between, or a "
+       "device path such as /dev/ttyS0, not \"telnet::23,\""},
   };
   for (const auto& [text, message] : bad) {
     auto parsed = parse_line_spec(text);
@@ -154,8 +155,8 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
   lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, clock, messages);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].com, 1);
-  const std::string refused = "SSH: cannot listen on 127.0.0.1:" + std::to_string(port) +
-                              ": Address already in use";
+  const std::string refused =
+      "SSH: cannot listen on 127.0.0.1:" + std::to_string(port) + ": Address already in use";
   EXPECT_EQ(messages.str(), "tarnwick: COM1: " + refused +
                                 "; the line answers telnet callers alone\ntarnwick: COM2: " +
                                 refused + "; the board runs without this line\n");

@@ -13,10 +13,14 @@
 
 #include "platform/core/event_loop.h"
 #include "platform/modem/modem_line.h"
+#include "platform/modem/ssh_server.h"
 #include "support/socket_client.h"
+#include "support/ssh_client.h"
+#include "support/test_pc.h"
 
 namespace tw::platform::testing {
 
+using tw::testing::SshTestClient;
 using tw::testing::TestClient;
 
 inline std::string bytes(std::initializer_list<int> values) {
@@ -31,10 +35,10 @@ inline const std::string kWontTtype = bytes({255, 252, 24});
 class LineTest : public ::testing::Test {
  public:
   // Opens the line on a free loopback port with DTR up and echo off, as the board sets it.
-  void open(ModemSettings settings = {}) {
+  void open(ModemSettings settings = {}, std::unique_ptr<SshServer> ssh = nullptr) {
     settings.host = "127.0.0.1";
     settings.port = 0;
-    auto opened = TelnetModemLine::open(settings, clock);
+    auto opened = TelnetModemLine::open(settings, clock, std::move(ssh));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<TelnetModemLine>>(opened))
         << std::get<std::string>(opened);
     line = std::move(std::get<std::unique_ptr<TelnetModemLine>>(opened));
@@ -47,6 +51,13 @@ class LineTest : public ::testing::Test {
     pump();
     board.clear();
     statuses.clear();
+  }
+  // The same with SSH beside telnet, on another free port (the host key in a fresh directory).
+  void open_with_ssh(ModemSettings settings = {}) {
+    auto server = SshServer::open("127.0.0.1", 0, key_dir.path() / "ssh_host_ed25519_key");
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SshServer>>(server))
+        << std::get<std::string>(server);
+    open(settings, std::move(std::get<std::unique_ptr<SshServer>>(server)));
   }
   void TearDown() override {
     if (line) loop.remove(line.get());
@@ -97,6 +108,37 @@ class LineTest : public ::testing::Test {
     });
   }
 
+  std::unique_ptr<SshTestClient> ssh_client(const char* user = "joe") {
+    return std::make_unique<SshTestClient>(
+        line->ssh_port(), [this] { loop.wait(0); }, user);
+  }
+  bool ssh_gets(SshTestClient& client, std::string_view text) {
+    return pump_until([&] {
+      client.read();
+      return client.got().find(text) != std::string::npos;
+    });
+  }
+  bool ssh_closed(SshTestClient& client) {
+    return pump_until([&] {
+      client.read();
+      return client.eof();
+    });
+  }
+  // An SSH caller with this terminal type starts a session, passes the gate and is answered.
+  std::unique_ptr<SshTestClient> answered_ssh_caller(const char* terminal = "ansi") {
+    auto client = ssh_client();
+    EXPECT_TRUE(client->start(terminal));
+    EXPECT_TRUE(ssh_gets(*client, "RETURN"));
+    client->send("\r");
+    EXPECT_TRUE(board_gets("RING"));
+    board_sends("ATA\r");
+    EXPECT_TRUE(board_gets("CONNECT 19200\r\n"));
+    EXPECT_TRUE(line->carrier());
+    board.clear();
+    client->got().clear();
+    return client;
+  }
+
   // A caller connects, passes the arrival checks and is answered; buffers are then empty.
   std::unique_ptr<TestClient> answered_caller() {
     auto client = std::make_unique<TestClient>(line->port());
@@ -111,6 +153,7 @@ class LineTest : public ::testing::Test {
     return client;
   }
 
+  tw::testing::TempDir key_dir;
   VirtualClock clock;
   EventLoop loop{clock};
   std::unique_ptr<TelnetModemLine> line;

@@ -79,8 +79,7 @@ struct SshConnection::Callbacks {
     return of(userdata).self.caller_.begin() ? 0 : -1;
   }
   // The typing stays in libssh's buffer (none is taken here), which holds `length` bytes now.
-  static int data(ssh_session, ssh_channel, void*, uint32_t length, int is_stderr,
-                  void* userdata) {
+  static int data(ssh_session, ssh_channel, void*, uint32_t length, int is_stderr, void* userdata) {
     if (!is_stderr) of(userdata).self.available_ = length;
     return 0;
   }
@@ -104,7 +103,7 @@ SshConnection::SshConnection(ssh_session session, std::string address, CharsetMo
   ssh_set_server_callbacks(session_, &callbacks_->server);
   ssh_set_message_callback(session_, &Callbacks::message, callbacks_.get());
   // The server's greeting goes out now; the client's arrives with the first read.
-  advance();
+  if (advance()) drain();
 }
 
 SshConnection::~SshConnection() {
@@ -117,8 +116,17 @@ int SshConnection::fd() const {
   return stage_ == Stage::kEnded ? -1 : ssh_get_fd(session_);
 }
 
-bool SshConnection::libssh_writing() const {
-  return (ssh_get_poll_flags(session_) & SSH_WRITE_PENDING) != 0;
+bool SshConnection::drain() {
+  // Looks at libssh's output without a system call when it holds none; otherwise writes what
+  // the socket takes.
+  const int rc = ssh_blocking_flush(session_, 0);
+  if (rc == SSH_ERROR) {
+    stage_ = Stage::kEnded;
+    return false;
+  }
+  writing_ = rc == SSH_AGAIN;
+  if (!writing_) in_library_ = 0;
+  return true;
 }
 
 bool SshConnection::still_connected() {
@@ -171,16 +179,12 @@ bool SshConnection::read_some(size_t limit) {
     caller_.from_caller(std::string_view(buffer, got), board);
     if (!board.empty()) deliver(board);
   }
-  return still_connected();
+  return drain() && still_connected();
 }
 
 bool SshConnection::flush() {
   if (stage_ == Stage::kEnded) return false;
-  if (libssh_writing() && ssh_blocking_flush(session_, 0) == SSH_ERROR) {
-    stage_ = Stage::kEnded;
-    return false;
-  }
-  if (!libssh_writing()) in_library_ = 0;
+  if (!drain()) return false;
   if (!channel_ || !caller_.began() || channel_closed_) return still_connected();
   while (sent_ < out_.size() && in_library_ == 0) {
     const uint32_t window = ssh_channel_window_size(channel_);
@@ -194,7 +198,8 @@ bool SshConnection::flush() {
     }
     if (written == 0) break;
     sent_ += static_cast<size_t>(written);
-    if (libssh_writing()) in_library_ = static_cast<size_t>(written);
+    if (!drain()) return false;
+    if (writing_) in_library_ = static_cast<size_t>(written);
   }
   if (sent_ == out_.size()) {
     out_.clear();
@@ -243,12 +248,11 @@ short SshConnection::poll_events(bool) const {
   // Always read: libssh must see the caller's window adjustments and the end of the session
   // even while the line takes none of the caller's typing (the channel's window holds the
   // typing back meanwhile).
-  return static_cast<short>(POLLIN | (libssh_writing() ? POLLOUT : 0));
+  return static_cast<short>(POLLIN | (writing_ ? POLLOUT : 0));
 }
 
 bool SshConnection::needs_service(bool read) const {
-  return stage_ == Stage::kEnded || (channel_ended_ && !output_shut_) ||
-         (read && available_ > 0);
+  return stage_ == Stage::kEnded || (channel_ended_ && !output_shut_) || (read && available_ > 0);
 }
 
 }  // namespace tw::platform

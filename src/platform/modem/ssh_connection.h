@@ -49,9 +49,7 @@ class SshConnection final : public CallerConnection {
   void start() override {}
   [[nodiscard]] bool read_some(size_t limit) override;
   [[nodiscard]] bool flush() override;
-  [[nodiscard]] size_t pending_output() const override {
-    return out_.size() - sent_ + in_library_;
-  }
+  [[nodiscard]] size_t pending_output() const override { return out_.size() - sent_ + in_library_; }
 
   void send(std::string_view board_bytes) override;
   void send_text(std::string_view text) override;
@@ -73,7 +71,8 @@ class SshConnection final : public CallerConnection {
   // answered by the callbacks. False once the connection has ended.
   bool advance();
   bool still_connected();
-  bool libssh_writing() const;
+  // Lets libssh write what it holds; false once the connection has failed.
+  bool drain();
   void queue(std::string_view bytes);
   void close_channel();
 
@@ -82,10 +81,11 @@ class SshConnection final : public CallerConnection {
   std::unique_ptr<Callbacks> callbacks_;
   SshSession caller_;
   Stage stage_ = Stage::kKeyExchange;
-  std::string out_;         // for the caller, from sent_ on not yet handed to libssh
+  std::string out_;  // for the caller, from sent_ on not yet handed to libssh
   size_t sent_ = 0;
-  size_t in_library_ = 0;   // the last piece handed over, while libssh still holds some of it
-  uint32_t available_ = 0;  // the caller's typing in libssh's channel buffer
+  bool writing_ = false;        // libssh holds output the socket has not taken yet
+  size_t in_library_ = 0;       // the last piece handed over, while libssh still holds some of it
+  uint32_t available_ = 0;      // the caller's typing in libssh's channel buffer
   bool channel_ended_ = false;  // the caller sent the channel's end or closed it
   bool output_shut_ = false;
   bool channel_closed_ = false;  // this side has closed the channel

@@ -128,8 +128,7 @@ std::variant<SshHostKey, std::string> SshHostKey::load_or_create(const fs::path&
       return "cannot make an SSH host key";
     }
     char* text = nullptr;
-    if (ssh_pki_export_privkey_base64(host_key.key_, nullptr, nullptr, nullptr, &text) !=
-        SSH_OK) {
+    if (ssh_pki_export_privkey_base64(host_key.key_, nullptr, nullptr, nullptr, &text) != SSH_OK) {
       return "cannot make an SSH host key";
     }
     std::string failure = write_atomically(file, text, 0600);

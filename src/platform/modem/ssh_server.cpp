@@ -1,8 +1,8 @@
 #include "platform/modem/ssh_server.h"
 
+#include <fcntl.h>
 #include <libssh/libssh.h>
 #include <libssh/server.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/modem/ssh_host_key.h"
@@ -31,8 +31,8 @@ std::variant<std::unique_ptr<SshServer>, std::string> SshServer::open(
   ssh_key raw = loaded.release();
   if (ssh_bind_options_set(server->bind_, SSH_BIND_OPTIONS_IMPORT_KEY, raw) != SSH_OK) {
     ssh_key_free(raw);
-    return "SSH: the host key " + host_key.string() + " cannot be used: " +
-           ssh_get_error(server->bind_);
+    return "SSH: the host key " + host_key.string() +
+           " cannot be used: " + ssh_get_error(server->bind_);
   }
   return server;
 }
