@@ -5,12 +5,18 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "board/activity_log.h"
 #include "board/board_config.h"
 #include "board/call_state.h"
+#include "board/departure.h"
 #include "board/file_name_table.h"
+#include "board/index_record.h"
+#include "board/line_buffer.h"
+#include "board/record_file.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
 #include "platform/dos/dos_files.h"
@@ -42,10 +48,10 @@ inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
 struct SharedFiles {
-  platform::DosFile users;     // USERS.@SC, records of 1536
-  platform::DosFile alpha;     // ALPHAUSR.@SC, records of 33
-  platform::DosFile mail;      // MAIL.@SC, binary
-  platform::DosFile response;  // RESPONSE.@SC, records of 99
+  RecordFile<UserRecord> users;  // USERS.@SC
+  RecordFile<IndexEntry> alpha;  // ALPHAUSR.@SC
+  platform::DosFile mail;        // MAIL.@SC, binary
+  platform::DosFile response;    // RESPONSE.@SC, records of 99
   void close_all() {
     users.close();
     alpha.close();
@@ -69,12 +75,22 @@ struct Board {
   ActivityLog activity;
   TerminalState terminal;
   std::string text_block = std::string(kTextBlockSize, ' ');
+  // The editor's document going in and out, and the quote buffer of a reply.
+  LineBuffer line_buffer;
   SharedFiles open;
   std::string system_directory = "\\TWBBS\\";
+  // Set, with the call-ending flag, when the call leaves for a door: the run then ends with the
+  // "left for a door" ending instead of the end of call.
+  std::optional<Departure> departure;
 
   // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
   std::function<void(Board&)> hot_key_menu;
   std::function<void(Board&)> redraw_status;
+  // Writing a letter (mail) for the parts of the board below mail on the ladder that need one:
+  // registration's validation letter, the user list and the message reader. The recipient's
+  // account number and the reply subject ("" for a new letter); whether a letter went out shows
+  // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
+  std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
 };
 
 }  // namespace tw::board

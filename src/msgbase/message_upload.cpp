@@ -1,0 +1,153 @@
+#include "msgbase/message_upload.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "board/board.h"
+#include "board/time_helpers.h"
+#include "platform/dos/dos_files.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_line.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "xferbase/protocols.h"
+
+namespace tw::msgbase {
+
+using terminal::colour;
+using terminal::print_line;
+
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr size_t kCutBeforeEscapeAfter = 256;
+constexpr size_t kLongestLine = 301;
+
+const std::string& upload_path(board::Board& board) {
+  return board.files[board::FileNameTable::kTempMessage];
+}
+
+// The length of a file on the board's drives, or nullopt when there is none (or the path is
+// not one of the board's).
+std::optional<uintmax_t> host_file_length(board::Board& board, std::string_view dos_path) {
+  const std::optional<std::filesystem::path> host = board.pc.dos().try_resolve(dos_path);
+  std::error_code error;
+  if (!host || !std::filesystem::is_regular_file(*host, error)) return std::nullopt;
+  const uintmax_t length = std::filesystem::file_size(*host, error);
+  if (error) return std::nullopt;
+  return length;
+}
+
+// Copies a file the sysop named straight into TEMPMSG.TXT. The name is a path on the board's
+// drives, used as one path (never handed to the command interpreter); a name that does not
+// resolve, or is not a plain file, copies nothing.
+void copy_named_file(board::Board& board, std::string_view name) {
+  platform::DosFileSystem& dos = board.pc.dos();
+  const std::optional<std::filesystem::path> from = dos.try_resolve(name);
+  const std::optional<std::filesystem::path> to = dos.try_resolve(upload_path(board));
+  std::error_code error;
+  if (!from || !to || !std::filesystem::is_regular_file(*from, error)) return;
+  std::filesystem::copy_file(*from, *to, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) std::filesystem::remove(*to, error);
+}
+
+bool sysop_may_copy(board::Board& board) {
+  return !board.call.remote() || board.user.security_level > 97;
+}
+
+}  // namespace
+
+UploadResult message_upload(board::Board& board, int32_t limit) {
+  terminal::clear_screen(board, 1);
+  print_line(board, colour(5) + "You may upload your message file now.");
+  print_line(board, colour(1) + "Maximum allowed length: " + board::ZeroPad(limit, 5) + " bytes." +
+                        colour(0));
+  delete_upload(board);
+
+  bool copied = false;
+  if (sysop_may_copy(board) &&
+      terminal::ask_yes_no(board, "Copy an existing file directly to this sub?",
+                           terminal::Answer::kNo)) {
+    print_line(board, "Enter the name of the file you wish to add to this sub-board.");
+    print_line(board, " (I will need the filename w/ it's path.)");
+    terminal::print_text(board, " (Q/Don't copy) -> ");
+    std::string name = terminal::get_line(board, {.max_length = 35, .line_break = true});
+    if (name.find("@SC") != std::string::npos || name.find('*') != std::string::npos) name.clear();
+    if (name.size() > 1 && !terminal::is_abort(name)) {
+      copy_named_file(board, name);
+      copied = true;
+    }
+  }
+  if (!copied && board.call.remote() && !board.call.ending())
+    xferbase::choose_upload_protocol(board, upload_path(board));
+
+  UploadResult result;
+  const std::optional<uintmax_t> length = host_file_length(board, upload_path(board));
+  if (!length || *length == 0) {
+    print_line(board, "No file uploaded: document aborted.");
+    return result;
+  }
+  result.accepted = limit > 0 && static_cast<uintmax_t>(limit) > *length;
+  if (!result.accepted) print_line(board, "Sorry, the file you uploaded is too big.");
+  result.size =
+      *length > static_cast<uintmax_t>(kBlockUploadLimit) ? UploadSize::kFile : UploadSize::kBlock;
+  return result;
+}
+
+void delete_upload(board::Board& board) {
+  const std::optional<std::filesystem::path> host = board.pc.dos().try_resolve(upload_path(board));
+  std::error_code error;
+  if (host) std::filesystem::remove(*host, error);
+}
+
+std::optional<std::string> UploadLineReader::next_line() {
+  std::string line;
+  if (cut_in_escape_) {
+    line = std::string{kEsc, '[', 'u', kEsc};
+    cut_in_escape_ = false;
+  }
+  bool read_any = false;
+  while (true) {
+    int byte = carried_;
+    carried_ = -1;
+    if (byte < 0) byte = file_.read_byte();
+    if (byte < 0) break;
+    read_any = true;
+    const char c = static_cast<char>(byte);
+    if (c == '\r') return line;
+    if (c == '\n') continue;
+    if (c == kEsc && line.size() > kCutBeforeEscapeAfter) {
+      cut_in_escape_ = true;
+      return line + std::string{kEsc, '[', 's'};
+    }
+    if (line.size() >= kLongestLine) {
+      carried_ = byte;
+      return line;
+    }
+    line += c;
+  }
+  if (!read_any) return std::nullopt;
+  return line;
+}
+
+std::string defuse_ansi_bombs(board::Board& board, std::string_view line) {
+  std::string out;
+  out.reserve(line.size());
+  bool in_sequence = false;
+  for (const char c : line) {
+    if (c == kEsc) {
+      in_sequence = true;
+    } else if (in_sequence) {
+      if (c == '"' || c == 'p') {
+        board.activity.append("\r" + colour(9) + " AN ANSI BOMB ATTEMPT WAS MADE! " + colour(0));
+        return "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m";
+      }
+      if (std::string_view("ABCDHfsum").find(c) != std::string_view::npos) in_sequence = false;
+    }
+    out += c == '\a' ? '!' : c;
+  }
+  return out;
+}
+
+}  // namespace tw::msgbase
