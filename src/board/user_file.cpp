@@ -17,8 +17,9 @@ using platform::OpenMode;
 
 constexpr int64_t kUserLength = static_cast<int64_t>(UserRecord::kSize);
 constexpr size_t kNameWidth = 30;
-// Names are read this many records at a time when the index is rebuilt.
-constexpr int32_t kNamesPerRead = 64;
+// Records are read this many at a time when the whole file is walked (the index rebuilt, the
+// mailboxes looked through, all mail deleted).
+constexpr int32_t kRecordsPerRead = 256;
 
 DosFile& users_file(Board& board) {
   if (!board.open.users.is_open()) {
@@ -56,24 +57,30 @@ void replace_index(Board& board, const std::vector<IndexEntry>& entries) {
 }
 
 std::vector<IndexEntry> entries_from_user_file(Board& board) {
-  DosFile& users = users_file(board);
-  const int32_t count = std::min<int32_t>(board.counters.user_count,
-                                          static_cast<int32_t>(users.length() / kUserLength));
   std::vector<IndexEntry> entries;
-  entries.reserve(static_cast<size_t>(std::max(count, 0)));
-  for (int32_t first = 1; first <= count; first += kNamesPerRead) {
-    const int32_t n = std::min(kNamesPerRead, count - first + 1);
-    const std::string block =
-        users.read_at((first - 1) * kUserLength, static_cast<size_t>(n * kUserLength));
-    for (int32_t i = 0; i < n; ++i) {
-      IndexEntry entry;
-      const size_t at = static_cast<size_t>(i) * UserRecord::kSize;
-      if (at + kNameWidth <= block.size()) entry.name.assign_raw(block.data() + at);
-      entry.number = static_cast<int16_t>(first + i);
-      entries.push_back(entry);
-    }
-  }
+  entries.reserve(static_cast<size_t>(std::max<int32_t>(board.counters.user_count, 0)));
+  scan_users(board, 1, board.counters.user_count, [&](int32_t number, std::string_view record) {
+    IndexEntry entry;
+    entry.name.assign_raw(record.data());
+    entry.number = static_cast<int16_t>(number);
+    entries.push_back(entry);
+  });
   return entries;
+}
+
+// The records first to last of the user file, kRecordsPerRead at a time: the first number and the
+// bytes of each group (whole records only).
+template <typename Group>
+void for_each_group(Board& board, int32_t first, int32_t last, Group group) {
+  DosFile& users = users_file(board);
+  last = std::min(last, static_cast<int32_t>(users.length() / kUserLength));
+  for (int32_t from = std::max(first, 1); from <= last; from += kRecordsPerRead) {
+    const int32_t n = std::min(kRecordsPerRead, last - from + 1);
+    std::string bytes =
+        users.read_at((from - 1) * kUserLength, static_cast<size_t>(n * kUserLength));
+    bytes.resize(bytes.size() - bytes.size() % UserRecord::kSize);
+    group(from, bytes);
+  }
 }
 
 }  // namespace
@@ -102,6 +109,25 @@ UserRecord read_user(Board& board, int number) {
 void write_user(Board& board, int number, const UserRecord& record) {
   check_number(number);
   users_file(board).write_at((number - 1) * kUserLength, record.encode());
+}
+
+void scan_users(Board& board, int32_t first, int32_t last,
+                const std::function<void(int32_t number, std::string_view record)>& visit) {
+  for_each_group(board, first, last, [&](int32_t from, const std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += UserRecord::kSize)
+      visit(from + static_cast<int32_t>(at / UserRecord::kSize),
+            std::string_view(bytes).substr(at, UserRecord::kSize));
+  });
+}
+
+void rewrite_users(Board& board, int32_t first, int32_t last,
+                   const std::function<void(int32_t number, std::span<char> record)>& change) {
+  for_each_group(board, first, last, [&](int32_t from, std::string& bytes) {
+    for (size_t at = 0; at < bytes.size(); at += UserRecord::kSize)
+      change(from + static_cast<int32_t>(at / UserRecord::kSize),
+             std::span<char>(bytes.data() + at, UserRecord::kSize));
+    if (!bytes.empty()) users_file(board).write_at((from - 1) * kUserLength, bytes);
+  });
 }
 
 std::string user_name(Board& board, int number) {

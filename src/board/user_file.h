@@ -7,6 +7,8 @@
 // give the wrong account.
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +32,15 @@ inline constexpr int kIndexRecordLength = 33;
 void read_user(Board& board, int number, UserRecord& record);
 [[nodiscard]] UserRecord read_user(Board& board, int number);
 void write_user(Board& board, int number, const UserRecord& record);
+
+// Accounts first to last (clipped to the user file) in order, many records to a read: visit
+// gets each account's number and its 1536 bytes as stored.
+void scan_users(Board& board, int32_t first, int32_t last,
+                const std::function<void(int32_t number, std::string_view record)>& visit);
+// The same, and change may alter the bytes in place; every group of records read is written
+// back with one write.
+void rewrite_users(Board& board, int32_t first, int32_t last,
+                   const std::function<void(int32_t number, std::span<char> record)>& change);
 
 // The name of an account (its first 30 bytes, trailing blanks removed); the empty text for 0
 // and for numbers outside the user file.

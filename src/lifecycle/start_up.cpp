@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/counters_file.h"
+#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "board/response_text.h"
 #include "board/user_file.h"
@@ -156,12 +157,8 @@ LoadResult load_board(board::Board& b) {
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
   if (b.open.users.length() == 0) b.counters.user_count = 0;
-  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) ||
-      b.counters.user_count == 0) {
-    b.text_block.assign(board::kTextBlockSize, '0');
-    b.open.mail.write_at(0, b.text_block);
-  }
   check_user_index(b);
+  board::check_mail_file(b);
   prepare_current_user(b);
   return LoadResult::kLoaded;
 }
