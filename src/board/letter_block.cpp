@@ -66,6 +66,15 @@ LetterHeader parse_letter_header(std::string_view block) {
   return header;
 }
 
+size_t letter_text_position(std::string_view block) {
+  size_t at = kHeaderEnd + 2;
+  if (block.substr(std::min(at, block.size())).starts_with(kReplyTo)) {
+    const size_t end = block.find("\r\r", at);
+    if (end != std::string_view::npos && end < kHeaderEnd + kReplyAreaWidth) at = end + 2;
+  }
+  return std::min(at, block.size());
+}
+
 BuiltLetter build_letter(const LetterDraft& draft) {
   BuiltLetter built;
   std::string& text = built.text;
@@ -84,7 +93,6 @@ BuiltLetter build_letter(const LetterDraft& draft) {
     text += draft.reply_subject.substr(0, std::min(draft.reply_subject.size(), room));
     text += "\r\r";
   }
-  static_assert(kHeaderEnd + kReplyAreaWidth < kTextBlockSize);
   for (size_t i = 0; i < draft.lines.size(); ++i) {
     const std::string_view line = draft.lines[i];
     if (text.size() + line.size() + 1 > kTextBlockSize) {

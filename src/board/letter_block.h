@@ -53,6 +53,10 @@ struct BuiltLetter {
   int lines_left_out = 0;  // text lines that did not fit whole and are not in the letter
 };
 
+// The 0-based position where a letter's text lines begin: after the CR CR that end the header
+// and the reply area, if the letter has one. A reply quotes from here.
+[[nodiscard]] size_t letter_text_position(std::string_view block);
+
 // The letter's bytes: the header, the reply area (the subject cut to fit its 80 bytes), and as
 // many whole text lines as fit in the block; a line that would pass byte 3780 and all after it
 // are left out and counted, so the writer can tell the caller before the letter is saved.

@@ -199,6 +199,20 @@ void update_index(Board& board, int action) {
   replace_index(board, entries);
 }
 
+void scan_index(Board& board, const std::function<bool(const IndexEntry& entry)>& visit,
+                int* reads) {
+  DosFile& index = index_file(board);
+  const int32_t n = index_records(board);
+  for (int32_t first = 0; first < n; first += kRecordsPerRead) {
+    const int32_t count = std::min(kRecordsPerRead, n - first);
+    const std::string bytes = index.read_at(static_cast<int64_t>(first) * kIndexRecordLength,
+                                            static_cast<size_t>(count) * kIndexRecordLength - 1);
+    if (reads) ++*reads;
+    for (const IndexEntry& entry : decode_index(bytes))
+      if (!visit(entry)) return;
+  }
+}
+
 void sort_index(std::vector<IndexEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
     return compare_names(a.name.data(), b.name.data()) < 0;

@@ -65,6 +65,11 @@ struct IndexEntry {
   bool operator==(const IndexEntry&) const = default;
 };
 
+// The index records in order, many to a read, until visit returns false. reads, when given,
+// counts the reads of the index file.
+void scan_index(Board& board, const std::function<bool(const IndexEntry& entry)>& visit,
+                int* reads = nullptr);
+
 // The index order: by the 30 name bytes, compared as unsigned bytes; among equal names the one
 // met first stays first.
 void sort_index(std::vector<IndexEntry>& entries);

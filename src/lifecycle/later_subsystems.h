@@ -19,19 +19,10 @@ void run_file_section(board::Board& board, int16_t& section_code);
 void chat_request(board::Board& board);
 void other_bbs_list(board::Board& board);
 void daily_log_viewer(board::Board& board);
-void user_list(board::Board& board);
-void your_stats(board::Board& board);
 // mode 0: the caller's door menu; 1: the sysop's door utility.
 void door_menu(board::Board& board, int mode);
 // Returns the next sysop code: 1 sub-board maintenance, 2 directory maintenance, 3 the door
 // utility, 4 the module again, 0 leave.
 [[nodiscard]] int16_t sysop_module(board::Board& board);
-
-// Reads the caller's waiting letters. The mail reader plugs in here; until then it does nothing
-// (no letter can be waiting while the board has no mail).
-void read_waiting_mail(board::Board& board);
-void send_mail_menu(board::Board& board);
-// A letter to account 1 with the subject "Feedback.".
-void send_feedback_letter(board::Board& board);
 
 }  // namespace tw::lifecycle

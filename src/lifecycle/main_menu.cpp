@@ -10,6 +10,8 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "mail/read_mail.h"
+#include "mail/send_letter.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -20,6 +22,7 @@
 #include "terminal/time_check.h"
 #include "users/typed_text.h"
 #include "users/user_defaults.h"
+#include "users/user_list.h"
 
 namespace tw::lifecycle {
 
@@ -114,20 +117,21 @@ void feedback(board::Board& board) {
     print_line(board, colour(4) + "Sorry, you can not send mail to yourself." + colour(0));
     return;
   }
-  if (terminal::ask_yes_no(board, "Send a letter to the system operator?", 0) != 0)
-    send_feedback_letter(board);
+  if (terminal::ask_yes_no(board, "Send a letter to the system operator?", 0) == 0) return;
+  board.line_buffer.set_no_quote();
+  mail::send_letter(board, 1, "Feedback.");
 }
 
 void electronic_mail(board::Board& board) {
   new_line(board);
   terminal::centred_line(board, " " + board.config.board_name + " electronic mail base ", 7);
   if (board.user.mail_waiting.trimmed().size() > 4) {
-    read_waiting_mail(board);
+    mail::read_mail(board);
   } else {
     new_line(board);
     print_line(board, "You have no mail waiting.");
   }
-  if (!board.call.ending()) send_mail_menu(board);
+  if (!board.call.ending()) users::mail_a_user(board);
 }
 
 void expert_toggle(board::Board& board) {
@@ -232,7 +236,7 @@ bool dispatch(board::Board& board, const std::string& key) {
   } else if (key == "U") {
     print_text(board, "ser list");
     if (level > 19)
-      user_list(board);
+      users::user_list(board);
     else
       not_yet(board, key);
   } else if (key == "X") {
@@ -240,7 +244,7 @@ bool dispatch(board::Board& board, const std::string& key) {
     expert_toggle(board);
   } else if (key == "Y") {
     print_text(board, "our stats");
-    your_stats(board);
+    users::show_statistics(board, board.counters.caller_number, board.call.logon_time);
   } else if (key == "!") {
     return sysop_entry(board);
   } else {
