@@ -6,26 +6,26 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 
 namespace {
 
 void not_available(board::Board& board, std::string_view what) {
-  terminal::boxed_title(board, what, 4, 0, 0);
+  terminal::boxed_title(board, what, 4, 0, terminal::BoxStyle::kWhole);
 }
 
 }  // namespace
 
-void run_message_base(board::Board& board, int16_t& section_code) {
-  section_code = 0;
+board::NextSection run_message_base(board::Board& board, board::SectionVisit) {
   not_available(board, "The message base is not available yet.");
+  return board::NextSection::kMainMenu;
 }
 
-void run_file_section(board::Board& board, int16_t& section_code) {
-  section_code = 0;
+board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
   not_available(board, "The file section is not available yet.");
+  return board::NextSection::kMainMenu;
 }
 
 void chat_request(board::Board& board) {
@@ -40,14 +40,14 @@ void daily_log_viewer(board::Board& board) {
   not_available(board, "The log of the day is not available yet.");
 }
 
-void door_menu(board::Board& board, int mode) {
-  not_available(board, mode == 0 ? "The doors are not available yet."
-                                 : "The door utility is not available yet.");
+void door_menu(board::Board& board, DoorMenuMode mode) {
+  not_available(board, mode == DoorMenuMode::kCaller ? "The doors are not available yet."
+                                                     : "The door utility is not available yet.");
 }
 
-int16_t sysop_module(board::Board& board) {
+SysopNext sysop_module(board::Board& board) {
   not_available(board, "The sysop module is not available yet.");
-  return 0;
+  return SysopNext::kLeave;
 }
 
 }  // namespace tw::lifecycle

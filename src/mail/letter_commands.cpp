@@ -68,7 +68,8 @@ LetterLeft reply_to_letter(board::Board& board, MailReading& r) {
   }
   new_line(board);
   const std::string shown = r.header.anonymous ? "<Anonymous User>" : name;
-  if (terminal::ask_yes_no(board, "Do you wish to reply to " + shown + "?", 1) == 0)
+  if (!terminal::ask_yes_no(board, "Do you wish to reply to " + shown + "?",
+                            terminal::Answer::kYes))
     return LetterLeft::kStays;
 
   if (r.header.uploaded)
@@ -90,7 +91,8 @@ LetterLeft change_sender_level(board::Board& board, MailReading& r) {
   if (!record) return LetterLeft::kStays;
   new_line(board);
   print_line(board, "Enter new security level..");
-  const std::string answer = users::printable_entry(terminal::field_input(board, 2, 0, ""));
+  const std::string answer =
+      users::printable_entry(terminal::field_input(board, {.max_length = 2}));
   if (terminal::is_abort(answer) || answer < "0") {
     new_line(board);
     print_line(board, "Nothing changed!");
@@ -116,8 +118,8 @@ LetterLeft kill_sender(board::Board& board, MailReading& r) {
   std::optional<board::UserRecord> record = sender_account(board, sender);
   if (!record) return LetterLeft::kStays;
   new_line(board);
-  if (terminal::ask_yes_no(board, "DELETE this user?", 0) == 0 ||
-      terminal::ask_yes_no(board, "ARE YOU SURE!?", 0) == 0)
+  if (!terminal::ask_yes_no(board, "DELETE this user?", terminal::Answer::kNo) ||
+      !terminal::ask_yes_no(board, "ARE YOU SURE!?", terminal::Answer::kNo))
     return LetterLeft::kStays;
   print_text(board, "Deleting .. ");
   board::remove_mailbox(board, sender, *record);

@@ -10,18 +10,19 @@
 #include "board/user_file.h"
 #include "mail/mail_reading.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
-#include "users/typed_text.h"
 
 namespace tw::mail {
 
 using board::signed_form;
 using board::trimmed_form;
 using terminal::colour;
+using terminal::Flow;
 using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
@@ -83,33 +84,53 @@ void list_letters(board::Board& board, MailReading& r) {
 // The letter to start at (1-based), or 0 when the caller leaves.
 size_t starting_letter(board::Board& board, const MailReading& r) {
   const size_t count = r.count();
-  while (!board.call.ending()) {
-    new_line(board);
-    std::string prompt = "Press " + colour(4) + "<RETURN>" + colour(0) + " ";
-    if (count > 1) prompt += "or " + colour(4) + "#1-" + trimmed_form(count) + colour(0) + " ";
-    print_text(board, prompt + "to start, (Q)uit: ");
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
-    if (terminal::is_abort(key)) return 0;
-    if (key == "\r") {
-      print_line(board, "Go!");
-      return 1;
+  size_t start = 0;
+  terminal::Menu menu{
+      .prompt =
+          [count](board::Board& b) {
+            new_line(b);
+            std::string prompt = "Press " + colour(4) + "<RETURN>" + colour(0) + " ";
+            if (count > 1)
+              prompt += "or " + colour(4) + "#1-" + trimmed_form(count) + colour(0) + " ";
+            print_text(b, prompt + "to start, (Q)uit: ");
+          },
+      .key_mode = terminal::KeyMode::kNumbered,
+      .time_check = false,
+      .log_answers = false};
+  menu.commands = {
+      {.keys = "\r",
+       .echo = "Go!",
+       .run =
+           [&start](board::Board& b) {
+             new_line(b);
+             start = 1;
+             return Flow::kLeave;
+           }},
+      {.keys = "Q",
+       .echo = "uit",
+       .run =
+           [](board::Board& b) {
+             new_line(b);
+             print_line(b, "All of your letters have been saved.");
+             return Flow::kLeave;
+           }},
+  };
+  menu.number = [&start, count](board::Board& b, int32_t n) {
+    if (n == 0) return Flow::kStay;
+    new_line(b);
+    if (static_cast<size_t>(n) > count) {
+      print_line(b, "Out of range!");
+      return Flow::kStay;
     }
-    if (key == "Q") {
-      print_line(board, "uit");
-      print_line(board, "All of your letters have been saved.");
-      return 0;
-    }
-    if (key[0] < '0' || key[0] > '9') continue;
-    const auto n = static_cast<size_t>(users::numeric_value_rounded(key));
-    if (n > count) {
-      new_line(board);
-      print_line(board, "Out of range!");
-    } else if (n > 0) {
-      new_line(board);
-      return n;
-    }
-  }
-  return 0;
+    start = static_cast<size_t>(n);
+    return Flow::kLeave;
+  };
+  // The sysop's F1 (or a ';') leaves with the letters as they are.
+  menu.otherwise = [](board::Board&, std::string_view key) {
+    return terminal::is_abort(key) ? Flow::kLeave : Flow::kStay;
+  };
+  terminal::run_menu(board, menu);
+  return board.call.ending() ? 0 : start;
 }
 
 void show_letter(board::Board& board, const MailReading& r) {
@@ -140,6 +161,7 @@ void show_letter(board::Board& board, const MailReading& r) {
 }
 
 void help(board::Board& board) {
+  new_line(board);
   const bool sysop = board.user.security_level > kSysopLevel;
   if (board.user.ansi != 0)
     terminal::show_response_range(board, sysop ? 151 : 165, sysop ? 164 : 174);
@@ -166,7 +188,7 @@ void save(board::Board& board, MailReading& r) {
     print_line(board, "You already saved this letter.");
     return;
   }
-  if (terminal::ask_yes_no(board, "Save this letter?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board, "Save this letter?", terminal::Answer::kNo)) return;
   r.keep.push_back(r.letters.entry(r.current));
   r.saved = r.number();
   print_line(board, "Mail piece #" + trimmed_form(r.number()) +
@@ -176,57 +198,68 @@ void save(board::Board& board, MailReading& r) {
 
 // The letter prompt until the letter is left.
 Walk letter_prompt(board::Board& board, MailReading& r) {
-  const bool sysop = board.user.security_level > kSysopLevel;
-  while (true) {
-    if (board.call.ending()) {
-      keep_current(r);
-      return Walk::kStop;
-    }
-    new_line(board);
-    print_text(board, "[" + colour(7) + " Letter #" + trimmed_form(r.number()) + " of " +
-                          trimmed_form(r.count()) + " " + colour(0) + "] <?/Help>: ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHot);
-    LetterLeft left = LetterLeft::kStays;
-    if (key == "?") {
-      print_text(board, "/Help");
-      new_line(board);
-      help(board);
-    } else if (key == "A") {
-      print_text(board, "gain/re-read");
-      show_letter(board, r);
-    } else if (key == "D") {
-      print_text(board, "elete");
-      if (r.saved != r.number()) notice_for_sender(board, r, "read and deleted your mail");
-      left = LetterLeft::kDeleted;
-    } else if (key == "R") {
-      print_text(board, "eply");
-      left = reply_to_letter(board, r);
-    } else if (key == "S") {
-      print_text(board, "ave letter");
-      save(board, r);
-    } else if (key == "Q") {
-      print_text(board, "uit");
-      if (terminal::ask_yes_no(board, "Do you want to quit reading mail?", 0) != 0) {
-        keep_current(r);
-        return Walk::kStop;
-      }
-    } else if (key == "C" && sysop) {
-      print_text(board, "hange Sec Level");
-      left = change_sender_level(board, r);
-    } else if (key == "K" && sysop) {
-      print_text(board, "ill user");
-      left = kill_sender(board, r);
-    } else if (key == "E" && sysop) {
-      print_text(board, "dit user");
-      left = edit_sender(board, r);
-    } else if (key == "C" || key == "K" || key == "E") {
-      new_line(board);
-    }
-    if (left == LetterLeft::kDeleted) {
-      leave_deleted(board, r);
-      return Walk::kNext;
-    }
-  }
+  std::optional<Walk> walk;
+  const auto leave_deleted_if = [&board, &r, &walk](LetterLeft left) {
+    if (left == LetterLeft::kStays) return Flow::kStay;
+    leave_deleted(board, r);
+    walk = Walk::kNext;
+    return Flow::kLeave;
+  };
+  terminal::Menu menu{.prompt =
+                          [&r](board::Board& b) {
+                            new_line(b);
+                            print_text(b, "[" + colour(7) + " Letter #" + trimmed_form(r.number()) +
+                                              " of " + trimmed_form(r.count()) + " " + colour(0) +
+                                              "] <?/Help>: ");
+                          },
+                      .time_check = false,
+                      .log_answers = false};
+  menu.commands = {
+      {.keys = "?", .echo = "/Help", .run = help},
+      {.keys = "A", .echo = "gain/re-read", .run = [&r](board::Board& b) { show_letter(b, r); }},
+      {.keys = "D",
+       .echo = "elete",
+       .run =
+           [&](board::Board& b) {
+             if (r.saved != r.number()) notice_for_sender(b, r, "read and deleted your mail");
+             return leave_deleted_if(LetterLeft::kDeleted);
+           }},
+      {.keys = "R",
+       .echo = "eply",
+       .run = [&](board::Board& b) { return leave_deleted_if(reply_to_letter(b, r)); }},
+      {.keys = "S", .echo = "ave letter", .run = [&r](board::Board& b) { save(b, r); }},
+      {.keys = "Q",
+       .echo = "uit",
+       .run =
+           [&](board::Board& b) {
+             if (!terminal::ask_yes_no(b, "Do you want to quit reading mail?",
+                                       terminal::Answer::kNo))
+               return Flow::kStay;
+             walk = Walk::kStop;
+             return Flow::kLeave;
+           }},
+      {.keys = "C",
+       .echo = "hange Sec Level",
+       .min_level = kSysopLevel + 1,
+       .run = [&](board::Board& b) { return leave_deleted_if(change_sender_level(b, r)); }},
+      {.keys = "K",
+       .echo = "ill user",
+       .min_level = kSysopLevel + 1,
+       .run = [&](board::Board& b) { return leave_deleted_if(kill_sender(b, r)); }},
+      {.keys = "E",
+       .echo = "dit user",
+       .min_level = kSysopLevel + 1,
+       .run = [&](board::Board& b) { return leave_deleted_if(edit_sender(b, r)); }},
+  };
+  // The sysop's commands are hidden from other callers, who get a line end.
+  menu.otherwise = [](board::Board& b, std::string_view key) {
+    if (key == "C" || key == "K" || key == "E") new_line(b);
+  };
+  terminal::run_menu(board, menu);
+  if (walk == Walk::kNext) return Walk::kNext;
+  // Q, or the end of the call: this letter stays (unless saved already), the reading ends.
+  keep_current(r);
+  return Walk::kStop;
 }
 
 // Writes the mailbox with the letters kept, then frees the deleted ones.
@@ -261,7 +294,7 @@ void read_mail(board::Board& board) {
   if (r.letters.empty() || board.call.account_number < 1) return;
   new_line(board);
   print_line(board, "You have" + signed_form(r.count()) + " piece(s) of mail waiting.");
-  if (terminal::ask_yes_no(board, "  Read your mail now?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board, "  Read your mail now?", terminal::Answer::kNo)) return;
   list_letters(board, r);
   const size_t start = starting_letter(board, r);
   if (start == 0) return;

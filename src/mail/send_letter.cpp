@@ -124,14 +124,16 @@ void send_letter(board::Board& board, int16_t recipient, std::string_view reply_
 
   bool anonymous = false;
   if (may_send_anonymously(board, recipient))
-    anonymous = terminal::ask_yes_no(
-                    board, reply_subject.empty() ? "  Anonymous?" : "Reply anonymously?", 0) != 0;
+    anonymous =
+        terminal::ask_yes_no(board, reply_subject.empty() ? "  Anonymous?" : "Reply anonymously?",
+                             terminal::Answer::kNo);
   const bool first_letter = me.mail_sent == 0;
   std::string title(kValidationTitle);
   if (!first_letter) {
     new_line(board);
     print_line(board, "Enter title for your letter.");
-    title = users::printable_entry(terminal::field_input(board, kTitleLength, 1, ""));
+    title = users::printable_entry(
+        terminal::field_input(board, {.max_length = kTitleLength, .keep_case = true}));
     if (title.size() < 2 || terminal::is_abort(title)) return;
   }
   if (board.call.ending()) return;

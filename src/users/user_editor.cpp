@@ -9,22 +9,24 @@
 #include "board/user_file.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "users/typed_text.h"
 
 namespace tw::users {
 
 using board::signed_form;
 using terminal::colour;
+using terminal::Flow;
 using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
 
 namespace {
 
-constexpr int16_t kHoldMenuState = -99;  // the paging state while the sysop's hot-key menu is open
 constexpr std::string_view kDeletedName = "*-*";
 
 struct Editing {
@@ -35,7 +37,7 @@ struct Editing {
 };
 
 std::string field(board::Board& board, int max_length) {
-  return printable_entry(terminal::field_input(board, max_length, 0, ""));
+  return printable_entry(terminal::field_input(board, {.max_length = max_length}));
 }
 
 void changed_message(board::Board& board, Editing& e, const std::string& text) {
@@ -200,7 +202,7 @@ void restrictions(board::Board& board, Editing& e) {
   terminal::tab_to(board, 24);
   while (!board.call.ending()) {
     print_text(board, "[" + colour(7) + letters.str() + colour(0) + "]");
-    const std::string key = terminal::get_key(board, terminal::kKeyHot);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
     if (key == "\r" || key == " ") {
       new_line(board);
       print_line(board, colour(4) + "Finished.." + colour(0));
@@ -231,7 +233,8 @@ bool delete_account(board::Board& board, Editing& e) {
     print_line(board, colour(5) + "You can't delete the system operator..!" + colour(0));
     return false;
   }
-  if (terminal::ask_yes_no(board, "Are you sure? DELETE this user?", 0) == 0) return false;
+  if (!terminal::ask_yes_no(board, "Are you sure? DELETE this user?", terminal::Answer::kNo))
+    return false;
   // The record goes to the file here, with the mailbox, before the letters' slots are freed.
   board::remove_mailbox(board, e.account, board.work);
   e.renamed = true;
@@ -291,7 +294,7 @@ std::string edit_user(board::Board& board, int32_t account) {
     print_line(board, "Account #" + std::to_string(account) + " was deleted.");
     return "";
   }
-  if (e.own && board.call.chat_page_state > kHoldMenuState) {
+  if (e.own && board.call.chat_page_state > board::kHotKeyMenuOpen) {
     new_line(board);
     print_line(board, "Can't edit account #" + std::to_string(account) + " -- it's yours.");
     return "";
@@ -299,27 +302,48 @@ std::string edit_user(board::Board& board, int32_t account) {
 
   show_screen(board, e);
   std::string key;
-  while (!board.call.ending()) {
-    new_line(board);
-    print_text(board, "(D)elete, [CR,S] = Save and continue, (Q), (?): ");
-    key = terminal::get_key(board, terminal::kKeyHotLine);
-    if (key == "\r" || key == "S" || key == "Q") break;
-    if (key == "1") {
-      new_name(board, e);
-    } else if (key.size() == 1 && key[0] >= '2' && key[0] <= '9') {
-      numbered_field(board, e, key[0]);
-    } else if (key == "R") {
-      restrictions(board, e);
-    } else if (key == "D") {
-      if (delete_account(board, e)) break;
-    } else if (key == "`") {
-      clear_mail(board, e);
-    } else if (key == "?") {
-      show_screen(board, e);
-    } else if (terminal::is_abort(key)) {
-      restore_after_chat(board, e);
-    }
-  }
+  // Each command keeps the key it was chosen with: the caller learns how the editor was left.
+  const auto keyed = [&key](auto step) {
+    return [&key, step](board::Board& b, std::string_view answer) {
+      key = std::string(answer);
+      return step(b);
+    };
+  };
+  const auto stay = [](auto step) {
+    return [step](board::Board& b) {
+      step(b);
+      return Flow::kStay;
+    };
+  };
+  terminal::Menu menu{.prompt =
+                          [](board::Board& b) {
+                            new_line(b);
+                            print_text(b, "(D)elete, [CR,S] = Save and continue, (Q), (?): ");
+                          },
+                      .key_mode = terminal::KeyMode::kHotLine,
+                      .time_check = false,
+                      .log_answers = false};
+  menu.commands = {
+      {.keys = "\rSQ", .run = keyed([](board::Board&) { return Flow::kLeave; })},
+      {.keys = "1", .run = keyed(stay([&e](board::Board& b) { new_name(b, e); }))},
+      {.keys = "23456789",
+       .run =
+           [&](board::Board& b, std::string_view answer) {
+             key = std::string(answer);
+             numbered_field(b, e, answer[0]);
+           }},
+      {.keys = "R", .run = keyed(stay([&e](board::Board& b) { restrictions(b, e); }))},
+      {.keys = "D", .run = keyed([&e](board::Board& b) {
+                      return delete_account(b, e) ? Flow::kLeave : Flow::kStay;
+                    })},
+      {.keys = "`", .run = keyed(stay([&e](board::Board& b) { clear_mail(b, e); }))},
+      {.keys = "?", .run = keyed(stay([&e](board::Board& b) { show_screen(b, e); }))},
+  };
+  menu.otherwise = [&](board::Board& b, std::string_view answer) {
+    key = std::string(answer);
+    if (terminal::is_abort(answer)) restore_after_chat(b, e);
+  };
+  terminal::run_menu(board, menu);
   leave(board, e);
   return key;
 }

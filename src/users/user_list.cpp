@@ -10,11 +10,13 @@
 #include "board/user_file.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "users/typed_text.h"
 
 namespace tw::users {
@@ -104,7 +106,7 @@ class Listing {
 void find(board::Board& board) {
   new_line(board);
   print_line(board, "Enter match letters of the user's name.");
-  const std::string text = printable_entry(terminal::field_input(board, 30, 0, ""));
+  const std::string text = printable_entry(terminal::field_input(board, {.max_length = 30}));
   if (text.empty() || text.find('*') != std::string::npos || terminal::is_abort(text)) return;
   new_line(board);
   print_text(board, "Searching for:  [" + text + "] ... ");
@@ -165,7 +167,7 @@ int32_t by_partial_name(board::Board& board, const std::string& text) {
         key = "N";
       } else {
         print_text(board, colour(2) + "Is this right? " + colour(7) + "[y/N/q]" + colour(0) + ": ");
-        key = terminal::get_key(board, terminal::kKeyHotLine);
+        key = terminal::get_key(board, terminal::KeyMode::kHotLine);
       }
     } while (key != "Y" && key != "N" && key != "\r" && key != "Q" && !board.call.ending());
     if (key == "Y") result = entry.number;
@@ -182,37 +184,44 @@ int32_t by_partial_name(board::Board& board, const std::string& text) {
 }  // namespace
 
 void user_list(board::Board& board) {
-  while (!board.call.ending()) {
-    new_line(board);
-    print_text(board, colour(3) + "(A)lphabetical, (S)equential, (F)ind, (Q)uit: " + colour(0));
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
-    if (key == "Q" || terminal::is_abort(key)) return;
-    const int32_t n = board::index_records(board);
-    if (key == "F") {
-      find(board);
-      continue;
-    }
-    if (key != "A" && key != "S") continue;
-    Listing listing(board, false);
-    if (key == "A") {
-      board::scan_index(board, [&](const board::IndexEntry& entry) {
-        return listing.entry(entry.name.view(), entry.number);
+  const auto listing = [](board::Board& b, bool alphabetical) {
+    const int32_t n = board::index_records(b);
+    Listing list(b, false);
+    if (alphabetical) {
+      board::scan_index(b, [&list](const board::IndexEntry& entry) {
+        return list.entry(entry.name.view(), entry.number);
       });
     } else {
-      for (int32_t number = 1; number <= std::min(n, accounts(board)); ++number)
-        if (!listing.entry(board::user_name(board, number), number)) break;
+      for (int32_t number = 1; number <= std::min(n, accounts(b)); ++number)
+        if (!list.entry(board::user_name(b, number), number)) break;
     }
     if (n == 0)
-      terminal::boxed_title(board, "This is a new setup : the userlist is empty now.", 4, 0, 0);
+      terminal::boxed_title(b, "This is a new setup : the userlist is empty now.", 4, 0,
+                            terminal::BoxStyle::kWhole);
     else
-      listing.end();
-  }
+      list.end();
+  };
+  terminal::Menu menu{
+      .prompt =
+          [](board::Board& b) {
+            new_line(b);
+            print_text(b, colour(3) + "(A)lphabetical, (S)equential, (F)ind, (Q)uit: " + colour(0));
+          },
+      .key_mode = terminal::KeyMode::kHotLine,
+      .time_check = false,
+      .log_answers = false};
+  menu.commands = {
+      {.keys = "A", .run = [listing](board::Board& b) { listing(b, true); }},
+      {.keys = "S", .run = [listing](board::Board& b) { listing(b, false); }},
+      {.keys = "F", .run = find},
+      {.keys = "Q", .run = [] { return terminal::Flow::kLeave; }},
+  };
+  terminal::run_menu(board, menu);
 }
 
 int32_t ask_user(board::Board& board, std::string_view question) {
   print_text(board, "  /> ");
-  const std::string answer =
-      printable_entry(terminal::get_line(board, 30, 0, 0, terminal::kEchoPlain, ""));
+  const std::string answer = printable_entry(terminal::get_line(board, {.max_length = 30}));
   int32_t result = 0;
   const long number = numeric_value_rounded(answer);
   if (answer.size() < 4 && number != 0) {
@@ -236,7 +245,7 @@ int32_t ask_user(board::Board& board, std::string_view question) {
     print_line(board, " (#" + trimmed_form(found) + ")");
     result = found;
   }
-  return terminal::ask_yes_no(board, question, 1) != 0 ? result : 0;
+  return terminal::ask_yes_no(board, question, terminal::Answer::kYes) ? result : 0;
 }
 
 void mail_a_user(board::Board& board) {
