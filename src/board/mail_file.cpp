@@ -35,12 +35,12 @@ bool deleted_name(std::string_view name) {
 
 // Every slot some mailbox lists: the accounts' records as stored, except the caller's own,
 // whose mailbox is the one in the current user record.
-std::vector<bool> listed_slots(Board& board) {
-  std::vector<bool> listed(static_cast<size_t>(kSlotCount) + 1, false);
+std::vector<char> listed_slots(Board& board) {
+  std::vector<char> listed(static_cast<size_t>(kSlotCount) + 1, 0);
   const auto add = [&listed](std::string_view mail_waiting) {
     const LetterList letters{mail_waiting};
     for (size_t i = 0; i < letters.size(); ++i)
-      listed[static_cast<size_t>(letters.slot(i))] = true;
+      listed[static_cast<size_t>(letters.slot(i))] = 1;
   };
   scan_users(board, 1, board.counters.user_count, [&](int32_t number, std::string_view record) {
     if (is_current(board, number) || deleted_name(record.substr(kNameAt, 30))) return;
@@ -48,7 +48,7 @@ std::vector<bool> listed_slots(Board& board) {
   });
   if (board.call.account_number >= 1 && !deleted_name(board.user.name.view()))
     add(board.user.mail_waiting.view());
-  listed[0] = false;
+  listed[0] = 0;
   return listed;
 }
 
@@ -145,7 +145,12 @@ Delivery deliver_letter(Board& board, int32_t recipient, int32_t slot, std::stri
 }
 
 void rewrite_mailbox(Board& board, int32_t account, const UserRecord& record,
-                     const std::vector<int32_t>& leaving) {
+                     const std::vector<int32_t>& leaving_asked) {
+  // A slot the mailbox still lists (an entry that stood in it twice) stays.
+  const std::vector<int32_t> still = slots_of(LetterList(record.mail_waiting.view()));
+  std::vector<int32_t> leaving;
+  for (const int32_t slot : leaving_asked)
+    if (std::find(still.begin(), still.end(), slot) == still.end()) leaving.push_back(slot);
   SlotFile slots = mail_slots(board);
   SlotMap map = slots.read_map();
   for (const int32_t slot : leaving)
@@ -191,20 +196,18 @@ void delete_all_mail(Board& board) {
 
 int32_t repair_mail_file(Board& board, MailRepair scope) {
   SlotFile slots = mail_slots(board);
-  SlotMap map = slots.read_map();
-  const std::string& marks = map.bytes();
+  std::string marks = slots.read_map().bytes();
   if (scope == MailRepair::kPending && marks.find(kSlotPending) == std::string::npos) return 0;
-  const std::vector<bool> listed = listed_slots(board);
+  const std::vector<char> listed = listed_slots(board);
   int32_t changed = 0;
-  for (int32_t slot = 1; slot <= kSlotCount; ++slot) {
-    const char mark = map.mark(slot);
-    if (scope == MailRepair::kPending && mark != kSlotPending) continue;
-    const char settled = listed[static_cast<size_t>(slot)] ? kSlotUsed : kSlotFree;
-    if (mark == settled) continue;
-    map.set_mark(slot, settled);
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (scope == MailRepair::kPending && marks[i] != kSlotPending) continue;
+    const char settled = listed[i + 1] != 0 ? kSlotUsed : kSlotFree;
+    if (marks[i] == settled) continue;
+    marks[i] = settled;
     ++changed;
   }
-  if (changed != 0) slots.write_map(map);
+  if (changed != 0) slots.write_map(SlotMap(marks));
   return changed;
 }
 

@@ -97,8 +97,8 @@ enum class Delivery {
                                       std::string_view text);
 
 // Writes an account's record, whose mailbox no longer lists the slots `leaving`, and frees those
-// slots, in the order above. For the caller's own account the current user record gets the
-// mailbox as written.
+// slots, in the order above (a slot the new mailbox still lists is not freed). For the caller's
+// own account the current user record gets the mailbox as written.
 void rewrite_mailbox(Board& board, int32_t account, const UserRecord& record,
                      const std::vector<int32_t>& leaving);
 

@@ -270,17 +270,21 @@ void finish(board::Board& board, MailReading& r, size_t next) {
   const board::LetterList now(board.user.mail_waiting.view());
   for (size_t i = r.count(); i < now.size(); ++i)
     r.keep.push_back(now.entry(i));
+  // A kept letter whose slot is free now was freed meanwhile (the sysop emptied the mailbox from
+  // the hot-key menu): listing it again would hand another reader's letter to this one.
+  const board::SlotMap map = board::mail_slots(board).read_map();
   std::string mailbox;
   for (const std::string& entry : r.keep)
-    mailbox += entry;
+    if (board::entry_slot(entry) == 0 || !map.is_free(board::entry_slot(entry))) mailbox += entry;
   board.user.mail_waiting = mailbox;
   board::rewrite_mailbox(board, board.call.account_number, board.user, r.deleted);
   if (!board.call.ending()) {
     new_line(board);
-    if (r.keep.empty())
+    const size_t kept = mailbox.size() / board::kLetterEntryWidth;
+    if (kept == 0)
       print_line(board, "All letters have been read..");
     else
-      print_line(board, "Number of saved pieces of mail: " + signed_form(r.keep.size()));
+      print_line(board, "Number of saved pieces of mail: " + signed_form(kept));
   }
   if (board.call.account_number == 1 && !board.call.remote() && board.redraw_status)
     board.redraw_status(board);
