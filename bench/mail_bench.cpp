@@ -1,7 +1,7 @@
 // Mail and the user list on a full board: finding users by part of a name over 32,767 accounts
 // (and how many reads the walk makes for each user it shows), deleting all mail against copying
-// the user file once in the same iteration, and a letter stored and read while the mail file is
-// nearly full.
+// the user file once in the same iteration, the full repair of the slot map, and a letter stored
+// and read while the mail file is nearly full.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -92,6 +92,16 @@ void BM_DeleteAllMailAgainstCopy(benchmark::State& state) {
   state.counters["delete_per_copy"] = delete_ms / copy_ms;
 }
 BENCHMARK(BM_DeleteAllMailAgainstCopy)->Unit(benchmark::kMillisecond);
+
+// The full repair over 32,767 mailboxes: what a send costs once when the mail file is full, and
+// the start-up when the map had to be laid down afresh.
+void BM_FullRepairOverAFullBoard(benchmark::State& state) {
+  FullBoard full(kFullBoard);
+  Board& b = full.board();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(repair_mail_file(b, MailRepair::kFull));
+}
+BENCHMARK(BM_FullRepairOverAFullBoard)->Unit(benchmark::kMillisecond);
 
 // A letter stored while 3,779 of the 3,780 slots hold letters (listed by 38 mailboxes), then read
 // and deleted by its recipient through the mail reader.
