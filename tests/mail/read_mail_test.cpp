@@ -244,21 +244,87 @@ TEST_F(ReadMailTest, OnlyTheSysopHasTheSysopCommandsAndHelp) {
 }
 
 TEST_F(ReadMailTest, DamagedLettersAreShownAsSuchAndCanBeDeleted) {
-  const int32_t slot = lay_letter(2, 3, "Fine");
-  lay_letter(4, 3, "Anns");
-  board.user.mail_waiting = board.user.mail_waiting.trimmed() + "xx9x7" + "03000";
+  log_on(1);
+  const int32_t fine = lay_letter(1, 3, "Fine");
+  lay_letter(1, 77, "From an account that is not there");
+  const int32_t cut = lay_letter(1, 3, "Cut short");
+  lay_letter(4, 3, "Anns");  // in the slot after
+  // MAIL.@SC cut inside the third letter's block, and a mailbox entry that is no number.
+  std::string bytes = test_pc.read_file(kMail);
+  board.open.mail.close();
+  bytes.resize(static_cast<size_t>(board::slot_position(cut)) + 99);
+  test_pc.write_file(kMail, bytes);
+  board.user.mail_waiting = board.user.mail_waiting.trimmed() + "xx9x7";
+  const auto users_size = test_pc.read_file(kUsers).size();
   Dialogue d = reading();
-  open(d, "2\r");
-  ASSERT_TRUE(d.expect("This letter can not be read: the mail file has lost it."));
+  ASSERT_TRUE(d.expect("  Read your mail now? [y/N]: "));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("03  <Damaged letter>"));
+  ASSERT_TRUE(d.expect("04  <Damaged letter>"));
+  d.type("2\r");
+  ASSERT_TRUE(d.expect("  Sent by:     (#77)"));
+  ASSERT_TRUE(d.expect(kPrompt));
   d.type("R");
   ASSERT_TRUE(d.expect("That user no longer exists under that name."));
+  d.type("C");
+  ASSERT_TRUE(d.expect("Nobody there."));
   d.type("D");
-  ASSERT_TRUE(d.expect("[ Letter #3 of 3 ]"));
+  ASSERT_TRUE(d.expect("This letter can not be read: the mail file has lost it."));
+  ASSERT_TRUE(d.expect(kPrompt));
+  d.type("R");
+  ASSERT_TRUE(d.expect("That user no longer exists under that name."));
+  d.type("K");
+  ASSERT_TRUE(d.expect("Nobody there."));
+  d.type("D");
+  ASSERT_TRUE(d.expect("[ Letter #4 of 4 ]"));
   d.type("D");
   ASSERT_TRUE(d.expect("Number of saved pieces of mail:  1"));
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(mailbox(2), board::letter_entry(slot));
-  EXPECT_EQ(mark(slot + 1), board::kSlotUsed) << "Ann's letter";
+  EXPECT_EQ(mailbox(1), board::letter_entry(fine));
+  EXPECT_EQ(test_pc.read_file(kUsers).size(), users_size) << "nothing written past the accounts";
+  EXPECT_EQ(mark(cut), board::kSlotFree);
+  EXPECT_EQ(mark(cut + 1), board::kSlotUsed) << "Ann's letter";
+}
+
+TEST_F(ReadMailTest, AMailboxLongerThanAnyLetterWriterMakesIsReadWhole) {
+  // 60 letters: more than a mailbox ever takes (41), as a damaged or edited user file may hold.
+  board::SlotFile slots = board::mail_slots(board);
+  std::string list;
+  for (int32_t slot = 1; slot <= 60; ++slot) {
+    ASSERT_TRUE(slots.write_block(slot, board::build_letter({.title = "Letter"}).text));
+    slots.mark(slot, true);
+    list += board::letter_entry(slot);
+  }
+  board.user.mail_waiting = list;
+  Dialogue d = reading();
+  open(d, "\r");
+  ASSERT_TRUE(d.expect("[ Letter #1 of 60 ]"));
+  d.type("D");
+  ASSERT_TRUE(d.expect("[ Letter #2 of 60 ]"));
+  d.type("Q");
+  d.type("Y");
+  ASSERT_TRUE(d.expect("Number of saved pieces of mail:  59"));
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(mailbox(2), list.substr(5));
+  EXPECT_EQ(mark(1), board::kSlotFree);
+}
+
+TEST_F(ReadMailTest, AReplyToOnesOwnLetterStaysInTheMailbox) {
+  lay_letter(2, 2, "A note to myself");
+  board.user.mail_sent = 0;  // the first letter goes out even with nothing typed: blank
+  Dialogue d = reading();
+  open(d, "\r");
+  ASSERT_TRUE(d.expect(kPrompt));
+  d.type("R");
+  ASSERT_TRUE(d.expect("Do you wish to reply to Mary Jones? [Y/n]: "));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("Saving a blank letter .. Saved!"));
+  ASSERT_TRUE(d.expect("Number of saved pieces of mail:  1"));
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(mailbox(2), "00002");
+  EXPECT_EQ(board.user.mail_waiting.trimmed(), "00002");
+  EXPECT_EQ(mark(1), board::kSlotFree);
+  EXPECT_EQ(mark(2), board::kSlotUsed);
 }
 
 TEST_F(ReadMailTest, AnEndedCallKeepsEveryLetterNotYetDeleted) {

@@ -143,6 +143,7 @@ TEST_F(UserEditorTest, TextFieldsAndRestrictionLetters) {
   EXPECT_EQ(mary.restrictions.str(), "?B" + std::string(28, ' '))
       << "a new letter takes the first blank";
   EXPECT_EQ(board.call.index_rebuild_due, 2) << "the name changed";
+  EXPECT_EQ(activity().find("NEWPASS"), std::string::npos);
 }
 
 TEST_F(UserEditorTest, DeletingAnAccountTakesItsMail) {
