@@ -1,7 +1,6 @@
 #include "board/mail_file.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "board/board.h"
 #include "board/time_helpers.h"
@@ -11,11 +10,6 @@
 namespace tw::board {
 namespace {
 
-// Where the fields the mail store touches lie in a user record as stored.
-constexpr size_t kNameAt = 0;
-constexpr size_t kMailWaitingAt = 372;
-constexpr size_t kNoticesAt = 884;
-constexpr size_t kNoticesEnd = 1268;
 constexpr std::string_view kDeletedName = "*-*";
 
 platform::DosFile& mail_file(Board& board) {
@@ -42,9 +36,9 @@ std::vector<char> listed_slots(Board& board) {
     for (size_t i = 0; i < letters.size(); ++i)
       listed[static_cast<size_t>(letters.slot(i))] = 1;
   };
-  scan_users(board, 1, board.counters.user_count, [&](int32_t number, std::string_view record) {
-    if (is_current(board, number) || deleted_name(record.substr(kNameAt, 30))) return;
-    add(record.substr(kMailWaitingAt, decltype(UserRecord::mail_waiting)::kWidth));
+  scan_users(board, 1, board.counters.user_count, [&](int32_t number, const UserRecord& record) {
+    if (is_current(board, number) || deleted_name(record.name.view())) return;
+    add(record.mail_waiting.view());
   });
   if (board.call.account_number >= 1 && !deleted_name(board.user.name.view()))
     add(board.user.mail_waiting.view());
@@ -104,8 +98,10 @@ void create_mail_file(Board& board) {
 }
 
 void check_mail_file(Board& board) {
+  // A new user list (an empty user file) starts with an empty mail file; a user file cut short
+  // is not taken for one.
   const bool fresh = mail_file(board).length() < static_cast<int64_t>(kSlotCount) ||
-                     board.counters.user_count <= 0;
+                     (board.counters.user_count <= 0 && user_file_empty(board));
   if (fresh) create_mail_file(board);
   // A map laid down afresh under mailboxes that still list letters would hand their slots to
   // new letters.
@@ -181,10 +177,10 @@ void delete_all_mail(Board& board) {
     if (!map.is_free(slot)) map.set_mark(slot, kSlotPending);
   slots.write_map(map);
 
-  rewrite_users(board, 1, board.counters.user_count, [](int32_t, std::span<char> record) {
-    std::memset(record.data() + kMailWaitingAt, ' ', kNoticesEnd - kMailWaitingAt);
+  rewrite_users(board, 1, board.counters.user_count, [](int32_t, UserRecord& record) {
+    record.mail_waiting = "";
+    record.notices = "";
   });
-  static_assert(kNoticesAt == kMailWaitingAt + decltype(UserRecord::mail_waiting)::kWidth);
   board.user.mail_waiting = "";
   board.user.notices = "";
 

@@ -318,6 +318,10 @@ TEST_F(ReadMailTest, AReplyToOnesOwnLetterStaysInTheMailbox) {
   d.type("R");
   ASSERT_TRUE(d.expect("Do you wish to reply to Mary Jones? [Y/n]: "));
   d.type("Y");
+  ASSERT_TRUE(d.expect(" Type in your new-user letter now! "));
+  d.type("/A\r");
+  ASSERT_TRUE(d.expect("Abort this document? [y/N]: "));
+  d.type("Y");
   ASSERT_TRUE(d.expect("Saving a blank letter .. Saved!"));
   ASSERT_TRUE(d.expect("Number of saved pieces of mail:  1"));
   ASSERT_TRUE(d.run_to_end());

@@ -33,6 +33,10 @@ TEST_F(SendLetterTest, ANewUsersFirstLetterIsSavedBlankWithThePhoneNumber) {
   save_user(5);
   log_on(5);
   Dialogue d = sending(1);
+  ASSERT_TRUE(d.expect(" Type in your new-user letter now! "));
+  d.type("/A\r");
+  ASSERT_TRUE(d.expect("Abort this document? [y/N]: "));
+  d.type("Y");
   ASSERT_TRUE(d.expect("Saving a blank letter .. Saved!"));
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(board.user.mail_sent, 1);

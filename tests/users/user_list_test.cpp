@@ -36,9 +36,10 @@ class UserListTest : public testing::AccountTest {
 
 TEST_F(UserListTest, TheListsSkipDeletedAccounts) {
   // An index entry for account 4 left over from before a registration took the number over.
-  std::vector<board::IndexEntry> index = board::decode_index(test_pc.read_file(kAlpha));
+  std::vector<board::IndexEntry> index =
+      board::decode_records<board::IndexEntry>(test_pc.read_file(kAlpha));
   index.push_back({board::FixedText<30>("*-*!"), 4});
-  test_pc.write_file(kAlpha, board::encode_index(index));
+  test_pc.write_file(kAlpha, board::encode_records(index));
   reopen();
   Dialogue d = run([this] { user_list(board); });
   ASSERT_TRUE(d.expect("(A)lphabetical, (S)equential, (F)ind, (Q)uit: "));
