@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Writes the display screens a new board starts with into board/TEXT/.
 
 The .ANS screens are ANSI art in code page 437 (shown byte for byte to ANSI callers and drawn
@@ -80,8 +80,9 @@ def colour(digit):
     """The board's colour code: the byte 3 and a selector."""
     return "\x03" + str(digit)
 
-#The editors' help files. They begin with a colour code, so the board shows them with their
-#colour codes turned into colours(or dropped for callers without ANSI), whatever their name.
+
+# The editors' help files. They begin with a colour code, so the board shows them with their
+# colour codes turned into colours (or dropped for callers without ANSI), whatever their name.
 EDITFSED = [
     colour(1) + "                         Full-Screen Editor Help" + colour(0),
     "",

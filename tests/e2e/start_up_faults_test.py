@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """What a sysop meets first, end to end on the real tarnwick:
 
 - a board that refuses to start says why on standard error, headless (an empty CONFIG.@SC, a
@@ -94,33 +94,47 @@ def caller_logs_on_by_name(port, env, name, password, what):
             fail("the board never answered on port %d" % port)
         time.sleep(0.2)
     try:
-        caller
-      .send("\r") caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ") caller.send("n") caller
-          .expect("Enter name/#: ") caller.send(name + "\r") caller.expect("Password: ") caller
-          .send(password + "\r") caller
-          .expect("Valid password entered!") except(pexpect.TIMEOUT, pexpect.EOF) as e
-          : fail("%s: %s could not log on: %s\nreceived: %r" %
-                 (what, name, type(e).__name__, caller.before)) finally
-          : caller.terminate(force = True)
+        caller.send("\r")
+        caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
+        caller.send("n")
+        caller.expect("Enter name/#: ")
+        caller.send(name + "\r")
+        caller.expect("Password: ")
+        caller.send(password + "\r")
+        caller.expect("Valid password entered!")
+    except (pexpect.TIMEOUT, pexpect.EOF) as e:
+        fail("%s: %s could not log on: %s\nreceived: %r" % (what, name, type(e).__name__,
+                                                       caller.before))
+    finally:
+        caller.terminate(force=True)
 
-                def john_record()
-          : record = bytearray(sysop_record()) record [0:30] = b "JOHN SMITH".ljust(30) record
-                                                               [42:52] =
-          b "PW".ljust(10) struct.pack_into("<h", record, 1482, 20) #security level
-          return bytes(record)
 
-              def damaged_board_lets_a_caller_in(binary, tmp, env, what, damage)
-          : board = os.path.join(tmp, what) init_board(binary, board, env) twbbs = os.path.join(
-              board, "TWBBS") data = os.path.join(twbbs, "DATA")
-                                         write(os.path.join(data, "USERS.@SC"),
-                                               sysop_record() + john_record()) index =
-              b "JOHN SMITH".ljust(30) + struct.pack("<h", 2) + b " " + b "SYSOP".ljust(30) +
-              struct.pack("<h", 1) write(os.path.join(data, "ALPHAUSR.@SC"), index) set_user_count(
-                  twbbs, b "2")
-                  damage(twbbs) port = free_port() board_run = subprocess.Popen(
-                  [ binary, "run", board, "--headless", "--com1", "telnet:127.0.0.1:%d" % port ],
-                  env = env, stderr = subprocess.PIPE) try
-          : caller_logs_on_by_name(port, env, "JOHN SMITH", "PW", what) finally:
+def john_record():
+    record = bytearray(sysop_record())
+    record[0:30] = b"JOHN SMITH".ljust(30)
+    record[42:52] = b"PW".ljust(10)
+    struct.pack_into("<h", record, 1482, 20)  # security level
+    return bytes(record)
+
+
+def damaged_board_lets_a_caller_in(binary, tmp, env, what, damage):
+    board = os.path.join(tmp, what)
+    init_board(binary, board, env)
+    twbbs = os.path.join(board, "TWBBS")
+    data = os.path.join(twbbs, "DATA")
+    write(os.path.join(data, "USERS.@SC"), sysop_record() + john_record())
+    index = b"JOHN SMITH".ljust(30) + struct.pack("<h", 2) + b" " + \
+        b"SYSOP".ljust(30) + struct.pack("<h", 1)
+    write(os.path.join(data, "ALPHAUSR.@SC"), index)
+    set_user_count(twbbs, b"2")
+    damage(twbbs)
+    port = free_port()
+    board_run = subprocess.Popen([binary, "run", board, "--headless", "--com1",
+                                  "telnet:127.0.0.1:%d" % port], env=env,
+                                 stderr=subprocess.PIPE)
+    try:
+        caller_logs_on_by_name(port, env, "JOHN SMITH", "PW", what)
+    finally:
         board_run.kill()
         board_run.wait()
     users = read(os.path.join(data, "USERS.@SC"))

@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """What an ANSI caller sees of the full-screen editor: the bytes of a scripted edit session
 (editor_session) drawn by a terminal emulator. The title, date and hint rows, the ruler, the
 text as it wrapped, the status line and the cursor must all be where they belong.
@@ -47,7 +47,7 @@ def main():
     expect_row(24, "  [INS]    [\u00b6]      Pg 1         Max=45 lines           For: "
                "Standard Message")
 
-#Up twice from the paragraph's last line, then End: after the last character of that line.
+    # Up twice from the paragraph's last line, then End: after the last character of that line.
     cursor_line = len(expected) - 2  # 1-based
     want = (4 + cursor_line - 1, min(len(expected[cursor_line - 1]), 77))
     if (screen.cursor.y, screen.cursor.x) != want:
