@@ -3,6 +3,7 @@
 // service installed, the sysop and three callers in the user file, and response texts for the
 // mail reader's lists, help and messages. Letters can be laid down directly, as if sent.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class MailFixture : public testing::AccountTest {
     reopen();
     board.files[board::FileNameTable::kMail] = kMail;
     board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "BATCH");
     test_pc.write_file(kMail, "");
     board::create_mail_file(board);
     install_send_letter(board);

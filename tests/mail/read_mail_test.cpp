@@ -156,6 +156,35 @@ TEST_F(ReadMailTest, AnAnonymousLetterHidesItsSenderButFromTheSysop) {
   ASSERT_TRUE(sysop.run_to_end());
 }
 
+TEST_F(ReadMailTest, AReplyQuotesTheLetterAndDeletesIt) {
+  const int32_t slot = lay_letter(2, 3, "Question", {"Are you coming?", "John"});
+  Dialogue d = reading();
+  open(d, "\r");
+  ASSERT_TRUE(d.expect(kPrompt));
+  d.type("R");
+  ASSERT_TRUE(d.expect("Do you wish to reply to John Smith? [Y/n]: "));
+  d.type("\r");
+  ASSERT_TRUE(d.expect("Enter title for your letter."));
+  d.type("Yes\r");
+  ASSERT_TRUE(d.expect("to list more commands"));
+  d.type("/Q1\r");
+  d.type("Of course.\r/S\r");
+  ASSERT_TRUE(d.expect("Saved!"));
+  ASSERT_TRUE(d.expect("All letters have been read.."));
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(mailbox(2), "");
+  EXPECT_EQ(board::read_user(board, 2).mail_received, 1);
+  const board::LetterList johns(mailbox(3));
+  ASSERT_EQ(johns.size(), 1u);
+  const std::string reply = *board::read_letter_block(board, johns.slot(0));
+  EXPECT_TRUE(reply.substr(129).starts_with("\r\rReply to: Your previous letter.\r\r"));
+  EXPECT_NE(reply.find("Are you coming?\rOf course.\r"), std::string::npos);
+  EXPECT_EQ(reply.find("Reply to: Reply"), std::string::npos);
+  EXPECT_EQ(board::read_user(board, 3).notices.trimmed(),
+            "0002read and replied to you on Aug 05\r");
+  EXPECT_EQ(mark(slot), board::kSlotFree);
+}
+
 TEST_F(ReadMailTest, ARepliedLetterStaysUntilAReplyIsSent) {
   lay_letter(2, 3, "Question");
   lay_letter(2, 4, "Another");

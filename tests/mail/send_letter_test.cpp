@@ -53,6 +53,58 @@ TEST_F(SendLetterTest, ANewUsersFirstLetterIsSavedBlankWithThePhoneNumber) {
   EXPECT_EQ(activity(), "\r" + colour(3) + "Mail sent to THE SYSOP" + colour(0) + ",");
 }
 
+TEST_F(SendLetterTest, ATypedLetterReachesTheRecipientsMailbox) {
+  log_on(2);
+  Dialogue d = sending(3);
+  ASSERT_TRUE(d.expect("Enter title for your letter."));
+  d.type("Lunch on Friday?\r");
+  ASSERT_TRUE(d.expect("to list more commands"));
+  d.type("Shall we meet at noon?\r");
+  d.type("Mary\r");
+  d.type("/S\r");
+  ASSERT_TRUE(d.expect("Saved!"));
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(board.user.mail_sent, 2);
+  EXPECT_EQ(mailbox(3), "00001");
+  const std::string block = *board::read_letter_block(board, 1);
+  const board::LetterHeader h = board::parse_letter_header(block);
+  EXPECT_FALSE(h.anonymous);
+  EXPECT_FALSE(h.uploaded);
+  EXPECT_EQ(h.sender_account, 2);
+  EXPECT_EQ(h.title, "Lunch on Friday?");
+  EXPECT_EQ(h.sender, "Mary Jones  (#2)");
+  EXPECT_TRUE(block.substr(129).starts_with("\r\rShall we meet at noon?\rMary\r   "));
+  EXPECT_EQ(activity(), "\r" + colour(3) + "Mail sent to JOHN SMITH" + colour(0) + ",");
+}
+
+TEST_F(SendLetterTest, AnUploadTooLongForTheBlockIsCutAndTheCallerToldBeforeItIsSaved) {
+  log_on(1);  // the sysop at the console may copy a file in as the upload
+  test_pc.write_file("C:\\TWBBS\\LONG.TXT", std::string(3580, 'x'));  // one line, no CR
+  const std::string subject = "Your msg: " + std::string(50, 's');
+  Dialogue d = sending(3, subject);
+  ASSERT_TRUE(d.expect("Reply anonymously? [y/N]: "));
+  d.type("N");
+  ASSERT_TRUE(d.expect("Enter title for your letter."));
+  d.type("A long one\r");
+  ASSERT_TRUE(d.expect("to list more commands"));
+  d.type("/U\r");
+  ASSERT_TRUE(d.expect("Upload a file here? [y/N]: "));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("Copy an existing file directly to this sub? [y/N]: "));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("(Q/Don't copy) -> "));
+  d.type("C:\\TWBBS\\LONG.TXT\r");
+  ASSERT_TRUE(d.expect("Saving your letter .. "));
+  ASSERT_TRUE(d.expect("Too long for one letter: the last 1 line(s) are left out."));
+  ASSERT_TRUE(d.expect("Saved!"));
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\BATCH\\TEMPMSG.TXT"));
+  const std::string block = *board::read_letter_block(board, 1);
+  EXPECT_TRUE(board::parse_letter_header(block).uploaded);
+  EXPECT_TRUE(block.substr(129).starts_with("\r\rReply to: " + subject + "\r\r" +
+                                            std::string(301, 'x') + "\r"));
+}
+
 TEST_F(SendLetterTest, LettersThatCanNotGoWriteNothing) {
   struct Case {
     const char* what;
