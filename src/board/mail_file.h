@@ -50,7 +50,6 @@ class LetterList {
   [[nodiscard]] const std::string& entry(size_t i) const { return entries_[i]; }
   // The slot of entry i (0-based), 0 when the entry names none.
   [[nodiscard]] int32_t slot(size_t i) const { return entry_slot(entries_[i]); }
-  void append_entry(std::string entry) { entries_.push_back(std::move(entry)); }
   [[nodiscard]] std::string text() const;
 
  private:
@@ -68,8 +67,9 @@ class LetterList {
 void create_mail_file(Board& board);
 
 // The start-up's look at the mail file, once the user count is known: an empty mail file is
-// laid down when MAIL.@SC is shorter than its map or there are no users; then, with users, the
-// marks are settled (every slot when the map is new, else the pending ones).
+// laid down when MAIL.@SC is shorter than its map or the user list is new (no account and an
+// empty user file); then, with accounts, the marks are settled (every slot when the map is new,
+// else the pending ones).
 void check_mail_file(Board& board);
 
 // The first free slot, or 0 when the mail system is full. When none is free, the full repair
