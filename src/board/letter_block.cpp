@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/fixed_text.h"
+#include "board/number_text.h"
 
 namespace tw::board {
 namespace {
@@ -38,13 +39,7 @@ std::string fixed(std::string_view text, size_t width) {
 
 int32_t account_number(std::string_view digits) {
   if (digits.size() != kSenderNumberWidth) return 0;
-  int32_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return 0;
-    value = value * 10 + (c - '0');
-    if (value > kLargestAccount) return 0;
-  }
-  return value;
+  return std::max(digits_value(digits, kLargestAccount), 0);
 }
 
 std::string nine_digits(int32_t number) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "board/number_text.h"
 #include "board/time_helpers.h"
 #include "board/user_file.h"
 #include "platform/pc/pc.h"
@@ -64,12 +65,7 @@ void empty_mailbox(Board& board, int32_t account, UserRecord& record, bool delet
 
 int32_t entry_slot(std::string_view entry) {
   if (entry.size() != kLetterEntryWidth) return 0;
-  int32_t slot = 0;
-  for (const char c : entry) {
-    if (c < '0' || c > '9') return 0;
-    slot = slot * 10 + (c - '0');
-  }
-  return slot <= kSlotCount ? slot : 0;
+  return std::max(digits_value(entry, kSlotCount), 0);
 }
 
 std::string letter_entry(int32_t slot) {

@@ -115,8 +115,57 @@ void new_name(board::Board& board, Editing& e) {
   if (e.own) board.call.user_name = board::ProperCase(name);
 }
 
-// The numbered fields 2 to 9.
+// The fields 5, 7, 8 and 9: a number from 0 to its most, typed into a field of its width.
+struct NumberField {
+  char key;
+  std::string_view question;  // a line, or with a line break ('\n') a line and a prompt after it
+  int width;
+  long most;
+  void (*store)(board::UserRecord& record, long value);
+  std::string_view changed;  // followed by the answer
+};
+
+constexpr NumberField kNumberFields[] = {
+    {'5', "Choose a new security level for this\nuser.  [0-99]:  ", 2, 99,
+     [](board::UserRecord& w, long v) { w.security_level = static_cast<int16_t>(v); },
+     "Level changed to: "},
+    {'7', "Choose enter # of FILEPOINTS for this user.  [0-9999]:  ", 4, 9999,
+     [](board::UserRecord& w, long v) { w.file_points = static_cast<int32_t>(v); },
+     "# of points given: "},
+    {'8', "Enter maximum number of calls per day.  [0-999], 0=No limit..", 3, 999,
+     [](board::UserRecord& w, long v) { w.max_calls_per_day = static_cast<int16_t>(v); },
+     "Max # of calls per day: "},
+    {'9', "Enter maximum number of MINUTES per day.  [0-1440], 0=No special limit.", 4, 1440,
+     [](board::UserRecord& w, long v) { w.max_minutes_per_day = static_cast<int16_t>(v); },
+     "Maximum # of mins per day: "},
+};
+
+// True when the key is one of the number fields (then asked and, when the answer is in range,
+// stored).
+bool number_field(board::Board& board, Editing& e, char key) {
+  for (const NumberField& f : kNumberFields) {
+    if (f.key != key) continue;
+    new_line(board);
+    const size_t line_break = f.question.find('\n');
+    if (line_break == std::string_view::npos) {
+      print_line(board, f.question);
+    } else {
+      print_line(board, f.question.substr(0, line_break));
+      print_text(board, f.question.substr(line_break + 1));
+    }
+    const std::string answer = field(board, f.width);
+    if (in_range(answer, f.most)) {
+      f.store(board.work, numeric_value_rounded(answer));
+      changed_message(board, e, std::string(f.changed) + answer);
+    }
+    return true;
+  }
+  return false;
+}
+
+// The text fields 2, 3, 4 and 6.
 void numbered_field(board::Board& board, Editing& e, char key) {
+  if (number_field(board, e, key)) return;
   board::UserRecord& w = board.work;
   new_line(board);
   switch (key) {
@@ -145,45 +194,12 @@ void numbered_field(board::Board& board, Editing& e, char key) {
       changed_message(board, e, "First name changed.");
       return;
     }
-    case '5': {
-      print_line(board, "Choose a new security level for this");
-      print_text(board, "user.  [0-99]:  ");
-      const std::string level = field(board, 2);
-      if (!in_range(level, 99)) return;
-      w.security_level = static_cast<int16_t>(numeric_value_rounded(level));
-      changed_message(board, e, "Level changed to: " + level);
-      return;
-    }
     case '6': {
       print_line(board, "Enter new birthdate in the form of 09/11/69.");
       const std::string date = field(board, 8);
       if (date.size() != 8) return;
       w.birthdate = date;
       changed_message(board, e, "Birthdate changed.");
-      return;
-    }
-    case '7': {
-      print_line(board, "Choose enter # of FILEPOINTS for this user.  [0-9999]:  ");
-      const std::string points = field(board, 4);
-      if (!in_range(points, 9999)) return;
-      w.file_points = static_cast<int32_t>(numeric_value_rounded(points));
-      changed_message(board, e, "# of points given: " + points);
-      return;
-    }
-    case '8': {
-      print_line(board, "Enter maximum number of calls per day.  [0-999], 0=No limit..");
-      const std::string calls = field(board, 3);
-      if (!in_range(calls, 999)) return;
-      w.max_calls_per_day = static_cast<int16_t>(numeric_value_rounded(calls));
-      changed_message(board, e, "Max # of calls per day: " + calls);
-      return;
-    }
-    case '9': {
-      print_line(board, "Enter maximum number of MINUTES per day.  [0-1440], 0=No special limit.");
-      const std::string minutes = field(board, 4);
-      if (!in_range(minutes, 1440)) return;
-      w.max_minutes_per_day = static_cast<int16_t>(numeric_value_rounded(minutes));
-      changed_message(board, e, "Maximum # of mins per day: " + minutes);
       return;
     }
     default:
