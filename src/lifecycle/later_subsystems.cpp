@@ -40,11 +40,6 @@ void daily_log_viewer(board::Board& board) {
   not_available(board, "The log of the day is not available yet.");
 }
 
-void door_menu(board::Board& board, DoorMenuMode mode) {
-  not_available(board, mode == DoorMenuMode::kCaller ? "The doors are not available yet."
-                                                     : "The door utility is not available yet.");
-}
-
 SysopNext sysop_module(board::Board& board) {
   not_available(board, "The sysop module is not available yet.");
   return SysopNext::kLeave;

@@ -18,11 +18,6 @@ namespace tw::lifecycle {
 void chat_request(board::Board& board);
 void other_bbs_list(board::Board& board);
 void daily_log_viewer(board::Board& board);
-enum class DoorMenuMode {
-  kCaller,  // the doors open to the caller
-  kSysop,   // the sysop's door utility
-};
-void door_menu(board::Board& board, DoorMenuMode mode);
 
 // What the sysop module asks the main menu for on leaving; after a utility the module runs again.
 enum class SysopNext {
