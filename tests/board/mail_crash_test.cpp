@@ -13,7 +13,7 @@
 
 #include "board/mail_file.h"
 #include "mail_fixture.h"
-#include "support/kill_points.h"
+#include "support/crash_points.h"
 
 namespace tw::board {
 namespace {
@@ -26,10 +26,6 @@ std::string text_of(int32_t slot) {
 
 class MailCrashTest : public MailTest {
  protected:
-  void SetUp() override {
-    if (!testing::kill_points_available()) GTEST_SKIP() << "this machine can not trace a child";
-  }
-
   // Accounts 1 to count with the given mailboxes, every listed letter stored in its slot.
   void lay_down(int count, const Mailboxes& boxes) {
     std::vector<std::string> names;
@@ -105,21 +101,16 @@ class MailCrashTest : public MailTest {
     return boxes;
   }
 
-  // Kills the writer before each of its file changes, checks the files each time, and hands the
-  // mailboxes found to `judge`.
+  // Kills the writer before each of its file changes in turn, checks the files each time (and
+  // once more after a run not killed), and hands the mailboxes found to `judge`.
   void kill_everywhere(const std::function<void()>& writer,
                        const std::function<void(const Mailboxes&, const std::string&)>& judge) {
-    restore();
-    const int changes = testing::count_file_changes(writer);
-    ASSERT_GT(changes, 0);
-    for (int n = 1; n <= changes + 1; ++n) {
+    for (int n = 1;; ++n) {
       restore();
-      const std::string where = "killed before change " + std::to_string(n);
-      if (n <= changes)
-        ASSERT_TRUE(testing::kill_before_change(writer, n)) << where;
-      else
-        writer();  // and once not killed at all
+      const bool killed = testing::run_killed_at_change(n, writer);
+      const std::string where = killed ? "killed before change " + std::to_string(n) : "not killed";
       judge(check_files(where), where);
+      if (!killed) break;
     }
   }
 
