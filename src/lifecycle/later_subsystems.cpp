@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "msgbase/message_base.h"
 #include "terminal/prompts.h"
 
 namespace tw::lifecycle {
@@ -19,8 +20,10 @@ void not_available(board::Board& board, std::string_view what) {
 }  // namespace
 
 void run_message_base(board::Board& board, int16_t& section_code) {
-  section_code = 0;
-  not_available(board, "The message base is not available yet.");
+  const msgbase::Entry entry = section_code == 1   ? msgbase::Entry::kGlobalNewscan
+                               : section_code == 2 ? msgbase::Entry::kSubUtility
+                                                   : msgbase::Entry::kMenu;
+  section_code = msgbase::message_base(board, entry) == msgbase::Leave::kFileSection ? 2 : 0;
 }
 
 void run_file_section(board::Board& board, int16_t& section_code) {

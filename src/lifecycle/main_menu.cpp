@@ -18,7 +18,6 @@
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
 #include "terminal/time_check.h"
-#include "users/typed_text.h"
 #include "users/user_defaults.h"
 
 namespace tw::lifecycle {
@@ -29,8 +28,6 @@ using terminal::print_line;
 using terminal::print_text;
 
 namespace {
-
-constexpr int kSysopPasswordTries = 3;  // a failure beyond this many ends the call
 
 void show_menu(board::Board& board) {
   terminal::show_named_file(board, "MAINMENU");
@@ -250,30 +247,6 @@ bool dispatch(board::Board& board, const std::string& key) {
 }
 
 }  // namespace
-
-bool sysop_password_check(board::Board& board) {
-  if (board.user.security_level <= 97) return false;
-  const std::string& password = board.counters.sysop_password;
-  if (password == "*-*") return true;
-  new_line(board);
-  print_text(board, "Enter sysop/cosysop password: ");
-  const std::string entry =
-      users::printable_entry(terminal::get_line(board, 12, 0, 1, terminal::kEchoPassword, ""));
-  const std::string wanted = board::ucase(password);
-  int16_t& failures = board.call.sysop_password_failures;
-  if (!terminal::is_abort(entry) && entry == wanted) {
-    failures = 0;
-    return true;
-  }
-  if (entry.empty() || terminal::is_abort(entry)) return false;
-  if (++failures > kSysopPasswordTries) {
-    board.activity.append("\r" + colour(4) + "<Attempt to hack '!' option!>" + colour(0));
-    board.user.security_level = 0;
-    board.user.hack_count = 3;
-    board.call.call_ending = -1;
-  }
-  return false;
-}
 
 void main_menu_loop(board::Board& board) {
   while (!board.call.ending()) {

@@ -294,10 +294,4 @@ bool OpenSub::write_block(int i, std::string_view block) {
   return slot != 0 && board::SlotFile(texts_).write_block(slot, block);
 }
 
-void OpenSub::delete_message_files() {
-  for (const MessageHeader& h : headers())
-    if (h.kept_in_file() && h.serial > 0)
-      board_.pc.dos().delete_if_present(message_file_path(sub_, h.serial));
-}
-
 }  // namespace tw::msgbase

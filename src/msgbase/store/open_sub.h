@@ -69,8 +69,10 @@ class OpenSub {
 
   [[nodiscard]] int record() const { return record_; }
   [[nodiscard]] const SubRecord& sub() const { return sub_; }
-  // The record after a change made by someone else (the sub utility), and written back.
+  // The record after a change made elsewhere (the sub utility), written back; or only taken in
+  // (the record as the table holds it).
   void set_sub(const SubRecord& sub);
+  void set_sub_quietly(const SubRecord& sub) { sub_ = sub; }
   [[nodiscard]] const OpenRepair& repair() const { return repair_; }
   [[nodiscard]] bool usable() const { return !repair_.unusable; }
   [[nodiscard]] int16_t count() const { return sub_.message_count; }
@@ -95,8 +97,6 @@ class OpenSub {
   // A voting topic's block written back in its slot.
   bool write_block(int i, std::string_view block);
 
-  // The files of every message (at a sub's removal): the M files deleted.
-  void delete_message_files();
   void close();
 
  private:
