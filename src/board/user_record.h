@@ -52,7 +52,7 @@ struct UserRecord {
   int16_t long_descriptions = 0;    // 1498
   int16_t editor_mode = 0;          // 1500
   std::array<char, 2> unused_1502{};
-  int16_t hack_count = 0;     // 1504: failed passwords; during a call the end-of-call code
+  int16_t hack_count = 0;     // 1504: wrong passwords typed since the owner's last logon
   int16_t seconds_today = 0;  // 1506
   int32_t total_minutes = 0;  // 1508
   int16_t list_mode = 0;      // 1512

@@ -86,7 +86,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
   board::CallState& call = b.call;
   board::UserRecord& user = b.user;
   const bool logon_problem = b.activity.contains(colour(4) + "LOGON");
-  const bool nobody = user.mail_sent < 1 || user.hack_count < 0;
+  const bool nobody = user.mail_sent < 1 || call.peek_record;
   if (nobody && !logon_problem) {
     terminal::new_line(b);
     terminal::print_line(b, "Bye...");
@@ -97,15 +97,29 @@ platform::ProgramEnd finish_call(board::Board& b) {
   terminal::new_line(b);
 
   const bool logged_on = call.account_number > 0;
-  if (user.hack_count > 0 && logged_on) {
-    if (user.hack_count == 1)
-      b.activity.append("\r" + colour(4) + "Kicked off by sysop!" + colour(0));
-    if (user.hack_count == 2) b.activity.append("\r" + colour(4) + "Drop carrier!" + colour(0));
-    user.hack_count = 0;
-  } else if (logged_on) {
-    call.call_ending = 0;
-    terminal::show_named_file(b, "LOGOFF");
-    terminal::new_line(b);
+  if (logged_on) {
+    switch (call.end_reason()) {
+      case board::CallEnd::kNone:
+      case board::CallEnd::kLoggedOff:
+      case board::CallEnd::kTurnedAway:
+        call.carry_on();
+        terminal::show_named_file(b, "LOGOFF");
+        terminal::new_line(b);
+        break;
+      case board::CallEnd::kKickedOff:
+        b.activity.append("\r" + colour(4) + "Kicked off by sysop!" + colour(0));
+        break;
+      case board::CallEnd::kCarrierLost:
+        b.activity.append("\r" + colour(4) + "Drop carrier!" + colour(0));
+        break;
+      case board::CallEnd::kInactivity:
+      case board::CallEnd::kTimeExpired:
+      case board::CallEnd::kTooManyCalls:
+      case board::CallEnd::kSysopPasswordAbuse:
+      case board::CallEnd::kQuickLogoff:
+      case board::CallEnd::kRuntimeError:
+        break;  // the slash and the ends the board itself decides: no logoff screen
+    }
   }
   terminal::print_text(b, "Bye...");
   if (call.detached_speed != 0) {

@@ -10,7 +10,7 @@
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -63,7 +63,7 @@ platform::ProgramEnd resp_missing(board::Board& b) {
 }
 
 void report_call_failure(board::Board& b, int number) {
-  b.user.hack_count = 3;
+  b.call.end_call(board::CallEnd::kRuntimeError);
   terminal::new_line(b);
   terminal::new_line(b);
   const auto say = [&b](int c, std::string_view text) {

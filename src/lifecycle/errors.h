@@ -29,8 +29,8 @@ inline constexpr int kTooManyFilesError = 67;
 // status 1.
 [[nodiscard]] platform::ProgramEnd resp_missing(board::Board& board);
 
-// The call handler's report for an error number: the end-of-call code 3, the message to the
-// caller and the entry in the activity log.
+// The call handler's report for an error number: the call ends for a run-time error, with the
+// message to the caller and the entry in the activity log.
 void report_call_failure(board::Board& board, int error_number);
 
 // The end-of-call handler: "Error!  Error #" and the number on the local screen (with the

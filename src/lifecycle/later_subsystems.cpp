@@ -7,28 +7,25 @@
 
 #include "board/board.h"
 #include "msgbase/message_base.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 
 namespace {
 
 void not_available(board::Board& board, std::string_view what) {
-  terminal::boxed_title(board, what, 4, 0, 0);
+  terminal::boxed_title(board, what, 4, 0, terminal::BoxStyle::kWhole);
 }
 
 }  // namespace
 
-void run_message_base(board::Board& board, int16_t& section_code) {
-  const msgbase::Entry entry = section_code == 1   ? msgbase::Entry::kGlobalNewscan
-                               : section_code == 2 ? msgbase::Entry::kSubUtility
-                                                   : msgbase::Entry::kMenu;
-  section_code = msgbase::message_base(board, entry) == msgbase::Leave::kFileSection ? 2 : 0;
+board::NextSection run_message_base(board::Board& board, board::SectionVisit visit) {
+  return msgbase::message_base(board, visit);
 }
 
-void run_file_section(board::Board& board, int16_t& section_code) {
-  section_code = 0;
+board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
   not_available(board, "The file section is not available yet.");
+  return board::NextSection::kMainMenu;
 }
 
 void chat_request(board::Board& board) {
@@ -51,14 +48,14 @@ void your_stats(board::Board& board) {
   not_available(board, "Your statistics are not available yet.");
 }
 
-void door_menu(board::Board& board, int mode) {
-  not_available(board, mode == 0 ? "The doors are not available yet."
-                                 : "The door utility is not available yet.");
+void door_menu(board::Board& board, DoorMenuMode mode) {
+  not_available(board, mode == DoorMenuMode::kCaller ? "The doors are not available yet."
+                                                     : "The door utility is not available yet.");
 }
 
-int16_t sysop_module(board::Board& board) {
+SysopNext sysop_module(board::Board& board) {
   not_available(board, "The sysop module is not available yet.");
-  return 0;
+  return SysopNext::kLeave;
 }
 
 void read_waiting_mail(board::Board&) {}

@@ -17,6 +17,7 @@
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -181,7 +182,7 @@ bool first_user_proceeds(board::Board& b) {
                               "Before your BBS can be put up, you MUST create a new userlist with" +
                               terminal::colour(0));
   terminal::print_line(b, terminal::colour(4) + "you as the first user." + terminal::colour(0));
-  return terminal::ask_yes_no(b, "Proceed?", 1) != 0;
+  return terminal::ask_yes_no(b, "Proceed?", terminal::Answer::kYes);
 }
 
 platform::ProgramEnd start_up(board::Board& b) {

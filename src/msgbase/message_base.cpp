@@ -2,10 +2,8 @@
 
 #include "msgbase/message_base.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "board/board.h"
 #include "msgbase/menus.h"
@@ -13,11 +11,12 @@
 #include "msgbase/reader.h"
 #include "msgbase/visit.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
-#include "terminal/time_check.h"
+#include "terminal/titles.h"
 #include "users/sysop_password.h"
 
 namespace tw::msgbase {
@@ -29,14 +28,7 @@ using terminal::print_text;
 
 namespace {
 
-enum class Flow { kStay, kLeave, kFileSection };
-
-struct Command {
-  std::string_view keys;  // each character one key
-  std::string_view echo;
-  bool over_key = false;  // the echo is written over the typed key
-  std::function<Flow(Visit&)> run;
-};
+using terminal::Flow;
 
 void show_menu(Visit& visit) {
   terminal::show_named_file(visit.board, "MSGSMENU");
@@ -55,9 +47,9 @@ void prompt(Visit& visit) {
   }
 }
 
-// The caller's sub position chosen again; false when no sub is open to the caller any more.
-bool recheck(Visit& visit) {
-  return visit.choose_position() != 0;
+// The caller's sub position chosen again; kLeave when no sub is open to the caller any more.
+Flow recheck(Visit& visit) {
+  return visit.choose_position() != 0 ? Flow::kStay : Flow::kLeave;
 }
 
 Flow next_sub(Visit& visit) {
@@ -65,11 +57,10 @@ Flow next_sub(Visit& visit) {
   int16_t next = static_cast<int16_t>(p + 1);
   if (visit.choose(next) != 0) {
     p = next;
-  } else {
-    p = 1;
-    if (visit.choose(p) == 0) return Flow::kLeave;
+    return Flow::kStay;
   }
-  return Flow::kStay;
+  p = 1;
+  return recheck(visit);
 }
 
 Flow previous_sub(Visit& visit) {
@@ -79,10 +70,10 @@ Flow previous_sub(Visit& visit) {
     p = previous;
     return Flow::kStay;
   }
-  return recheck(visit) ? Flow::kStay : Flow::kLeave;
+  return recheck(visit);
 }
 
-Flow numbered_sub(Visit& visit, int n) {
+Flow numbered_sub(Visit& visit, int32_t n) {
   if (n < 1 || n > visit.table.total()) return Flow::kStay;
   int16_t wanted = static_cast<int16_t>(n);
   if (visit.choose(wanted) != 0) {
@@ -90,31 +81,24 @@ Flow numbered_sub(Visit& visit, int n) {
     return Flow::kStay;
   }
   // No n-th sub: the current one stays, opened again.
-  return recheck(visit) ? Flow::kStay : Flow::kLeave;
+  return recheck(visit);
 }
 
-Flow newscan_question(Visit& visit) {
-  if (terminal::ask_yes_no(visit.board, "All message subs?", 0) != 0) {
+void newscan_question(Visit& visit) {
+  if (terminal::ask_yes_no(visit.board, "All message subs?", terminal::Answer::kNo)) {
     global_newscan(visit);
   } else {
     this_sub_newscan(visit);
   }
-  return Flow::kStay;
 }
 
-Flow log_off(Visit& visit) {
-  if (terminal::ask_yes_no(visit.board, "Log off?", 0) != 0) visit.board.call.call_ending = -1;
-  return Flow::kStay;
-}
-
-Flow page(Visit& visit) {
+void page(Visit& visit) {
   board::Board& board = visit.board;
   if (board.page_sysop) {
     board.page_sysop(board);
   } else {
     boxed(board, "Paging the sysop is not available yet.", 4);
   }
-  return Flow::kStay;
 }
 
 Flow sysop_utility(Visit& visit) {
@@ -123,139 +107,112 @@ Flow sysop_utility(Visit& visit) {
     return Flow::kStay;
   }
   run_sub_utility(visit);
-  return recheck(visit) ? Flow::kStay : Flow::kLeave;
+  return recheck(visit);
 }
 
-Flow read(Visit& visit) {
+void read(Visit& visit) {
   const int start = announce_and_ask_start(visit);
   if (start > 0) (void)read_from(visit, start, ReadMode::kFromNumber);
-  return Flow::kStay;
 }
 
-Flow own_messages(Visit& visit) {
+void own_messages(Visit& visit) {
   if (visit.sub().count() == 0) {
     boxed(visit.board, "This sub-board is empty!", 5);
   } else {
     own_messages_menu(visit);
   }
-  return Flow::kStay;
 }
 
-Flow post(Visit& visit) {
+void post(Visit& visit) {
   visit.board.line_buffer.set_no_quote();
   (void)post_message(visit, "");
-  return Flow::kStay;
 }
 
-std::vector<Command> menu_commands() {
-  const auto stay = [](void (*f)(Visit&)) {
-    return [f](Visit& v) {
-      f(v);
-      return Flow::kStay;
-    };
+terminal::Menu menu(Visit& visit, bool& to_files) {
+  using terminal::EchoAt;
+  Visit* v = &visit;
+  const auto on = [v](void (*f)(Visit&)) { return [v, f] { f(*v); }; };
+  const auto flow = [v](Flow (*f)(Visit&)) { return [v, f] { return f(*v); }; };
+  terminal::Menu m{.prompt = [v](board::Board&) { prompt(*v); },
+                   .key_mode = terminal::KeyMode::kNumbered};
+  m.commands = {
+      {.keys = "Q", .echo = "uit", .run = [] { return Flow::kLeave; }},
+      {.keys = "T",
+       .echo = "ransfers",
+       .run =
+           [&to_files] {
+             to_files = true;
+             return Flow::kLeave;
+           }},
+      {.keys = "?", .echo = "/Help", .run = on(show_menu)},
+      terminal::log_off_command("ff", "Log off?"),
+      {.keys = "C", .echo = "hat", .run = on(page)},
+      {.keys = "*", .echo = "Subs", .echo_at = EchoAt::kOverKey, .run = on(sub_list)},
+      {.keys = "!", .run = flow(sysop_utility)},
+      {.keys = "G", .echo = "lobal", .run = on(global_newscan)},
+      {.keys = "N", .echo = "ewscan", .run = on(newscan_question)},
+      {.keys = "S", .echo = "can", .run = on(list_titles)},
+      {.keys = "L", .echo = "ist titles", .run = on(list_titles)},
+      {.keys = "A", .echo = "djust newscan", .run = on(newscan_configuration)},
+      {.keys = "K", .echo = "ill/Edit", .run = on(own_messages)},
+      {.keys = "P", .echo = "ost", .run = on(post)},
+      {.keys = "R", .echo = "ead", .run = on(read)},
+      {.keys = "+>].", .echo = "Next", .echo_at = EchoAt::kOverKey, .run = flow(next_sub)},
+      {.keys = "-<[,", .echo = "Last", .echo_at = EchoAt::kOverKey, .run = flow(previous_sub)},
+      terminal::quick_logoff_command(),
   };
-  return {
-      {"Q", "uit", false, [](Visit&) { return Flow::kLeave; }},
-      {"T", "ransfers", false, [](Visit&) { return Flow::kFileSection; }},
-      {"?", "/Help", false, stay(show_menu)},
-      {"O", "ff", false, log_off},
-      {"C", "hat", false, page},
-      {"*", "Subs", true, stay(sub_list)},
-      {"!", "", false, sysop_utility},
-      {"G", "lobal", false, stay(global_newscan)},
-      {"N", "ewscan", false, newscan_question},
-      {"S", "can", false, stay(list_titles)},
-      {"L", "ist titles", false, stay(list_titles)},
-      {"A", "djust newscan", false, stay(newscan_configuration)},
-      {"K", "ill/Edit", false, own_messages},
-      {"P", "ost", false, post},
-      {"R", "ead", false, read},
-      {"+>].", "Next", true, next_sub},
-      {"-<[,", "Last", true, previous_sub},
-      {"/", "", false,
-       [](Visit& v) {
-         terminal::quick_logoff(v.board);
-         return Flow::kStay;
-       }},
+  // A sub whose level the sysop raised above the caller's sends the caller back to the first.
+  m.before_prompt = [v](board::Board& b) {
+    if (v->has_sub() && b.user.security_level >= v->sub().sub().access_level) return Flow::kStay;
+    v->position() = 1;
+    return v->choose(v->position()) != 0 ? Flow::kStay : Flow::kLeave;
   };
-}
-
-bool all_digits(const std::string& key) {
-  if (key.empty()) return false;
-  for (const char c : key)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-Flow dispatch(Visit& visit, const std::vector<Command>& table, const std::string& key) {
-  if (all_digits(key)) return numbered_sub(visit, std::stoi(key));
-  if (key.size() == 1) {
-    for (const Command& c : table) {
-      if (c.keys.find(key[0]) == std::string_view::npos) continue;
-      if (c.over_key) terminal::cursor_left(visit.board, 1, false);
-      print_text(visit.board, std::string(c.echo));
-      return c.run(visit);
-    }
-  }
+  m.number = [v](board::Board&, int32_t n) { return numbered_sub(*v, n); };
   // Anything else looks at the current sub again.
-  if (key != "\r" && !terminal::is_abort(key)) return recheck(visit) ? Flow::kStay : Flow::kLeave;
-  return Flow::kStay;
-}
-
-Leave menu_loop(Visit& visit) {
-  board::Board& board = visit.board;
-  const std::vector<Command> table = menu_commands();
-  while (!board.call.ending()) {
-    if (terminal::time_check(board)) break;
-    if (!visit.has_sub() || board.user.security_level < visit.sub().sub().access_level) {
-      visit.position() = 1;
-      if (visit.choose(visit.position()) == 0) break;
-    }
-    prompt(visit);
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
-    board.activity.append(key);
-    const Flow flow = dispatch(visit, table, key);
-    if (flow == Flow::kLeave) break;
-    if (flow == Flow::kFileSection) return Leave::kFileSection;
-  }
-  return Leave::kBack;
+  m.otherwise = [v](board::Board&, std::string_view answer) {
+    if (answer == "\r" || terminal::is_abort(answer)) return Flow::kStay;
+    return recheck(*v);
+  };
+  return m;
 }
 
 }  // namespace
 
-Leave message_base(board::Board& board, Entry entry) {
+board::NextSection message_base(board::Board& board, board::SectionVisit entry) {
   Visit visit(board);
   if (visit.table.total() > 0) visit.choose_position();
   if (visit.table.total() == 0) {
     boxed(board, "There is no message base.", 4);
-    return Leave::kBack;
+    return board::NextSection::kMainMenu;
   }
   if (!visit.has_sub()) {
     boxed(board, "You can not use the message base!", 4);
-    return Leave::kBack;
+    return board::NextSection::kMainMenu;
   }
-  if (entry == Entry::kGlobalNewscan) {
+  if (entry == board::SectionVisit::kGlobalNewscan) {
     global_newscan(visit);
-    return Leave::kBack;
+    return board::NextSection::kMainMenu;
   }
-  if (entry == Entry::kSubUtility) {
+  if (entry == board::SectionVisit::kMaintenance) {
     run_sub_utility(visit);
-    return Leave::kBack;
+    return board::NextSection::kMainMenu;
   }
   if (board.user.expert != 0) {
     terminal::centred_line(board, " " + board.config.board_name + " Message Base ", 7);
   } else {
     show_menu(visit);
   }
-  return menu_loop(visit);
+  bool to_files = false;
+  terminal::run_menu(board, menu(visit, to_files));
+  return to_files ? board::NextSection::kFileSection : board::NextSection::kMainMenu;
 }
 
 void sub_board_utility(board::Board& board) {
-  (void)message_base(board, Entry::kSubUtility);
+  (void)message_base(board, board::SectionVisit::kMaintenance);
 }
 
 void global_message_newscan(board::Board& board) {
-  (void)message_base(board, Entry::kGlobalNewscan);
+  (void)message_base(board, board::SectionVisit::kGlobalNewscan);
 }
 
 }  // namespace tw::msgbase

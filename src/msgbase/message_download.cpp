@@ -11,6 +11,7 @@
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "xferbase/protocols.h"
 
 namespace tw::msgbase {

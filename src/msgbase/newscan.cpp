@@ -13,6 +13,7 @@
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::msgbase {
 
@@ -89,7 +90,7 @@ int ask_where_to_start(board::Board& board) {
     new_line(board);
     if (board.user.ansi != 0) terminal::tab_to(board, 25);
     print_text(board, colour(7) + "[return]" + colour(0) + " = Start, (Q), (#): ");
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
     if (key == "\r") return 0;
     if (key == "Q") return -1;
     if (!key.empty() && key[0] >= '0' && key[0] <= '9') {

@@ -38,18 +38,19 @@ Next ask(Visit& visit, int i, const MessageHeader& h) {
     new_line(board);
     print_text(board, colour(3) + "(R)ead, (K)ill, " + (editable ? "(E)dit, " : "") +
                           "(Q)uit, (N)ext:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (key == "R") {
       show_for_owner(visit, i);
     } else if (key == "K") {
-      if (terminal::ask_yes_no(board, "OK to kill this message?", 0) != 0) {
+      if (terminal::ask_yes_no(board, "OK to kill this message?", terminal::Answer::kNo)) {
         print_text(board, "Deleting .. ");
         kill_message(visit, i);
         print_line(board, "Deleted!");
         return Next::kSame;
       }
     } else if (key == "E" && editable) {
-      if (terminal::ask_yes_no(board, "Edit this message?", 0) != 0 && edit_message(visit, i))
+      if (terminal::ask_yes_no(board, "Edit this message?", terminal::Answer::kNo) &&
+          edit_message(visit, i))
         return Next::kOn;
     } else if (key == "Q") {
       return Next::kStop;

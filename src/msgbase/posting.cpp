@@ -48,7 +48,7 @@ std::string ask_title(Visit& visit) {
   while (!board.call.ending()) {
     new_line(board);
     print_line(board, title_question(visit.sub().sub()));
-    const std::string title = terminal::field_input(board, 60, 1, "");
+    const std::string title = terminal::field_input(board, {.max_length = 60, .keep_case = true});
     if (terminal::is_abort(title) || title.empty() || title == "Q" || title == "q") return {};
     if (title.size() < 3) {
       boxed(board, "The name must be at least three characters.", 3);
@@ -67,7 +67,7 @@ What confirm(Visit& visit) {
       new_line(board);
       print_text(board, colour(2) + "Post this?  \"V\" = Make vote topic: " + colour(7) +
                             "[Y/n/v]" + colour(0) + ": ");
-      const std::string key = terminal::get_key(board, terminal::kKeyHot);
+      const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
       if (key == "N") {
         print_line(board, "o");
         return What::kAskAgain;
@@ -84,11 +84,12 @@ What confirm(Visit& visit) {
     return What::kGiveUp;
   }
   if (sub.takes_votes()) {
-    const bool yes = terminal::ask_yes_no(board, "Add this voting topic?", 1) != 0;
+    const bool yes = terminal::ask_yes_no(board, "Add this voting topic?", terminal::Answer::kYes);
     return yes ? What::kVotingTopic : What::kAskAgain;
   }
-  return terminal::ask_yes_no(board, "Post this message?", 1) != 0 ? What::kMessage
-                                                                   : What::kAskAgain;
+  return terminal::ask_yes_no(board, "Post this message?", terminal::Answer::kYes)
+             ? What::kMessage
+             : What::kAskAgain;
 }
 
 std::string head_for(Visit& visit, std::string_view reply_title) {
@@ -129,7 +130,7 @@ std::optional<NewMessage> composed(Visit& visit, const std::string& title,
   const SubRecord& sub = visit.sub().sub();
   bool anonymous = false;
   if (sub.anonymous_ok != 0 || board.user.security_level > 79)
-    anonymous = terminal::ask_yes_no(board, "Anonymous message?", 0) != 0;
+    anonymous = terminal::ask_yes_no(board, "Anonymous message?", terminal::Answer::kNo);
   const editor::EditResult result =
       editor::edit_document(board, {.title = title,
                                     .label = editor::kLabelMessage,

@@ -170,7 +170,8 @@ void post_or_reply(Reader& r, const std::string& answer) {
   }
   std::string reply_title;
   if (answer == "R") {
-    if (terminal::ask_yes_no(board, "Reply publicly to above message?", 1) == 0) return;
+    if (!terminal::ask_yes_no(board, "Reply publicly to above message?", terminal::Answer::kYes))
+      return;
     if (!locate_shown(r)) return;
     const MessageHeader h = r.visit.sub().header(r.index);
     quote_message(r.visit, h);
@@ -192,7 +193,8 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
     return std::nullopt;
   }
   if (answer == "K") {
-    if (terminal::ask_yes_no(board, "Remove the above message?", 0) == 0) return std::nullopt;
+    if (!terminal::ask_yes_no(board, "Remove the above message?", terminal::Answer::kNo))
+      return std::nullopt;
     kill_message(r.visit, r.index);
     print_line(board, colour(1) + "Gone..!" + colour(0));
     return Step{Step::What::kShow, r.index};
@@ -202,7 +204,7 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
                           colour(0));
   } else if (h.kind != kTypedMessage) {
     print_line(board, colour(4) + "You can not edit that message." + colour(0));
-  } else if (terminal::ask_yes_no(board, "Edit the above message?", 0) != 0) {
+  } else if (terminal::ask_yes_no(board, "Edit the above message?", terminal::Answer::kNo)) {
     (void)edit_message(r.visit, r.index);
   }
   return std::nullopt;
@@ -228,7 +230,7 @@ void letter_to_author(Reader& r) {
   const bool anonymous = h.anonymous != 0;
   const std::string question = anonymous ? "Send a letter to <Anonymous User>?"
                                          : "Send a letter to " + h.author.trimmed() + "?";
-  if (terminal::ask_yes_no(board, question, 1) == 0) return;
+  if (!terminal::ask_yes_no(board, question, terminal::Answer::kYes)) return;
   quote_message(r.visit, h);
   const std::string subject =
       (anonymous ? "Your anonymous msg: " : "Your msg: ") + h.title.trimmed();
@@ -244,7 +246,7 @@ Step read_prompt(Reader& r) {
   board::Board& board = r.visit.board;
   while (!board.call.ending()) {
     read_prompt_text(r);
-    const std::string answer = terminal::get_line(board, 3, 0, 1, terminal::kEchoPlain, "");
+    const std::string answer = terminal::get_line(board, {.max_length = 3, .line_break = true});
     if (terminal::is_abort(answer) || board.call.ending()) break;
     const int count = r.visit.sub().count();
     if (const std::optional<int> n = number_in(answer)) {
@@ -325,7 +327,8 @@ ReadEnd read_from(Visit& visit, int start, ReadMode mode) {
   while (!board.call.ending()) {
     if (r.index < 1 || r.index > visit.sub().count()) {
       if (may_post(visit.sub().sub(), board.user, PostFrom::kReader) &&
-          terminal::ask_yes_no(board, "Add to " + visit.sub().sub().name.trimmed() + "?", 0) != 0) {
+          terminal::ask_yes_no(board, "Add to " + visit.sub().sub().name.trimmed() + "?",
+                               terminal::Answer::kNo)) {
         board.line_buffer.set_no_quote();
         (void)post_message(visit, "");
       }

@@ -162,7 +162,7 @@ void newscan_configuration(Visit& visit) {
     new_line(board);
     print_text(board, colour(3) + "Enter #[1-" + std::to_string(n) +
                           "], (C)onfig all on, (Q)uit, (?)=List:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
     if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
       const int k = std::stoi(key);
       if (k >= 1 && k <= n) {
@@ -170,7 +170,7 @@ void newscan_configuration(Visit& visit) {
         turn(visit, record, subs[static_cast<size_t>(record - 1)]);
       }
     } else if (key == "C") {
-      if (terminal::ask_yes_no(board, "Configure all subs ON?", 0) != 0) {
+      if (terminal::ask_yes_no(board, "Configure all subs ON?", terminal::Answer::kNo)) {
         board.user.sub_newscan = std::string(80, '1');
         print_line(board, colour(1) + "Done!" + colour(0));
         list_flags(visit, subs, records);

@@ -23,6 +23,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 
 namespace tw::msgbase {
 
@@ -67,7 +68,8 @@ class Utility {
     new_line(board_);
     print_line(board_, colour(7) + "[return]" + colour(0) + " = No Change.");
     print_line(board_, std::string(question));
-    const std::string answer = terminal::field_input(board_, width, keep_case ? 1 : 0, offered);
+    const std::string answer = terminal::field_input(
+        board_, {.max_length = width, .keep_case = keep_case, .initial_text = offered});
     return terminal::is_abort(answer) ? std::string() : answer;
   }
   void level_setting(std::string_view question, int16_t SubRecord::*field) {
@@ -111,7 +113,9 @@ void Utility::title_file() {
   if (answer.size() <= 2 || board::ucase(answer) == board::ucase(current)) return;
   // Only a plain file name of the message directory.
   if (usable_title_name(answer) != answer) return;
-  if (terminal::ask_yes_no(board_, "-->  [" + lower(answer) + "]? Is this OK?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board_, "-->  [" + lower(answer) + "]? Is this OK?",
+                            terminal::Answer::kNo))
+    return;
   if (rename_title_file(board_, visit_.table, record_, answer) == RenameResult::kNameTaken) {
     boxed(board_, "That filename already exists!", 4);
     return;
@@ -160,8 +164,8 @@ void Utility::max_upload() {
 }
 
 void Utility::anonymous() {
-  sub_.anonymous_ok =
-      static_cast<int16_t>(terminal::ask_yes_no(board_, "Allow anonymous posts here?", 0));
+  sub_.anonymous_ok = static_cast<int16_t>(
+      terminal::ask_yes_no(board_, "Allow anonymous posts here?", terminal::Answer::kNo));
   save();
 }
 
@@ -170,7 +174,7 @@ void Utility::restriction() {
   print_line(board_, colour(7) + "[return]" + colour(0) + " = " + colour(4) +
                          "No restriction character." + colour(0));
   print_line(board_, "Enter a new 'restriction character' for this sub-board.");
-  const std::string answer = terminal::field_input(board_, 1, 0, "");
+  const std::string answer = terminal::field_input(board_, {.max_length = 1});
   if (answer.empty() || terminal::is_abort(answer)) {
     sub_.restriction = " ";
   } else if (static_cast<unsigned char>(answer[0]) > 27) {
@@ -227,7 +231,8 @@ void Utility::list_all() {
 }
 
 void Utility::insert() {
-  if (terminal::ask_yes_no(board_, "Insert a sub-board AFTER this one?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board_, "Insert a sub-board AFTER this one?", terminal::Answer::kNo))
+    return;
   const int added = visit_.table.insert_after(record_);
   if (added == 0) {
     print_line(board_, colour(4) + "No more sub-boards can be added." + colour(0));
@@ -247,8 +252,10 @@ void Utility::remove() {
     print_line(board_, colour(4) + "You must have at least one sub-board.." + colour(0));
     return;
   }
-  if (terminal::ask_yes_no(board_, "Remove this sub-board from the list?", 0) == 0) return;
-  if (terminal::ask_yes_no(board_, "ARE YOU SURE??  Ok to kill this sub?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board_, "Remove this sub-board from the list?", terminal::Answer::kNo))
+    return;
+  if (!terminal::ask_yes_no(board_, "ARE YOU SURE??  Ok to kill this sub?", terminal::Answer::kNo))
+    return;
   remove_sub(board_, visit_.table, record_);
   go_to(std::min<int>(record_, visit_.table.total()));
   boxed(board_, "That sub board has been removed from the system.", 4);
@@ -266,7 +273,7 @@ void Utility::run() {
     print_line(board_, colour(5) + "Current sub  -->  " + sub_.name.trimmed() + "  \xC4  (#" +
                            std::to_string(record_) + ")" + colour(0));
     print_text(board_, colour(3) + "Enter command. (Q=Quit),(?):" + colour(0) + " ");
-    const std::string key = terminal::get_key(board_, terminal::kKeyNumbered);
+    const std::string key = terminal::get_key(board_, terminal::KeyMode::kNumbered);
     if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
       const int n = std::stoi(key);
       if (n >= 1 && n <= total) go_to(n);

@@ -53,7 +53,7 @@ PageEnd page_end_question(Visit& visit, bool aborted) {
   while (!board.call.ending()) {
     terminal::new_line(board);
     print_text(board, colour(2) + "Continue? R=Read: " + colour(7) + "[Y/n/r]" + colour(0) + ": ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (key == "N" || key == "Q") return PageEnd::kDone;
     if (key == "Y" || key == "\r") return PageEnd::kMore;
     if (key == "R") return PageEnd::kRead;

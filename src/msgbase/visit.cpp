@@ -6,7 +6,7 @@
 #include "board/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::msgbase {
 
@@ -95,13 +95,14 @@ void Visit::show_repairs() {
 }
 
 void boxed(board::Board& board, std::string_view text, int text_colour, int frame_colour) {
-  terminal::boxed_title(board, text, text_colour, frame_colour, 0);
+  terminal::boxed_title(board, text, text_colour, frame_colour, terminal::BoxStyle::kWhole);
 }
 
 void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
                 int text_colour, int frame_colour) {
-  terminal::boxed_title(board, first, text_colour, frame_colour, 1);
-  terminal::boxed_title(board, second, text_colour, frame_colour, 3);
+  terminal::boxed_title(board, first, text_colour, frame_colour, terminal::BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(board, second, text_colour, frame_colour,
+                        terminal::BoxStyle::kMiddleAndBottom);
 }
 
 std::string two_digits(int n) {

@@ -38,7 +38,7 @@ int digit_of(const std::string& key) {
 
 void elaboration(Visit& visit, VoteBlock& v, std::string_view question) {
   board::Board& board = visit.board;
-  if (terminal::ask_yes_no(board, "Write an elaboration? ", 0) == 0) return;
+  if (!terminal::ask_yes_no(board, "Write an elaboration? ", terminal::Answer::kNo)) return;
   board.line_buffer.set_no_quote();
   const editor::EditResult result =
       editor::edit_document(board, {.title = question,
@@ -63,7 +63,8 @@ int enter_categories(Visit& visit, VoteBlock& v, std::string_view question) {
   int k = 1;
   while (k <= kMostCategories && !board.call.ending()) {
     print_text(board, colour(1) + "{" + std::to_string(k) + "}" + colour(0) + " ");
-    const std::string answer = terminal::get_line(board, kCategoryWidth, 1, 1, 0, "");
+    const std::string answer = terminal::get_line(
+        board, {.max_length = kCategoryWidth, .keep_case = true, .line_break = true});
     if (terminal::is_abort(answer) || answer == "Q" || answer == "q") return -1;
     if (answer.empty()) break;
     if (answer.size() == 1) continue;
@@ -91,13 +92,16 @@ bool edit_categories(Visit& visit, VoteBlock& v, int& n, std::string_view questi
     new_line(board);
     print_text(board, colour(1) + "Responses [1-" + std::to_string(n) +
                           "], C)lear, S)ave, (?)=List, Q)uit: " + colour(0));
-    const std::string key = terminal::get_key(board, terminal::kKeyHot);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
     const int k = digit_of(key);
     if (k >= 1 && k <= n) {
       new_line(board);
       print_line(board, colour(4) + "Enter new category." + colour(0));
       print_text(board, "  /> ");
-      const std::string answer = terminal::get_line(board, kCategoryWidth, 1, 1, 0, v.category(k));
+      const std::string answer = terminal::get_line(board, {.max_length = kCategoryWidth,
+                                                            .keep_case = true,
+                                                            .line_break = true,
+                                                            .initial_text = v.category(k)});
       if (!terminal::is_abort(answer) && answer.size() > 1) {
         v.clear_category(k);
         v.set_category(k, answer);
@@ -109,7 +113,7 @@ bool edit_categories(Visit& visit, VoteBlock& v, int& n, std::string_view questi
       new_line(board);
       list_categories(board, v, n, true);
     } else if (key == "C") {
-      if (terminal::ask_yes_no(board, "Clear and start categories over?", 0) != 0) {
+      if (terminal::ask_yes_no(board, "Clear and start categories over?", terminal::Answer::kNo)) {
         n = enter_categories(visit, v, question);
         if (n < 2) return false;
       }
@@ -129,7 +133,7 @@ int author_vote(Visit& visit, const VoteBlock& v, int n) {
   print_line(board, colour(3) + "Submit YOUR vote now:" + colour(0));
   while (!board.call.ending()) {
     print_text(board, "{1-" + std::to_string(n) + "} (?)=List: " + colour(0));
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     const int k = digit_of(key);
     if (k >= 1 && k <= n) return k;
     if (key == "?") list_categories(board, v, n, false);
@@ -181,7 +185,7 @@ int skip_to(Reader& r) {
   const int count = r.visit.sub().count();
   new_line(board);
   print_text(board, "Enter # to skip to: [1-" + std::to_string(count) + "]: ");
-  const std::string answer = terminal::get_line(board, 3, 0, 1, 0, "");
+  const std::string answer = terminal::get_line(board, {.max_length = 3, .line_break = true});
   if (answer.empty() || answer.size() > 3) return 0;
   int n = 0;
   for (const char c : answer) {
@@ -200,7 +204,7 @@ std::optional<std::string> create_voting_topic(Visit& visit, std::string_view qu
   elaboration(visit, v, question);
   int n = board.call.ending() ? -1 : enter_categories(visit, v, question);
   bool keep = n >= 2;
-  if (keep && terminal::ask_yes_no(board, "Is the above OKAY?", 1) == 0)
+  if (keep && !terminal::ask_yes_no(board, "Is the above OKAY?", terminal::Answer::kYes))
     keep = edit_categories(visit, v, n, question);
   if (!keep || board.call.ending()) {
     new_line(board);
@@ -240,7 +244,7 @@ Step show_voting_topic(Reader& r, bool for_owner) {
     print_text(board, (v.has_elaboration() ? colour(1) + "<E>laboration, " : std::string()) +
                           colour(0) + "<RETURN>, (?): ");
     if (board.user.message_mark < h.serial) board.user.message_mark = h.serial;
-    const std::string key = terminal::get_key(board, terminal::kKeyHot);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
     const int k = digit_of(key);
     if (k >= 1 && k <= n) {
       if (!can_vote) continue;
@@ -270,7 +274,7 @@ Step show_voting_topic(Reader& r, bool for_owner) {
     } else if (key == "K") {
       if (h.author_number != account && board.user.security_level <= 89) {
         boxed(board, "Sorry, you can't remove that one.", 4);
-      } else if (terminal::ask_yes_no(board, "Remove the above topic?", 0) != 0) {
+      } else if (terminal::ask_yes_no(board, "Remove the above topic?", terminal::Answer::kNo)) {
         kill_message(r.visit, r.index);
         print_line(board, colour(1) + "Gone..!" + colour(0));
         return {Step::What::kShow, r.index};

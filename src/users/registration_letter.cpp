@@ -18,7 +18,7 @@ LetterOutcome write_registration_letter(board::Board& board) {
   board.activity.append("\r" + terminal::colour(4) +
                         "LOGON (newuser): No mail to the sysop, account not opened: [" +
                         board.user.name.trimmed() + "]" + terminal::colour(0));
-  board.call.call_ending = -1;
+  board.call.end_call(board::CallEnd::kTurnedAway);
   return LetterOutcome::kUnavailable;
 }
 

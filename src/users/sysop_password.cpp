@@ -5,7 +5,6 @@
 #include "board/board.h"
 #include "board/text_case.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "users/typed_text.h"
@@ -24,8 +23,8 @@ bool sysop_password_check(board::Board& board) {
   if (password == "*-*") return true;
   terminal::new_line(board);
   terminal::print_text(board, "Enter sysop/cosysop password: ");
-  const std::string entry =
-      printable_entry(terminal::get_line(board, 12, 0, 1, terminal::kEchoPassword, ""));
+  const std::string entry = printable_entry(terminal::get_line(
+      board, {.max_length = 12, .line_break = true, .echo = terminal::Echo::kPassword}));
   const std::string wanted = board::ucase(password);
   int16_t& failures = board.call.sysop_password_failures;
   if (!terminal::is_abort(entry) && entry == wanted) {
@@ -37,8 +36,7 @@ bool sysop_password_check(board::Board& board) {
     board.activity.append("\r" + terminal::colour(4) + "<Attempt to hack '!' option!>" +
                           terminal::colour(0));
     board.user.security_level = 0;
-    board.user.hack_count = 3;
-    board.call.call_ending = -1;
+    board.call.end_call(board::CallEnd::kSysopPasswordAbuse);
   }
   return false;
 }

@@ -5,14 +5,15 @@
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::xferbase {
 
 namespace {
 
 void not_available(board::Board& board) {
-  terminal::boxed_title(board, "File transfers are not available yet.", 4, 0, 0);
+  terminal::boxed_title(board, "File transfers are not available yet.", 4, 0,
+                        terminal::BoxStyle::kWhole);
 }
 
 }  // namespace

@@ -296,10 +296,11 @@ TEST_F(EndOfCall, TheSysopOnARemoteCallIsLoggedButNotInTheDailyLog) {
 
 TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
   struct Case {
-    int16_t reason;
+    board::CallEnd reason;
     const char* logged;
   };
-  for (const Case c : {Case{1, "Kicked off by sysop!"}, Case{2, "Drop carrier!"}}) {
+  for (const Case c : {Case{board::CallEnd::kKickedOff, "Kicked off by sysop!"},
+                       Case{board::CallEnd::kCarrierLost, "Drop carrier!"}}) {
     TestBoard fresh;
     fresh.add_user(make_user("SYSOP", "SECRET", 99));
     board::UserRecord heavy = make_user("JOHN SMITH", "PW", 20);
@@ -317,7 +318,7 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
     b.call.user_name = "John Smith";
     b.call.logon_time = static_cast<int32_t>(fresh.pc().clock().timer()) - 600;
     b.call.logon_stamp = "Aug 05, 1992 02:57 PM";
-    b.user.hack_count = c.reason;
+    b.call.end_call(c.reason);
     ASSERT_EQ(lifecycle::end_of_call(b).kind, platform::ProgramEnd::Kind::kRestart);
     const std::string log = fresh.test_pc().read_file("C:\\TWBBS\\DATA\\CALLLOG.@SC");
     EXPECT_NE(log.find(std::string("\r\x03"

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "lifecycle/call_flow.h"
-#include "lifecycle/main_menu.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"
+#include "users/sysop_password.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -42,7 +42,7 @@ TEST_F(MainMenuTest, BothPromptFormsShowTheTimeLeft) {
   ASSERT_TRUE(d.expect_remote("\r\n{Time left: 01:00:00}\r\n<Main menu><?/Hlp>: "));
   d.type("/O");
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kQuickLogoff);
   EXPECT_EQ(activity(), "Z,/,");
 }
 
@@ -75,7 +75,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
   };
   for (const auto& c : cases) {
     board.user.security_level = c.level;
-    board.call.call_ending = 0;
+    board.call.carry_on();
     test_pc.screen().cls();
     Dialogue d = menu();
     ASSERT_TRUE(d.expect(": ")) << c.key;
@@ -119,14 +119,14 @@ TEST_F(MainMenuTest, DefaultsExpertModeAndLeaving) {
   d.type("OY");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 0) << "an ordinary end of call";
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kLoggedOff) << "an ordinary end of call";
   EXPECT_EQ(activity(), "D,X,?,O,O,");
 }
 
 TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   // Level 97: only a line end.
   board.user.security_level = 97;
-  EXPECT_FALSE(sysop_password_check(board));
+  EXPECT_FALSE(users::sysop_password_check(board));
   // Level 98 without a sysop password: no question.
   board.user.security_level = 98;
   {
@@ -141,7 +141,7 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   }
   // With a password: the right one resets the count; the fourth wrong one ends the call.
   board.counters.sysop_password = "Wizard";
-  board.call.call_ending = 0;
+  board.call.carry_on();
   board.activity.reset();
   Dialogue d = menu();
   for (const char* typed : {"NOPE", "NOPE", "NOPE", "WIZARD", "NOPE", "", "NOPE", "NOPE"}) {
@@ -158,7 +158,7 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_TRUE(board.call.ending());
   EXPECT_EQ(board.user.security_level, 0);
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kSysopPasswordAbuse);
   EXPECT_NE(activity().find("\r" + colour(4) + "<Attempt to hack '!' option!>" + colour(0)),
             std::string::npos);
   EXPECT_EQ(activity().find("NOPE"), std::string::npos);
@@ -169,9 +169,9 @@ TEST_F(MainMenuTest, RunningOutOfTimeEndsTheCall) {
   Dialogue d = menu();
   ASSERT_TRUE(d.expect("I am sorry, you have run out of time."));
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kTimeExpired);
   board.user.security_level = 90;  // no limit
-  board.call.call_ending = 0;
+  board.call.carry_on();
   Dialogue again = menu();
   ASSERT_TRUE(again.expect("[?]: "));
   again.type("/G");

@@ -121,7 +121,7 @@ TEST_F(RegistrationTest, ANamePeekedAtBeforeNewLeavesNothingInTheNewRecord) {
   board.user.granted_points = 500;
   board.user.notices = "0002read your mail\r";
   board.user.unused_1528[0] = 'Z';
-  board.user.hack_count = -1;
+  board.call.peek_record = true;
   Dialogue d = registration();
   answer_questions(d);
   d.type("\r\r");
@@ -140,7 +140,7 @@ TEST_F(RegistrationTest, ClosedOrPasswordProtected) {
     ASSERT_TRUE(d.run_to_end());
     EXPECT_TRUE(board.call.ending());
   }
-  board.call.call_ending = 0;
+  board.call.carry_on();
   Dialogue d = registration("letmein");
   ASSERT_TRUE(d.expect("Private board."));
   ASSERT_TRUE(d.expect("Ask the sysop."));
@@ -172,7 +172,7 @@ TEST_F(RegistrationTest, AFullUserFileIsClosedUnlessAnAccountWasDeleted) {
 
   add_user(2, "*-*", "", 0);
   board.counters.user_count = INT16_MAX;
-  board.call.call_ending = 0;
+  board.call.carry_on();
   Dialogue d = registration();
   ASSERT_TRUE(d.expect("Enter your complete REAL name."));
 }
