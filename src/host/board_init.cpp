@@ -8,6 +8,7 @@
 #include "board/response_source.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
+#include "msgbase/store/sub_record.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -81,10 +82,15 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   const fs::path twbbs = dir / "TWBBS";
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
   const fs::path installed = twbbs / "RESP.EXE";
+  const fs::path subs = dir / below_drive_c(config.data_directory) / "SUBDATA.@SC";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
-  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
-                                   dir / kHostSettingsFile, response_file, installed};
+  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
+                                   twbbs / "BBSDATA.@SC",
+                                   dir / kHostSettingsFile,
+                                   response_file,
+                                   installed,
+                                   subs};
   for (const BoardFile& file : board_content())
     targets.push_back(twbbs / fs::path(file.path));
   for (const fs::path& target : targets) {
@@ -103,7 +109,8 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   std::string error;
   if (!write_new_file(twbbs / "CONFIG.@SC", default_config_text(), error) ||
       !write_new_file(twbbs / "BBSDATA.@SC", default_counters_text(), error) ||
-      !write_new_file(dir / kHostSettingsFile, default_host_settings_text(), error)) {
+      !write_new_file(dir / kHostSettingsFile, default_host_settings_text(), error) ||
+      !write_new_file(subs, msgbase::first_sub_record(config.message_directory).encode(), error)) {
     return error;
   }
 

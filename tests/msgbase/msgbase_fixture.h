@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "board/counters_file.h"
+#include "board/sections.h"
+#include "msgbase/message_base.h"
 #include "msgbase/store/message_text.h"
 #include "msgbase/store/open_sub.h"
 #include "msgbase/store/sub_table.h"
+#include "support/dialogue.h"
 #include "users/account_fixture.h"
 
 namespace tw::msgbase {
@@ -79,12 +82,36 @@ class MessageBaseTest : public testing::AccountTest {
       out.push_back(h.title.trimmed());
     return out;
   }
+  // A message by another account, the caller on line unchanged.
+  Posted post_as(int number, std::string_view name, int record, std::string_view title,
+                 std::vector<std::string> lines = {"Hello."}) {
+    const board::UserRecord user = board.user;
+    const int16_t account = board.call.account_number;
+    board.user.name = name;
+    board.call.account_number = static_cast<int16_t>(number);
+    const Posted p = post(record, title, std::move(lines));
+    board.user = user;
+    board.call.account_number = account;
+    return p;
+  }
   // The caller on line, as the logon leaves it.
   void log_on(int number, std::string_view name, int16_t level) {
     board.user = add_user(number, name, "SECRET", level);
     board.call.account_number = static_cast<int16_t>(number);
     board.call.user_name = board::ProperCase(name);
+    board.user.ansi = 0;
+    board.user.expert = 1;
+    board.user.page_length = 0;
+    board.user.sub_newscan = std::string(80, '1');
   }
+
+  // The message base entered as the main menu enters it; where the caller went next is kept.
+  [[nodiscard]] testing::Dialogue enter(board::SectionVisit visit = board::SectionVisit::kNormal) {
+    return testing::Dialogue(
+        test_pc, [this, visit](platform::Pc&) { next_section = message_base(board, visit); });
+  }
+
+  board::NextSection next_section = board::NextSection::kMainMenu;
 };
 
 }  // namespace tw::msgbase

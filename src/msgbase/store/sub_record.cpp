@@ -106,6 +106,13 @@ SubRecord new_sub_record(int16_t abs_number, std::string_view message_directory)
   return r;
 }
 
+SubRecord first_sub_record(std::string_view message_directory) {
+  SubRecord r = new_sub_record(1, message_directory);
+  r.name = "General Discussion";
+  r.post_level = 10;
+  return r;
+}
+
 std::string sub_text_path(const SubRecord& sub) {
   return sub.location.trimmed() + "SUB." + std::to_string(sub.abs_number);
 }

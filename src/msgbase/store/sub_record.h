@@ -52,6 +52,9 @@ struct SubRecord {
 // in the message directory, messages only, 50 messages, access 10, posting 20 to 99.
 [[nodiscard]] SubRecord new_sub_record(int16_t abs_number, std::string_view message_directory);
 
+// The sub a new board starts with, open to every validated caller for reading and posting.
+[[nodiscard]] SubRecord first_sub_record(std::string_view message_directory);
+
 // The text file of a sub: its location + "SUB." + the absolute number.
 [[nodiscard]] std::string sub_text_path(const SubRecord& sub);
 // The file of a message kept outside SUB.n: its location + "M" + the serial.
