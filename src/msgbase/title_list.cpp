@@ -72,11 +72,10 @@ void list_titles(Visit& visit) {
   while (!board.call.ending()) {
     const int count = visit.sub().count();
     int16_t counter = 0;
-    int shown = 0;
+    int shown = 0;  // titles on this page (the headings aside)
     if (board.user.ansi != 0) {
       terminal::new_line(board);
       terminal::show_response_range(board, 13, 15, counter);
-      shown = 3;
     }
     while (i <= count && counter >= 0 && !board.call.ending() && !(page != 0 && shown > page - 6)) {
       const MessageHeader h = visit.sub().header(i);
