@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/new_board.h"
+#include "board/record_layout.h"
 #include "board/response_source.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
@@ -110,7 +111,8 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   if (!write_new_file(twbbs / "CONFIG.@SC", default_config_text(), error) ||
       !write_new_file(twbbs / "BBSDATA.@SC", default_counters_text(), error) ||
       !write_new_file(dir / kHostSettingsFile, default_host_settings_text(), error) ||
-      !write_new_file(subs, msgbase::first_sub_record(config.message_directory).encode(), error)) {
+      !write_new_file(
+          subs, board::encode_record(msgbase::first_sub_record(config.message_directory)), error)) {
     return error;
   }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "board/record_layout.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,7 +42,7 @@ class MessageBaseTest : public testing::AccountTest {
   void make_subs(int n) {
     std::string bytes;
     for (int k = 1; k <= n; ++k)
-      bytes += new_sub_record(static_cast<int16_t>(k), kMessages).encode();
+      bytes += board::encode_record(new_sub_record(static_cast<int16_t>(k), kMessages));
     test_pc.write_file(kSubData, bytes);
     board.counters.sub_count = static_cast<int16_t>(n);
     board.counters.sub_id_counter = static_cast<int16_t>(n);
@@ -48,11 +50,12 @@ class MessageBaseTest : public testing::AccountTest {
   }
   [[nodiscard]] SubRecord sub_on_disk(int record) {
     const std::string bytes = test_pc.read_file(kSubData);
-    return SubRecord::decode(bytes.substr(static_cast<size_t>(record - 1) * 128, 128));
+    return board::decode_record<SubRecord>(
+        bytes.substr(static_cast<size_t>(record - 1) * 128, 128));
   }
   void put_sub(int record, const SubRecord& sub) {
     std::string bytes = test_pc.read_file(kSubData);
-    bytes.replace(static_cast<size_t>(record - 1) * 128, 128, sub.encode());
+    bytes.replace(static_cast<size_t>(record - 1) * 128, 128, board::encode_record(sub));
     test_pc.write_file(kSubData, bytes);
   }
 

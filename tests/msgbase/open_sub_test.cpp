@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "board/record_layout.h"
+
 #include "board/slot_file.h"
 #include "board/system_counters.h"
 #include "msgbase_fixture.h"
@@ -156,9 +158,9 @@ TEST_F(OpenSubTest, HeadersNamingNoSlotAreNeverWrittenThrough) {
   // file.
   for (const int32_t position : {0, 1, 3782, -7}) {
     std::string titles = test_pc.read_file(kTitles1);
-    MessageHeader h = MessageHeader::decode(titles.substr(128, 128));
+    MessageHeader h = board::decode_record<MessageHeader>(titles.substr(128, 128));
     h.position = position;
-    titles.replace(128, 128, h.encode());
+    titles.replace(128, 128, board::encode_record(h));
     test_pc.write_file(kTitles1, titles);
     SubTable table(board);
     OpenSub sub(board, table, 1);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "board/record_layout.h"
+
 #include "board/slot_file.h"
 #include "board/user_file.h"
 #include "msgbase_fixture.h"
@@ -181,9 +183,9 @@ TEST_F(ReaderTest, ADamagedTextFileTakesTheSubOutOfServiceForReading) {
 
 TEST_F(ReaderTest, AnonymousMessagesHideTheAuthorBelowLevel90) {
   std::string titles_file = test_pc.read_file("C:\\TWBBS\\MSGS\\TTL.1");
-  MessageHeader h = MessageHeader::decode(titles_file.substr(0, 128));
+  MessageHeader h = board::decode_record<MessageHeader>(titles_file.substr(0, 128));
   h.anonymous = 1;
-  titles_file.replace(0, 128, h.encode());
+  titles_file.replace(0, 128, board::encode_record(h));
   test_pc.write_file("C:\\TWBBS\\MSGS\\TTL.1", titles_file);
   for (const int16_t level : {30, 90}) {
     board.user.security_level = level;

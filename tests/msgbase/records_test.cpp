@@ -1,6 +1,8 @@
 // The sub record and the message header decoded from hand-made bytes, and back.
 #include <gtest/gtest.h>
 
+#include "board/record_layout.h"
+
 #include <string>
 
 #include "board/record_bytes.h"
@@ -30,7 +32,7 @@ TEST(SubRecordTest, FieldsAtTheirOffsets) {
   board::put_le16(bytes, 122, 7);
   board::put_le16(bytes, 124, 80);
 
-  const SubRecord r = SubRecord::decode(bytes);
+  const SubRecord r = board::decode_record<SubRecord>(bytes);
   EXPECT_EQ(r.name.trimmed(), "Chess");
   EXPECT_EQ(r.title_file.trimmed(), "TTL.7");
   EXPECT_EQ(r.location.trimmed(), "D:\\MSGS\\");
@@ -47,7 +49,7 @@ TEST(SubRecordTest, FieldsAtTheirOffsets) {
   EXPECT_EQ(r.highest_serial, 70000);
   EXPECT_EQ(r.abs_number, 7);
   EXPECT_EQ(r.max_post_level, 80);
-  EXPECT_EQ(r.encode(), bytes);
+  EXPECT_EQ(board::encode_record(r), bytes);
 }
 
 TEST(SubRecordTest, NewRecordAndItsPaths) {
@@ -77,7 +79,7 @@ TEST(MessageHeaderTest, FieldsAtTheirOffsetsAndUnusedBytesKept) {
   board::put_le16(bytes, 112, 0);
   board::put_le32(bytes, 120, 7561);
   board::put_le32(bytes, 124, -5);
-  const MessageHeader h = MessageHeader::decode(bytes);
+  const MessageHeader h = board::decode_record<MessageHeader>(bytes);
   EXPECT_EQ(h.author.trimmed(), "JOHN SMITH");
   EXPECT_EQ(h.author_number, 42);
   EXPECT_EQ(h.anonymous, 1);
@@ -86,7 +88,7 @@ TEST(MessageHeaderTest, FieldsAtTheirOffsetsAndUnusedBytesKept) {
   EXPECT_FALSE(h.kept_in_file());
   EXPECT_EQ(h.position, 7561);
   EXPECT_EQ(h.serial, -5);
-  EXPECT_EQ(h.encode(), bytes);
+  EXPECT_EQ(board::encode_record(h), bytes);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "board/fixed_text.h"
+#include "board/record_layout.h"
 
 namespace tw::msgbase {
 
@@ -35,10 +36,15 @@ struct MessageHeader {
   [[nodiscard]] bool is_voting_topic() const { return kind == kVotingTopic; }
   [[nodiscard]] bool kept_in_file() const { return in_file != 0; }
 
-  [[nodiscard]] std::string encode() const;
-  [[nodiscard]] static MessageHeader decode(std::string_view bytes);
-
   bool operator==(const MessageHeader&) const = default;
+
+  static constexpr auto kLayout = board::record_layout<kSize>(
+      board::field(0, &MessageHeader::title), board::field(66, &MessageHeader::author),
+      board::field(96, &MessageHeader::unused_96), board::field(102, &MessageHeader::author_number),
+      board::field(104, &MessageHeader::unused_104), board::field(106, &MessageHeader::anonymous),
+      board::field(108, &MessageHeader::line_count), board::field(110, &MessageHeader::kind),
+      board::field(112, &MessageHeader::in_file), board::field(114, &MessageHeader::unused_114),
+      board::field(120, &MessageHeader::position), board::field(124, &MessageHeader::serial));
 };
 
 }  // namespace tw::msgbase

@@ -15,7 +15,6 @@ namespace tw::msgbase {
 
 namespace {
 
-constexpr int64_t kHeader = static_cast<int64_t>(MessageHeader::kSize);
 constexpr int16_t kLeastLimit = 2;
 constexpr int16_t kMostLimit = 500;
 // M<serial> stays an 8.3 name.
@@ -52,7 +51,7 @@ OpenSub::OpenSub(board::Board& board, SubTable& table, int record)
   open_files();
 
   if (usable()) {
-    const int64_t held = titles_.length() / kHeader;
+    const int64_t held = titles_.count();
     if (sub_.message_count < 0 || held < sub_.message_count) {
       sub_.message_count = static_cast<int16_t>(std::clamp<int64_t>(held, 0, INT16_MAX));
       repair_.count = true;
@@ -71,7 +70,7 @@ OpenSub::OpenSub(board::Board& board, SubTable& table, int record)
 void OpenSub::open_files() {
   platform::DosFileSystem& dos = board_.pc.dos();
   try {
-    titles_ = dos.open(title_path_, platform::OpenMode::kRandom, static_cast<int>(kHeader));
+    titles_ = board::RecordFile<MessageHeader>(dos, title_path_);
     texts_ = dos.open(sub_text_path(sub_), platform::OpenMode::kBinary);
   } catch (const platform::RuntimeError&) {
     close();
@@ -98,20 +97,13 @@ int16_t OpenSub::limit() const {
 }
 
 MessageHeader OpenSub::header(int i) const {
-  std::string bytes;
-  if (usable() && i >= 1) bytes = titles_.read_at((i - 1) * kHeader, MessageHeader::kSize);
-  if (bytes.size() != MessageHeader::kSize) return MessageHeader{};
-  return MessageHeader::decode(bytes);
+  if (!usable() || !titles_.contains(i)) return MessageHeader{};
+  return titles_.read(i);
 }
 
 std::vector<MessageHeader> OpenSub::headers() const {
-  std::vector<MessageHeader> all;
-  if (!usable() || count() <= 0) return all;
-  const std::string bytes = titles_.read_at(0, static_cast<size_t>(count()) * MessageHeader::kSize);
-  all.reserve(static_cast<size_t>(count()));
-  for (size_t at = 0; at + MessageHeader::kSize <= bytes.size(); at += MessageHeader::kSize)
-    all.push_back(MessageHeader::decode(std::string_view(bytes).substr(at, MessageHeader::kSize)));
-  return all;
+  if (!usable() || count() <= 0) return {};
+  return titles_.read_range(1, count());
 }
 
 int OpenSub::index_of(int32_t serial) const {
@@ -173,14 +165,7 @@ int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
 }
 
 void OpenSub::rewrite_headers(const std::vector<MessageHeader>& all) {
-  std::string bytes;
-  bytes.reserve(all.size() * MessageHeader::kSize);
-  for (const MessageHeader& h : all)
-    bytes += h.encode();
-  titles_.close();
-  board_.pc.dos().write_file_atomically(title_path_, bytes);
-  titles_ =
-      board_.pc.dos().open(title_path_, platform::OpenMode::kRandom, static_cast<int>(kHeader));
+  titles_.replace_all(all);
 }
 
 void OpenSub::release(const MessageHeader& gone, const std::vector<MessageHeader>& remaining) {
@@ -241,7 +226,7 @@ std::optional<Posted> OpenSub::post(const NewMessage& message) {
     rewrite_headers(all);
     posted.purged = true;
   } else {
-    titles_.write_at(count() * kHeader, h.encode());
+    titles_.write(count() + 1, h);
     ++sub_.message_count;
     all.push_back(h);
   }
@@ -282,7 +267,7 @@ bool OpenSub::replace_text(int i, std::string_view text) {
   const MessageHeader in_slot = h;
   h.in_file = 1;
   h.position = 0;
-  titles_.write_at((i - 1) * kHeader, h.encode());
+  titles_.write(i, h);
   std::vector<MessageHeader> all = headers();
   release(in_slot, all);
   return true;

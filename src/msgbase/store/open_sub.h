@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/record_file.h"
 #include "msgbase/store/message_header.h"
 #include "msgbase/store/sub_record.h"
 #include "msgbase/store/sub_table.h"
@@ -115,7 +116,7 @@ class OpenSub {
   SubRecord sub_;
   OpenRepair repair_;
   std::string title_path_;
-  platform::DosFile titles_;
+  board::RecordFile<MessageHeader> titles_;
   mutable platform::DosFile texts_;  // reading a block positions nothing
 };
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "board/fixed_text.h"
+#include "board/record_layout.h"
 
 namespace tw::msgbase {
 
@@ -41,11 +42,19 @@ struct SubRecord {
   }
   [[nodiscard]] char restriction_char() const { return restriction[0]; }
 
-  // The 128 bytes as stored, and back; decode() takes exactly kSize bytes.
-  [[nodiscard]] std::string encode() const;
-  [[nodiscard]] static SubRecord decode(std::string_view bytes);
-
   bool operator==(const SubRecord&) const = default;
+
+  static constexpr auto kLayout = board::record_layout<kSize>(
+      board::field(0, &SubRecord::name), board::field(35, &SubRecord::title_file),
+      board::field(65, &SubRecord::location), board::field(95, &SubRecord::sub_type),
+      board::field(98, &SubRecord::restriction), board::field(99, &SubRecord::spare_99),
+      board::field(100, &SubRecord::message_count), board::field(102, &SubRecord::max_messages),
+      board::field(104, &SubRecord::access_level), board::field(106, &SubRecord::post_level),
+      board::field(108, &SubRecord::anonymous_ok), board::field(110, &SubRecord::max_upload),
+      board::field(112, &SubRecord::spare_112), board::field(114, &SubRecord::net_number),
+      board::field(116, &SubRecord::spare_116), board::field(118, &SubRecord::highest_serial),
+      board::field(122, &SubRecord::abs_number), board::field(124, &SubRecord::max_post_level),
+      board::field(126, &SubRecord::spare_126));
 };
 
 // A sub as the sub table makes it: "An Awesome Sub Board! (ABSSub=n)", title file "TTL.n", kept

@@ -8,24 +8,19 @@
 
 namespace tw::msgbase {
 
-namespace {
-constexpr int64_t kRecord = static_cast<int64_t>(SubRecord::kSize);
-}
-
 SubTable::SubTable(board::Board& board)
-    : board_(board), path_(board.config.data_directory + "SUBDATA.@SC") {
-  reopen();
+    : board_(board), file_(board.pc.dos(), board.config.data_directory + "SUBDATA.@SC") {
   board::SystemCounters& counters = board_.counters;
-  const int64_t records = file_.length() / kRecord;
+  const int32_t records = file_.count();
   if (records < 1 && counters.sub_count > 0) {
     // New subs for the whole count, their absolute numbers saved before any is written.
-    std::string bytes;
+    std::vector<SubRecord> subs;
     for (int n = 1; n <= counters.sub_count; ++n) {
       ++counters.sub_id_counter;
-      bytes += new_sub_record(counters.sub_id_counter, board_.config.message_directory).encode();
+      subs.push_back(new_sub_record(counters.sub_id_counter, board_.config.message_directory));
     }
     board::save_counters(board_);
-    rewrite(bytes);
+    file_.replace_all(subs);
     repair_.filled = true;
   } else if (records < counters.sub_count) {
     counters.sub_count = static_cast<int16_t>(records);
@@ -34,42 +29,24 @@ SubTable::SubTable(board::Board& board)
   }
 }
 
-void SubTable::reopen() {
-  file_.close();
-  file_ = board_.pc.dos().open(path_, platform::OpenMode::kRandom, static_cast<int>(kRecord));
-}
-
-void SubTable::rewrite(const std::string& bytes) {
-  file_.close();
-  board_.pc.dos().write_file_atomically(path_, bytes);
-  reopen();
-}
-
 int16_t SubTable::total() const {
   return std::max<int16_t>(board_.counters.sub_count, 0);
 }
 
 SubRecord SubTable::read(int record) const {
-  const std::string bytes =
-      record >= 1 ? file_.read_at((record - 1) * kRecord, SubRecord::kSize) : std::string();
-  if (bytes.size() != SubRecord::kSize) return new_sub_record(0, board_.config.message_directory);
-  return SubRecord::decode(bytes);
+  if (!file_.contains(record)) return new_sub_record(0, board_.config.message_directory);
+  return file_.read(record);
 }
 
 std::vector<SubRecord> SubTable::read_all() const {
-  const std::string bytes = file_.read_at(0, static_cast<size_t>(total()) * SubRecord::kSize);
-  std::vector<SubRecord> subs;
-  subs.reserve(static_cast<size_t>(total()));
-  for (size_t at = 0; at + SubRecord::kSize <= bytes.size(); at += SubRecord::kSize)
-    subs.push_back(SubRecord::decode(std::string_view(bytes).substr(at, SubRecord::kSize)));
+  std::vector<SubRecord> subs = file_.read_range(1, total());
   while (subs.size() < static_cast<size_t>(total()))
     subs.push_back(read(0));
   return subs;
 }
 
 void SubTable::write(int record, const SubRecord& sub) {
-  if (record < 1) return;
-  file_.write_at((record - 1) * kRecord, sub.encode());
+  if (record >= 1) file_.write(record, sub);
 }
 
 int SubTable::insert_after(int after) {
@@ -100,14 +77,13 @@ void SubTable::remove(int record) {
 }
 
 void SubTable::move_record(int from, int to) {
-  std::string bytes = file_.read_at(0, static_cast<size_t>(file_.length()));
-  const auto at = [](int n) { return static_cast<size_t>(n - 1) * SubRecord::kSize; };
-  const size_t records = bytes.size() / SubRecord::kSize;
-  if (from < 1 || to < 1 || static_cast<size_t>(std::max(from, to)) > records) return;
-  const std::string moving = bytes.substr(at(from), SubRecord::kSize);
-  bytes.erase(at(from), SubRecord::kSize);
-  bytes.insert(at(to), moving);
-  rewrite(bytes);
+  std::vector<SubRecord> all = file_.read_all();
+  const int records = static_cast<int>(all.size());
+  if (from < 1 || to < 1 || std::max(from, to) > records) return;
+  const SubRecord moving = all[static_cast<size_t>(from - 1)];
+  all.erase(all.begin() + (from - 1));
+  all.insert(all.begin() + (to - 1), moving);
+  file_.replace_all(all);
 }
 
 }  // namespace tw::msgbase

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "board/record_file.h"
 #include "msgbase/store/sub_record.h"
-#include "platform/dos/dos_files.h"
 
 namespace tw::board {
 struct Board;
@@ -53,15 +53,12 @@ class SubTable {
   void remove(int record);
 
  private:
-  void reopen();
-  void rewrite(const std::string& bytes);
   // Moves record `from` to place `to` (both 1 to the file's record count), the records between
   // shifting by one, in one whole-file rewrite.
   void move_record(int from, int to);
 
   board::Board& board_;
-  std::string path_;
-  platform::DosFile file_;
+  board::RecordFile<SubRecord> file_;
   SubTableRepair repair_;
 };
 
