@@ -1,8 +1,14 @@
 #include "msgbase/store/sub_files.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "board/record_file.h"
 #include "msgbase/store/message_header.h"
 #include "msgbase/store/open_sub.h"
 #include "platform/pc/pc.h"
@@ -54,6 +60,23 @@ void remove_sub(board::Board& board, SubTable& table, int record) {
     if (h.kept_in_file() && h.serial > 0) dos.delete_if_present(message_file_path(sub, h.serial));
   dos.delete_if_present(sub_text_path(sub));
   dos.delete_if_present(title_path);
+}
+
+void remove_stale_message_temporaries(board::Board& board) {
+  platform::DosFileSystem& dos = board.pc.dos();
+  std::set<std::string> directories{board.config.message_directory};
+  const std::string subs = board.config.data_directory + "SUBDATA.@SC";
+  if (dos.file_size(subs) > 0) {
+    const board::RecordFile<SubRecord> table(dos, subs);
+    for (const SubRecord& sub : table.read_range(1, std::max<int16_t>(board.counters.sub_count, 0)))
+      if (sub.location.trimmed().size() >= 2) directories.insert(sub.location.trimmed());
+  }
+  for (const std::string& directory : directories) {
+    const std::optional<std::filesystem::path> host = dos.try_resolve(directory);
+    std::error_code error;
+    if (host && std::filesystem::is_directory(*host, error))
+      (void)dos.remove_stale_temporaries(directory);
+  }
 }
 
 }  // namespace tw::msgbase

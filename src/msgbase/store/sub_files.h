@@ -28,4 +28,9 @@ enum class RenameResult {
 // headers name, SUB.n and the title/record file.
 void remove_sub(board::Board& board, SubTable& table, int record);
 
+// Clears what rewrites killed halfway left in the message directory and in every sub's location
+// (title files, M files): the start-up's part for the message base. Reads SUBDATA.@SC without
+// changing it; a location that names no directory of the board is passed over.
+void remove_stale_message_temporaries(board::Board& board);
+
 }  // namespace tw::msgbase
