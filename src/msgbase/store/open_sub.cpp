@@ -152,9 +152,10 @@ int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
   std::set<int32_t> listed;
   for (const MessageHeader& h : headers)
     if (const int32_t slot = slot_of_header(h)) listed.insert(slot);
-  board::SlotMap map = slots.read_map();
-  for (int32_t k = 1; k <= board::kSlotCount; ++k)
-    if (map.is_free(k) && !listed.contains(k)) return k;
+  const board::SlotMap map = slots.read_map();
+  const std::string& marks = map.bytes();
+  for (size_t at = marks.find('0'); at != std::string::npos; at = marks.find('0', at + 1))
+    if (!listed.contains(static_cast<int32_t>(at) + 1)) return static_cast<int32_t>(at) + 1;
   // Every slot marked: some were left marked by a crash or a damaged map. The headers say
   // which are in use; the map is written again from them.
   board::SlotMap rebuilt;
