@@ -131,6 +131,7 @@ std::optional<NewMessage> composed(Visit& visit, const std::string& title,
   bool anonymous = false;
   if (sub.anonymous_ok != 0 || board.user.security_level > 79)
     anonymous = terminal::ask_yes_no(board, "Anonymous message?", terminal::Answer::kNo);
+  if (board.call.ending()) return std::nullopt;
   const editor::EditResult result =
       editor::edit_document(board, {.title = title,
                                     .label = editor::kLabelMessage,

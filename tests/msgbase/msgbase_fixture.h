@@ -18,6 +18,7 @@
 #include "msgbase/store/message_text.h"
 #include "msgbase/store/open_sub.h"
 #include "msgbase/store/sub_table.h"
+#include "msgbase/store/vote_block.h"
 #include "support/dialogue.h"
 #include "users/account_fixture.h"
 

@@ -8,6 +8,7 @@
 #include "board/slot_file.h"
 #include "board/user_file.h"
 #include "msgbase_fixture.h"
+#include "platform/console/keyboard.h"
 
 namespace tw::msgbase {
 namespace {
@@ -162,6 +163,37 @@ TEST_F(ReaderTest, EditingNeedsTheFullScreenEditorAndATypedMessage) {
     d.type("Q");
     ASSERT_TRUE(d.run_to_end());
   }
+}
+
+TEST_F(ReaderTest, AnEditKeepsTheAuthorDatesTheEditAndStaysInPlace) {
+  post(1, "Mine", {"old line", "second"});
+  const int32_t position = headers(1)[5].position;
+  board.user.ansi = 1;
+  board.user.editor_mode = 6;
+  test_pc.write_file("C:\\TWBBS\\TEXT\\EDITFSED", "Full-screen help\r\n");
+  Dialogue d = enter();
+  read_from_menu(d, 6);
+  ASSERT_TRUE(d.expect("],[?]: "));
+  d.type("E\r");
+  ASSERT_TRUE(d.expect("Edit the above message? [y/N]: "));
+  d.type("Y");
+  d.settle();
+  const std::string down = platform::extended_key(platform::scan::kDown);
+  d.type(down + down + "third\r/s\r");
+  ASSERT_TRUE(d.expect("Saved!  [Message edited!]"));
+  ASSERT_TRUE(d.expect("],[?]: "));
+  d.type("Q\r");
+  d.type("Q");
+  ASSERT_TRUE(d.run_to_end());
+  const MessageHeader h = headers(1)[5];
+  EXPECT_EQ(h.position, position);
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  const MessageParts parts = parse_block(sub.text(h).bytes);
+  EXPECT_EQ(parts.author, "JOHN SMITH  (#2)");
+  EXPECT_EQ(parts.date, "Aug 05, 1992 03:07 PM  [Edited]");
+  EXPECT_EQ(parts.body, (std::vector<std::string>{"", "old line", "second", "third"}));
+  EXPECT_NE(activity().find("Message Edited [Mine]"), std::string::npos);
 }
 
 TEST_F(ReaderTest, ADamagedTextFileTakesTheSubOutOfServiceForReading) {
