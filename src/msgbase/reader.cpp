@@ -81,7 +81,11 @@ Shown show_message(Reader& r) {
     sub_out_of_service(r);
     return Shown::kDamaged;
   }
-  terminal::clear_screen(board, board.user.clear_screens);
+  if (board.user.ansi != 0 && board.user.clear_screens != 0) {
+    terminal::clear_screen(board, board.user.clear_screens);
+  } else {
+    new_line(board);  // the heading on a line of its own after the answer that led here
+  }
   r.shown_serial = h.serial;
   if (h.is_voting_topic()) return Shown::kVotingTopic;
 
