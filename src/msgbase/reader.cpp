@@ -294,10 +294,7 @@ bool is_new(Visit& visit, const MessageHeader& header) {
 }
 
 int first_new_message(Visit& visit) {
-  const std::vector<MessageHeader> all = visit.sub().headers();
-  for (size_t i = 0; i < all.size(); ++i)
-    if (is_new(visit, all[i])) return static_cast<int>(i) + 1;
-  return 0;
+  return visit.sub().first_above(visit.board.call.message_mark);
 }
 
 void announce_sub(Visit& visit) {

@@ -97,7 +97,8 @@ int16_t OpenSub::limit() const {
 }
 
 MessageHeader OpenSub::header(int i) const {
-  if (!usable() || !titles_.contains(i)) return MessageHeader{};
+  // Opening made sure the file holds the count's headers; a header it lacks reads as NULs.
+  if (!usable() || i < 1 || i > count()) return MessageHeader{};
   return titles_.read(i);
 }
 
@@ -111,6 +112,20 @@ int OpenSub::index_of(int32_t serial) const {
   for (size_t i = 0; i < all.size(); ++i)
     if (all[i].serial == serial) return static_cast<int>(i) + 1;
   return 0;
+}
+
+int OpenSub::first_above(int32_t mark) const {
+  int low = 1;
+  int high = count();
+  while (low <= high) {
+    const int middle = low + (high - low) / 2;
+    if (header(middle).serial > mark) {
+      high = middle - 1;
+    } else {
+      low = middle + 1;
+    }
+  }
+  return low <= count() ? low : 0;
 }
 
 StoredText OpenSub::text(const MessageHeader& h) const {

@@ -85,6 +85,10 @@ class OpenSub {
   [[nodiscard]] std::vector<MessageHeader> headers() const;
   // The message whose serial this is, or 0.
   [[nodiscard]] int index_of(int32_t serial) const;
+  // The first message whose serial is above `mark`, or 0. Serials rise from the oldest header
+  // to the newest (a new message takes a serial above every other and goes last; purges and
+  // kills keep the order), so a binary search reads a handful of headers, not the file.
+  [[nodiscard]] int first_above(int32_t mark) const;
 
   [[nodiscard]] StoredText text(const MessageHeader& header) const;
 
