@@ -145,5 +145,37 @@ TEST_F(NewscanTest, TheConfigurationTurnsFlagsAndTwoTurnsRestoreOne) {
   ASSERT_TRUE(d.run_to_end());
 }
 
+// Newscan flags exist for records 1 to 80: a sub past them never takes part in the global
+// newscan and has no flag to turn, and nothing is written past the field.
+TEST_F(NewscanTest, SubsPastTheEightyFlagsHaveNone) {
+  make_subs(81);
+  log_on(2, "JOHN SMITH", 30);
+  board.call.message_mark = 0;
+  board.message_base.sub_position = 81;
+  post(81, "Far away");
+  const board::FixedText<80> flags = board.user.sub_newscan;
+  const std::string after_flags = board.user.mail_waiting.str();  // the field after the flags
+  Dialogue d = enter();
+  ASSERT_TRUE(d.expect("(#81)}"));
+  d.type("R1\r");
+  ASSERT_TRUE(d.expect(kRead));
+  d.type("T\r");
+  ASSERT_TRUE(d.expect("This sub has no newscan setting."));
+  d.type("Q\r");
+  ASSERT_TRUE(d.expect(kMenu));
+  d.type("A");
+  ASSERT_TRUE(d.expect("(?)=List: "));
+  d.type("81\r");
+  ASSERT_TRUE(d.expect("This sub has no newscan setting."));
+  d.type("Q");
+  ASSERT_TRUE(d.expect(kMenu));
+  d.type("G");
+  ASSERT_TRUE(d.expect("There are no new messages!"));
+  d.type("Q");
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(board.user.sub_newscan, flags);
+  EXPECT_EQ(board.user.mail_waiting.str(), after_flags);
+}
+
 }  // namespace
 }  // namespace tw::msgbase

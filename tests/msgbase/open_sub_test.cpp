@@ -63,6 +63,21 @@ TEST_F(OpenSubTest, ACountAboveTheHeadersHeldIsAdjusted) {
   EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
 }
 
+TEST_F(OpenSubTest, ATitleFileCutInsideAHeaderCountsOnlyWholeOnes) {
+  for (const char* t : {"One", "Two", "Three"})
+    post(1, t);
+  test_pc.write_file(kTitles1, test_pc.read_file(kTitles1).substr(0, 2 * 128 + 50));
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  EXPECT_TRUE(sub.repair().count);
+  EXPECT_EQ(sub.count(), 2);
+  EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
+  const std::optional<Posted> p =
+      sub.post(NewMessage{"Four", kTypedMessage, false, 1, "x\r", false});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(titles(1), (std::vector<std::string>{"One", "Two", "Four"}));
+}
+
 TEST_F(OpenSubTest, TheFirstPostWritesAFreshMapAndSerialsAreSavedFirst) {
   test_pc.write_file(kText1, std::string(3780, '1') + "junk");
   const Posted p = post(1, "Hello world");

@@ -271,5 +271,29 @@ TEST_F(PostingTest, UploadsAreMeasuredAgainstTheSubsLimitAndKeptWhereTheyFit) {
   }
 }
 
+// The sysop's copy of a named file is a copy on the board's drives, never a command line: a name
+// that is no file of the board copies nothing and starts no program.
+TEST_F(PostingTest, TheSysopsCopyOfANamedFileRunsNoCommand) {
+  test_pc.write_file("C:\\TWBBS\\FILES\\UP.TXT", "copied text\r\n");
+  for (const char* name : {"C:\\TWBBS\\FILES\\UP.TXT & DEL C:\\*.*",
+                           "C:\\TWBBS\\FILES\\UP.TXT|FORMAT", "C:\\TWBBS\\FILES\\UP.TXT"}) {
+    Dialogue d = enter();
+    ASSERT_TRUE(d.expect(kMenu));
+    d.type("PCopied\r\r");
+    ASSERT_TRUE(d.expect("Enter \"/S\" to save"));
+    d.type("/U\r");
+    d.settle();
+    d.type("yY");
+    ASSERT_TRUE(d.expect(" (Q/Don't copy) -> "));
+    d.type(std::string(name) + "\r");
+    ASSERT_TRUE(d.expect(kMenu));
+    d.type("Q");
+    ASSERT_TRUE(d.run_to_end());
+  }
+  EXPECT_TRUE(test_pc.launcher()->runs().empty());
+  EXPECT_EQ(headers(1).size(), 1u) << "only the plain name was copied";
+  EXPECT_TRUE(test_pc.file_exists("C:\\TWBBS\\FILES\\UP.TXT"));
+}
+
 }  // namespace
 }  // namespace tw::msgbase
