@@ -22,6 +22,8 @@ enum class CallEnd : uint8_t {
   kSysopPasswordAbuse,  // too many wrong sysop passwords
   kQuickLogoff,         // the slash command: gone without the logoff screen
   kRuntimeError,        // a run-time error ended the call
+  kLeftForDoor,  // the call left for a door or the sysop's DOS drop: this run ends without the
+                 // end of call, and the next one resumes the call (see board/departure.h)
 };
 
 // The chat/page state counts the caller's pending pages while it is above 0; these two values

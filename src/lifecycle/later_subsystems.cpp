@@ -40,32 +40,9 @@ void daily_log_viewer(board::Board& board) {
   not_available(board, "The log of the day is not available yet.");
 }
 
-void user_list(board::Board& board) {
-  not_available(board, "The user list is not available yet.");
-}
-
-void your_stats(board::Board& board) {
-  not_available(board, "Your statistics are not available yet.");
-}
-
-void door_menu(board::Board& board, DoorMenuMode mode) {
-  not_available(board, mode == DoorMenuMode::kCaller ? "The doors are not available yet."
-                                                     : "The door utility is not available yet.");
-}
-
 SysopNext sysop_module(board::Board& board) {
   not_available(board, "The sysop module is not available yet.");
   return SysopNext::kLeave;
-}
-
-void read_waiting_mail(board::Board&) {}
-
-void send_mail_menu(board::Board& board) {
-  not_available(board, "Sending mail is not available yet.");
-}
-
-void send_feedback_letter(board::Board& board) {
-  not_available(board, "Feedback to the sysop is not available yet.");
 }
 
 }  // namespace tw::lifecycle

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/counters_file.h"
+#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "board/response_text.h"
 #include "board/user_file.h"
@@ -134,6 +135,17 @@ auto parse_state_file(board::Board& b, const std::string& dos_path, Parser parse
   }
 }
 
+// GO.BAT and drop files with no call to go with them (a run that was killed on its way to a
+// door): DOOR.SYS holds a caller's password, so none is left lying about.
+void remove_stale_drop_files(board::Board& b) {
+  for (const std::string_view drop : kDropFiles) {
+    try {
+      b.pc.dos().delete_if_present(b.system_directory + std::string(drop));
+    } catch (const RuntimeError&) {
+    }
+  }
+}
+
 void prepare_current_user(board::Board& b) {
   b.user.password = "*-*";
   b.user.page_length = static_cast<int16_t>(b.call.text_rows - 1);
@@ -206,14 +218,9 @@ LoadResult load_board(board::Board& b) {
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
   msgbase::remove_stale_message_temporaries(b);
-  // The count is settled before the mail file is looked at. A new user list (an empty user file)
-  // starts with an empty mail file; a user file cut short is not taken for one.
+  // The count is settled before the mail file is looked at.
   check_user_index(b);
-  const bool new_user_list = b.counters.user_count == 0 && b.open.users.length() == 0;
-  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) || new_user_list) {
-    b.text_block.assign(board::kTextBlockSize, '0');
-    b.open.mail.write_at(0, b.text_block);
-  }
+  board::check_mail_file(b);
   prepare_current_user(b);
   return LoadResult::kLoaded;
 }
@@ -259,6 +266,7 @@ platform::ProgramEnd start_up(board::Board& b) {
       }
     }
     if (road == Road::kReload) reload_call(b);
+    if (road == Road::kWaitScreen) remove_stale_drop_files(b);
   } catch (const RuntimeError& e) {
     return start_up_failed(b, e.what());
   } catch (const std::bad_alloc&) {
