@@ -1,13 +1,12 @@
 #!/usr/bin/python3
 """The message base, end to end: the real tarnwick on a new board, whose first sub is ready.
-One caller logs on over telnet and posts in it with the line editor; after that call another
-caller logs on, runs the global newscan from the main menu and reads the post. The second
-account is laid down in the user file (registering one needs the mail system).
+A new caller registers over telnet and, at the main menu, posts in it with the line editor;
+after that call the sysop logs on over telnet, runs the global newscan from the main menu and
+reads the post.
 
 Usage: message_base_call_test.py [PATH_TO_TARNWICK]"""
 
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -15,7 +14,7 @@ import time
 
 import pexpect
 
-from board_setup import find_binary, free_port, init_board, sysop_record
+from board_setup import find_binary, free_port, init_board
 
 TIMEOUT = 30.0
 
@@ -27,34 +26,8 @@ def fail(message, caller=None):
     sys.exit(1)
 
 
-def account(name, level):
-    record = bytearray(sysop_record())
-    record[0:30] = name.ljust(30)
-    record[42:52] = b"PW".ljust(10)
-    struct.pack_into("<h", record, 1482, level)
-    return bytes(record)
-
-
-def lay_down_callers(twbbs):
-    """JOHN SMITH (2) and MARY JONES (3) beside the sysop, with the index and the count."""
-    data = os.path.join(twbbs, "DATA")
-    with open(os.path.join(data, "USERS.@SC"), "wb") as f:
-        f.write(sysop_record() + account(b"JOHN SMITH", 20) + account(b"MARY JONES", 20))
-    index = [(b"JOHN SMITH", 2), (b"MARY JONES", 3), (b"SYSOP", 1)]
-    with open(os.path.join(data, "ALPHAUSR.@SC"), "wb") as f:
-        f.write(b" ".join(name.ljust(30) + struct.pack("<h", n) for name, n in index))
-    path = os.path.join(twbbs, "BBSDATA.@SC")
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    items = lines[0].split(b",")
-    items[1] = b"3"
-    lines[0] = b",".join(items)
-    with open(path, "wb") as f:
-        f.write(b"\r\n".join(lines))
-
-
-def call(port, env, name):
-    """A telnet caller logged on as `name`, at the main menu."""
+def telnet(port, env):
+    """A telnet caller at the name prompt."""
     deadline = time.monotonic() + TIMEOUT
     while True:  # until the board listens and is free again after the call before
         caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
@@ -69,12 +42,37 @@ def call(port, env, name):
     caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
     caller.send("n")
     caller.expect("Enter name/#: ")
-    caller.send(name + "\r")
-    caller.expect("Password: ")
-    caller.send("PW\r")
-    while caller.expect(["<Main menu><\\?/Hlp>: ", "to continue"]) == 1:
-        caller.send("\r")
     return caller
+
+
+def to_main_menu(caller):
+    """Through the post-logon pauses (and past the waiting mail) to the main menu."""
+    while True:
+        index = caller.expect(["<Main menu><\\?/Hlp>: ", "to continue", "Read your mail now\\?"])
+        if index == 0:
+            return
+        caller.send("\r" if index == 1 else "n")
+
+
+def register(caller):
+    """NEW at the name prompt, the questions, and the validation letter in the line editor."""
+    for pattern, keys in [
+            ("", "NEW\r"),
+            ("complete REAL name", "NEW PERSON\r"),
+            ("are you calling from\\?", "SPRINGFIELD, IL\r"),
+            ("###-###-####", "555-555-1212\r"),
+            ("Year=1969\\)", "09/11/69\r"),
+            ("Do you want ANSI graphics\\? \\[y/N\\]: ", "n"),
+            ("everything is OK: ", "y"),
+            ("Max = 10 characters", "SECRET\r"),
+            ("Is that correct\\?", "y"),
+            ("for verification", "SECRET\r"),
+            ("to list more commands", "Hello, sysop.\r"),
+            ("", "/S\r"),
+            ("Your account number is:  2", "")]:
+        caller.expect(pattern)
+        if keys:
+            caller.send(keys)
 
 
 def log_off(caller):
@@ -90,19 +88,20 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tw-msgbase-") as tmp:
         board = os.path.join(tmp, "board")
         init_board(binary, board, env)
-        lay_down_callers(os.path.join(board, "TWBBS"))
         port = free_port()
         board_run = subprocess.Popen([binary, "run", board, "--headless", "--com1",
                                       "telnet:127.0.0.1:%d" % port], env=env)
         caller = None
         try:
-            caller = call(port, env, "JOHN SMITH")
+            caller = telnet(port, env)
+            register(caller)
+            to_main_menu(caller)
             caller.send("M")
             caller.expect("{General Discussion  \\(#1\\)}")
             caller.expect("<Message base><\\?/Hlp>: ")
             caller.send("P")
             caller.expect("Enter the desired message name, Q/Quit")
-            caller.send("Hello from John\r")
+            caller.send("Hello from a newcomer\r")
             caller.expect("Post this message\\? \\[Y/n\\]: ")
             caller.send("\r")
             caller.expect("to save")
@@ -115,13 +114,17 @@ def main():
             caller.expect("<Main menu><\\?/Hlp>: ")
             log_off(caller)
 
-            caller = call(port, env, "MARY JONES")
+            caller = telnet(port, env)
+            caller.send("SYSOP\r")
+            caller.expect("Password: ")
+            caller.send("SECRET\r")
+            to_main_menu(caller)
             caller.send("G")
             caller.expect("01      General Discussion")
             caller.expect("\\(#\\): ")
             caller.send("\r")
-            caller.expect("Message 001:   Hello from John")
-            caller.expect("Written by:   JOHN SMITH  \\(#2\\)")
+            caller.expect("Message 001:   Hello from a newcomer")
+            caller.expect("Written by:   NEW PERSON  \\(#2\\)")
             caller.expect("A first post on a new board.")
             caller.expect("<\\?/Help>: ")
             caller.send("Q\r")
@@ -137,7 +140,7 @@ def main():
         titles = os.path.join(board, "TWBBS", "MSGS", "TTL.1")
         with open(titles, "rb") as f:
             headers = f.read()
-        if len(headers) != 128 or not headers.startswith(b"Hello from John"):
+        if len(headers) != 128 or not headers.startswith(b"Hello from a newcomer"):
             fail("TTL.1 holds %r" % headers[:70])
     print("PASS")
 
