@@ -287,16 +287,6 @@ Step read_prompt(Reader& r) {
   return {Step::What::kQuit, 0};
 }
 
-}  // namespace
-
-bool is_new(Visit& visit, const MessageHeader& header) {
-  return header.serial > visit.board.call.message_mark;
-}
-
-int first_new_message(Visit& visit) {
-  return visit.sub().first_above(visit.board.call.message_mark);
-}
-
 void announce_sub(Visit& visit) {
   board::Board& board = visit.board;
   const int count = visit.sub().count();
@@ -309,6 +299,16 @@ void announce_sub(Visit& visit) {
     new_line(board);
     print_line(board, " Messages range from [1-" + std::to_string(count) + "]");
   }
+}
+
+}  // namespace
+
+bool is_new(Visit& visit, const MessageHeader& header) {
+  return header.serial > visit.board.call.message_mark;
+}
+
+int first_new_message(Visit& visit) {
+  return visit.sub().first_above(visit.board.call.message_mark);
 }
 
 int announce_and_ask_start(Visit& visit) {

@@ -52,7 +52,6 @@ void show_for_owner(Visit& visit, int i);
 // "This sub-board is empty!" (false) or the count of messages, then the start-number prompt:
 // the message to start from, or 0 when the caller cancelled.
 [[nodiscard]] int announce_and_ask_start(Visit& visit);
-void announce_sub(Visit& visit);
 
 // The first message whose serial is above the caller's read mark, or 0.
 [[nodiscard]] int first_new_message(Visit& visit);

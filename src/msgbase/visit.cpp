@@ -69,7 +69,7 @@ void Visit::open_record(int r) {
 }
 
 void Visit::reload() {
-  if (current_) current_->set_sub_quietly(table.read(current_->record()));
+  if (current_) current_->take_record(table.read(current_->record()));
 }
 
 void Visit::close_sub() {

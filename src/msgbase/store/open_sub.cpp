@@ -83,11 +83,6 @@ void OpenSub::close() {
   texts_.close();
 }
 
-void OpenSub::set_sub(const SubRecord& sub) {
-  sub_ = sub;
-  save_record();
-}
-
 void OpenSub::save_record() {
   table_.write(record_, sub_);
 }

@@ -70,10 +70,8 @@ class OpenSub {
 
   [[nodiscard]] int record() const { return record_; }
   [[nodiscard]] const SubRecord& sub() const { return sub_; }
-  // The record after a change made elsewhere (the sub utility), written back; or only taken in
-  // (the record as the table holds it).
-  void set_sub(const SubRecord& sub);
-  void set_sub_quietly(const SubRecord& sub) { sub_ = sub; }
+  // The record as the table holds it now (the sub utility may have changed it).
+  void take_record(const SubRecord& sub) { sub_ = sub; }
   [[nodiscard]] const OpenRepair& repair() const { return repair_; }
   [[nodiscard]] bool usable() const { return !repair_.unusable; }
   [[nodiscard]] int16_t count() const { return sub_.message_count; }
