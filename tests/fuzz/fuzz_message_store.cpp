@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "0,1,0,0,100,0\r\n0,1,0,1,0\r\n10,.5,1,1,0\r\n\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
 
   // One PC for the whole run (building one costs more than an input); a fresh Board each time.
-  static tw::platform::Pc& pc = [] -> tw::platform::Pc& {
+  static tw::platform::Pc& pc = []() -> tw::platform::Pc& {
     tw::platform::Pc::Devices devices;
     devices.clock = std::make_unique<tw::platform::VirtualClock>();
     devices.headless = true;

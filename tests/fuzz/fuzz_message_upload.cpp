@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   // One PC for the whole run (building one costs more than an input); a fresh Board each time.
-  static tw::platform::Pc& pc = [] -> tw::platform::Pc& {
+  static tw::platform::Pc& pc = []() -> tw::platform::Pc& {
     tw::platform::Pc::Devices devices;
     devices.clock = std::make_unique<tw::platform::VirtualClock>();
     devices.headless = true;
