@@ -41,6 +41,20 @@ bool write_new_file(const fs::path& path, std::string_view bytes, std::string& e
   return true;
 }
 
+// A copy of one of the board's programs, executable by all.
+std::optional<std::string> install_program(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::copy_file(from, to, ec);
+  if (!ec) {
+    fs::permissions(to,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    ec);
+  }
+  if (ec) return "cannot install " + to.string() + ": " + ec.message();
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string default_config_text() {
@@ -51,20 +65,26 @@ std::string default_counters_text() {
   return board::format_system_counters(board::new_board_counters());
 }
 
-std::optional<fs::path> resp_beside_this_program() {
+std::optional<fs::path> tool_beside_this_program(std::string_view name) {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return std::nullopt;
-  const fs::path resp = self.parent_path() / "resp";
-  if (!fs::is_regular_file(resp, ec)) return std::nullopt;
-  return resp;
+  const fs::path tool = self.parent_path() / std::string(name);
+  if (!fs::is_regular_file(tool, ec)) return std::nullopt;
+  return tool;
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {
-  return init_board(dir, resp_beside_this_program());
+  const std::optional<fs::path> xfer = tool_beside_this_program("xfer");
+  if (!xfer) {
+    return "the transfer helper xfer is missing: it must lie beside the tarnwick program (build "
+           "it with: cmake --build <build directory> --target xfer)";
+  }
+  return init_board(dir, tool_beside_this_program("resp"), xfer);
 }
 
-std::optional<std::string> init_board(const fs::path& dir, const std::optional<fs::path>& resp) {
+std::optional<std::string> init_board(const fs::path& dir, const std::optional<fs::path>& resp,
+                                      const std::optional<fs::path>& xfer) {
   std::error_code ec;
   if (fs::exists(dir / "TWBBS" / "CONFIG.@SC", ec) || fs::exists(dir / kHostSettingsFile, ec)) {
     return dir.string() + " already holds a board; init never overwrites one";
@@ -81,10 +101,12 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   const fs::path twbbs = dir / "TWBBS";
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
   const fs::path installed = twbbs / "RESP.EXE";
+  const fs::path installed_xfer = twbbs / "XFER.EXE";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
   std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
                                    dir / kHostSettingsFile, response_file, installed};
+  if (xfer) targets.push_back(installed_xfer);
   for (const BoardFile& file : board_content())
     targets.push_back(twbbs / fs::path(file.path));
   for (const fs::path& target : targets) {
@@ -121,14 +143,10 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
     }
   }
 
-  fs::copy_file(*resp, installed, ec);
-  if (!ec) {
-    fs::permissions(installed,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    ec);
+  if (auto failed = install_program(*resp, installed)) return failed;
+  if (xfer) {
+    if (auto failed = install_program(*xfer, installed_xfer)) return failed;
   }
-  if (ec) return "cannot install " + installed.string() + ": " + ec.message();
   return std::nullopt;
 }
 
