@@ -69,6 +69,25 @@ MENU = [
     ("O", "Off/Hangup", "leave the board (/O leaves at once)"),
 ]
 
+XFERMENU = [
+    ("L", "List", "the files of this directory"),
+    ("D", "Download", "a file by name or number"),
+    ("U", "Upload", "a file of yours (earns points and time)"),
+    ("V", "View arcs", "what is inside an archive"),
+    ("B", "Batch download", "your batch list in one transfer"),
+    ("F", "Find file", "by name or description, everywhere"),
+    ("N", "Newscan", "new files here (or everywhere)"),
+    ("G", "Global newscan", "new files in every directory"),
+    ("W", "Whole system", "a list of every file, to download"),
+    ("K", "Kill or change", "a file you uploaded"),
+    ("Y", "Your stats", "your uploads, downloads and points"),
+    ("A", "Adjust mode", "how listings look"),
+    ("*", "Dirs", "the list of directories; + and - move"),
+    ("C", "Chat", "page the sysop"),
+    ("M", "Messages", "over to the message base"),
+    ("Q", "Quit", "back to the main menu (O logs off)"),
+]
+
 LOGOFF = ["", "Thanks for calling Tarnwick BBS!", "",
           "Come back soon: there is always something new.", ""]
 
@@ -90,6 +109,16 @@ def main():
         asc.append("   [" + key + "] " + word.ljust(17) + what)
     write("MAINMENU.ANS", ans)
     write("MAINMENU.ASC", asc)
+
+    ans = [RESET, YELLOW + "  \u2500\u2500\u2550\u2550 " + WHITE + "File Transfers" + YELLOW +
+           " \u2550\u2550\u2500\u2500" + RESET, ""]
+    asc = ["  === File Transfers ===", ""]
+    for key, word, what in XFERMENU:
+        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
+                   GREY + what + RESET)
+        asc.append("   [" + key + "] " + word.ljust(17) + what)
+    write("XFERMENU.ANS", ans)
+    write("XFERMENU.ASC", asc)
 
     write("LOGOFF.ANS", [RESET] + ans_box(LOGOFF, BLUE, WHITE))
     write("LOGOFF.ASC", asc_box(LOGOFF))

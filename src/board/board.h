@@ -12,6 +12,7 @@
 #include "board/board_config.h"
 #include "board/call_state.h"
 #include "board/file_name_table.h"
+#include "board/file_section_state.h"
 #include "board/line_buffer.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
@@ -74,6 +75,7 @@ struct Board {
   // The editor's document going in and out, and the quote buffer of a reply.
   LineBuffer line_buffer;
   SharedFiles open;
+  FileSectionState file_section;
   std::string system_directory = "\\TWBBS\\";
 
   // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
@@ -84,6 +86,11 @@ struct Board {
   // account number and the reply subject ("" for a new letter); whether a letter went out shows
   // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
   std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
+  // The main menu's sysop password gate (true when passed) and paging the sysop, for the
+  // sections below the call lifecycle on the ladder (the file section's "!" and C). The call
+  // lifecycle fills them in when the program starts.
+  std::function<bool(Board&)> sysop_gate;
+  std::function<void(Board&)> page_sysop;
 };
 
 }  // namespace tw::board

@@ -1,7 +1,6 @@
 #include "board/user_record.h"
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "board/record_bytes.h"
@@ -33,23 +32,6 @@ constexpr bool layout_fills_record() {
 }
 static_assert(layout_fills_record(), "the user record's fields fill exactly 1536 bytes");
 static_assert(UserRecord::kSize == 1536);
-
-template <size_t N>
-void put_text(std::string& out, size_t offset, const FixedText<N>& field) {
-  std::memcpy(out.data() + offset, field.data(), N);
-}
-template <size_t N>
-void get_text(std::string_view in, size_t offset, FixedText<N>& field) {
-  field.assign_raw(in.data() + offset);
-}
-template <size_t N>
-void put_raw(std::string& out, size_t offset, const std::array<char, N>& bytes) {
-  std::memcpy(out.data() + offset, bytes.data(), N);
-}
-template <size_t N>
-void get_raw(std::string_view in, size_t offset, std::array<char, N>& bytes) {
-  std::memcpy(bytes.data(), in.data() + offset, N);
-}
 
 }  // namespace
 

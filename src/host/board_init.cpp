@@ -8,6 +8,8 @@
 #include "board/response_source.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
+#include "platform/core/clock.h"
+#include "xferbase/new_file_section.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -101,11 +103,19 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   const fs::path twbbs = dir / "TWBBS";
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
   const fs::path installed = twbbs / "RESP.EXE";
+  const fs::path files = dir / below_drive_c(config.file_directory);
+  const fs::path directory_list = dir / below_drive_c(config.data_directory) / "DIRDATA.@SC";
   const fs::path installed_xfer = twbbs / "XFER.EXE";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
-  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
-                                   dir / kHostSettingsFile, response_file, installed};
+  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
+                                   twbbs / "BBSDATA.@SC",
+                                   dir / kHostSettingsFile,
+                                   response_file,
+                                   installed,
+                                   directory_list,
+                                   files / "DIR.1",
+                                   files / "DIR.2"};
   if (xfer) targets.push_back(installed_xfer);
   for (const BoardFile& file : board_content())
     targets.push_back(twbbs / fs::path(file.path));
@@ -126,6 +136,18 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   if (!write_new_file(twbbs / "CONFIG.@SC", default_config_text(), error) ||
       !write_new_file(twbbs / "BBSDATA.@SC", default_counters_text(), error) ||
       !write_new_file(dir / kHostSettingsFile, default_host_settings_text(), error)) {
+    return error;
+  }
+
+  // The file section: its two directories, the sysop's own place, and the welcome file's record
+  // (the file itself is part of the board's content).
+  const xferbase::NewFileSection section =
+      xferbase::new_file_section(config, platform::SystemClock());
+  fs::create_directories(files / "SYSOP", ec);
+  if (ec) return "cannot make " + (files / "SYSOP").string() + ": " + ec.message();
+  if (!write_new_file(directory_list, section.directory_list, error) ||
+      !write_new_file(files / "DIR.1", section.sysop_list, error) ||
+      !write_new_file(files / "DIR.2", section.first_list, error)) {
     return error;
   }
 

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "terminal/prompts.h"
+#include "xferbase/file_section.h"
 
 namespace tw::lifecycle {
 
@@ -24,8 +25,11 @@ void run_message_base(board::Board& board, int16_t& section_code) {
 }
 
 void run_file_section(board::Board& board, int16_t& section_code) {
-  section_code = 0;
-  not_available(board, "The file section is not available yet.");
+  const auto mode = static_cast<xferbase::FileSectionMode>(section_code);
+  const int16_t result = xferbase::file_section(board, mode);
+  // From a visit the caller may go on to the message base; the newscan and the maintenance
+  // return to where they were started.
+  section_code = mode == xferbase::FileSectionMode::kVisit && result == 1 ? 1 : 0;
 }
 
 void chat_request(board::Board& board) {

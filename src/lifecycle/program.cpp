@@ -2,6 +2,8 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
+#include "lifecycle/later_subsystems.h"
+#include "lifecycle/main_menu.h"
 #include "platform/pc/pc.h"
 
 namespace tw::lifecycle {
@@ -9,6 +11,8 @@ namespace tw::lifecycle {
 platform::ProgramEnd program_entry(platform::Pc& pc, serial::PortDriver& port) {
   board::Board board(pc, port);
   board.redraw_status = [](board::Board& b) { StatusLine(b); };
+  board.sysop_gate = [](board::Board& b) { return sysop_password_check(b); };
+  board.page_sysop = [](board::Board& b) { chat_request(b); };
   return start_up(board);
 }
 

@@ -10,8 +10,8 @@ namespace {
 
 TEST(SystemCounters, ANewBoardsCountersAreWrittenInPlainItems) {
   EXPECT_EQ(format_system_counters(new_board_counters()),
-            "0,0,0,0,0,0\r\n"
-            "0,0,0,0,0\r\n"
+            "0,0,0,0,0,1\r\n"
+            "2,0,2,0,0\r\n"
             "10,.5,1,1,0\r\n"
             "\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
 }

@@ -65,7 +65,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"M", 20, "Messages"},
       {"M", 20, "The message base is not available yet."},
       {"T", 20, "Transfers"},
-      {"T", 20, "The file section is not available yet."},
+      {"T", 20, "There is no file section."},
       {"R", 20, "Run door"},
       {"Y", 20, "Your statistics are not available yet."},
       {"E", 20, "You have no mail waiting."},

@@ -1,0 +1,332 @@
+// The file section's prompt and its commands.
+
+#include "xferbase/file_section.h"
+
+#include "board/board.h"
+#include "board/time_helpers.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_keys.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/prompts.h"
+#include "terminal/response_range.h"
+#include "terminal/text_display.h"
+#include "terminal/time_check.h"
+#include "xferbase/batch.h"
+#include "xferbase/box_chars.h"
+#include "xferbase/directory_utility.h"
+#include "xferbase/download.h"
+#include "xferbase/file_area.h"
+#include "xferbase/file_changes.h"
+#include "xferbase/listings.h"
+#include "xferbase/upload.h"
+
+namespace tw::xferbase {
+
+using terminal::colour;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
+namespace {
+
+bool ansi(const board::Board& board) {
+  return board.user.ansi != 0;
+}
+
+void prompt(FileArea& area) {
+  board::Board& board = area.board;
+  const std::string name = area.dir.name.trimmed();
+  const int16_t visible = board.file_section.chosen;
+  if (ansi(board)) {
+    new_line(board);
+    print_text(board, colour(6));
+    terminal::tab_to(board, 74 - static_cast<int>(name.size()));
+    print_text(board, name + " (#" + board::ZeroPad(visible, 2) + ")" + colour(1));
+    terminal::cursor_left(board, 80, false);
+    print_text(board, colour(1) + box::kH + box::kH + box::kDouble + box::kDouble + "Transfers" +
+                          box::kDouble + box::kDouble + box::kH + box::kH + " [?]" + colour(0) +
+                          ": ");
+  } else {
+    print_line(board, "{" + name + "  (#" + std::to_string(visible) + ")}");
+    print_text(board, "<File transfers><?/Hlp>: ");
+  }
+}
+
+// Moves one accessible directory on (+1) or back (-1), wrapping around.
+void step_directory(FileArea& area, int step) {
+  int16_t& chosen = area.board.file_section.chosen;
+  int16_t visible = static_cast<int16_t>(chosen + step);
+  if (visible < 1) {
+    visible = -1;  // the last accessible directory
+  } else if (select_directory(area, visible) != 0) {
+    chosen = visible;
+    return;
+  } else {
+    visible = 1;
+  }
+  if (select_directory(area, visible) != 0) chosen = visible;
+}
+
+void choose_by_number(FileArea& area, int16_t number) {
+  const int16_t previous = area.current;
+  if (number != 0 && number <= area.board.counters.directory_count) {
+    int16_t visible = number;
+    if (select_directory(area, visible) != 0) {
+      area.board.file_section.chosen = visible;
+      return;
+    }
+  }
+  if (previous != 0) open_file_list(area, previous);
+}
+
+void adjust_listing(board::Board& board) {
+  board.user.long_descriptions =
+      terminal::ask_yes_no(board, "Do you wish to see detailed descriptions?", 1) != 0 ? 1 : 0;
+  if (!ansi(board)) return;
+  while (!board.call.ending()) {
+    new_line(board);
+    print_text(board,
+               colour(3) + "Choose listing mode [1-3]: (Q),(?)=List modes:" + colour(0) + " ");
+    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    if (key == "1") {
+      board.user.list_mode = 2;
+    } else if (key == "2") {
+      board.user.list_mode = 1;
+    } else if (key == "3") {
+      board.user.list_mode = 5;
+    } else if (key == "?") {
+      terminal::show_response_range(board, 51, 66);
+      continue;
+    } else if (key != "Q" && !terminal::is_abort(key)) {
+      continue;
+    }
+    return;
+  }
+}
+
+void leave(FileArea& area) {
+  board::Board& board = area.board;
+  const auto waiting = board.file_section.batch.size();
+  if (waiting > 0 && !board.call.ending()) {
+    new_line(board);
+    print_line(board, colour(1) + "There are" + colour(0) + " " + std::to_string(waiting) +
+                          " file(s) awaiting batch-download!");
+    if (terminal::ask_yes_no(board, "Execute batch download now?", 0) != 0) batch_download(area);
+  }
+  close_file_list(area);
+  area.directories.close();
+}
+
+// Returns true when the caller left the prompt; result 1 asks for the message base.
+bool dispatch(FileArea& area, const std::string& key, int16_t& result) {
+  board::Board& board = area.board;
+  const auto say = [&](std::string_view completion) { print_line(board, completion); };
+  if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
+    new_line(board);
+    choose_by_number(area, static_cast<int16_t>(std::stoi(key)));
+    return false;
+  }
+  const char k = key.size() == 1 ? key[0] : '\0';
+  switch (k) {
+    case 'Q':
+      say("uit");
+      return true;
+    case 'M':
+      say("essages");
+      result = 1;
+      return true;
+    case '?':
+      say("/Help");
+      terminal::show_named_file(board, "XFERMENU");
+      return false;
+    case 'O':
+      say("ff");
+      if (terminal::ask_yes_no(board, "Log off?", 0) != 0) board.call.call_ending = -1;
+      return false;
+    case '!':
+      new_line(board);
+      if (board.sysop_gate && board.sysop_gate(board)) directory_utility(area);
+      return false;
+    case 'B':
+      say("atch download");
+      batch_download(area);
+      return false;
+    case 'C':
+      say("hat");
+      if (board.page_sysop) board.page_sysop(board);
+      return false;
+    case 'A':
+      say("djust mode");
+      adjust_listing(board);
+      return false;
+    case 'F':
+      say("ind file");
+      find_files(area);
+      return false;
+    case '*':
+      terminal::cursor_left(board, 1, true);
+      say("Dirs");
+      show_directories(area);
+      return false;
+    case 'L':
+      say("ist");
+      list_directory(area);
+      return false;
+    case 'N':
+      say("ewscan");
+      newscan(area);
+      return false;
+    case 'K':
+      say("ill or change");
+      change_files(area);
+      return false;
+    case 'D':
+      say("ownload");
+      select_files(area, SelectMode::kDownload);
+      return false;
+    case 'V':
+      say("iew arcs");
+      select_files(area, SelectMode::kView);
+      return false;
+    case 'U':
+      say("pload");
+      upload(area);
+      return false;
+    case 'W':
+      say("hole system");
+      whole_system_list(area);
+      return false;
+    case 'Y':
+      say("our stats");
+      file_statistics(board);
+      return false;
+    case 'G':
+      say("lobal newscan");
+      global_newscan(area);
+      return false;
+    case '+':
+    case '>':
+    case ']':
+    case '.':
+      terminal::cursor_left(board, 1, true);
+      say("Next");
+      step_directory(area, 1);
+      return false;
+    case '-':
+    case '<':
+    case '[':
+    case ',':
+      terminal::cursor_left(board, 1, true);
+      say("Last");
+      step_directory(area, -1);
+      return false;
+    case '/':
+      terminal::quick_logoff(board);
+      return false;
+    default:
+      new_line(board);
+      return !choose_again(area);
+  }
+}
+
+}  // namespace
+
+bool choose_again(FileArea& area) {
+  int16_t& chosen = area.board.file_section.chosen;
+  int16_t visible = chosen == 0 ? 1 : chosen;
+  if (select_directory(area, visible) != 0 && area.current != 0) {
+    chosen = visible;
+    return true;
+  }
+  visible = 1;
+  if (select_directory(area, visible) == 0) return false;
+  chosen = visible;
+  return true;
+}
+
+int16_t file_section(board::Board& board, FileSectionMode mode) {
+  FileArea area(board);
+  load_directories(area);
+  area.current = 0;
+  if (!choose_again(area)) {
+    if (board.counters.directory_count == 0) {
+      terminal::boxed_title(board, "There is no file section.", 4, 0, 0);
+    } else {
+      terminal::boxed_title(board, "You can not use the file section!", 4, 0, 0);
+    }
+    area.directories.close();
+    return static_cast<int16_t>(mode);
+  }
+  if (mode == FileSectionMode::kNewscan) {
+    global_newscan(area);
+    leave(area);
+    return static_cast<int16_t>(mode);
+  }
+  if (mode == FileSectionMode::kMaintenance) {
+    directory_utility(area);
+    leave(area);
+    return static_cast<int16_t>(mode);
+  }
+  if (board.user.expert != 0) {
+    terminal::centred_line(board, " " + board.config.board_name + " File Transfer Section ", 7);
+  } else {
+    terminal::show_named_file(board, "XFERMENU");
+  }
+  int16_t result = static_cast<int16_t>(mode);
+  while (!board.call.ending()) {
+    if (terminal::time_check(board)) break;
+    if (board.user.security_level < area.dir.download_level) {
+      int16_t visible = 1;
+      if (select_directory(area, visible) == 0) break;
+      board.file_section.chosen = visible;
+    }
+    prompt(area);
+    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
+    if (terminal::is_abort(key)) continue;
+    board.activity.append(key);
+    if (dispatch(area, key, result)) break;
+  }
+  leave(area);
+  return result;
+}
+
+void show_directories(FileArea& area) {
+  board::Board& board = area.board;
+  new_line(board);
+  int16_t lines = 0;
+  if (ansi(board)) {
+    terminal::show_response_range(board, 17, 19, lines);
+  } else {
+    print_line(board, "     Section name                       # Files    New files?");
+    print_line(board, "     ------------                       -------    ----------");
+  }
+  int16_t visible = 0;
+  for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
+    const board::DirRecord dir = read_directory(area, n);
+    if (!can_access(board, dir)) continue;
+    ++visible;
+    const bool fresh = board.call.file_mark < dir.newest_serial;
+    std::string row;
+    if (ansi(board)) {
+      row = std::string("    ") + box::kV + (n == area.current ? colour(9) : colour(2)) + " " +
+            board::ZeroPad(visible, 2) + " " + colour(0) + box::kV + " " + colour(5) +
+            dir.name.trimmed();
+      print_text(board, row);
+      terminal::tab_to(board, 48);
+      row = colour(0) + box::kV + "   " + colour(1) + board::ZeroPad(dir.file_count, 3) +
+            colour(0) + "   " + box::kV + "  " + colour(6) + (fresh ? "Yes" : "No ") + colour(0) +
+            "  " + box::kV + "  " +
+            (board.user.security_level < dir.upload_level ? colour(4) + "No " : "Yes") + colour(0) +
+            "  " + box::kV;
+    } else {
+      row = " " + board::ZeroPad(visible, 2) + "  " + dir.name.str() + "  " +
+            board::ZeroPad(dir.file_count, 3) + "         " + (fresh ? "Yes" : "No");
+    }
+    terminal::paged_line(board, row, terminal::kMayAbort, false, lines);
+  }
+  if (ansi(board) && lines >= 0) terminal::show_response_range(board, 20, 20, lines);
+  if (area.current != 0) area.dir = read_directory(area, area.current);
+}
+
+}  // namespace tw::xferbase
