@@ -1,8 +1,10 @@
 #pragma once
-// Runs one protocol program (sz or rz) on the caller's line: it inherits our standard input and
-// output, which the board made the caller's line, while its error stream comes to us through a
-// pipe and never reaches the caller. A hang-up or a stop signal to us is passed on to it, and
-// we wait for it to end.
+// Runs one protocol program (sz or rz) on the caller's line. Our standard input and output are
+// the caller's line (the board lends it to us); the program gets a socket pair instead, which we
+// relay to the line. sz and rz flush their terminal when they end, and on a pseudo-terminal that
+// throws away their last bytes (the end of the session) before the board has passed them on;
+// on a socket the flush does nothing. Its error stream comes to us through a pipe and never
+// reaches the caller. A hang-up or a stop signal to us is passed on to it, and we wait for it.
 
 #include <cstdint>
 #include <functional>
