@@ -166,8 +166,6 @@ void delete_directory(Utility& u) {
   // The list first, then the count: a crash between leaves a list one short of the count,
   // which loading repairs.
   rewrite_directories(area, dirs);
-  --count;
-  board::save_counters(board);
   if (u.current > count) {
     u.current = count;
     if (board.file_section.chosen > 1) --board.file_section.chosen;
@@ -230,7 +228,7 @@ void insert_directory(Utility& u) {
   // one above the list, which loading lowers again, and no creation number is used twice.
   ++board.counters.directory_count;
   board::save_counters(board);
-  rewrite_directories(area, dirs);
+  rewrite_directories(area, dirs);  // its count is the one just saved
   u.current = position;
   u.dir = fresh;
   board.pc.dos()
