@@ -17,10 +17,10 @@
 #include "board/user_file.h"
 #include "board/user_record.h"
 #include "host/board_init.h"
+#include "loopback.h"
 #include "platform/modem/modem_line.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
-#include "loopback.h"
 
 namespace tw::bench {
 

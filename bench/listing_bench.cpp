@@ -34,7 +34,8 @@ constexpr int kPerDirectory = 500;
 
 class LargeBoard {
  public:
-  LargeBoard() : dir_(fs::temp_directory_path() / ("tarnwick-bench-files-" + std::to_string(::getpid()))) {
+  LargeBoard()
+      : dir_(fs::temp_directory_path() / ("tarnwick-bench-files-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
     const fs::path twbbs = dir_ / "TWBBS";
     const fs::path files = twbbs / "FILES";
@@ -210,10 +211,12 @@ void BM_UploadDuplicateCheck(benchmark::State& state) {
       state, "UNIQUE.ZIP\r", [](xferbase::FileArea& a) { xferbase::upload(a); }, 1);
 }
 void BM_SortByName(benchmark::State& state) {
-  run_against_baseline(state, "SYNQ", [](xferbase::FileArea& a) { xferbase::directory_utility(a); });
+  run_against_baseline(state, "SYNQ",
+                       [](xferbase::FileArea& a) { xferbase::directory_utility(a); });
 }
 void BM_SortByDate(benchmark::State& state) {
-  run_against_baseline(state, "SYDQ", [](xferbase::FileArea& a) { xferbase::directory_utility(a); });
+  run_against_baseline(state, "SYDQ",
+                       [](xferbase::FileArea& a) { xferbase::directory_utility(a); });
 }
 
 BENCHMARK(BM_WholeSystemList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

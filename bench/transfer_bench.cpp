@@ -128,7 +128,8 @@ void caller_receives(Caller& caller, const fs::path& into, SteadyClock::time_poi
       std::string out;
       for (ssize_t i = 0; i < n; ++i) {
         out.push_back(buffer[static_cast<size_t>(i)]);
-        if (static_cast<unsigned char>(buffer[static_cast<size_t>(i)]) == 0xFF) out.push_back('\xFF');
+        if (static_cast<unsigned char>(buffer[static_cast<size_t>(i)]) == 0xFF)
+          out.push_back('\xFF');
       }
       send_all(caller.fd(), out);
     }

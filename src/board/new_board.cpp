@@ -29,6 +29,9 @@ BoardConfig new_board_config() {
       {".ARJ", "arj l"},
       {".LZH", "lha l"},
       {".7Z", "7z l"},
+      {".RAR", "lsar"},
+      {".ARC", "lsar"},
+      {".TAR", "lsar"},
   };
   return config;
 }

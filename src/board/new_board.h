@@ -8,7 +8,7 @@
 namespace tw::board {
 
 // Tarnwick BBS on COM1 at 38400 bps, everything below C:\TWBBS\, no external protocols yet and
-// four archive viewers.
+// the archive viewers of the programs a new board installs.
 [[nodiscard]] BoardConfig new_board_config();
 // No callers and no users yet, open registration, no sysop password, two file directories.
 [[nodiscard]] SystemCounters new_board_counters();

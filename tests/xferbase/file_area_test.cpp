@@ -137,10 +137,10 @@ TEST_F(FileSectionTest, FindingByNumberNameOrPart) {
     int16_t found;
     bool cleared;
   };
-  for (const Case& c : {Case{"3", true, 3, true}, Case{"0", true, 0, false},
-                        Case{"-1", true, 0, false}, Case{"5", true, 0, false},
-                        Case{"3", false, 0, false}, Case{"zip", true, 1, false},
-                        Case{"zip", false, 0, false}, Case{"zip.txt", false, 3, false}}) {
+  for (const Case& c :
+       {Case{"3", true, 3, true}, Case{"0", true, 0, false}, Case{"-1", true, 0, false},
+        Case{"5", true, 0, false}, Case{"3", false, 0, false}, Case{"zip", true, 1, false},
+        Case{"zip", false, 0, false}, Case{"zip.txt", false, 3, false}}) {
     std::string pattern = c.pattern;
     EXPECT_EQ(find_file(area, pattern, 1, c.partial), c.found) << c.pattern;
     EXPECT_EQ(pattern.empty(), c.cleared) << c.pattern;
@@ -228,8 +228,8 @@ TEST_F(FileSectionTest, TransferTimesAtAnySpeed) {
 
 TEST(FileNames, ARecordNamingAPathIsNoFileOnDisk) {
   FileRecord file;
-  for (const char* bad : {"..\\users.@sc", "a\\b.zip", "c:x.zip", "../x", "nul", "com1.txt",
-                          "a b.zip", "..", ""}) {
+  for (const char* bad :
+       {"..\\users.@sc", "a\\b.zip", "c:x.zip", "../x", "nul", "com1.txt", "a b.zip", "..", ""}) {
     file.file_name = bad;
     EXPECT_EQ(disk_name(file), "") << bad;
   }

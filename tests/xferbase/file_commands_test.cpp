@@ -58,7 +58,8 @@ TEST_F(FileCommandsTest, UploadNameRules) {
        }) {
     screen().cls();
     const std::string result = check_upload_name(board, c.name);
-    const bool accepted = std::string(c.name) == "game.zip" || std::string(c.name) == "a_b-c{1}.x'z";
+    const bool accepted =
+        std::string(c.name) == "game.zip" || std::string(c.name) == "a_b-c{1}.x'z";
     EXPECT_EQ(result.empty(), !accepted) << c.name;
     if (*c.message != '\0') EXPECT_TRUE(on_screen(c.message)) << c.name;
   }
@@ -140,13 +141,13 @@ TEST_F(FileCommandsTest, OwnershipNeedsTheWholeNameAndTheAccount) {
   board.call.user_name = "Bob";
   board.call.account_number = 3;
   FileRecord file;
-  for (const auto& [uploader, owns] : std::vector<std::pair<const char*, bool>>{
-           {"Bob  (#3)", true},
-           {"BOB  (#3)", true},
-           {"Bobby  (#3)", false},
-           {"Bobby  (#4)", false},
-           {"Bob  (#4)", false},
-           {"Big Bob  (#3)", false}}) {
+  for (const auto& [uploader, owns] :
+       std::vector<std::pair<const char*, bool>>{{"Bob  (#3)", true},
+                                                 {"BOB  (#3)", true},
+                                                 {"Bobby  (#3)", false},
+                                                 {"Bobby  (#4)", false},
+                                                 {"Bob  (#4)", false},
+                                                 {"Big Bob  (#3)", false}}) {
     file.uploader = uploader;
     EXPECT_EQ(owns_file(board, file), owns) << uploader;
   }
@@ -227,8 +228,9 @@ TEST_F(BatchTest, TheListFileNamesEachEntryPadded) {
   });
   keys("DNZQ");
   batch_download(area);
-  EXPECT_EQ(list, "C:\\TWBBS\\FILES\\one.zip     \r\nC:\\TWBBS\\FILES\\two.zip     \r\n"
-                  "C:\\TWBBS\\FILES\\three.zip   \r\n");
+  EXPECT_EQ(list,
+            "C:\\TWBBS\\FILES\\one.zip     \r\nC:\\TWBBS\\FILES\\two.zip     \r\n"
+            "C:\\TWBBS\\FILES\\three.zip   \r\n");
 }
 
 TEST_F(BatchTest, TheListHoldsTwentyAndNoFileTwice) {

@@ -33,7 +33,7 @@ class FileSectionTest : public terminal::TerminalTest {
     test_pc.write_file("C:\\TWBBS\\FILES\\README", "");
     test_pc.write_file("C:\\TWBBS\\XFER.EXE", "stand-in");
     for (const char* name : {"ZMODEMD.BAT", "ZMODEMU.BAT", "ZBAT.BAT"}) {
-      const std::string what = std::string(name) == "ZBAT.BAT"    ? "batch zmodem"
+      const std::string what = std::string(name) == "ZBAT.BAT"      ? "batch zmodem"
                                : std::string(name) == "ZMODEMU.BAT" ? "receive zmodem"
                                                                     : "send zmodem";
       test_pc.write_file(std::string("C:\\TWBBS\\BATCH\\") + name,
