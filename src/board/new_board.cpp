@@ -25,13 +25,8 @@ BoardConfig new_board_config() {
   config.new_user_level = 10;
   config.minimum_speed = 300;
   config.archivers = {
-      {".ZIP", "unzip -l"},
-      {".ARJ", "arj l"},
-      {".LZH", "lha l"},
-      {".7Z", "7z l"},
-      {".RAR", "lsar"},
-      {".ARC", "lsar"},
-      {".TAR", "lsar"},
+      {".ZIP", "unzip -l"}, {".ARJ", "arj l"}, {".LZH", "lha l"}, {".7Z", "7z l"},
+      {".RAR", "lsar"},     {".ARC", "lsar"},  {".TAR", "lsar"},
   };
   return config;
 }
