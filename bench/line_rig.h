@@ -35,7 +35,8 @@ class LineRig {
     fs::create_directories(dir_);
     const fs::path resp = dir_ / "resp";
     std::ofstream(resp) << std::string(24000, 'R');
-    if (host::init_board(drive_c(), resp)) throw std::runtime_error("cannot lay down a board");
+    if (host::init_board(drive_c(), {resp, resp, resp, resp}))
+      throw std::runtime_error("cannot lay down a board");
     add_sysop();
 
     platform::Pc::Devices devices;
@@ -82,9 +83,9 @@ class LineRig {
     user.security_level = 99;
     user.mail_sent = 1;
     const fs::path data = drive_c() / "TWBBS" / "DATA";
-    std::ofstream(data / "USERS.@SC", std::ios::binary) << user.encode();
+    std::ofstream(data / "USERS.@SC", std::ios::binary) << board::encode_record(user);
     std::vector<board::IndexEntry> index{{user.name, 1}};
-    std::ofstream(data / "ALPHAUSR.@SC", std::ios::binary) << board::encode_index(index);
+    std::ofstream(data / "ALPHAUSR.@SC", std::ios::binary) << board::encode_records(index);
     const fs::path counters_path = drive_c() / "TWBBS" / "BBSDATA.@SC";
     std::string text;
     {

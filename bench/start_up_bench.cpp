@@ -29,7 +29,7 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
   fs::create_directories(dir);
   const fs::path resp = dir / "resp";
   std::ofstream(resp) << std::string(24000, 'R');
-  if (host::init_board(dir / "board", resp)) {
+  if (host::init_board(dir / "board", {resp, resp, resp, resp})) {
     state.SkipWithError("cannot lay down a board");
     return;
   }
@@ -47,7 +47,7 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
     board::UserRecord record;
     for (int k = 1; k <= accounts; ++k) {
       record.name = "CALLER NUMBER " + std::to_string(k);
-      users << record.encode();
+      users << board::encode_record(record);
     }
     users.close();
     board::Board setup(pc, port);

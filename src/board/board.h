@@ -5,15 +5,19 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "board/activity_log.h"
 #include "board/board_config.h"
 #include "board/call_state.h"
+#include "board/departure.h"
 #include "board/file_name_table.h"
 #include "board/file_section_state.h"
+#include "board/index_record.h"
 #include "board/line_buffer.h"
+#include "board/record_file.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
 #include "platform/dos/dos_files.h"
@@ -45,10 +49,10 @@ inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
 struct SharedFiles {
-  platform::DosFile users;     // USERS.@SC, records of 1536
-  platform::DosFile alpha;     // ALPHAUSR.@SC, records of 33
-  platform::DosFile mail;      // MAIL.@SC, binary
-  platform::DosFile response;  // RESPONSE.@SC, records of 99
+  RecordFile<UserRecord> users;  // USERS.@SC
+  RecordFile<IndexEntry> alpha;  // ALPHAUSR.@SC
+  platform::DosFile mail;        // MAIL.@SC, binary
+  platform::DosFile response;    // RESPONSE.@SC, records of 99
   void close_all() {
     users.close();
     alpha.close();
@@ -77,6 +81,9 @@ struct Board {
   SharedFiles open;
   FileSectionState file_section;
   std::string system_directory = "\\TWBBS\\";
+  // Set, with the call-ending flag, when the call leaves for a door: the run then ends with the
+  // "left for a door" ending instead of the end of call.
+  std::optional<Departure> departure;
 
   // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
   std::function<void(Board&)> hot_key_menu;
@@ -86,10 +93,8 @@ struct Board {
   // account number and the reply subject ("" for a new letter); whether a letter went out shows
   // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
   std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
-  // The main menu's sysop password gate (true when passed) and paging the sysop, for the
-  // sections below the call lifecycle on the ladder (the file section's "!" and C). The call
-  // lifecycle fills them in when the program starts.
-  std::function<bool(Board&)> sysop_gate;
+  // Paging the sysop, for the sections below the call lifecycle on the ladder (the file
+  // section's C). The call lifecycle fills it in when the program starts.
   std::function<void(Board&)> page_sysop;
 };
 

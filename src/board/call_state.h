@@ -1,10 +1,36 @@
 #pragma once
-// CallState: the per-call variables every part of the board shares.
+// CallState: the per-call variables every part of the board shares, the one way to end a call,
+// and the chat/page states.
 
 #include <cstdint>
 #include <string>
 
 namespace tw::board {
+
+// Why a call ends. The end of call acts on the reason: it logs "Kicked off by sysop!" and
+// "Drop carrier!", and shows the LOGOFF screen only when the caller left or was turned away.
+enum class CallEnd : uint8_t {
+  kNone,          // the call goes on
+  kLoggedOff,     // the caller left: O at a menu, OFF or BYE at a prompt
+  kTurnedAway,    // the board refused the caller: a failed or refused logon, closed or refused
+                  // registration, a speed below the minimum, an unvalidated caller
+  kKickedOff,     // the sysop threw the caller off
+  kCarrierLost,   // the carrier went, or the line stopped taking what the board sends
+  kInactivity,    // no key for three minutes
+  kTimeExpired,   // no time left today
+  kTooManyCalls,  // the day's calls were used up
+  kSysopPasswordAbuse,  // too many wrong sysop passwords
+  kQuickLogoff,         // the slash command: gone without the logoff screen
+  kRuntimeError,        // a run-time error ended the call
+  kLeftForDoor,  // the call left for a door or the sysop's DOS drop: this run ends without the
+                 // end of call, and the next one resumes the call (see board/departure.h)
+};
+
+// The chat/page state counts the caller's pending pages while it is above 0; these two values
+// mark the sysop's hot-key menu, which runs inside whatever input the caller was at.
+inline constexpr int16_t kNoPage = 0;
+inline constexpr int16_t kHotKeyMenuOpen = -99;
+inline constexpr int16_t kHotKeyUserEditor = -100;  // the hot-key menu's user editor is open
 
 struct CallState {
   int16_t connect_speed = 0;   // 0: local logon
@@ -13,8 +39,7 @@ struct CallState {
   bool rate_locked = false;  // port speed above 2400
   uint16_t uart_base = 0;    // 3F8h, 2F8h, 3E8h, 2E8h; 0 when no port is selected
   int16_t text_rows = 24;    // 24, 42 or 49
-  int16_t call_ending = 0;   // -1 once the call must end
-  int16_t chat_page_state = 0;
+  int16_t chat_page_state = kNoPage;
   int16_t account_number = 0;  // 0: nobody logged on
   std::string user_name;       // ProperCase
   int32_t logon_time = 0;      // whole seconds since midnight
@@ -25,9 +50,29 @@ struct CallState {
   int16_t index_rebuild_due = 0;
   int16_t commands_shown = 0;  // the wait screen's list is shown; at logoff the seconds on line
   int16_t sysop_password_failures = 0;  // wrong sysop passwords typed in this call
+  // The current user record was read only so that the sysop sees who is logging on (Scroll
+  // Lock at the logon prompt): nobody has logged on with it.
+  bool peek_record = false;
 
-  [[nodiscard]] bool ending() const { return call_ending != 0; }
   [[nodiscard]] bool remote() const { return connect_speed != 0; }
+
+  // The call-ending state. Every input returns the abort code while it is set and every loop
+  // unwinds to the end of call, which acts on the reason.
+  [[nodiscard]] bool ending() const { return end_reason_ != CallEnd::kNone; }
+  [[nodiscard]] CallEnd end_reason() const { return end_reason_; }
+  // Ends the call for a reason; the latest reason stands (the run-time error handler has the
+  // last word on a call that was already ending).
+  void end_call(CallEnd reason) { end_reason_ = reason; }
+  // Takes the ending back: the wait screen after a sysop's prompt there timed out, and the end
+  // of call before it shows the logoff screen.
+  void carry_on() { end_reason_ = CallEnd::kNone; }
+
+  // A pending page from the caller, and the sysop's hot-key menu being open.
+  [[nodiscard]] bool page_pending() const { return chat_page_state > kNoPage; }
+  [[nodiscard]] bool hot_key_menu_open() const { return chat_page_state <= kHotKeyMenuOpen; }
+
+ private:
+  CallEnd end_reason_ = CallEnd::kNone;
 };
 
 }  // namespace tw::board

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "board/fixed_text.h"
+#include "board/record_layout.h"
 
 namespace tw::board {
 
@@ -31,10 +32,21 @@ struct DirRecord {
   std::array<char, 2> reserved_122{};
   int32_t newest_serial = 0;  // 124
 
-  [[nodiscard]] std::string encode() const;
-  // Takes exactly kSize bytes.
-  [[nodiscard]] static DirRecord decode(std::string_view bytes);
+  [[nodiscard]] std::string encode() const { return encode_record(*this); }
+  // Takes exactly kSize bytes (std::invalid_argument otherwise).
+  [[nodiscard]] static DirRecord decode(std::string_view bytes) {
+    return decode_record<DirRecord>(bytes);
+  }
   bool operator==(const DirRecord&) const = default;
+
+  static constexpr auto kLayout = record_layout<128>(
+      field(0, &DirRecord::name), field(35, &DirRecord::title_file),
+      field(65, &DirRecord::location), field(95, &DirRecord::restriction),
+      field(96, &DirRecord::reserved_96), field(108, &DirRecord::file_count),
+      field(110, &DirRecord::max_files), field(112, &DirRecord::download_level),
+      field(114, &DirRecord::upload_level), field(116, &DirRecord::forward_dir),
+      field(118, &DirRecord::kb_per_point), field(120, &DirRecord::kb_per_credit),
+      field(122, &DirRecord::reserved_122), field(124, &DirRecord::newest_serial));
 };
 
 struct FileRecord {
@@ -52,9 +64,19 @@ struct FileRecord {
   std::array<char, 2> reserved_344{};
   int32_t serial = 0;  // 346
 
-  [[nodiscard]] std::string encode() const;
-  [[nodiscard]] static FileRecord decode(std::string_view bytes);
+  [[nodiscard]] std::string encode() const { return encode_record(*this); }
+  [[nodiscard]] static FileRecord decode(std::string_view bytes) {
+    return decode_record<FileRecord>(bytes);
+  }
   bool operator==(const FileRecord&) const = default;
+
+  static constexpr auto kLayout = record_layout<350>(
+      field(0, &FileRecord::file_name), field(12, &FileRecord::description),
+      field(60, &FileRecord::long_description), field(272, &FileRecord::uploader),
+      field(312, &FileRecord::upload_date), field(324, &FileRecord::upload_stamp),
+      field(336, &FileRecord::reserved_336), field(338, &FileRecord::download_count),
+      field(340, &FileRecord::point_value), field(342, &FileRecord::required_level),
+      field(344, &FileRecord::reserved_344), field(346, &FileRecord::serial));
 };
 
 }  // namespace tw::board

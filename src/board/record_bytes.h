@@ -2,13 +2,9 @@
 // Little-endian integers at a byte offset of a record, as every record file of the board stores
 // them. The caller makes sure the offset and width lie inside the buffer.
 
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
-
-#include "board/fixed_text.h"
 
 namespace tw::board {
 
@@ -35,24 +31,6 @@ inline void put_le32(std::string& out, size_t offset, int32_t value) {
   for (size_t i = 0; i < 4; ++i)
     v |= static_cast<uint32_t>(static_cast<unsigned char>(in[offset + i])) << (8 * i);
   return static_cast<int32_t>(v);
-}
-
-// Fixed-width text fields and bytes no field uses, copied as they stand.
-template <size_t N>
-void put_text(std::string& out, size_t offset, const FixedText<N>& field) {
-  std::memcpy(out.data() + offset, field.data(), N);
-}
-template <size_t N>
-void get_text(std::string_view in, size_t offset, FixedText<N>& field) {
-  field.assign_raw(in.data() + offset);
-}
-template <size_t N>
-void put_raw(std::string& out, size_t offset, const std::array<char, N>& bytes) {
-  std::memcpy(out.data() + offset, bytes.data(), N);
-}
-template <size_t N>
-void get_raw(std::string_view in, size_t offset, std::array<char, N>& bytes) {
-  std::memcpy(bytes.data(), in.data() + offset, N);
 }
 
 }  // namespace tw::board

@@ -16,16 +16,17 @@ namespace tw::board {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-[[nodiscard]] inline std::string lcase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    c = lcase_char(c);
-  return out;
-}
 [[nodiscard]] inline std::string ucase(std::string_view text) {
   std::string out(text);
   for (char& c : out)
     c = ucase_char(c);
+  return out;
+}
+
+[[nodiscard]] inline std::string lcase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = lcase_char(c);
   return out;
 }
 

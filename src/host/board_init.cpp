@@ -4,8 +4,10 @@
 #include <system_error>
 #include <vector>
 
+#include "board/door_record.h"
 #include "board/new_board.h"
 #include "board/response_source.h"
+#include "board/time_helpers.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
 #include "platform/core/clock.h"
@@ -43,20 +45,6 @@ bool write_new_file(const fs::path& path, std::string_view bytes, std::string& e
   return true;
 }
 
-// A copy of one of the board's programs, executable by all.
-std::optional<std::string> install_program(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  fs::copy_file(from, to, ec);
-  if (!ec) {
-    fs::permissions(to,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    ec);
-  }
-  if (ec) return "cannot install " + to.string() + ": " + ec.message();
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string default_config_text() {
@@ -67,26 +55,24 @@ std::string default_counters_text() {
   return board::format_system_counters(board::new_board_counters());
 }
 
-std::optional<fs::path> tool_beside_this_program(std::string_view name) {
+BoardPrograms programs_beside_this_program() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  const fs::path tool = self.parent_path() / std::string(name);
-  if (!fs::is_regular_file(tool, ec)) return std::nullopt;
-  return tool;
+  if (ec) return {};
+  const auto beside = [&self](const char* name) -> std::optional<fs::path> {
+    std::error_code exists_ec;
+    const fs::path program = self.parent_path() / name;
+    if (!fs::is_regular_file(program, exists_ec)) return std::nullopt;
+    return program;
+  };
+  return {beside("resp"), beside("numhunt"), beside("dosdoor"), beside("xfer")};
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {
-  const std::optional<fs::path> xfer = tool_beside_this_program("xfer");
-  if (!xfer) {
-    return "the transfer helper xfer is missing: it must lie beside the tarnwick program (build "
-           "it with: cmake --build <build directory> --target xfer)";
-  }
-  return init_board(dir, tool_beside_this_program("resp"), xfer);
+  return init_board(dir, programs_beside_this_program());
 }
 
-std::optional<std::string> init_board(const fs::path& dir, const std::optional<fs::path>& resp,
-                                      const std::optional<fs::path>& xfer) {
+std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& programs) {
   std::error_code ec;
   if (fs::exists(dir / "TWBBS" / "CONFIG.@SC", ec) || fs::exists(dir / kHostSettingsFile, ec)) {
     return dir.string() + " already holds a board; init never overwrites one";
@@ -94,29 +80,40 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
     return dir.string() + " exists and is not a directory";
   }
-  if (!resp || !fs::is_regular_file(*resp, ec)) {
-    return "the response builder resp is missing: it must lie beside the tarnwick program (build "
-           "both with: cmake --build <build directory> --target tarnwick resp)";
+  const fs::path twbbs = dir / "TWBBS";
+  const struct {
+    const std::optional<fs::path>& file;
+    const char* what;
+    fs::path installed;
+  } installs[] = {{programs.resp, "the response builder resp", twbbs / "RESP.EXE"},
+                  {programs.numhunt, "the sample door numhunt", twbbs / "DOORS" / "NUMHUNT"},
+                  {programs.dosdoor, "the DOSBox door runner dosdoor", twbbs / "DOORS" / "DOSDOOR"},
+                  {programs.xfer, "the transfer helper xfer", twbbs / "XFER.EXE"}};
+  for (const auto& install : installs) {
+    if (!install.file || !fs::is_regular_file(*install.file, ec)) {
+      return std::string(install.what) +
+             " is missing: it must lie beside the tarnwick program (build them with: cmake "
+             "--build <build directory> --target tarnwick resp numhunt dosdoor xfer)";
+    }
   }
 
   const board::BoardConfig config = board::new_board_config();
-  const fs::path twbbs = dir / "TWBBS";
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
-  const fs::path installed = twbbs / "RESP.EXE";
+  const fs::path door_file = dir / below_drive_c(config.data_directory) / "DOORDATA.@SC";
   const fs::path files = dir / below_drive_c(config.file_directory);
   const fs::path directory_list = dir / below_drive_c(config.data_directory) / "DIRDATA.@SC";
-  const fs::path installed_xfer = twbbs / "XFER.EXE";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
   std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
                                    twbbs / "BBSDATA.@SC",
                                    dir / kHostSettingsFile,
                                    response_file,
-                                   installed,
+                                   door_file,
                                    directory_list,
                                    files / "DIR.1",
                                    files / "DIR.2"};
-  if (xfer) targets.push_back(installed_xfer);
+  for (const auto& install : installs)
+    targets.push_back(install.installed);
   for (const BoardFile& file : board_content())
     targets.push_back(twbbs / fs::path(file.path));
   for (const fs::path& target : targets) {
@@ -139,18 +136,6 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
     return error;
   }
 
-  // The file section: its two directories, the sysop's own place, and the welcome file's record
-  // (the file itself is part of the board's content).
-  const xferbase::NewFileSection section =
-      xferbase::new_file_section(config, platform::SystemClock());
-  fs::create_directories(files / "SYSOP", ec);
-  if (ec) return "cannot make " + (files / "SYSOP").string() + ": " + ec.message();
-  if (!write_new_file(directory_list, section.directory_list, error) ||
-      !write_new_file(files / "DIR.1", section.sysop_list, error) ||
-      !write_new_file(files / "DIR.2", section.first_list, error)) {
-    return error;
-  }
-
   for (const BoardFile& file : board_content()) {
     const fs::path path = twbbs / fs::path(file.path);
     fs::create_directories(path.parent_path(), ec);
@@ -165,9 +150,33 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
     }
   }
 
-  if (auto failed = install_program(*resp, installed)) return failed;
-  if (xfer) {
-    if (auto failed = install_program(*xfer, installed_xfer)) return failed;
+  const platform::SystemClock clock;
+  std::string doors;
+  for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
+    doors += board::encode_record(door);
+  if (!write_new_file(door_file, doors, error)) return error;
+
+  // The file section: its two directories, the sysop's own place, and the welcome file's record
+  // (the file itself is part of the board's content).
+  const xferbase::NewFileSection section = xferbase::new_file_section(config, clock);
+  fs::create_directories(files / "SYSOP", ec);
+  if (ec) return "cannot make " + (files / "SYSOP").string() + ": " + ec.message();
+  if (!write_new_file(directory_list, section.directory_list, error) ||
+      !write_new_file(files / "DIR.1", section.sysop_list, error) ||
+      !write_new_file(files / "DIR.2", section.first_list, error)) {
+    return error;
+  }
+
+  for (const auto& install : installs) {
+    fs::create_directories(install.installed.parent_path(), ec);
+    if (!ec) fs::copy_file(*install.file, install.installed, ec);
+    if (!ec) {
+      fs::permissions(install.installed,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec,
+                      ec);
+    }
+    if (ec) return "cannot install " + install.installed.string() + ": " + ec.message();
   }
   return std::nullopt;
 }

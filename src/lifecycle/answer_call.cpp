@@ -34,11 +34,12 @@ bool answer_remote_call(board::Board& b) {
     terminal::print_line(b, "I am sorry, but you can not connect to");
     terminal::print_line(
         b, "this BBS at any speed under" + board::signed_form(b.config.minimum_speed) + " baud.");
-    call.call_ending = -1;
+    call.end_call(board::CallEnd::kTurnedAway);
     return false;
   }
   if (call.connect_speed > 300)
-    b.user.ansi = static_cast<int16_t>(terminal::ask_yes_no(b, "Can you see ANSI graphics?", 0));
+    b.user.ansi =
+        terminal::ask_yes_no(b, "Can you see ANSI graphics?", terminal::Answer::kNo) ? 1 : 0;
   b.user.page_length = 23;
   return true;
 }

@@ -52,8 +52,9 @@ void main_menu_loop(board::Board& board);
 // host loop for a restart (or an exit when the end of call itself failed).
 [[nodiscard]] platform::ProgramEnd end_of_call(board::Board& board);
 
-// The call's run-time error handler: reports and logs the error (end-of-call code 3); the caller
-// then ends the call. The start-up runs every call under it (see errors.h, run_call).
+// The call's run-time error handler: reports and logs the error and ends the call for it
+// (CallEnd::kRuntimeError); the caller then goes to the end of call. The start-up runs every call
+// under it (see errors.h, run_call).
 void call_error_handler(board::Board& board, const platform::RuntimeError& error);
 
 // The local status area at the top of the screen (and the blank row below the text window).

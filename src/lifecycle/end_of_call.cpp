@@ -86,7 +86,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
   board::CallState& call = b.call;
   board::UserRecord& user = b.user;
   const bool logon_problem = b.activity.contains(colour(4) + "LOGON");
-  const bool nobody = user.mail_sent < 1 || user.hack_count < 0;
+  const bool nobody = user.mail_sent < 1 || call.peek_record;
   if (nobody && !logon_problem) {
     terminal::new_line(b);
     terminal::print_line(b, "Bye...");
@@ -97,15 +97,30 @@ platform::ProgramEnd finish_call(board::Board& b) {
   terminal::new_line(b);
 
   const bool logged_on = call.account_number > 0;
-  if (user.hack_count > 0 && logged_on) {
-    if (user.hack_count == 1)
-      b.activity.append("\r" + colour(4) + "Kicked off by sysop!" + colour(0));
-    if (user.hack_count == 2) b.activity.append("\r" + colour(4) + "Drop carrier!" + colour(0));
-    user.hack_count = 0;
-  } else if (logged_on) {
-    call.call_ending = 0;
-    terminal::show_named_file(b, "LOGOFF");
-    terminal::new_line(b);
+  if (logged_on) {
+    switch (call.end_reason()) {
+      case board::CallEnd::kNone:
+      case board::CallEnd::kLoggedOff:
+      case board::CallEnd::kTurnedAway:
+        call.carry_on();
+        terminal::show_named_file(b, "LOGOFF");
+        terminal::new_line(b);
+        break;
+      case board::CallEnd::kKickedOff:
+        b.activity.append("\r" + colour(4) + "Kicked off by sysop!" + colour(0));
+        break;
+      case board::CallEnd::kCarrierLost:
+        b.activity.append("\r" + colour(4) + "Drop carrier!" + colour(0));
+        break;
+      case board::CallEnd::kInactivity:
+      case board::CallEnd::kTimeExpired:
+      case board::CallEnd::kTooManyCalls:
+      case board::CallEnd::kSysopPasswordAbuse:
+      case board::CallEnd::kQuickLogoff:
+      case board::CallEnd::kRuntimeError:
+      case board::CallEnd::kLeftForDoor:
+        break;  // the slash and the ends the board itself decides: no logoff screen
+    }
   }
   terminal::print_text(b, "Bye...");
   if (call.detached_speed != 0) {
@@ -118,21 +133,27 @@ platform::ProgramEnd finish_call(board::Board& b) {
   start_new_day_log(b, now);
   const int32_t seconds_on = logged_on ? board::SecondsSince(b.pc.clock(), call.logon_time) : 0;
   call.commands_shown = static_cast<int16_t>(seconds_on);
-  if (!(call.account_number == 1 && !call.remote())) {
+  // The counters are saved before any record carries the call's number (the daily log, the
+  // caller log, the user record), so a crash between two writes can leave one of those records
+  // missing, never hand the same caller number to the next call.
+  const bool counted = !(call.account_number == 1 && !call.remote());
+  if (counted) {
     if (b.counters.caller_log_count < INT16_MAX) ++b.counters.caller_log_count;
     if (logged_on) {
       if (b.counters.caller_number < INT32_MAX) ++b.counters.caller_number;
       b.counters.caller_before = b.counters.last_caller;
       b.counters.last_caller = call.user_name;
     }
+  }
+  b.counters.last_call_stamp = now;
+  board::save_counters(b);
+  if (counted) {
     if (call.account_number > 1 && call.remote()) {
       append_daily_log(b, {b.counters.caller_number, call.user_name, call.account_number,
                            call.logon_stamp, call.connect_speed, seconds_on});
     }
     append_call_record(b, record_inputs(b, now, seconds_on));
   }
-  b.counters.last_call_stamp = now;
-  board::save_counters(b);
   if (logged_on) update_user_record(b, now, seconds_on);
   return restart(b);
 }
@@ -144,9 +165,9 @@ platform::ProgramEnd end_of_call(board::Board& b) {
   try {
     return finish_call(b);
   } catch (const platform::RuntimeError& e) {
-    return end_of_call_failed(b, e.code());
+    return end_of_call_failed(b, e.code(), e.what());
   } catch (const std::bad_alloc&) {
-    return end_of_call_failed(b, kStringSpaceError);
+    return end_of_call_failed(b, kStringSpaceError, kOutOfMemory);
   }
 }
 

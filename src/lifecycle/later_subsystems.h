@@ -3,7 +3,7 @@
 // own part of the board is built: it says on the caller's screen what is not there yet (never a
 // silent success) and returns, so each later piece replaces exactly one of these functions.
 
-#include <cstdint>
+#include "board/sections.h"
 
 namespace tw::board {
 struct Board;
@@ -11,27 +11,21 @@ struct Board;
 
 namespace tw::lifecycle {
 
-// The section code: on entry 0 a normal visit, 1 the global newscan, 2 the sysop's maintenance;
-// on return 1 sends the caller to the message base, 2 to the file section, 0 back to the menu.
-void run_message_base(board::Board& board, int16_t& section_code);
-void run_file_section(board::Board& board, int16_t& section_code);
+// Where the caller goes next; a visit other than kNormal comes back to the main menu.
+[[nodiscard]] board::NextSection run_message_base(board::Board& board, board::SectionVisit visit);
+[[nodiscard]] board::NextSection run_file_section(board::Board& board, board::SectionVisit visit);
 
 void chat_request(board::Board& board);
 void other_bbs_list(board::Board& board);
 void daily_log_viewer(board::Board& board);
-void user_list(board::Board& board);
-void your_stats(board::Board& board);
-// mode 0: the caller's door menu; 1: the sysop's door utility.
-void door_menu(board::Board& board, int mode);
-// Returns the next sysop code: 1 sub-board maintenance, 2 directory maintenance, 3 the door
-// utility, 4 the module again, 0 leave.
-[[nodiscard]] int16_t sysop_module(board::Board& board);
 
-// Reads the caller's waiting letters. The mail reader plugs in here; until then it does nothing
-// (no letter can be waiting while the board has no mail).
-void read_waiting_mail(board::Board& board);
-void send_mail_menu(board::Board& board);
-// A letter to account 1 with the subject "Feedback.".
-void send_feedback_letter(board::Board& board);
+// What the sysop module asks the main menu for on leaving; after a utility the module runs again.
+enum class SysopNext {
+  kLeave,
+  kSubBoardUtility,
+  kDirectoryUtility,
+  kDoorUtility,
+};
+[[nodiscard]] SysopNext sysop_module(board::Board& board);
 
 }  // namespace tw::lifecycle

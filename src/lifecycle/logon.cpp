@@ -9,11 +9,10 @@
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 #include "users/registration.h"
 #include "users/typed_text.h"
 
@@ -32,12 +31,8 @@ void log_problem(board::Board& board, const std::string& text) {
   board.activity.append("\r" + colour(4) + text + colour(0));
 }
 
-void end_call(board::Board& board) {
-  board.call.call_ending = -1;
-}
-
 // With Scroll Lock on the sysop sees who is logging on before the password: the account's record
-// goes into the current user record for display only (hack_count -1, mail_sent 0, so the call
+// goes into the current user record for display only (marked as a peek, mail_sent 0, so the call
 // still counts as one in which nobody logged on).
 void sysop_peek(board::Board& board) {
   if (!board.pc.keyboard().scroll_lock()) return;
@@ -46,7 +41,7 @@ void sysop_peek(board::Board& board) {
   const int16_t ansi = board.user.ansi;
   board::read_user(board, board.call.account_number, board.user);
   board.user.ansi = ansi;
-  board.user.hack_count = -1;
+  board.call.peek_record = true;
   board.user.mail_sent = 0;
   StatusLine(board);
   screen.locate(std::max(row, screen.window_top()), 1);
@@ -98,8 +93,8 @@ bool password_accepted(board::Board& board, int& attempts) {
   std::string entry;
   do {
     print_text(board, "    Password: ");
-    entry =
-        users::printable_entry(terminal::get_line(board, 10, 0, 1, terminal::kEchoPassword, ""));
+    entry = users::printable_entry(terminal::get_line(
+        board, {.max_length = 10, .line_break = true, .echo = terminal::Echo::kPassword}));
     if (terminal::is_abort(entry)) {
       --attempts;
       new_line(board);
@@ -166,17 +161,17 @@ void logon_entry(board::Board& board) {
 
   int attempts = 0;
   while (true) {
-    if (attempts >= kCountedAttempts || board.call.ending()) {
-      end_call(board);
+    if (board.call.ending()) return;
+    if (attempts >= kCountedAttempts) {
+      board.call.end_call(board::CallEnd::kTurnedAway);
       return;
     }
     new_line(board);
     print_text(board, "Enter name/#: ");
-    const std::string entry =
-        users::printable_entry(terminal::get_line(board, 30, 0, 0, terminal::kEchoPlain, ""));
+    const std::string entry = users::printable_entry(terminal::get_line(board, {.max_length = 30}));
     if (entry == "OFF" || entry == "BYE" || entry == "*-*") {
       new_line(board);
-      end_call(board);
+      board.call.end_call(board::CallEnd::kLoggedOff);
       return;
     }
     if (entry == "NEW") {

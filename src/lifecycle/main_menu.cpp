@@ -1,36 +1,43 @@
-// The main menu: the time check and the prompt, one key, and the dispatch to the subsystems.
-
-#include "lifecycle/main_menu.h"
+// The main menu: its prompt and its table of commands, run by the command loop, and the hand-over
+// to the subsystems.
 
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
-#include "board/text_case.h"
+#include "board/sections.h"
 #include "board/time_helpers.h"
+#include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "mail/read_mail.h"
+#include "mail/send_letter.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
-#include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
-#include "terminal/time_check.h"
-#include "users/typed_text.h"
+#include "terminal/titles.h"
+#include "users/sysop_password.h"
 #include "users/user_defaults.h"
+#include "users/user_list.h"
 
 namespace tw::lifecycle {
 
+using board::NextSection;
+using board::SectionVisit;
+using terminal::BoxStyle;
 using terminal::colour;
+using terminal::EchoAt;
+using terminal::Flow;
 using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
 
 namespace {
-
-constexpr int kSysopPasswordTries = 3;  // a failure beyond this many ends the call
 
 void show_menu(board::Board& board) {
   terminal::show_named_file(board, "MAINMENU");
@@ -40,11 +47,13 @@ void show_menu_unless_expert(board::Board& board) {
   if (board.user.expert == 0) show_menu(board);
 }
 
-void not_yet(board::Board& board, const std::string& key) {
-  terminal::boxed_title(board, "You can not use the \"" + key + "\" option yet!", 4, 0, 0);
+void not_yet(board::Board& board, std::string_view key) {
+  terminal::boxed_title(board, "You can not use the \"" + std::string(key) + "\" option yet!", 4, 0,
+                        BoxStyle::kWhole);
 }
 
 void prompt(board::Board& board) {
+  new_line(board);
   const std::string left =
       board::FormatDuration(board::TimeLeft(board), board::DurationForm::kClock);
   if (board.user.ansi != 0) {
@@ -59,19 +68,13 @@ void prompt(board::Board& board) {
   }
 }
 
-// Runs the sections from M or T; a section may hand the caller straight to the other one.
-void section_loop(board::Board& board, int16_t section_code) {
-  while (section_code != 0 && !board.call.ending()) {
-    if (section_code == 1) {
-      section_code = 0;
-      run_message_base(board, section_code);
-    } else if (section_code == 2) {
-      section_code = 0;
-      run_file_section(board, section_code);
-    } else {
-      section_code = 0;
-    }
+// M and T: a section may hand the caller straight on to the other one.
+void sections_from(board::Board& board, NextSection next) {
+  while (next != NextSection::kMainMenu && !board.call.ending()) {
+    next = next == NextSection::kMessageBase ? run_message_base(board, SectionVisit::kNormal)
+                                             : run_file_section(board, SectionVisit::kNormal);
   }
+  show_menu_unless_expert(board);
 }
 
 void global_newscan(board::Board& board) {
@@ -81,10 +84,7 @@ void global_newscan(board::Board& board) {
     print_line(board, colour(4) + "No transfer sections OR message bases available." + colour(0));
     return;
   }
-  if (counters.sub_count != 0) {
-    int16_t code = 1;
-    run_message_base(board, code);
-  }
+  if (counters.sub_count != 0) (void)run_message_base(board, SectionVisit::kGlobalNewscan);
   if (board.call.ending() || counters.directory_count == 0) return;
   new_line(board);
   terminal::centred_line(board, "Now moving to file transfer sections!", 6);
@@ -93,11 +93,10 @@ void global_newscan(board::Board& board) {
     terminal::tab_to(board, 23);
     print_text(board, colour(6) + "Press " + colour(7) + "[RETURN]" + colour(6) +
                           " to continue, Q)uit:" + colour(0) + " ");
-    key = terminal::get_key(board, terminal::kKeyHot);
+    key = terminal::get_key(board, terminal::KeyMode::kHot);
   } while (key != "\r" && key != "Q" && !board.call.ending());
   if (key == "Q" || board.call.ending()) return;
-  int16_t code = 1;
-  run_file_section(board, code);
+  (void)run_file_section(board, SectionVisit::kGlobalNewscan);
 }
 
 void information(board::Board& board) {
@@ -114,177 +113,128 @@ void feedback(board::Board& board) {
     print_line(board, colour(4) + "Sorry, you can not send mail to yourself." + colour(0));
     return;
   }
-  if (terminal::ask_yes_no(board, "Send a letter to the system operator?", 0) != 0)
-    send_feedback_letter(board);
+  if (!terminal::ask_yes_no(board, "Send a letter to the system operator?", terminal::Answer::kNo))
+    return;
+  board.line_buffer.set_no_quote();
+  mail::send_letter(board, 1, "Feedback.");
 }
 
 void electronic_mail(board::Board& board) {
   new_line(board);
   terminal::centred_line(board, " " + board.config.board_name + " electronic mail base ", 7);
   if (board.user.mail_waiting.trimmed().size() > 4) {
-    read_waiting_mail(board);
+    mail::read_mail(board);
   } else {
     new_line(board);
     print_line(board, "You have no mail waiting.");
   }
-  if (!board.call.ending()) send_mail_menu(board);
+  if (!board.call.ending()) users::mail_a_user(board);
+}
+
+void adjust_defaults(board::Board& board) {
+  users::user_defaults(board);
+  show_menu_unless_expert(board);
 }
 
 void expert_toggle(board::Board& board) {
   board.user.expert = board.user.expert != 0 ? 0 : 1;
   terminal::boxed_title(
       board, std::string("Expert user mode is now ") + (board.user.expert != 0 ? "ON" : "OFF"), 5,
-      0, 0);
+      0, BoxStyle::kWhole);
   if (board.user.expert == 0) {
     terminal::press_return(board);
     show_menu(board);
   }
 }
 
-// True when the sysop module switched to another account, which the post-logon sequence then
-// takes over.
+void sysop_utility(board::Board& board, SysopNext utility) {
+  switch (utility) {
+    case SysopNext::kSubBoardUtility:
+      (void)run_message_base(board, SectionVisit::kMaintenance);
+      break;
+    case SysopNext::kDirectoryUtility:
+      (void)run_file_section(board, SectionVisit::kMaintenance);
+      break;
+    case SysopNext::kDoorUtility:
+      doors::door_maintenance(board);
+      break;
+    case SysopNext::kLeave:
+      break;
+  }
+}
+
+// The "!" entry: the sysop module, and the utilities it asks for, after the password check.
+// True when the module switched to another account, which the post-logon sequence takes over.
 bool sysop_entry(board::Board& board) {
-  if (!sysop_password_check(board)) {
+  if (!users::sysop_password_check(board)) {
     new_line(board);
     return false;
   }
   board.activity.append("\r" + colour(8) + "_Got into [!] sysop module!_" + colour(0));
-  int16_t code = 4;
-  while (code != 0 && !board.call.ending()) {
-    int16_t section = 2;
-    switch (code) {
-      case 1:
-        run_message_base(board, section);
-        code = 4;
-        break;
-      case 2:
-        run_file_section(board, section);
-        code = 4;
-        break;
-      case 3:
-        door_menu(board, 1);
-        code = 4;
-        break;
-      case 4:
-        code = sysop_module(board);
-        break;
-      default:
-        code = 0;
-        break;
-    }
+  while (!board.call.ending()) {
+    const SysopNext next = sysop_module(board);
+    if (next == SysopNext::kLeave || board.call.ending()) break;
+    sysop_utility(board, next);
   }
   if (board.call.user_name == "*-*") return true;
   show_menu_unless_expert(board);
   return false;
 }
 
-// One key of the menu. True when the sysop module switched accounts.
-bool dispatch(board::Board& board, const std::string& key) {
-  const int16_t level = board.user.security_level;
-  if (key == "?") {
-    print_text(board, "/Help");
-    show_menu(board);
-  } else if (key == "/") {
-    terminal::quick_logoff(board);
-  } else if (key == "B") {
-    print_text(board, "BS list");
-    if (level <= 9)
-      not_yet(board, key);
-    else
-      other_bbs_list(board);
-  } else if (key == "C") {
-    print_text(board, "hat call");
-    chat_request(board);
-  } else if (key == "A" || key == "D") {
-    terminal::cursor_left(board, 1, false);
-    print_text(board, "Adjust defaults");
-    users::user_defaults(board);
-    show_menu_unless_expert(board);
-  } else if (key == "F") {
-    print_text(board, "eedback");
-    feedback(board);
-  } else if (key == "G") {
-    print_text(board, "lobal newscan!");
-    global_newscan(board);
-  } else if (key == "I") {
-    print_text(board, "nformation");
-    information(board);
-  } else if (key == "L") {
-    print_text(board, "og of day");
-    if (level > 19)
-      daily_log_viewer(board);
-    else
-      not_yet(board, key);
-  } else if (key == "M" || key == "T") {
-    print_text(board, key == "M" ? "essages" : "ransfers");
-    section_loop(board, key == "M" ? 1 : 2);
-    show_menu_unless_expert(board);
-  } else if (key == "O") {
-    print_text(board, "ff/Hangup");
-    if (terminal::ask_yes_no(board, "Leave " + board.config.board_name + "?", 0) != 0)
-      board.call.call_ending = -1;
-  } else if (key == "E") {
-    print_text(board, "lectronic mail");
-    electronic_mail(board);
-  } else if (key == "R") {
-    print_text(board, "un door");
-    door_menu(board, 0);
-  } else if (key == "U") {
-    print_text(board, "ser list");
-    if (level > 19)
-      user_list(board);
-    else
-      not_yet(board, key);
-  } else if (key == "X") {
-    print_text(board, "pert user mode");
-    expert_toggle(board);
-  } else if (key == "Y") {
-    print_text(board, "our stats");
-    your_stats(board);
-  } else if (key == "!") {
-    return sysop_entry(board);
-  } else {
-    new_line(board);
-  }
-  return false;
+// The menu; `switched` is set when the sysop module switched accounts (the menu is then left).
+terminal::Menu main_menu(const board::Board& board, bool& switched) {
+  terminal::Menu menu{.prompt = prompt};
+  menu.commands = {
+      {.keys = "?", .echo = "/Help", .run = show_menu},
+      terminal::quick_logoff_command(),
+      {.keys = "B", .echo = "BS list", .min_level = 10, .run = other_bbs_list},
+      {.keys = "C", .echo = "hat call", .run = chat_request},
+      {.keys = "AD",
+       .echo = "Adjust defaults",
+       .echo_at = EchoAt::kOverKey,
+       .run = adjust_defaults},
+      {.keys = "F", .echo = "eedback", .run = feedback},
+      {.keys = "G", .echo = "lobal newscan!", .run = global_newscan},
+      {.keys = "I", .echo = "nformation", .run = information},
+      {.keys = "L", .echo = "og of day", .min_level = 20, .run = daily_log_viewer},
+      {.keys = "M",
+       .echo = "essages",
+       .run = [](board::Board& b) { sections_from(b, NextSection::kMessageBase); }},
+      {.keys = "T",
+       .echo = "ransfers",
+       .run = [](board::Board& b) { sections_from(b, NextSection::kFileSection); }},
+      terminal::log_off_command("ff/Hangup", "Leave " + board.config.board_name + "?"),
+      {.keys = "E", .echo = "lectronic mail", .run = electronic_mail},
+      {.keys = "R", .echo = "un door", .run = doors::door_menu},
+      {.keys = "U", .echo = "ser list", .min_level = 20, .run = users::user_list},
+      {.keys = "X", .echo = "pert user mode", .run = expert_toggle},
+      {.keys = "Y",
+       .echo = "our stats",
+       .run =
+           [](board::Board& b) {
+             users::show_statistics(b, b.counters.caller_number, b.call.logon_time);
+           }},
+      {.keys = "!",
+       .run =
+           [&switched](board::Board& b) {
+             switched = sysop_entry(b);
+             return switched ? Flow::kLeave : Flow::kStay;
+           }},
+  };
+  menu.refused = not_yet;
+  menu.otherwise = [](board::Board& b) { new_line(b); };
+  return menu;
 }
 
 }  // namespace
 
-bool sysop_password_check(board::Board& board) {
-  if (board.user.security_level <= 97) return false;
-  const std::string& password = board.counters.sysop_password;
-  if (password == "*-*") return true;
-  new_line(board);
-  print_text(board, "Enter sysop/cosysop password: ");
-  const std::string entry =
-      users::printable_entry(terminal::get_line(board, 12, 0, 1, terminal::kEchoPassword, ""));
-  const std::string wanted = board::ucase(password);
-  int16_t& failures = board.call.sysop_password_failures;
-  if (!terminal::is_abort(entry) && entry == wanted) {
-    failures = 0;
-    return true;
-  }
-  if (entry.empty() || terminal::is_abort(entry)) return false;
-  if (++failures > kSysopPasswordTries) {
-    board.activity.append("\r" + colour(4) + "<Attempt to hack '!' option!>" + colour(0));
-    board.user.security_level = 0;
-    board.user.hack_count = 3;
-    board.call.call_ending = -1;
-  }
-  return false;
-}
-
 void main_menu_loop(board::Board& board) {
-  while (!board.call.ending()) {
-    if (terminal::time_check(board)) break;
-    new_line(board);
-    prompt(board);
-    const std::string key = terminal::get_key(board, terminal::kKeyHot);
-    board.activity.append(key);
-    if (!dispatch(board, key)) continue;
+  for (;;) {
+    bool switched = false;
+    terminal::run_menu(board, main_menu(board, switched));
     // The sysop module switched accounts: the new account (in the work copy) logs on.
-    if (board.call.ending() || !run_post_logon(board, PostLogonEntry::kFromWorkCopy)) break;
+    if (!switched || board.call.ending() || !run_post_logon(board, PostLogonEntry::kFromWorkCopy))
+      return;
   }
 }
 

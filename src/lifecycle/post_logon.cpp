@@ -14,14 +14,15 @@
 #include "board/time_helpers.h"
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "mail/read_mail.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 #include "users/typed_text.h"
 
 namespace tw::lifecycle {
@@ -36,10 +37,6 @@ namespace {
 
 void log_event(board::Board& board, int colour_digit, const std::string& text) {
   board.activity.append("\r" + colour(colour_digit) + text + colour(0));
-}
-
-void end_call(board::Board& board) {
-  board.call.call_ending = -1;
 }
 
 // The "Was not allowed" entry of the validation gate: once it is logged the pauses are skipped.
@@ -79,9 +76,9 @@ void speed_mismatch(board::Board& board) {
   terminal::boxed_title(board,
                         "MISMATCH warning!  Your last connection speed was: [" +
                             board::ZeroPad(u.last_speed, 5) + "]!",
-                        4, 0, 1);
+                        4, 0, terminal::BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, "This call was logged and recorded at " + u.last_call.str() + "M.",
-                        4, 0, 3);
+                        4, 0, terminal::BoxStyle::kMiddleAndBottom);
   log_event(board, 4, "MISMATCH: LAST log on speed ->" + board::signed_form(u.last_speed));
   terminal::press_return(board);
 }
@@ -99,8 +96,7 @@ bool calls_today_allowed(board::Board& board) {
     new_line(board);
     centred_line(board, " You've called too many times today.  Call back tomorrow! ", 8);
     log_event(board, 5, "Exceeded max # of calls for today..");
-    u.hack_count = 3;
-    end_call(board);
+    board.call.end_call(board::CallEnd::kTooManyCalls);
     return false;
   }
   return true;
@@ -133,7 +129,7 @@ bool validation_gate(board::Board& board) {
   new_line(board);
   log_event(board, 5, "Was not allowed to go to main BBS!");
   terminal::press_return(board);
-  end_call(board);
+  board.call.end_call(board::CallEnd::kTurnedAway);
   return false;
 }
 
@@ -161,13 +157,13 @@ void receipt_notices(board::Board& board) {
       start = end + 1;
     }
     for (size_t i = 0; i < lines.size(); ++i) {
-      int style = 2;
+      terminal::BoxStyle style = terminal::BoxStyle::kMiddle;
       if (lines.size() == 1)
-        style = 0;
+        style = terminal::BoxStyle::kWhole;
       else if (i == 0)
-        style = 1;
+        style = terminal::BoxStyle::kTopAndMiddle;
       else if (i + 1 == lines.size())
-        style = 3;
+        style = terminal::BoxStyle::kMiddleAndBottom;
       terminal::boxed_title(board, lines[i], 4, 0, style);
     }
   }
@@ -213,6 +209,7 @@ bool run_post_logon(board::Board& board, PostLogonEntry entry) {
   if (!board.redraw_status) board.redraw_status = StatusLine;
   if (entry == PostLogonEntry::kFromWorkCopy) {
     u = board.work;
+    call.peek_record = false;
     call.user_name = board::ProperCase(u.name.trimmed());
   }
   call.logon_time = static_cast<int32_t>(std::lround(board.pc.clock().timer())) % 86400;
@@ -236,7 +233,7 @@ bool run_post_logon(board::Board& board, PostLogonEntry entry) {
   daily_bulletin(board);
   if (call.ending()) return false;
   fill_empty_macros(board);
-  if (!u.mail_waiting.blank() && u.security_level > 9) read_waiting_mail(board);
+  if (!u.mail_waiting.blank() && u.security_level > 9) mail::read_mail(board);
   if (u.expert == 0) {
     if (!turned_away(board)) terminal::press_return(board);
     terminal::show_named_file(board, "MAINMENU");

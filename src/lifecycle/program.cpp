@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
-#include "lifecycle/main_menu.h"
+#include "mail/send_letter.h"
 #include "platform/pc/pc.h"
 
 namespace tw::lifecycle {
@@ -11,7 +11,7 @@ namespace tw::lifecycle {
 platform::ProgramEnd program_entry(platform::Pc& pc, serial::PortDriver& port) {
   board::Board board(pc, port);
   board.redraw_status = [](board::Board& b) { StatusLine(b); };
-  board.sysop_gate = [](board::Board& b) { return sysop_password_check(b); };
+  mail::install_send_letter(board);
   board.page_sysop = [](board::Board& b) { chat_request(b); };
   return start_up(board);
 }

@@ -7,7 +7,7 @@
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 

@@ -58,8 +58,9 @@ void draw_caller_area(board::Board& board) {
 
   put_text(screen, 3, 1, "First: " + board::rtrim(u.first_name.view().substr(0, 23)), green);
   put_text(screen, 3, 33,
-           board.call.chat_page_state != 0 ? std::string(" Chat Call ON ")
-                                           : " Speed: " + speed_text(board.call.connect_speed),
+           board.call.chat_page_state != board::kNoPage
+               ? std::string(" Chat Call ON ")
+               : " Speed: " + speed_text(board.call.connect_speed),
            bright);
   put_text(screen, 3, 61, "Sec. Level:" + printed(u.security_level), green);
 
@@ -93,7 +94,7 @@ void StatusLine(board::Board& board) {
   screen.fill(text_rows + 1, 1, platform::Screen::kColumns, ' ', platform::make_attribute(7, 0));
 
   const board::UserRecord& u = board.user;
-  const bool has_record = u.hack_count < 0 || u.mail_sent != 0;
+  const bool has_record = board.call.peek_record || u.mail_sent != 0;
   if (!has_record) {
     // Nobody to show: the status rows stay as they are and the row below the text window
     // stays out of the scrolling region.
@@ -109,7 +110,7 @@ void StatusLine(board::Board& board) {
     row = std::max(row, 2);
   }
   screen.color(7, 0);
-  if (u.hack_count >= 0) screen.locate(row, 1);
+  if (!board.call.peek_record) screen.locate(row, 1);
 }
 
 }  // namespace tw::lifecycle

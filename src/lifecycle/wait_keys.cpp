@@ -12,6 +12,7 @@
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -63,7 +64,7 @@ void prepare_local_logon(board::Board& b) {
   b.pc.screen().cls();
   b.pc.screen().locate(b.call.text_rows, 1);
   terminal::print_line(b, colour(5) + "Local logon!" + colour(0));
-  if (has_modem(b) && terminal::ask_yes_no(b, "Take phone off the hook?", 0) != 0) {
+  if (has_modem(b) && terminal::ask_yes_no(b, "Take phone off the hook?", terminal::Answer::kNo)) {
     terminal::print_text(b, "\rPlease wait .. ");
     modem_send(b, "ATH1\r");
     terminal::print_line(b, "Done!");
@@ -75,18 +76,19 @@ void show_caller_log(board::Board& b) {
   b.pc.screen().cls();
   if (b.counters.caller_log_count != 0) {
     terminal::show_file(b, b.files[board::FileNameTable::kCallLog], terminal::kMayAbort);
-    if (terminal::ask_yes_no(b, "Clear the log?", 0) != 0) {
+    if (terminal::ask_yes_no(b, "Clear the log?", terminal::Answer::kNo)) {
       b.pc.dos().delete_if_present(b.files[board::FileNameTable::kCallLog]);
       b.counters.caller_log_count = 0;
       board::save_counters(b);
     }
   } else {
     b.pc.screen().locate(9, 1);
-    terminal::boxed_title(b, "The caller log is empty right now..!", 4, 4, 0);
+    terminal::boxed_title(b, "The caller log is empty right now..!", 4, 4,
+                          terminal::BoxStyle::kWhole);
     terminal::new_line(b);
     terminal::press_return(b);
   }
-  b.call.call_ending = 0;
+  b.call.carry_on();
   b.call.commands_shown = 0;
 }
 

@@ -8,7 +8,6 @@
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -68,11 +67,12 @@ UploadResult message_upload(board::Board& board, int32_t limit) {
 
   bool copied = false;
   if (sysop_may_copy(board) &&
-      terminal::ask_yes_no(board, "Copy an existing file directly to this sub?", 0) != 0) {
+      terminal::ask_yes_no(board, "Copy an existing file directly to this sub?",
+                           terminal::Answer::kNo)) {
     print_line(board, "Enter the name of the file you wish to add to this sub-board.");
     print_line(board, " (I will need the filename w/ it's path.)");
     terminal::print_text(board, " (Q/Don't copy) -> ");
-    std::string name = terminal::get_line(board, 35, 0, 1, terminal::kEchoPlain, "");
+    std::string name = terminal::get_line(board, {.max_length = 35, .line_break = true});
     if (name.find("@SC") != std::string::npos || name.find('*') != std::string::npos) name.clear();
     if (name.size() > 1 && !terminal::is_abort(name)) {
       copy_named_file(board, name);

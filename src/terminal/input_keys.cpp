@@ -49,14 +49,10 @@ std::string editor_key(uint8_t scan_code) {
   }
 }
 
-bool is_sysop_key(uint8_t scan_code) {
-  return scan_code == platform::scan::kF1 || scan_code == platform::scan::kF5 ||
-         scan_code == platform::scan::kF10;
-}
-
 }  // namespace
 
-std::string get_key(board::Board& board, int mode) {
+std::string get_key(board::Board& board, KeyMode mode) {
+  if (mode == KeyMode::kColour) return colour_choice(board);
   if (!enter_input(board, board.terminal.key_tone)) return kAbort;
   KeyWait wait(board);
   std::string collected;
@@ -65,14 +61,14 @@ std::string get_key(board::Board& board, int mode) {
     const Key key = wait.next();
     if (key.abort) return kAbort;
 
-    if (mode == kKeyChat) {
+    if (mode == KeyMode::kChat) {
       const auto code = static_cast<uint8_t>(key.text()[0]);
       if (code >= 128) continue;
       if (key.is_local()) return key.local;
       return std::string(1, static_cast<char>(code + 128));
     }
 
-    if (mode == kKeyEditor) {
+    if (mode == KeyMode::kEditor) {
       if (key.is_local()) {
         if (!key.extended()) return key.local;
         std::string translated = editor_key(key.scan_code());
@@ -99,23 +95,14 @@ std::string get_key(board::Board& board, int mode) {
       return sequence + r;
     }
 
-    // The sysop's function keys work at every other prompt, the More prompt and the colour
-    // choice included.
-    if (key.extended()) {
-      if (is_sysop_key(key.scan_code())) {
-        if (sysop_function_key(board, key.scan_code())) return kAbort;
-        continue;
-      }
+    // The sysop's function keys work at every other prompt, the More prompt included.
+    if (key.extended() && is_sysop_function_key(key.scan_code())) {
+      if (sysop_function_key(board, key.scan_code())) return kAbort;
+      continue;
     }
     const std::string& raw = key.text();
     const char k = raw.size() == 1 ? board::ucase_char(raw[0]) : '\0';
-
-    if (mode == kKeyColour) {
-      const char digit = is_digit(k) ? k : '0';
-      print_text(board, colour(digit) + digit);
-      return std::string(1, digit);
-    }
-    if (mode == kKeyMore) return raw.size() == 1 ? std::string(1, k) : raw;
+    if (mode == KeyMode::kMore) return raw.size() == 1 ? std::string(1, k) : raw;
 
     if (key.extended()) continue;  // other extended keys are ignored
     if (k == 8 || k == 127) {
@@ -128,13 +115,13 @@ std::string get_key(board::Board& board, int mode) {
     if (k == 1) return kAbort;
     if (k == ';') {
       print_text(board, colour(4) + ";" + colour(0));
-      (void)get_line(board, 58, 0, 0, 0, "");
-      if (mode >= kKeyHotLine) new_line(board);
+      (void)get_line(board, {.max_length = 58});
+      if (mode == KeyMode::kHotLine) new_line(board);
       return kAbort;
     }
     if (k == '%') {
       print_text(board, "%");
-      if (mode >= kKeyHotLine) new_line(board);
+      if (mode == KeyMode::kHotLine) new_line(board);
       return kAbort;
     }
     if (k == 13) break;
@@ -142,8 +129,8 @@ std::string get_key(board::Board& board, int mode) {
       if (collected.empty()) {
         print_text(board, std::string(1, k));
         collected += k;
-        if (!(mode == kKeyNumbered && is_digit(k))) break;
-      } else if (mode == kKeyNumbered && is_digit(collected[0]) && is_digit(k)) {
+        if (!(mode == KeyMode::kNumbered && is_digit(k))) break;
+      } else if (mode == KeyMode::kNumbered && is_digit(collected[0]) && is_digit(k)) {
         print_text(board, std::string(1, k));
         collected += k;
         break;
@@ -151,7 +138,7 @@ std::string get_key(board::Board& board, int mode) {
     }
   }
   if (collected.empty()) collected = "\r";
-  if (mode == kKeyHotLine) new_line(board);
+  if (mode == KeyMode::kHotLine) new_line(board);
   return collected;
 }
 

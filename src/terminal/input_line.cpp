@@ -7,7 +7,6 @@
 #include "board/board.h"
 #include "board/text_case.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
 
@@ -26,6 +25,7 @@ constexpr char kCtrlW = 23;
 constexpr char kCtrlX = 24;
 constexpr char kEsc = 27;
 constexpr char kDel = 127;
+constexpr char kPasswordMask = 'x';
 
 std::string macro_text(const board::Board& board, int which) {
   return which == 2 ? board.user.macro2.trimmed() : board.user.macro1.trimmed();
@@ -52,10 +52,13 @@ bool ends_with_colour_code(const std::string& buffer) {
 // description (c) is buffer.size() + 1.
 class LineInput {
  public:
-  LineInput(board::Board& board, int max_length, int keep_case, int echo_mode)
-      : board_(board), max_(max_length), keep_case_(keep_case), echo_(echo_mode) {}
+  LineInput(board::Board& board, const LineOptions& options)
+      : board_(board),
+        max_(options.max_length),
+        keep_case_(options.keep_case),
+        echo_(options.echo) {}
 
-  std::string run(std::string_view initial_text, int line_break_after);
+  std::string run(std::string_view initial_text, bool line_break);
 
  private:
   enum class Step { kGoOn, kEnd, kAbort };
@@ -74,12 +77,12 @@ class LineInput {
 
   board::Board& board_;
   int max_;
-  int keep_case_;
-  int echo_;
+  bool keep_case_;
+  Echo echo_;
   std::string buffer_;
 };
 
-std::string LineInput::run(std::string_view initial_text, int line_break_after) {
+std::string LineInput::run(std::string_view initial_text, bool line_break) {
   board::TerminalState& t = board_.terminal;
   if (!initial_text.empty()) t.wrap_carry = initial_text;
   if (!t.wrap_carry.empty()) {
@@ -119,7 +122,7 @@ std::string LineInput::run(std::string_view initial_text, int line_break_after) 
     print_text(board_, colour(0));
     result += colour(0);
   }
-  if (line_break_after) new_line(board_);
+  if (line_break) new_line(board_);
   if (!keep_case_) result = board::ucase(result);
   if (max_ < 79) result.erase(0, std::min(result.find_first_not_of(' '), result.size()));
   return result;
@@ -132,7 +135,7 @@ LineInput::Step LineInput::control(char k) {
     case kCtrlR: {
       const int which = k == kCtrlE ? 1 : 2;
       const bool multi_line = macro_text(board_, which).find('\r') != std::string::npos;
-      if (max_ == 79 || (keep_case_ > 0 && !multi_line)) {
+      if (max_ == 79 || (keep_case_ && !multi_line)) {
         t.macro_which = which;
         t.macro_index = 1;
       }
@@ -167,10 +170,10 @@ LineInput::Step LineInput::control(char k) {
 LineInput::Step LineInput::printable(char k) {
   if (c() - 1 < max_) {
     buffer_ += k;
-    print_text(board_, std::string(1, echo_ < kEchoMaskFrom ? k : static_cast<char>(echo_)));
+    print_text(board_, std::string(1, echo_ == Echo::kPassword ? kPasswordMask : k));
     return Step::kGoOn;
   }
-  if (echo_ != kEchoWordWrap) return Step::kGoOn;  // the line is full
+  if (echo_ != Echo::kWordWrap) return Step::kGoOn;  // the line is full
   // Word wrap: the partial word after the last space (if that space lies beyond column 20) moves
   // to the next line, together with the key just typed.
   const size_t space = buffer_.rfind(' ');
@@ -197,7 +200,7 @@ LineInput::Step LineInput::backspace() {
   } else if (c() > 1) {
     erase_visible(1);
     buffer_.pop_back();
-  } else if (max_ > 78 && board_.call.chat_page_state > -99) {
+  } else if (max_ > 78 && !board_.call.hot_key_menu_open()) {
     return Step::kAbort;  // the line editor goes back to the line before
   }
   return Step::kGoOn;
@@ -255,7 +258,7 @@ LineInput::Step LineInput::insert_colour() {
     if (m) selector = *m;
     print_text(board_, colour(selector));
   } else {
-    const std::string digit = get_key(board_, kKeyColour);
+    const std::string digit = colour_choice(board_);
     if (is_abort(digit)) return Step::kAbort;
     cursor_left(board_, 1, true);
     selector = digit[0];
@@ -267,11 +270,10 @@ LineInput::Step LineInput::insert_colour() {
 
 }  // namespace
 
-std::string get_line(board::Board& board, int max_length, int keep_case, int line_break_after,
-                     int echo_mode, std::string_view initial_text) {
+std::string get_line(board::Board& board, const LineOptions& options) {
   if (!enter_input(board, board.terminal.line_tone)) return kAbort;
-  LineInput line(board, max_length, keep_case, echo_mode);
-  return line.run(initial_text, line_break_after);
+  LineInput line(board, options);
+  return line.run(options.initial_text, options.line_break);
 }
 
 }  // namespace tw::terminal

@@ -6,24 +6,32 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/abort_code.h"
+
 namespace tw::board {
 struct Board;
 }
 
 namespace tw::terminal {
 
-// Echo modes: the plain echo, word wrap at the right margin; any value from kEchoMaskFrom on is
-// the character shown in place of each one typed (the board uses 'x' for passwords).
-inline constexpr int kEchoPlain = 0;
-inline constexpr int kEchoWordWrap = 4;
-inline constexpr int kEchoMaskFrom = 5;
-inline constexpr int kEchoPassword = 'x';
+// How typed characters are shown.
+enum class Echo {
+  kPlain,     // as typed
+  kWordWrap,  // as typed; a word that reaches the right margin moves on to the next line
+  kPassword,  // an x for each character
+};
 
-// The line entered (trailing blanks removed; upper-cased unless keep_case; leading blanks removed
-// for inputs narrower than 79), or the abort code. max_length counts visible characters;
-// initial_text is put in the line first, shown and editable.
-[[nodiscard]] std::string get_line(board::Board& board, int max_length, int keep_case,
-                                   int line_break_after, int echo_mode,
-                                   std::string_view initial_text);
+struct LineOptions {
+  int max_length = 0;       // visible characters allowed
+  bool keep_case = false;   // otherwise the line is upper-cased
+  bool line_break = false;  // a line end after the line
+  Echo echo = Echo::kPlain;
+  std::string_view initial_text = {};  // put in the line first, shown and editable as if typed
+};
+
+// The line entered (trailing blanks removed; leading blanks too for inputs narrower than 79), or
+// the abort code.
+//   get_line(board, {.max_length = 12, .line_break = true, .echo = Echo::kPassword})
+[[nodiscard]] std::string get_line(board::Board& board, const LineOptions& options);
 
 }  // namespace tw::terminal

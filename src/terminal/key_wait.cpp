@@ -4,14 +4,15 @@
 #include <cmath>
 
 #include "board/board.h"
+#include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "terminal/abort_code.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
 #include "terminal/line_waits.h"
 #include "terminal/output.h"
-#include "terminal/prompts.h"
+#include "terminal/titles.h"
 
 namespace tw::terminal {
 
@@ -28,16 +29,10 @@ int32_t whole_seconds_now(const platform::Clock& clock) {
   return seconds >= 86400 ? 0 : seconds;
 }
 
-// Ends the call as the input routines do when the caller is gone.
-void end_call(board::Board& board, int16_t reason) {
-  board.call.call_ending = -1;
-  board.user.hack_count = reason;
-}
-
 }  // namespace
 
 bool enter_input(board::Board& board, int& tone) {
-  if (board.call.chat_page_state > 0) {
+  if (board.call.page_pending()) {
     tone += kToneStep;
     if (tone > kToneTop) tone = kToneStep;
     board.pc.speaker().sound(tone, kToneTicks);
@@ -56,7 +51,7 @@ Key KeyWait::next() {
     key.local = pc.keyboard().inkey();
     if (!key.is_local() && board_.call.remote()) {
       if (board_.port.PortCarrier() == 0 || line_dead(board_)) {
-        end_call(board_, 2);
+        board_.call.end_call(board::CallEnd::kCarrierLost);
         key.abort = true;
         return key;
       }
@@ -77,7 +72,7 @@ Key KeyWait::next() {
       new_line(board_);
       print_line(board_, colour(6) + "I guess you are not around...." + colour(0));
       board_.activity.append("\r" + colour(4) + "Inactivity timeout.." + colour(0));
-      end_call(board_, 3);
+      board_.call.end_call(board::CallEnd::kInactivity);
       key.abort = true;
       return key;
     }
@@ -92,23 +87,45 @@ bool sysop_function_key(board::Board& board, uint8_t scan_code) {
   board::CallState& call = board.call;
   switch (scan_code) {
     case platform::scan::kF1:
-      if (call.chat_page_state >= -98 && board.hot_key_menu) board.hot_key_menu(board);
+      if (!call.hot_key_menu_open() && board.hot_key_menu) board.hot_key_menu(board);
       return true;
     case platform::scan::kF5:
-      call.chat_page_state = 0;
+      call.chat_page_state = board::kNoPage;
       if (call.remote()) board.port.PortFlushRx();
       return false;
     case platform::scan::kF10:
-      if (call.chat_page_state <= -100) return false;
+      if (call.chat_page_state <= board::kHotKeyUserEditor) return false;
       print_text(board, colour(0));
       new_line(board);
       new_line(board);
       centred_line(board, " You are being annoying .. Goodbye! ", 9);
-      if (board.user.hack_count != -1) board.user.hack_count = 1;
-      call.call_ending = -1;
+      call.end_call(board::CallEnd::kKickedOff);
       return true;
     default:
       return false;
+  }
+}
+
+bool is_sysop_function_key(uint8_t scan_code) {
+  return scan_code == platform::scan::kF1 || scan_code == platform::scan::kF5 ||
+         scan_code == platform::scan::kF10;
+}
+
+std::string colour_choice(board::Board& board) {
+  if (!enter_input(board, board.terminal.key_tone)) return kAbort;
+  KeyWait wait(board);
+  for (;;) {
+    const Key key = wait.next();
+    if (key.abort) return kAbort;
+    if (key.extended() && is_sysop_function_key(key.scan_code())) {
+      if (sysop_function_key(board, key.scan_code())) return kAbort;
+      continue;
+    }
+    const std::string& raw = key.text();
+    const char k = raw.size() == 1 ? board::ucase_char(raw[0]) : '\0';
+    const char digit = k >= '0' && k <= '9' ? k : '0';
+    print_text(board, colour(digit) + digit);
+    return std::string(1, digit);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The wait for one key that get_key and get_line share: the local keyboard first, then the
 // serial receive ring; carrier loss, the inactivity bell at 90 seconds and the time-out after
-// 180; the page tone on entry; and the sysop's function keys F1, F5 and F10.
+// 180; the page tone on entry; the sysop's function keys F1, F5 and F10; and the colour choice
+// both routines offer.
 
 #include <cstdint>
 #include <string>
@@ -49,5 +50,13 @@ class KeyWait {
 // F1, F5 and F10 (and other extended keys, which do nothing). True when the key ends the
 // current input with the abort code.
 [[nodiscard]] bool sysop_function_key(board::Board& board, uint8_t scan_code);
+// Whether an extended key's scan code is F1, F5 or F10.
+[[nodiscard]] bool is_sysop_function_key(uint8_t scan_code);
+
+// The colour choice (get_key's kColour, shared by get_line's colour-code entry): one key, with
+// the entry and page tone of get_key; a digit 0-9 is echoed as its colour code and itself (so it
+// shows in its own colour) and returned, any other key gives colour 0. The abort code when the
+// call is ending or the sysop's F1 or F10 ended the input.
+[[nodiscard]] std::string colour_choice(board::Board& board);
 
 }  // namespace tw::terminal

@@ -71,7 +71,7 @@ void more_prompt(board::Board& board, bool raw, bool abortable, int16_t& line_co
     print_text(board, colour(0) + ":" + colour(7) + std::string(label) + colour(0) + ":");
   }
 
-  const std::string key = get_key(board, kKeyMore);
+  const std::string key = get_key(board, KeyMode::kMore);
   const int16_t page = board.user.page_length;
   if (board.call.ending()) {
     line_counter = -1;
@@ -133,7 +133,7 @@ void paged_line(board::Board& board, std::string_view text, int16_t abort_flag, 
     return;
   } else if (key == "S" || key == "s" || key == "P" || key == "p" ||
              key == std::string(1, kCtrlS)) {
-    (void)get_key(board, kKeyMore);
+    (void)get_key(board, KeyMode::kMore);
     if (board.call.ending()) {
       line_counter = -1;
       return;

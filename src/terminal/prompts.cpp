@@ -14,12 +14,6 @@ namespace tw::terminal {
 
 namespace {
 
-constexpr char kHorizontal = static_cast<char>(196);
-constexpr char kVertical = static_cast<char>(179);
-constexpr char kTopLeft = static_cast<char>(218);
-constexpr char kTopRight = static_cast<char>(191);
-constexpr char kBottomLeft = static_cast<char>(192);
-constexpr char kBottomRight = static_cast<char>(217);
 constexpr char kFieldDot = static_cast<char>(250);
 
 // A whole answer of decimal digits, as the number prompts accept it.
@@ -33,82 +27,48 @@ std::optional<int64_t> parse_number(const std::string& text) {
 
 }  // namespace
 
-int ask_yes_no(board::Board& board, std::string_view question, int default_yes) {
-  int result = 0;
+bool ask_yes_no(board::Board& board, std::string_view question, Answer on_enter) {
+  const bool default_yes = on_enter == Answer::kYes;
+  bool result = false;
   while (!board.call.ending()) {
     new_line(board);
     print_text(board, colour(2) + std::string(question) + " " + colour(7) +
                           (default_yes ? "[Y/n]" : "[y/N]") + colour(0) + ": ");
-    const std::string key = get_key(board, kKeyHot);
+    const std::string key = get_key(board, KeyMode::kHot);
     if (key == "Y") {
       print_text(board, "es");
-      result = 1;
+      result = true;
       break;
     }
     if (key == "N") {
       print_text(board, "o");
-      result = 0;
+      result = false;
       break;
     }
     if (key == "\r") {
       print_text(board, default_yes ? "Yes" : "No");
-      result = default_yes ? 1 : 0;
+      result = default_yes;
       break;
     }
     new_line(board);
   }
   new_line(board);
-  return board.call.ending() ? 0 : result;
+  return !board.call.ending() && result;
 }
 
-void boxed_title(board::Board& board, std::string_view text, int text_colour, int frame_colour,
-                 int style) {
-  if (board.user.ansi == 0) {
-    if (style == 0 || style == 1) new_line(board);
-    print_line(board, text);
-    return;
-  }
-  const int w = static_cast<int>(text.size()) + 2;
-  const int col = 39 - w / 2;
-  const std::string bar(static_cast<size_t>(w), kHorizontal);
-  tab_to(board, col);
-  if (style == 0 || style == 1) {
-    new_line(board);
-    tab_to(board, col);
-    print_line(board, colour(frame_colour) + kTopLeft + bar + kTopRight);
-  } else {
-    tab_to(board, col);
-    print_text(board, colour(frame_colour));
-  }
-  tab_to(board, col);
-  print_line(board, kVertical + colour(text_colour) + " " + std::string(text) + " " +
-                        colour(frame_colour) + kVertical);
-  if (style == 0 || style == 3) {
-    tab_to(board, col);
-    print_line(board, kBottomLeft + bar + kBottomRight + colour(0));
-  }
-}
-
-void centred_line(board::Board& board, std::string_view text, int colour_digit) {
-  const int half = static_cast<int>(text.size()) / 2;
-  if (board.user.ansi != 0) {
-    tab_to(board, 40 - half);
-  } else if (39 - half > 0) {
-    print_text(board, std::string(static_cast<size_t>(39 - half), ' '));
-  }
-  print_line(board, colour(colour_digit) + std::string(text) + colour(0));
-}
-
-std::string field_input(board::Board& board, int max_length, int keep_case,
-                        std::string_view initial_text) {
+std::string field_input(board::Board& board, const FieldOptions& options) {
   int& toggle = board.terminal.field_toggle;
   toggle = 1 - toggle;
+  const int max_length = options.max_length;
   print_text(board, max_length == 78 ? ">" : "   /> ");
-  if (board.user.ansi == 0)
-    return get_line(board, max_length, keep_case, 1, kEchoPlain, initial_text);
+  LineOptions line_options{.max_length = max_length,
+                           .keep_case = options.keep_case,
+                           .line_break = board.user.ansi == 0,
+                           .initial_text = options.initial_text};
+  if (board.user.ansi == 0) return get_line(board, line_options);
   print_text(board, colour(8 + toggle) + std::string(static_cast<size_t>(max_length), kFieldDot));
   cursor_left(board, max_length, false);
-  std::string line = get_line(board, max_length, keep_case, 0, kEchoPlain, initial_text);
+  std::string line = get_line(board, line_options);
   print_line(board, colour(0));
   return line;
 }
@@ -118,7 +78,7 @@ void press_return(board::Board& board) {
     new_line(board);
     print_text(board, colour(3) + "Press " + colour(7) + "[return]" + colour(3) +
                           " to continue .. " + colour(0));
-    const std::string key = get_key(board, kKeyHotLine);
+    const std::string key = get_key(board, KeyMode::kHotLine);
     if (key == "\r" || key == " " || board.call.ending()) return;
   }
 }
@@ -130,7 +90,7 @@ int32_t ask_number(board::Board& board, int32_t low, int32_t high) {
     new_line(board);
     print_text(board, colour(5) + "Enter starting number, {" + lo + "-" +
                           board::trimmed_form(high) + "} {CR=" + lo + "}:" + colour(0) + " ");
-    const std::string answer = get_line(board, 3, 0, 1, kEchoPlain, "");
+    const std::string answer = get_line(board, {.max_length = 3, .line_break = true});
     if (board.call.ending()) break;
     if (answer == "Q") return 0;
     if (answer.empty()) return low;
@@ -150,7 +110,7 @@ NumberRange ask_range(board::Board& board, int32_t low, int32_t high) {
     print_text(board, colour(5) + "Enter starting number, [" + board::trimmed_form(low) + "-" +
                           board::trimmed_form(high) + " {CR = " + board::trimmed_form(low) +
                           "]: " + colour(0));
-    const std::string answer = get_line(board, 8, 0, 1, kEchoPlain, "");
+    const std::string answer = get_line(board, {.max_length = 8, .line_break = true});
     if (board.call.ending()) return range;
     if (quits(answer)) return {};
     if (answer.empty()) {
@@ -167,7 +127,7 @@ NumberRange ask_range(board::Board& board, int32_t low, int32_t high) {
     print_text(board, colour(5) + "  Enter ending number, [" + board::trimmed_form(range.start) +
                           "-" + board::trimmed_form(high) + " {CR = " + board::trimmed_form(high) +
                           "]: " + colour(0));
-    const std::string answer = get_line(board, 8, 0, 1, kEchoPlain, "");
+    const std::string answer = get_line(board, {.max_length = 8, .line_break = true});
     if (board.call.ending()) return range;
     if (quits(answer)) return {};
     if (answer.empty()) {
@@ -186,11 +146,27 @@ NumberRange ask_range(board::Board& board, int32_t low, int32_t high) {
 void quick_logoff(board::Board& board) {
   cursor_left(board, 1, false);
   print_text(board, "Slash-");
-  const std::string key = get_key(board, kKeyHotLine);
+  const std::string key = get_key(board, KeyMode::kHotLine);
   if (key == "O" || key == "G") {
-    board.user.hack_count = 3;
-    board.call.call_ending = -1;
+    board.call.end_call(board::CallEnd::kQuickLogoff);
   }
+}
+
+std::optional<std::string> ask_until(board::Board& board, const std::function<std::string()>& ask,
+                                     const std::function<Verdict(std::string& answer)>& check) {
+  while (!board.call.ending()) {
+    new_line(board);
+    std::string answer = ask();
+    if (board.call.ending()) break;
+    const Verdict verdict = check(answer);
+    if (board.call.ending()) break;
+    if (verdict.accepted) return answer;
+    if (!verdict.refusal.empty()) {
+      new_line(board);
+      print_line(board, verdict.refusal);
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tw::terminal

@@ -13,8 +13,7 @@ bool time_check(board::Board& board) {
   new_line(board);
   print_line(board, "I am sorry, you have run out of time.");
   board.activity.append("\r" + colour(4) + "Time expired!" + colour(0));
-  board.user.hack_count = 3;
-  board.call.call_ending = -1;
+  board.call.end_call(board::CallEnd::kTimeExpired);
   return true;
 }
 

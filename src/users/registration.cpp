@@ -12,27 +12,31 @@
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
-#include "terminal/input_keys.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 #include "users/typed_text.h"
 #include "users/user_defaults.h"
 
 namespace tw::users {
 
+using terminal::accept;
+using terminal::BoxStyle;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
+using terminal::refuse;
 
 namespace {
 
 std::string field(board::Board& board, int max_length) {
-  return printable_entry(terminal::field_input(board, max_length, 0, ""));
+  return printable_entry(terminal::field_input(board, {.max_length = max_length}));
 }
 
 void log_event(board::Board& board, const std::string& text) {
@@ -43,89 +47,86 @@ void log_event(board::Board& board, const std::string& text) {
 bool new_user_password_passed(board::Board& board, std::string_view password) {
   terminal::clear_screen(board, board.user.clear_screens);
   if (board.user.ansi != 0) terminal::goto_xy(board, 9, 1);
-  terminal::boxed_title(board, board::ResponseText(board, 31), 7, 6, 1);
-  terminal::boxed_title(board, board::ResponseText(board, 32), 7, 6, 3);
+  terminal::boxed_title(board, board::ResponseText(board, 31), 7, 6, BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(board, board::ResponseText(board, 32), 7, 6, BoxStyle::kMiddleAndBottom);
   new_line(board);
   const std::string wanted = board::ucase(password);
   int wrong = 0;
-  while (!board.call.ending()) {
-    new_line(board);
-    print_text(board, "Password: ");
-    const std::string typed =
-        printable_entry(terminal::get_line(board, 12, 0, 1, terminal::kEchoPassword, ""));
-    if (board.call.ending()) break;
-    if (typed.size() <= 1) continue;
-    if (typed == "OFF" || typed == "BYE") {
-      board.call.call_ending = -1;
-      break;
-    }
-    if (typed == wanted) break;
-    new_line(board);
-    print_line(board, colour(2) + "Sorry, that was incorrect." + colour(0));
-    log_event(board, "LOGON (newuser): INCORRECT Newuser Password");
-    if (++wrong >= 3) {
-      print_line(board, colour(2) + "Too many attempts.." + colour(0));
-      board.call.call_ending = -1;
-    }
-  }
-  if (board.call.ending()) return false;
+  const std::optional<std::string> passed = terminal::ask_until(
+      board,
+      [&] {
+        print_text(board, "Password: ");
+        return printable_entry(terminal::get_line(
+            board, {.max_length = 12, .line_break = true, .echo = terminal::Echo::kPassword}));
+      },
+      [&](const std::string& typed) {
+        if (typed.size() <= 1) return refuse();
+        if (typed == "OFF" || typed == "BYE") {
+          board.call.end_call(board::CallEnd::kLoggedOff);
+          return refuse();
+        }
+        if (typed == wanted) return accept();
+        // Written here rather than as the refusal: the third one ends the call after it.
+        new_line(board);
+        print_line(board, colour(2) + "Sorry, that was incorrect." + colour(0));
+        log_event(board, "LOGON (newuser): INCORRECT Newuser Password");
+        if (++wrong >= 3) {
+          print_line(board, colour(2) + "Too many attempts.." + colour(0));
+          board.call.end_call(board::CallEnd::kTurnedAway);
+        }
+        return refuse();
+      });
+  if (!passed) return false;
   new_line(board);
-  terminal::boxed_title(board, "That was correct.", 7, 5, 0);
+  terminal::boxed_title(board, "That was correct.", 7, 5, BoxStyle::kWhole);
   return true;
 }
 
 void ask_name(board::Board& board, bool aliases) {
-  while (!board.call.ending()) {
-    new_line(board);
-    if (aliases)
-      print_line(board, "Enter your " + colour(4) + "complete name" + colour(0) + " or " +
-                            colour(4) + "alias" + colour(0) + ".");
-    else
-      print_line(board, "Enter your " + colour(4) + "complete REAL name" + colour(0) + ".");
-    const std::string name = field(board, 30);
-    if (board.call.ending()) return;
-    if (name == "OFF") {
-      board.call.call_ending = -1;
-      return;
-    }
-    std::optional<std::string> refusal;
-    if (name.size() < 4)
-      refusal = "Names must be at least four characters long.";
-    else if (name.find('*') != std::string::npos)
-      refusal = colour(4) + "No asterisks allowed in names." + colour(0);
-    else if (name.find("  ") != std::string::npos)
-      refusal = colour(4) + "Only ONE space allowed in names." + colour(0);
-    else if (board::find_user(board, name) != 0)
-      refusal = "Sorry, that name is taken.";
-    if (refusal) {
-      new_line(board);
-      print_line(board, *refusal);
-      continue;
-    }
-    board.user.name = name;
-    board.call.user_name = board::ProperCase(name);
-    return;
-  }
+  const std::optional<std::string> name = terminal::ask_until(
+      board,
+      [&] {
+        if (aliases)
+          print_line(board, "Enter your " + colour(4) + "complete name" + colour(0) + " or " +
+                                colour(4) + "alias" + colour(0) + ".");
+        else
+          print_line(board, "Enter your " + colour(4) + "complete REAL name" + colour(0) + ".");
+        return field(board, 30);
+      },
+      [&](const std::string& typed) {
+        if (typed == "OFF") {
+          board.call.end_call(board::CallEnd::kLoggedOff);
+          return refuse();
+        }
+        if (typed.size() < 4) return refuse("Names must be at least four characters long.");
+        if (typed.find('*') != std::string::npos)
+          return refuse(colour(4) + "No asterisks allowed in names." + colour(0));
+        if (typed.find("  ") != std::string::npos)
+          return refuse(colour(4) + "Only ONE space allowed in names." + colour(0));
+        if (board::find_user(board, typed) != 0) return refuse("Sorry, that name is taken.");
+        return accept();
+      });
+  if (!name) return;
+  board.user.name = *name;
+  board.call.user_name = board::ProperCase(*name);
 }
 
 void ask_first_name(board::Board& board, bool aliases) {
-  while (!board.call.ending()) {
-    new_line(board);
-    if (aliases)
-      print_line(board, "Enter your real " + colour(4) + "first name" + colour(0) + ".");
-    else
-      print_line(board,
-                 "What " + colour(4) + "city and state" + colour(0) + " are you calling from?");
-    const std::string answer = field(board, 30);
-    if (board.call.ending()) return;
-    if (answer.size() < 3) {
-      new_line(board);
-      print_line(board, "Responses must be at least three characters long.");
-      continue;
-    }
-    board.user.first_name = board::ProperCase(answer);
-    return;
-  }
+  const std::optional<std::string> answer = terminal::ask_until(
+      board,
+      [&] {
+        if (aliases)
+          print_line(board, "Enter your real " + colour(4) + "first name" + colour(0) + ".");
+        else
+          print_line(board,
+                     "What " + colour(4) + "city and state" + colour(0) + " are you calling from?");
+        return field(board, 30);
+      },
+      [](const std::string& typed) {
+        return typed.size() < 3 ? refuse("Responses must be at least three characters long.")
+                                : accept();
+      });
+  if (answer) board.user.first_name = board::ProperCase(*answer);
 }
 
 bool phone_form(const std::string& phone) {
@@ -133,20 +134,19 @@ bool phone_form(const std::string& phone) {
 }
 
 void ask_phone(board::Board& board) {
-  while (!board.call.ending()) {
-    new_line(board);
-    print_line(board,
-               "Enter your " + colour(4) + "voice telephone number" + colour(0) + " in the form");
-    print_line(board, "      ###-###-####");
-    const std::string phone = field(board, 12);
-    if (board.call.ending()) return;
-    if (phone_form(phone)) {
-      board.user.phone = phone;
-      return;
-    }
-    new_line(board);
-    print_line(board, "Phone numbers must be typed in the correct form.");
-  }
+  const std::optional<std::string> phone = terminal::ask_until(
+      board,
+      [&] {
+        print_line(board, "Enter your " + colour(4) + "voice telephone number" + colour(0) +
+                              " in the form");
+        print_line(board, "      ###-###-####");
+        return field(board, 12);
+      },
+      [](const std::string& typed) {
+        return phone_form(typed) ? accept()
+                                 : refuse("Phone numbers must be typed in the correct form.");
+      });
+  if (phone) board.user.phone = *phone;
 }
 
 bool birthdate_form(const std::string& date) {
@@ -156,21 +156,20 @@ bool birthdate_form(const std::string& date) {
 }
 
 void ask_birthdate(board::Board& board) {
-  while (!board.call.ending()) {
-    new_line(board);
-    print_line(board, "Enter your " + colour(4) + "birthdate" + colour(0) +
-                          " (month, day, year) in the form");
-    print_line(board, "      09/11/69    (Month=9, Day=11, Year=1969)");
-    std::string date = field(board, 8);
-    if (board.call.ending()) return;
-    if (date.size() < 8) date = "0" + date;
-    if (birthdate_form(date)) {
-      board.user.birthdate = date;
-      return;
-    }
-    new_line(board);
-    print_line(board, "Birthdates must be typed in the correct form.");
-  }
+  const std::optional<std::string> date = terminal::ask_until(
+      board,
+      [&] {
+        print_line(board, "Enter your " + colour(4) + "birthdate" + colour(0) +
+                              " (month, day, year) in the form");
+        print_line(board, "      09/11/69    (Month=9, Day=11, Year=1969)");
+        return field(board, 8);
+      },
+      [](std::string& typed) {
+        if (typed.size() < 8) typed = "0" + typed;  // 9/11/69 for 09/11/69
+        return birthdate_form(typed) ? accept()
+                                     : refuse("Birthdates must be typed in the correct form.");
+      });
+  if (date) board.user.birthdate = *date;
 }
 
 void review_line(board::Board& board, char letter, std::string_view label,
@@ -179,34 +178,45 @@ void review_line(board::Board& board, char letter, std::string_view label,
                         std::string(label) + colour(5) + "  " + value + colour(0));
 }
 
+void draw_review(board::Board& board, bool aliases) {
+  const board::UserRecord& u = board.user;
+  new_line(board);
+  print_line(board, colour(5) + "You may change any field, from 1 to 5." + colour(0));
+  new_line(board);
+  review_line(board, 'N', " Your complete name is: ", board.call.user_name);
+  review_line(board, 'F', aliases ? "  Your real first name: " : "  You are calling from: ",
+              u.first_name.trimmed());
+  review_line(board, 'T', "Voice telephone number: ", u.phone.str());
+  review_line(board, 'B', " Your date of birth is: ", u.birthdate.str());
+  review_line(board, 'A', "  ANSI/VT100 emulation: ", u.ansi != 0 ? "Enabled" : "Disabled");
+  review_line(board, 'E', "Use full screen editor: ", u.editor_mode != 0 ? "Yes, will use." : "No");
+  new_line(board);
+  print_text(board, colour(1) + "Enter field, type [Y] if everything is OK:" + colour(0) + " ");
+}
+
 // The review screen until Y. False when the call ended.
 bool review(board::Board& board, bool aliases) {
-  while (!board.call.ending()) {
-    const board::UserRecord& u = board.user;
-    new_line(board);
-    print_line(board, colour(5) + "You may change any field, from 1 to 5." + colour(0));
-    new_line(board);
-    review_line(board, 'N', " Your complete name is: ", board.call.user_name);
-    review_line(board, 'F', aliases ? "  Your real first name: " : "  You are calling from: ",
-                u.first_name.trimmed());
-    review_line(board, 'T', "Voice telephone number: ", u.phone.str());
-    review_line(board, 'B', " Your date of birth is: ", u.birthdate.str());
-    review_line(board, 'A', "  ANSI/VT100 emulation: ", u.ansi != 0 ? "Enabled" : "Disabled");
-    review_line(board, 'E',
-                "Use full screen editor: ", u.editor_mode != 0 ? "Yes, will use." : "No");
-    new_line(board);
-    print_text(board, colour(1) + "Enter field, type [Y] if everything is OK:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
-    if (board.call.ending()) return false;
-    if (key == "Y") return true;
-    if (key == "N") ask_name(board, aliases);
-    if (key == "F") ask_first_name(board, aliases);
-    if (key == "T") ask_phone(board);
-    if (key == "B") ask_birthdate(board);
-    if (key == "A") set_default(board, 'A');
-    if (key == "E") set_default(board, 'F');
-  }
-  return false;
+  bool confirmed = false;
+  terminal::Menu menu{.prompt = [aliases](board::Board& b) { draw_review(b, aliases); },
+                      .key_mode = terminal::KeyMode::kHotLine,
+                      .time_check = false,
+                      .log_answers = false};
+  menu.commands = {
+      {.keys = "Y",
+       .run =
+           [&confirmed] {
+             confirmed = true;
+             return terminal::Flow::kLeave;
+           }},
+      {.keys = "N", .run = [aliases](board::Board& b) { ask_name(b, aliases); }},
+      {.keys = "F", .run = [aliases](board::Board& b) { ask_first_name(b, aliases); }},
+      {.keys = "T", .run = ask_phone},
+      {.keys = "B", .run = ask_birthdate},
+      {.keys = "A", .run = [](board::Board& b) { set_default(b, DefaultOption::kAnsi); }},
+      {.keys = "E", .run = [](board::Board& b) { set_default(b, DefaultOption::kEditor); }},
+  };
+  terminal::run_menu(board, menu);
+  return confirmed;
 }
 
 // The line of HATELIST.TXT that refuses the name, if any; lines holding ';' and blank lines
@@ -236,7 +246,7 @@ bool hate_list_passed(board::Board& board) {
     print_line(board, colour(8) + " WHOOPS! " + colour(0));
     terminal::show_named_file(board, "HATE_BYE");
     log_event(board, "LOGON (newuser): HATED-USER refused: [" + name + "]");
-    board.call.call_ending = -1;
+    board.call.end_call(board::CallEnd::kTurnedAway);
     return false;
   }
   terminal::cursor_left(board, 15, true);
@@ -286,15 +296,16 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   fresh.macro2 = board.user.macro2.str();
   board.user = fresh;
   board.user.mail_sent = 0;
-  board.user.hack_count = 1;
+  board.call.peek_record = false;
   new_line(board);
 
   // A user file of 32767 accounts has no number left for another one unless a deleted account
   // can be reused: registration is then closed, as it is for "*=*".
   const bool full = board.counters.user_count >= INT16_MAX && board::find_user(board, "*-*") == 0;
   if (new_user_password == "*=*" || full) {
-    terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6, 0);
-    board.call.call_ending = -1;
+    terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6,
+                          BoxStyle::kWhole);
+    board.call.end_call(board::CallEnd::kTurnedAway);
     return;
   }
   if (new_user_password != "*-*" && !new_user_password_passed(board, new_user_password)) return;
@@ -306,11 +317,11 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   ask_phone(board);
   ask_birthdate(board);
   if (board.call.ending()) return;
-  set_default(board, 'A');
-  set_default(board, 'F');
+  set_default(board, DefaultOption::kAnsi);
+  set_default(board, DefaultOption::kEditor);
   if (!review(board, aliases)) return;
   terminal::show_file(board, board.config.text_directory + "NEWUSER.TXT", terminal::kNoAbort);
-  set_default(board, 'P');
+  set_default(board, DefaultOption::kPassword);
   if (board.call.ending() || !hate_list_passed(board)) return;
 
   board::SystemCounters& counters = board.counters;
@@ -321,6 +332,7 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
     number = counters.user_count;
   }
   board::UserRecord& u = board.user;
+  board.call.account_number = number;
   if (counters.user_count <= 1) {
     u.security_level = 99;
     u.mail_sent = 1;
@@ -331,12 +343,12 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
       if (letter == LetterOutcome::kHungUp)
         log_event(board, "LOGON (newuser): User hung up: [" + u.name.trimmed() + "]");
       if (grew) --counters.user_count;
-      board.call.call_ending = -1;
+      board.call.account_number = 0;
+      if (!board.call.ending()) board.call.end_call(board::CallEnd::kTurnedAway);
       return;
     }
     u.security_level = new_user_level;
   }
-  board.call.account_number = number;
 
   new_line(board);
   print_line(board, colour(5) + "Your account number is: " + colour(4) + " " +

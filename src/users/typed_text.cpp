@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "terminal/input_keys.h"
+#include "terminal/abort_code.h"
 
 namespace tw::users {
 

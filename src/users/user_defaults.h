@@ -15,9 +15,14 @@ namespace tw::users {
 // The defaults screen and its command loop, until Q or the end of the call.
 void user_defaults(board::Board& board);
 
-// 'A' the ANSI question, 'F' the full-screen editor question, 'P' choosing a password, 'M' the
-// macro editor. Other letters do nothing.
-void set_default(board::Board& board, char letter);
+// The option routines registration shares with the defaults screen.
+enum class DefaultOption {
+  kAnsi,      // the ANSI question (off also turns off the editor and clear-screens)
+  kEditor,    // the full-screen editor question
+  kPassword,  // choosing a password, typed twice
+  kMacros,    // the macro editor
+};
+void set_default(board::Board& board, DefaultOption option);
 
 // Macros as the macro editor shows and takes them: a control character c (below 27) is shown as
 // '^' followed by the character c + 64, so a carriage return reads ^M. Back from that form, '^'

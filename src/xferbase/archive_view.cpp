@@ -9,6 +9,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
+#include "terminal/titles.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {
@@ -18,7 +19,8 @@ using terminal::colour;
 void view_archive(board::Board& board, std::string_view dos_path) {
   const auto& viewers = board.config.archivers;
   if (viewers.empty()) {
-    terminal::boxed_title(board, "Archive viewing not available!", 7, 5, 0);
+    terminal::boxed_title(board, "Archive viewing not available!", 7, 5,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   const std::string upper = board::ucase(dos_path);

@@ -13,6 +13,7 @@
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
@@ -149,7 +150,8 @@ void settle_blind(FileArea& area, Settlement& s) {
 void settle_with_log(FileArea& area, const std::string& log_bytes, Settlement& s) {
   board::Board& board = area.board;
   s.activity = "\r" + colour(9) + "_Batch download:_" + colour(0);
-  terminal::boxed_title(board, " Batch Transfer Results: ", 7, 6, 1);
+  terminal::boxed_title(board, " Batch Transfer Results: ", 7, 6,
+                        terminal::BoxStyle::kTopAndMiddle);
   auto& list = entries(board);
   const TransferLog log = read_transfer_log(log_bytes, list.size());
   std::vector<BatchEntry> remaining;
@@ -158,13 +160,15 @@ void settle_with_log(FileArea& area, const std::string& log_bytes, Settlement& s
     const BatchEntry& entry = list[i];
     const LoggedFile& line = log.files[i];
     if (line.sent) {
-      terminal::boxed_title(
-          board, " " + entry.name() + " - " + board::ZeroPad(line.cps, 4) + " cps ", 7, 6, 2);
+      terminal::boxed_title(board,
+                            " " + entry.name() + " - " + board::ZeroPad(line.cps, 4) + " cps ", 7,
+                            6, terminal::BoxStyle::kMiddle);
       s.activity += "\r" + colour(5) + entry.name() + " -" + board::signed_form(line.cps) +
                     " cps." + colour(0);
       charge(area, entry, s.charged_cost);
     } else {
-      terminal::boxed_title(board, " " + entry.name() + " - Aborted! ", 7, 6, 2);
+      terminal::boxed_title(board, " " + entry.name() + " - Aborted! ", 7, 6,
+                            terminal::BoxStyle::kMiddle);
       s.activity +=
           "\r" + colour(8) + "_Aborted file_ -> " + board::rtrim(entry.name()) + colour(0);
       s.auto_logoff = false;
@@ -181,16 +185,18 @@ void settle_with_log(FileArea& area, const std::string& log_bytes, Settlement& s
     settle_blind(area, blind);
     s.activity += blind.activity;
     s.charged_cost = s.charged_cost || blind.charged_cost;
-    terminal::boxed_title(board, " (All files transfered!) ", 7, 6, 3);
+    terminal::boxed_title(board, " (All files transfered!) ", 7, 6,
+                          terminal::BoxStyle::kMiddleAndBottom);
     return;
   }
   if (!list.empty()) {
     terminal::boxed_title(
         board,
         " " + board::ZeroPad(static_cast<int64_t>(list.size()), 2) + " files still remain!! ", 7, 6,
-        3);
+        terminal::BoxStyle::kMiddleAndBottom);
   } else {
-    terminal::boxed_title(board, " (All files transfered!) ", 7, 6, 3);
+    terminal::boxed_title(board, " (All files transfered!) ", 7, 6,
+                          terminal::BoxStyle::kMiddleAndBottom);
   }
 }
 
@@ -205,8 +211,10 @@ void transfer(FileArea& area) {
   platform::DosFileSystem& dos = board.pc.dos();
   const bool limited = board.user.security_level < 90;
   if (limited && board::TimeLeft(board) < total_seconds(board)) {
-    terminal::boxed_title(board, "You do not have enough time to  batch download all of", 4, 0, 0);
-    terminal::boxed_title(board, "those files.  Remove some of the files from the list.", 4, 0, 0);
+    terminal::boxed_title(board, "You do not have enough time to  batch download all of", 4, 0,
+                          terminal::BoxStyle::kWhole);
+    terminal::boxed_title(board, "those files.  Remove some of the files from the list.", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   if (!board.call.remote()) {
@@ -221,8 +229,8 @@ void transfer(FileArea& area) {
     lines += entry.path + "\r\n";
   dos.write_file_atomically(list_file, lines);
   Settlement s;
-  s.auto_logoff =
-      terminal::ask_yes_no(board, "Log off automatically after batch download?", 0) != 0;
+  s.auto_logoff = terminal::ask_yes_no(board, "Log off automatically after batch download?",
+                                       terminal::Answer::kNo);
   dos.delete_if_present(log_file);
   const std::string ran = choose_download_protocol(board, "@");
   dos.delete_if_present(list_file);
@@ -240,15 +248,15 @@ void transfer(FileArea& area) {
     // No log and a failed transfer: nothing can be taken as sent.
     s.activity = "\r" + colour(4) + "Batch transfer failed: nothing sent, list kept." + colour(0);
     s.auto_logoff = false;
-    terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0, 0);
+    terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0,
+                          terminal::BoxStyle::kWhole);
   } else {
     settle_blind(area, s);
   }
   board.activity.append(s.activity + colour(0));
   if (s.auto_logoff) {
     board.activity.append("\r" + colour(5) + "Auto-logoff after batch download.." + colour(0));
-    board.user.hack_count = 3;
-    board.call.call_ending = -1;
+    board.call.end_call(board::CallEnd::kLoggedOff);
   } else if (s.charged_cost) {
     terminal::centred_line(
         board, " You now have" + board::signed_form(board.user.file_points) + " file points. ", 8);
@@ -288,11 +296,13 @@ bool add_to_batch(FileArea& area, int16_t record, int32_t size) {
     return false;
   }
   if (list.size() >= board::FileSectionState::kBatchLimit) {
-    terminal::boxed_title(board, "You have too many files in the batch-list!", 4, 0, 0);
+    terminal::boxed_title(board, "You have too many files in the batch-list!", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return false;
   }
   list.push_back(entry);
-  terminal::boxed_title(board, "That file has been added to the batch-list!", 1, 0, 0);
+  terminal::boxed_title(board, "That file has been added to the batch-list!", 1, 0,
+                        terminal::BoxStyle::kWhole);
   return true;
 }
 
@@ -313,7 +323,8 @@ void drop_batch_directory(board::Board& board, int16_t directory) {
 void batch_download(FileArea& area) {
   board::Board& board = area.board;
   if (entries(board).empty()) {
-    terminal::boxed_title(board, "The batch download list is empty!", 4, 0, 0);
+    terminal::boxed_title(board, "The batch download list is empty!", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   const int16_t start = area.current;
@@ -322,10 +333,10 @@ void batch_download(FileArea& area) {
     new_line(board);
     print_text(board, colour(3) +
                           "(D)ownload, (C)lear, (K)ill entry, (Q)uit, (?)/List:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key) || key == "Q") break;
     if (key == "C") {
-      if (terminal::ask_yes_no(board, "Clear batch list?  Are you sure?", 0) != 0) {
+      if (terminal::ask_yes_no(board, "Clear batch list?  Are you sure?", terminal::Answer::kNo)) {
         clear_batch(board);
         break;
       }
@@ -334,13 +345,14 @@ void batch_download(FileArea& area) {
       print_text(board, colour(5) + "Enter file number to remove: [1/" +
                             std::to_string(entries(board).size()) + "], [Q=None]:" + colour(0) +
                             " ");
-      const std::string answer = terminal::get_key(board, terminal::kKeyNumbered);
+      const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
       new_line(board);
       if (!answer.empty() && answer[0] >= '1' && answer[0] <= '9') {
         const size_t n = static_cast<size_t>(std::stoi(answer));
         if (n <= entries(board).size() &&
-            terminal::ask_yes_no(
-                board, "Remove " + board::rtrim(entries(board)[n - 1].name()) + "?", 0) != 0) {
+            terminal::ask_yes_no(board,
+                                 "Remove " + board::rtrim(entries(board)[n - 1].name()) + "?",
+                                 terminal::Answer::kNo)) {
           remove_batch_entry(board, n);
           print_line(board, colour(1) + "It's gone!" + colour(0));
         }

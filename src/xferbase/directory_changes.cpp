@@ -12,6 +12,7 @@
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "xferbase/batch.h"
 #include "xferbase/directory_utility.h"
 #include "xferbase/file_area.h"
@@ -60,7 +61,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     print_line(board, "Enter filespec of files to add, or press " + colour(7) + "[return]" +
                           colour(0) + " to add all residing");
     print_line(board, "files to this directory.");
-    const std::string answer = terminal::field_input(board, 12, 0, "");
+    const std::string answer = terminal::field_input(board, {.max_length = 12});
     if (terminal::is_abort(answer)) return false;
     if (answer.size() >= 2 && answer.find_first_of("\\/:") == std::string::npos) spec = answer;
   }
@@ -80,7 +81,8 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
       continue;
     }
     if (!announced) {
-      terminal::boxed_title(board, "Files found on --> " + area.dir.name.trimmed(), 4, 0, 0);
+      terminal::boxed_title(board, "Files found on --> " + area.dir.name.trimmed(), 4, 0,
+                            terminal::BoxStyle::kWhole);
       announced = true;
     }
     new_line(board);
@@ -91,7 +93,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     for (;;) {
       print_text(board, colour(2) + "Add this file to the list? " + colour(7) + "[Y/n/q]" +
                             colour(0) + ": ");
-      key = terminal::get_key(board, terminal::kKeyHotLine);
+      key = terminal::get_key(board, terminal::KeyMode::kHotLine);
       if (terminal::is_abort(key)) return false;
       if (key == "Y" || key == "\r" || key == "N" || key == "Q") break;
     }
@@ -102,7 +104,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     enter_description(area, area.file, false);
     if (area.file.description.trimmed().empty()) continue;
     area.file.long_description = "*-*";
-    if (terminal::ask_yes_no(board, "Enter a more detailed description?", 0) != 0) {
+    if (terminal::ask_yes_no(board, "Enter a more detailed description?", terminal::Answer::kNo)) {
       enter_long_description(board, area.file);
     }
     (void)append_file(area, false);
@@ -118,7 +120,7 @@ void add_files(Utility& u) {
   FileArea& area = u.area;
   board::Board& board = area.board;
   write_directory(area, u.current, u.dir);
-  if (terminal::ask_yes_no(board, "Add files to ALL directories?", 0) != 0) {
+  if (terminal::ask_yes_no(board, "Add files to ALL directories?", terminal::Answer::kNo)) {
     for (int16_t n = 1; n <= board.counters.directory_count; ++n) {
       open_file_list(area, n);
       if (!add_files_from_disk(area, n == 1)) break;
@@ -137,15 +139,18 @@ void delete_directory(Utility& u) {
   int16_t& count = board.counters.directory_count;
   if (u.current == kSysopDirectory) {
     terminal::boxed_title(board, "Can not delete: directory #1 MUST be your sysop directory..", 4,
-                          0, 0);
+                          0, terminal::BoxStyle::kWhole);
     return;
   }
   if (count <= 2) {
-    terminal::boxed_title(board, "You must have at least two directories..", 4, 0, 0);
+    terminal::boxed_title(board, "You must have at least two directories..", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
-  if (terminal::ask_yes_no(board, "Remove this directory from the directory list?", 0) == 0 ||
-      terminal::ask_yes_no(board, "ARE YOU SURE?   Remove this file area/section?", 0) == 0) {
+  if (!terminal::ask_yes_no(board, "Remove this directory from the directory list?",
+                            terminal::Answer::kNo) ||
+      !terminal::ask_yes_no(board, "ARE YOU SURE?   Remove this file area/section?",
+                            terminal::Answer::kNo)) {
     return;
   }
   const std::string location = board::lcase(u.dir.location.trimmed());
@@ -171,18 +176,21 @@ void delete_directory(Utility& u) {
     if (board.file_section.chosen > 1) --board.file_section.chosen;
   }
   u.dir = read_directory(area, u.current);
-  terminal::boxed_title(board, "That file directory's record has been DELETED..!", 5, 0, 0);
+  terminal::boxed_title(board, "That file directory's record has been DELETED..!", 5, 0,
+                        terminal::BoxStyle::kWhole);
   clear_batch(board);
 
   if (same_place(location, board.config.file_directory)) return;
-  if (terminal::ask_yes_no(board, "KILL the directory AND files of " + location + "?", 0) == 0 ||
-      terminal::ask_yes_no(board, "Are you sure??  KILL files & Dir?", 0) == 0) {
+  if (!terminal::ask_yes_no(board, "KILL the directory AND files of " + location + "?",
+                            terminal::Answer::kNo) ||
+      !terminal::ask_yes_no(board, "Are you sure??  KILL files & Dir?", terminal::Answer::kNo)) {
     return;
   }
   // Another directory keeping its files in the same place keeps them.
   for (const DirRecord& d : dirs) {
     if (same_place(d.location.trimmed(), location)) {
-      terminal::boxed_title(board, "Another directory keeps its files there: they stay.", 4, 0, 0);
+      terminal::boxed_title(board, "Another directory keeps its files there: they stay.", 4, 0,
+                            terminal::BoxStyle::kWhole);
       return;
     }
   }
@@ -203,16 +211,19 @@ void delete_directory(Utility& u) {
   }
   print_line(board, "Done!");
   if (dos.make_or_remove_directory(location.substr(0, location.size() - 1), 0) != 0) {
-    terminal::boxed_title(board, "I couldnt delete the directory.  It may be locked.", 4, 0, 0);
+    terminal::boxed_title(board, "I couldnt delete the directory.  It may be locked.", 4, 0,
+                          terminal::BoxStyle::kWhole);
   } else {
-    terminal::boxed_title(board, "Directory: [ " + location + " ] is gone.", 4, 0, 0);
+    terminal::boxed_title(board, "Directory: [ " + location + " ] is gone.", 4, 0,
+                          terminal::BoxStyle::kWhole);
   }
 }
 
 void insert_directory(Utility& u) {
   FileArea& area = u.area;
   board::Board& board = area.board;
-  if (terminal::ask_yes_no(board, "Insert a directory AFTER this one?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board, "Insert a directory AFTER this one?", terminal::Answer::kNo))
+    return;
   write_directory(area, u.current, u.dir);
   std::vector<DirRecord> dirs = all_directories(area);
   const int16_t after = u.current;
@@ -235,8 +246,10 @@ void insert_directory(Utility& u) {
       .open(list_path(board, fresh), platform::OpenMode::kRandom,
             static_cast<int>(FileRecord::kSize))
       .close();
-  terminal::boxed_title(board, board::ResponseText(board, 192), 1, 0, 1);
-  terminal::boxed_title(board, board::ResponseText(board, 193), 1, 0, 3);
+  terminal::boxed_title(board, board::ResponseText(board, 192), 1, 0,
+                        terminal::BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(board, board::ResponseText(board, 193), 1, 0,
+                        terminal::BoxStyle::kMiddleAndBottom);
   clear_batch(board);
 }
 
@@ -244,13 +257,14 @@ void sort_directories(Utility& u) {
   FileArea& area = u.area;
   board::Board& board = area.board;
   write_directory(area, u.current, u.dir);
-  const bool all = terminal::ask_yes_no(board, "Do you want to sort all file directories?", 0) != 0;
+  const bool all = terminal::ask_yes_no(board, "Do you want to sort all file directories?",
+                                        terminal::Answer::kNo);
   std::string key;
   for (;;) {
     if (board.call.ending()) return;
     new_line(board);
     print_text(board, colour(3) + "Sort by (N)ame, (D)ate/time, or (Q)uit:" + colour(0) + " ");
-    key = terminal::get_key(board, terminal::kKeyHotLine);
+    key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key) || key == "Q") return;
     if (key == "N" || key == "D") break;
   }

@@ -17,6 +17,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 #include "xferbase/directory_changes.h"
 #include "xferbase/file_area.h"
 #include "xferbase/file_section.h"
@@ -83,7 +84,7 @@ void edit_name(Utility& u) {
   board::Board& board = u.area.board;
   no_change_line(board);
   print_line(board, "Enter a new name for this directory.");
-  const std::string answer = terminal::field_input(board, 35, 1, "");
+  const std::string answer = terminal::field_input(board, {.max_length = 35, .keep_case = true});
   if (!terminal::is_abort(answer) && answer.size() > 2) u.dir.name = answer;
 }
 
@@ -92,8 +93,8 @@ void edit_title(Utility& u) {
   no_change_line(board);
   print_line(board, "Enter a new TITLE/RECORD name for this directory.  (" + colour(9) +
                         " NO PATHNAMES! " + colour(0) + ")");
-  const std::string answer =
-      terminal::field_input(board, 12, 0, board::lcase(u.dir.title_file.trimmed()));
+  const std::string answer = terminal::field_input(
+      board, {.max_length = 12, .initial_text = board::lcase(u.dir.title_file.trimmed())});
   if (terminal::is_abort(answer) || answer.size() <= 2 ||
       board::ucase(answer) == board::ucase(u.dir.title_file.trimmed())) {
     return;
@@ -102,15 +103,16 @@ void edit_title(Utility& u) {
   // its own (a device, say) is refused.
   if (!platform::dos_name::is_valid_83(answer) || platform::dos_name::is_device(answer) ||
       answer.find_first_of("\\/:") != std::string::npos) {
-    terminal::boxed_title(board, "That is not a file name!", 4, 0, 0);
+    terminal::boxed_title(board, "That is not a file name!", 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
-  if (terminal::ask_yes_no(board, "-->  [" + board::lcase(answer) + "]? Is this OK?", 0) == 0)
+  if (!terminal::ask_yes_no(board, "-->  [" + board::lcase(answer) + "]? Is this OK?",
+                            terminal::Answer::kNo))
     return;
   platform::DosFileSystem& dos = board.pc.dos();
   const std::string new_path = board.config.file_directory + answer;
   if (dos.file_size(new_path) != 0) {
-    terminal::boxed_title(board, "That filename already exists!", 4, 0, 0);
+    terminal::boxed_title(board, "That filename already exists!", 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
   const std::string old_path = list_path(board, u.dir);
@@ -124,21 +126,24 @@ void edit_location(Utility& u) {
   no_change_line(board);
   print_line(board, "Enter a new LOCATION for this directory.  (" + colour(8) +
                         " FULL pathnames! " + colour(0) + ")");
-  std::string answer = terminal::field_input(board, 30, 0, board::lcase(u.dir.location.trimmed()));
+  std::string answer = terminal::field_input(
+      board, {.max_length = 30, .initial_text = board::lcase(u.dir.location.trimmed())});
   if (terminal::is_abort(answer) || answer.size() < 2 || answer[1] != ':' ||
       board::ucase(answer) == board::ucase(u.dir.location.trimmed())) {
     return;
   }
   if (answer.back() != '\\') answer += '\\';
   if (answer.size() > 30) return;
-  if (terminal::ask_yes_no(board, "Is this directory location CORRECT?", 1) == 0) return;
-  if (terminal::ask_yes_no(board, "Should I create new file DIRectory?", 0) != 0) {
+  if (!terminal::ask_yes_no(board, "Is this directory location CORRECT?", terminal::Answer::kYes))
+    return;
+  if (terminal::ask_yes_no(board, "Should I create new file DIRectory?", terminal::Answer::kNo)) {
     const std::string path = answer.substr(0, answer.size() - 1);
     if (board.pc.dos().make_or_remove_directory(path, 1) != 0) {
       terminal::boxed_title(board, "I could not create this directory! (May already exist)", 7, 4,
-                            0);
+                            terminal::BoxStyle::kWhole);
     } else {
-      terminal::boxed_title(board, "Dir created --> [ " + path + " ]!", 7, 4, 0);
+      terminal::boxed_title(board, "Dir created --> [ " + path + " ]!", 7, 4,
+                            terminal::BoxStyle::kWhole);
     }
   }
   u.dir.location = answer;
@@ -149,7 +154,7 @@ std::optional<int16_t> ask_level(Utility& u, int first, int last, bool zero_allo
   board::Board& board = u.area.board;
   no_change_line(board);
   terminal::show_response_range(board, first, last);
-  const std::string answer = terminal::field_input(board, 2, 0, "");
+  const std::string answer = terminal::field_input(board, {.max_length = 2});
   if (terminal::is_abort(answer)) return std::nullopt;
   const int32_t n = number_of(answer);
   if (all_digits(answer) && n != 0) return static_cast<int16_t>(n);
@@ -161,7 +166,7 @@ void edit_max_files(Utility& u) {
   board::Board& board = u.area.board;
   no_change_line(board);
   print_line(board, "Enter the maximum number of files you want for this directory.  [5-500]");
-  const std::string answer = terminal::field_input(board, 3, 0, "");
+  const std::string answer = terminal::field_input(board, {.max_length = 3});
   const int32_t n = number_of(answer);
   if (all_digits(answer) && n >= 5 && n <= 500) u.dir.max_files = static_cast<int16_t>(n);
 }
@@ -176,7 +181,7 @@ void edit_forwarding(Utility& u) {
   no_change_line(board);
   while (!board.call.ending()) {
     print_line(board, "Enter the forwarding directory for new uploads.. <*>=List");
-    const std::string answer = terminal::field_input(board, 2, 0, "");
+    const std::string answer = terminal::field_input(board, {.max_length = 2});
     if (terminal::is_abort(answer) || answer.empty() || answer == "Q") return;
     if (answer == "?" || answer == "*") {
       directory_table(u);
@@ -200,7 +205,7 @@ void edit_restriction(Utility& u) {
                         "No restriction character." + colour(0));
   new_line(board);
   print_line(board, "Enter a new restriction character for this directory.");
-  const std::string answer = terminal::field_input(board, 1, 0, "");
+  const std::string answer = terminal::field_input(board, {.max_length = 1});
   if (answer.empty()) {
     u.dir.restriction = " ";
   } else if (!terminal::is_abort(answer) && static_cast<unsigned char>(answer[0]) > 27) {
@@ -250,12 +255,12 @@ void global_settings(board::Board& board) {
     new_line(board);
     print_text(board,
                colour(7) + " I U T A ? " + colour(8) + " Q " + colour(0) + "  Enter command: ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key) || key == "Q") return;
     if (key == "I") {
       new_line(board);
       terminal::show_response_range(board, 247, 249);
-      const std::string answer = terminal::field_input(board, 4, 0, "");
+      const std::string answer = terminal::field_input(board, {.max_length = 4});
       const int32_t n = number_of(answer);
       if (all_digits(answer) && (n > 0 || answer.find('0') != std::string::npos)) {
         c.new_user_points = static_cast<int16_t>(n);
@@ -269,7 +274,7 @@ void global_settings(board::Board& board) {
       } else {
         terminal::show_response_range(board, 253, 255);
       }
-      const std::string answer = terminal::field_input(board, 3, 0, "");
+      const std::string answer = terminal::field_input(board, {.max_length = 3});
       if (const auto value = factor_of(answer); value && !terminal::is_abort(answer)) {
         (key == "U" ? c.uploader_credit_factor : c.upload_time_credit_factor) = *value;
         board::save_counters(board);
@@ -280,7 +285,8 @@ void global_settings(board::Board& board) {
       terminal::show_response_range(board, 51, 61, lines);
       terminal::show_response_range(board, 261, 266, lines);
       c.file_points_shown =
-          terminal::ask_yes_no(board, "Do you want users to see filepoints in listings?", 0) != 0
+          terminal::ask_yes_no(board, "Do you want users to see filepoints in listings?",
+                               terminal::Answer::kNo)
               ? 1
               : 0;
       board::save_counters(board);
@@ -340,7 +346,7 @@ void directory_utility(FileArea& area) {
     print_line(board, colour(1) + "Current dir  -->  " + u.dir.name.trimmed() + "  \xC4  (#" +
                           std::to_string(u.current) + ")");
     print_text(board, colour(4) + "Enter command. (Q=Quit),(?):" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
     new_line(board);
     if (terminal::is_abort(key) || key == "Q") break;
     if (all_digits(key)) {
@@ -430,7 +436,7 @@ void directory_utility(FileArea& area) {
 }
 
 void directory_maintenance(board::Board& board) {
-  (void)file_section(board, FileSectionMode::kMaintenance);
+  (void)file_section(board, board::SectionVisit::kMaintenance);
 }
 
 }  // namespace tw::xferbase

@@ -17,6 +17,7 @@
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 #include "xferbase/batch.h"
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
@@ -63,7 +64,7 @@ Next move_on(board::Board& board) {
     new_line(board);
     print_text(board, colour(3) + "Press " + colour(7) + "[return]" + colour(3) + " to move on, " +
                           colour(7) + "[Q]" + colour(3) + "=Quit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key) || key == "Q") return Next::kQuit;
     if (key == "\r" || key == " ") return Next::kNextMatch;
   }
@@ -114,7 +115,8 @@ void download_now(FileArea& area, int16_t record, const Figures& f, bool& done) 
   }
   board::WaitSeconds(board.pc, 1);
   if (last_exit_status(board) != 0) {
-    terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0, 0);
+    terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0,
+                          terminal::BoxStyle::kWhole);
     board.activity.append("\r" + colour(4) + "D/L transfer abort on file: " + name + colour(0));
     return;
   }
@@ -124,11 +126,13 @@ void download_now(FileArea& area, int16_t record, const Figures& f, bool& done) 
   user.file_points = std::max<int32_t>(0, user.file_points - f.cost);
   board.activity.append("\r" + colour(1) + "Download: " + name + colour(0));
   if (f.cost != 0) {
-    terminal::boxed_title(board, "Download has been completed!!", 1, 0, 1);
-    terminal::boxed_title(
-        board, "You have  " + board::ZeroPad(user.file_points, 5) + "  file points.", 1, 0, 3);
+    terminal::boxed_title(board, "Download has been completed!!", 1, 0,
+                          terminal::BoxStyle::kTopAndMiddle);
+    terminal::boxed_title(board,
+                          "You have  " + board::ZeroPad(user.file_points, 5) + "  file points.", 1,
+                          0, terminal::BoxStyle::kMiddleAndBottom);
   } else {
-    terminal::boxed_title(board, "Download has been completed!", 1, 0, 0);
+    terminal::boxed_title(board, "Download has been completed!", 1, 0, terminal::BoxStyle::kWhole);
   }
   // The record as it stands now, so a change made meanwhile is kept.
   FileRecord stored = read_file_record(area, record);
@@ -151,7 +155,7 @@ Next download_menu(FileArea& area, int16_t record, const Figures& f) {
                             " file points." + colour(0));
     }
     print_text(board, colour(7) + " A B D P V Q " + colour(9) + " ? " + colour(0) + "  Download: ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key)) return Next::kQuit;
     const char k = key.size() == 1 ? key[0] : '\0';
     switch (k) {
@@ -196,7 +200,7 @@ Next view_menu(FileArea& area) {
     if (board.call.ending()) return Next::kQuit;
     new_line(board);
     print_text(board, colour(3) + "(V)iew archive, (N)ext, (Q)uit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key) || key == "Q") return Next::kQuit;
     if (key == "V") {
       view_archive(board, file_path(area.dir, area.file));
@@ -273,7 +277,8 @@ bool search(FileArea& area, SelectMode mode, std::string pattern) {
     }
     if (!found_any && !system_wide) {
       print_line(board, colour(1) + "That file was not found on this directory.." + colour(0));
-      if (terminal::ask_yes_no(board, "Search entire system??", 0) == 0) return false;
+      if (!terminal::ask_yes_no(board, "Search entire system??", terminal::Answer::kNo))
+        return false;
       new_line(board);
       print_text(board, "Please wait .. ");
       system_wide = true;
@@ -286,7 +291,8 @@ bool search(FileArea& area, SelectMode mode, std::string pattern) {
   }
   if (system_wide && !found_any) {
     print_line(board, "Failed!");
-    terminal::boxed_title(board, "No matching files were found anywhere!", 4, 0, 0);
+    terminal::boxed_title(board, "No matching files were found anywhere!", 4, 0,
+                          terminal::BoxStyle::kWhole);
   }
   if (system_wide && area.current != start && start != 0) open_file_list(area, start);
   return prompt_again;
@@ -303,7 +309,7 @@ void select_files(FileArea& area, SelectMode mode) {
                           colour(4) + "number" + colour(0) + " of the file(s).");
     const bool batch = !board.file_section.batch.empty();
     if (batch) print_line(board, "  (Or type \"BATCH\" to launch batch download.)");
-    const std::string typed = terminal::field_input(board, 12, 0, "");
+    const std::string typed = terminal::field_input(board, {.max_length = 12});
     if (terminal::is_abort(typed)) return;
     const std::string answer = clean_wildcards(board::lcase(typed));
     if (batch && answer.find("batch") != std::string::npos) {

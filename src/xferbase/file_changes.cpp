@@ -12,6 +12,7 @@
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 #include "xferbase/batch.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
@@ -64,7 +65,7 @@ void new_name(FileArea& area, int16_t record, int32_t size) {
       catalog.size_of(read_directory(area, forward).location.trimmed(), name) != 0) {
     return;
   }
-  if (terminal::ask_yes_no(board, "Is this OK?", 1) == 0) return;
+  if (!terminal::ask_yes_no(board, "Is this OK?", terminal::Answer::kYes)) return;
   const std::string old_path = file_path(area.dir, area.file);
   if (size != 0 && !old_path.empty()) board.pc.dos().rename(old_path, location + name);
   drop_batch_directory(board, area.current);
@@ -83,7 +84,7 @@ void security_level(FileArea& area) {
                         " = no change.");
   new_line(board);
   print_text(board, "Enter sec level [0-99]: ");
-  const std::string answer = terminal::get_key(board, terminal::kKeyNumbered);
+  const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
   const int n = value_of(answer);
   if (!terminal::is_abort(answer) && (n != 0 || has_zero(answer))) {
     area.file.required_level = static_cast<int16_t>(n);
@@ -97,15 +98,18 @@ void security_level(FileArea& area) {
 bool delete_file(FileArea& area, int16_t record, int32_t size) {
   board::Board& board = area.board;
   if (!may_delete(board)) {
-    terminal::boxed_title(board, "Sorry, only the sysop can delete that file..", 4, 0, 0);
+    terminal::boxed_title(board, "Sorry, only the sysop can delete that file..", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return false;
   }
-  if (terminal::ask_yes_no(board, "Remove this file from the download list?", 0) == 0) return false;
+  if (!terminal::ask_yes_no(board, "Remove this file from the download list?",
+                            terminal::Answer::kNo))
+    return false;
   const std::string path = file_path(area.dir, area.file);
   if (size != 0 && !path.empty()) {
     const bool remove =
-        !is_sysop(board) ||
-        terminal::ask_yes_no(board, "Remove the  ACTUAL  FILE  from this dir?", 0) != 0;
+        !is_sysop(board) || terminal::ask_yes_no(board, "Remove the  ACTUAL  FILE  from this dir?",
+                                                 terminal::Answer::kNo);
     if (remove) board.pc.dos().delete_if_present(path);
   }
   drop_batch_directory(board, area.current);
@@ -135,13 +139,14 @@ bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
     return false;
   };
   if (listed || on_disk) {
-    terminal::boxed_title(board, "The file is already in that directory!", 7, 4, 0);
+    terminal::boxed_title(board, "The file is already in that directory!", 7, 4,
+                          terminal::BoxStyle::kWhole);
     return back();
   }
   if (area.dir.file_count >= area.dir.max_files) {
     terminal::boxed_title(
         board, "That directory is FULL!  (Max=" + std::to_string(area.dir.max_files) + " files)", 7,
-        4, 0);
+        4, terminal::BoxStyle::kWhole);
     return back();
   }
   const bool other_drive =
@@ -154,7 +159,7 @@ bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
       terminal::boxed_title(board,
                             "Insufficient space on drive [" + new_location.substr(0, 2) +
                                 "] for that file! [Aborted!]",
-                            7, 4, 0);
+                            7, 4, terminal::BoxStyle::kWhole);
       return back();
     }
     new_line(board);
@@ -195,7 +200,8 @@ bool move_file(FileArea& area, int16_t record, int32_t size) {
   board::Board& board = area.board;
   if (!is_sysop(board)) {
     if (size != 0) {
-      terminal::boxed_title(board, "Sorry, only the sysop can move that file.", 4, 0, 0);
+      terminal::boxed_title(board, "Sorry, only the sysop can move that file.", 4, 0,
+                            terminal::BoxStyle::kWhole);
     } else {
       new_line(board);
       print_line(board, colour(5) + "That file does not exist..!" + colour(0));
@@ -207,7 +213,7 @@ bool move_file(FileArea& area, int16_t record, int32_t size) {
     new_line(board);
     print_text(board,
                "Enter directory to move to, [1-" + std::to_string(count) + "], (*)=List, (Q)uit: ");
-    const std::string answer = terminal::get_key(board, terminal::kKeyNumbered);
+    const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
     new_line(board);
     if (terminal::is_abort(answer) || answer == "Q") return false;
     if (answer == "?" || answer == "*") {
@@ -221,7 +227,9 @@ bool move_file(FileArea& area, int16_t record, int32_t size) {
       continue;
     }
     const DirRecord target = read_directory(area, static_cast<int16_t>(n));
-    if (terminal::ask_yes_no(board, "Move to " + target.name.trimmed() + "?", 0) == 0) continue;
+    if (!terminal::ask_yes_no(board, "Move to " + target.name.trimmed() + "?",
+                              terminal::Answer::kNo))
+      continue;
     if (move_to(area, record, size, static_cast<int16_t>(n))) return true;
   }
   return false;
@@ -230,12 +238,13 @@ bool move_file(FileArea& area, int16_t record, int32_t size) {
 void price(FileArea& area) {
   board::Board& board = area.board;
   if (!is_sysop(board)) {
-    terminal::boxed_title(board, "Sorry, only the sysop can assign custom file-points.", 4, 0, 0);
+    terminal::boxed_title(board, "Sorry, only the sysop can assign custom file-points.", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   terminal::show_response_range(board, 256, 261);
   print_text(board, "Enter file points [0-99], [A]: ");
-  const std::string answer = terminal::get_key(board, terminal::kKeyNumbered);
+  const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
   const int n = value_of(answer);
   if (terminal::is_abort(answer)) {
     new_line(board);
@@ -261,7 +270,7 @@ AfterChange not_yours(board::Board& board) {
     new_line(board);
     print_text(board, colour(3) + "Press " + colour(7) + "[return]" + colour(3) + " to move on, " +
                           colour(7) + "[Q]" + colour(3) + "=Quit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key) || key == "Q") return AfterChange::kQuit;
     if (key == "\r" || key == " ") return AfterChange::kNext;
   }
@@ -288,7 +297,7 @@ AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
     print_text(board, colour(7) + " S L N " + (may_delete(board) ? "K " : "") + "A V " +
                           (board.user.security_level > 97 ? "M P " : "") + colour(9) + " ? " +
                           colour(0) + " (Q)uit, Command: ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key)) return AfterChange::kQuit;
     const char k = key.size() == 1 ? key[0] : '\0';
     switch (k) {
@@ -341,15 +350,17 @@ AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
 
 void file_statistics(board::Board& board) {
   const board::UserRecord& user = board.user;
-  terminal::boxed_title(board, "  -Your file statistics-  ", 7, 1, 1);
+  terminal::boxed_title(board, "  -Your file statistics-  ", 7, 1,
+                        terminal::BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, "# of files uploaded  : " + board::ZeroPad(user.uploads, 3), 7, 1,
-                        2);
+                        terminal::BoxStyle::kMiddle);
   terminal::boxed_title(board, "# of files downloaded: " + board::ZeroPad(user.downloads, 3), 7, 1,
-                        2);
-  terminal::boxed_title(
-      board, " " + board::ZeroPad(user.download_kbytes, 6) + " Total K downloaded", 7, 1, 2);
+                        terminal::BoxStyle::kMiddle);
+  terminal::boxed_title(board,
+                        " " + board::ZeroPad(user.download_kbytes, 6) + " Total K downloaded", 7, 1,
+                        terminal::BoxStyle::kMiddle);
   terminal::boxed_title(board, " " + board::ZeroPad(user.upload_kbytes, 6) + " Total K  uploaded ",
-                        7, 1, 3);
+                        7, 1, terminal::BoxStyle::kMiddleAndBottom);
   terminal::centred_line(
       board, " You have" + board::signed_form(user.file_points) + " file points remaining. ", 8);
 }

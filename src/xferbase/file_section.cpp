@@ -12,6 +12,8 @@
 #include "terminal/response_range.h"
 #include "terminal/text_display.h"
 #include "terminal/time_check.h"
+#include "terminal/titles.h"
+#include "users/sysop_password.h"
 #include "xferbase/batch.h"
 #include "xferbase/box_chars.h"
 #include "xferbase/directory_utility.h"
@@ -82,13 +84,16 @@ void choose_by_number(FileArea& area, int16_t number) {
 
 void adjust_listing(board::Board& board) {
   board.user.long_descriptions =
-      terminal::ask_yes_no(board, "Do you wish to see detailed descriptions?", 1) != 0 ? 1 : 0;
+      terminal::ask_yes_no(board, "Do you wish to see detailed descriptions?",
+                           terminal::Answer::kYes)
+          ? 1
+          : 0;
   if (!ansi(board)) return;
   while (!board.call.ending()) {
     new_line(board);
     print_text(board,
                colour(3) + "Choose listing mode [1-3]: (Q),(?)=List modes:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::kKeyHotLine);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (key == "1") {
       board.user.list_mode = 2;
     } else if (key == "2") {
@@ -112,14 +117,15 @@ void leave(FileArea& area) {
     new_line(board);
     print_line(board, colour(1) + "There are" + colour(0) + " " + std::to_string(waiting) +
                           " file(s) awaiting batch-download!");
-    if (terminal::ask_yes_no(board, "Execute batch download now?", 0) != 0) batch_download(area);
+    if (terminal::ask_yes_no(board, "Execute batch download now?", terminal::Answer::kNo))
+      batch_download(area);
   }
   close_file_list(area);
   area.directories.close();
 }
 
-// Returns true when the caller left the prompt; result 1 asks for the message base.
-bool dispatch(FileArea& area, const std::string& key, int16_t& result) {
+// Returns true when the caller left the prompt; next says where to.
+bool dispatch(FileArea& area, const std::string& key, board::NextSection& next) {
   board::Board& board = area.board;
   const auto say = [&](std::string_view completion) { print_line(board, completion); };
   if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
@@ -134,7 +140,7 @@ bool dispatch(FileArea& area, const std::string& key, int16_t& result) {
       return true;
     case 'M':
       say("essages");
-      result = 1;
+      next = board::NextSection::kMessageBase;
       return true;
     case '?':
       say("/Help");
@@ -142,11 +148,13 @@ bool dispatch(FileArea& area, const std::string& key, int16_t& result) {
       return false;
     case 'O':
       say("ff");
-      if (terminal::ask_yes_no(board, "Log off?", 0) != 0) board.call.call_ending = -1;
+      if (terminal::ask_yes_no(board, "Log off?", terminal::Answer::kNo)) {
+        board.call.end_call(board::CallEnd::kLoggedOff);
+      }
       return false;
     case '!':
       new_line(board);
-      if (board.sysop_gate && board.sysop_gate(board)) directory_utility(area);
+      if (users::sysop_password_check(board)) directory_utility(area);
       return false;
     case 'B':
       say("atch download");
@@ -245,35 +253,36 @@ bool choose_again(FileArea& area) {
   return true;
 }
 
-int16_t file_section(board::Board& board, FileSectionMode mode) {
+board::NextSection file_section(board::Board& board, board::SectionVisit visit) {
   FileArea area(board);
   load_directories(area);
   area.current = 0;
   if (!choose_again(area)) {
     if (board.counters.directory_count == 0) {
-      terminal::boxed_title(board, "There is no file section.", 4, 0, 0);
+      terminal::boxed_title(board, "There is no file section.", 4, 0, terminal::BoxStyle::kWhole);
     } else {
-      terminal::boxed_title(board, "You can not use the file section!", 4, 0, 0);
+      terminal::boxed_title(board, "You can not use the file section!", 4, 0,
+                            terminal::BoxStyle::kWhole);
     }
     area.directories.close();
-    return static_cast<int16_t>(mode);
+    return board::NextSection::kMainMenu;
   }
-  if (mode == FileSectionMode::kNewscan) {
+  if (visit == board::SectionVisit::kGlobalNewscan) {
     global_newscan(area);
     leave(area);
-    return static_cast<int16_t>(mode);
+    return board::NextSection::kMainMenu;
   }
-  if (mode == FileSectionMode::kMaintenance) {
+  if (visit == board::SectionVisit::kMaintenance) {
     directory_utility(area);
     leave(area);
-    return static_cast<int16_t>(mode);
+    return board::NextSection::kMainMenu;
   }
   if (board.user.expert != 0) {
     terminal::centred_line(board, " " + board.config.board_name + " File Transfer Section ", 7);
   } else {
     terminal::show_named_file(board, "XFERMENU");
   }
-  int16_t result = static_cast<int16_t>(mode);
+  board::NextSection next = board::NextSection::kMainMenu;
   while (!board.call.ending()) {
     if (terminal::time_check(board)) break;
     if (board.user.security_level < area.dir.download_level) {
@@ -282,13 +291,13 @@ int16_t file_section(board::Board& board, FileSectionMode mode) {
       board.file_section.chosen = visible;
     }
     prompt(area);
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
     if (terminal::is_abort(key)) continue;
     board.activity.append(key);
-    if (dispatch(area, key, result)) break;
+    if (dispatch(area, key, next)) break;
   }
   leave(area);
-  return result;
+  return next;
 }
 
 void show_directories(FileArea& area) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "board/sections.h"
+
 namespace tw::board {
 struct Board;
 }
@@ -12,15 +14,10 @@ namespace tw::xferbase {
 
 struct FileArea;
 
-enum class FileSectionMode : int16_t {
-  kVisit = 0,        // the file section's own prompt
-  kNewscan = 1,      // the global file newscan, then back
-  kMaintenance = 2,  // the sysop's directory utility, then back
-};
-
-// The entry of the main menu and the sysop module. Returns 1 when the caller asked for the
-// message base (M), else the mode given.
-int16_t file_section(board::Board& board, FileSectionMode mode);
+// The entry of the main menu and the sysop module: the caller's visit to the file section's
+// prompt, the global file newscan, or the sysop's directory utility. Returns where the caller
+// goes next: the message base after M at the prompt, otherwise back.
+[[nodiscard]] board::NextSection file_section(board::Board& board, board::SectionVisit visit);
 
 // The list of directories (command *); also offered when moving a file.
 void show_directories(FileArea& area);

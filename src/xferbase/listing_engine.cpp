@@ -171,7 +171,7 @@ class Engine {
                            colour(7) + " # B D K U V J Q " + colour(8) + " ? " + colour(0) + "  " +
                                colour(5) + "[return]" + colour(0) + "=More" +
                                (at_end ? ", " + colour(4) + "end" + colour(0) + ": " : ": "));
-      const std::string answer = terminal::get_line(board_, 3, 0, 1, terminal::kEchoPlain, "");
+      const std::string answer = terminal::get_line(board_, {.max_length = 3, .line_break = true});
       lines_ = 0;
       if (terminal::is_abort(answer)) return Step::kQuit;
       const int16_t count = area_.dir.file_count;

@@ -12,6 +12,7 @@
 #include "terminal/output.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/file_area.h"
@@ -68,7 +69,7 @@ void list_directory(FileArea& area) {
   board::Board& board = area.board;
   const int16_t count = area.dir.file_count;
   if (count <= 0) {
-    terminal::boxed_title(board, "This directory is empty!", 7, 5, 0);
+    terminal::boxed_title(board, "This directory is empty!", 7, 5, terminal::BoxStyle::kWhole);
     return;
   }
   if (ansi(board)) {
@@ -76,7 +77,7 @@ void list_directory(FileArea& area) {
                           area.dir.name.trimmed() + "  " + box::kH + box::kH + box::kDouble +
                               box::kDouble + box::kDouble + box::kDouble + " " +
                               std::to_string(count) + " files",
-                          7, 6, 0);
+                          7, 6, terminal::BoxStyle::kWhole);
   } else {
     new_line(board);
     print_line(board, "  Files range from [1-" + std::to_string(count) + "]");
@@ -84,7 +85,7 @@ void list_directory(FileArea& area) {
   new_line(board);
   print_text(board, "Enter " + colour(4) + "match letters" + colour(0) + " or " + colour(4) + "#" +
                         colour(0) + ", " + colour(7) + "[return]" + colour(0) + ": ");
-  const std::string typed = terminal::get_line(board, 12, 0, 1, terminal::kEchoPlain, "");
+  const std::string typed = terminal::get_line(board, {.max_length = 12, .line_break = true});
   if (terminal::is_abort(typed)) return;
   const std::string answer = clean_wildcards(board::lcase(typed));
   if (answer == "q") return;
@@ -107,11 +108,12 @@ void find_files(FileArea& area) {
              "Enter  match letters  in " + colour(4) + "short description" + colour(0) + " or");
   print_line(board,
              "in the " + colour(4) + "filename" + colour(0) + " itself, or type 'Q' to abort.");
-  const std::string typed = terminal::field_input(board, 25, 1, "");
+  const std::string typed = terminal::field_input(board, {.max_length = 25, .keep_case = true});
   if (terminal::is_abort(typed)) return;
   const std::string answer = board::lcase(typed);
   if (answer == "q" || answer.size() < 2) return;
-  terminal::boxed_title(board, "Looking for match letters:  [" + answer + "]", 7, 1, 0);
+  terminal::boxed_title(board, "Looking for match letters:  [" + answer + "]", 7, 1,
+                        terminal::BoxStyle::kWhole);
   const int16_t start = area.current;
   DiskCatalog catalog(board.pc.dos());
   bool found = false;
@@ -130,24 +132,24 @@ void find_files(FileArea& area) {
   });
   reopen_current(area, start);
   if (found) {
-    terminal::boxed_title(board, "File search complete!", 1, 0, 0);
+    terminal::boxed_title(board, "File search complete!", 1, 0, terminal::BoxStyle::kWhole);
   } else {
-    terminal::boxed_title(board, "Sorry, no dice!", 7, 5, 0);
+    terminal::boxed_title(board, "Sorry, no dice!", 7, 5, terminal::BoxStyle::kWhole);
   }
 }
 
 void newscan(FileArea& area) {
   board::Board& board = area.board;
-  if (terminal::ask_yes_no(board, "All directories?", 0) != 0) {
+  if (terminal::ask_yes_no(board, "All directories?", terminal::Answer::kNo)) {
     global_newscan(area);
     return;
   }
   if (area.dir.file_count <= 0) {
-    terminal::boxed_title(board, "There are no files here!", 7, 3, 0);
+    terminal::boxed_title(board, "There are no files here!", 7, 3, terminal::BoxStyle::kWhole);
     return;
   }
   if (board.call.file_mark >= area.dir.newest_serial) {
-    terminal::boxed_title(board, "There are no new files here!", 7, 3, 0);
+    terminal::boxed_title(board, "There are no new files here!", 7, 3, terminal::BoxStyle::kWhole);
     return;
   }
   DiskCatalog catalog(board.pc.dos());
@@ -198,7 +200,8 @@ void global_newscan(FileArea& area) {
     return lines >= 0;
   });
   if (!any) {
-    terminal::boxed_title(board, "There are no new files! [Anywhere]", 3, 0, 0);
+    terminal::boxed_title(board, "There are no new files! [Anywhere]", 3, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   if (ansi(board) && lines >= 0) {
@@ -213,7 +216,7 @@ void global_newscan(FileArea& area) {
     new_line(board);
     if (ansi(board)) terminal::tab_to(board, 25);
     print_text(board, colour(7) + "[return]" + colour(0) + " = Start, (Q), (#): ");
-    const std::string key = terminal::get_key(board, terminal::kKeyNumbered);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
     if (terminal::is_abort(key) || key == "Q") return;
     if (key == "\r") break;
     if (!key.empty() && key[0] >= '1' && key[0] <= '9') {
@@ -233,13 +236,15 @@ void global_newscan(FileArea& area) {
     return list_files(area, catalog, RowFilter::kNew, "", 1) != ListingEnd::kQuit;
   });
   if (board.call.ending()) return;
-  terminal::boxed_title(board, "File section newscan complete!", 3, 0, 0);
+  terminal::boxed_title(board, "File section newscan complete!", 3, 0, terminal::BoxStyle::kWhole);
   (void)choose_again(area);
 }
 
 void whole_system_list(FileArea& area) {
   board::Board& board = area.board;
-  if (terminal::ask_yes_no(board, "Compile and download list of ALL files?", 0) == 0) return;
+  if (!terminal::ask_yes_no(board, "Compile and download list of ALL files?",
+                            terminal::Answer::kNo))
+    return;
   new_line(board);
   print_text(board, "Please wait .. ");
   const std::string path = board.system_directory + "FILELIST.TXT";
@@ -271,7 +276,7 @@ void whole_system_list(FileArea& area) {
   if (total == 0) {
     dos.delete_if_present(path);
     reopen_current(area, start);
-    terminal::boxed_title(board, "There are no files here!", 4, 0, 0);
+    terminal::boxed_title(board, "There are no files here!", 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
   text += "\r\n" + rule + "\r\nThere are " + std::to_string(total) + " files total.\r\n";
@@ -283,7 +288,8 @@ void whole_system_list(FileArea& area) {
   if (!sent.empty()) {
     board::WaitSeconds(board.pc, 1);
     if (last_exit_status(board) != 0) {
-      terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0, 0);
+      terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0,
+                            terminal::BoxStyle::kWhole);
       board.activity.append("\r" + colour(4) + "Filelist download .. aborted" + colour(0));
     } else {
       board.activity.append("\r" + colour(5) + "Filelist downloaded!" + colour(0));

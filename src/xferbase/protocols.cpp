@@ -49,7 +49,7 @@ std::string ask_protocol(board::Board& board, Direction direction) {
     if (board.call.ending()) return {};
     new_line(board);
     print_text(board, colour(5) + "Choose protocol: [?/List]: " + colour(0));
-    const std::string key = terminal::get_key(board, terminal::kKeyHot);
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
     if (terminal::is_abort(key)) return {};
     const char k = key.empty() ? '\0' : key.front();
     switch (k) {

@@ -14,6 +14,7 @@
 #include "terminal/input_line.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "terminal/titles.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/file_area.h"
 #include "xferbase/protocols.h"
@@ -113,17 +114,17 @@ void credit_upload(FileArea& area, const std::string& name, int32_t size, int16_
                                    ? "File received & FORWARDED!  [Time granted : " + granted + "]"
                                    : "Your file was received! [Time compensation: " + granted + "]";
   if (rate > 0) {
-    terminal::boxed_title(board, received, 1, 0, 1);
+    terminal::boxed_title(board, received, 1, 0, terminal::BoxStyle::kTopAndMiddle);
     terminal::boxed_title(
         board,
         "   You've been given " + board::ZeroPad(points, 2) + " file points for that file.   ", 1,
-        0, 2);
+        0, terminal::BoxStyle::kMiddle);
     terminal::boxed_title(board,
                           "     You now have  " + board::ZeroPad(user.file_points, 5) +
                               "  file points remaining!     ",
-                          1, 0, 3);
+                          1, 0, terminal::BoxStyle::kMiddleAndBottom);
   } else {
-    terminal::boxed_title(board, received, 1, 0, 0);
+    terminal::boxed_title(board, received, 1, 0, terminal::BoxStyle::kWhole);
   }
 }
 
@@ -177,7 +178,7 @@ std::string ask_new_file_name(FileArea& area) {
   while (!board.call.ending()) {
     new_line(board);
     print_line(board, "Enter the filename in the form of FILENAME.EXT, (Q)uit");
-    const std::string typed = terminal::field_input(board, 12, 0, "");
+    const std::string typed = terminal::field_input(board, {.max_length = 12});
     if (terminal::is_abort(typed)) return {};
     std::string name = board::lcase(typed);
     if (name.empty() || name == "q") return {};
@@ -201,14 +202,14 @@ void enter_description(FileArea& area, FileRecord& file, bool offer_sysop_only) 
   while (!board.call.ending()) {
     new_line(board);
     print_line(board, "Enter a short description of the file.  Q/Quit");
-    answer = terminal::field_input(board, 47, 1, "");
+    answer = terminal::field_input(board, {.max_length = 47, .keep_case = true});
     if (terminal::is_abort(answer)) return;
     if (answer.size() > 2 && offer_sysop_only && area.current != kSysopDirectory) {
       for (bool asked = false; !asked && !board.call.ending();) {
         new_line(board);
         print_text(board, colour(2) + "Upload file?  (S)=Sysop only.  " + colour(7) + "[Y/n/s]" +
                               colour(0) + ": ");
-        const std::string key = terminal::get_key(board, terminal::kKeyHot);
+        const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
         asked = true;
         if (key == "\r") {
           print_line(board, "Yes");
@@ -242,7 +243,10 @@ void enter_long_description(board::Board& board, FileRecord& file) {
     for (int n = 1; n <= 4 && !board.call.ending();) {
       print_text(board, colour(5) + "[" + std::to_string(n) + "] " + colour(0));
       const std::string line = terminal::get_line(
-          board, 48, 1, 1, n < 4 ? terminal::kEchoWordWrap : terminal::kEchoPlain, "");
+          board, {.max_length = 48,
+                  .keep_case = true,
+                  .line_break = true,
+                  .echo = n < 4 ? terminal::Echo::kWordWrap : terminal::Echo::kPlain});
       if (terminal::is_abort(line)) continue;  // the same line again
       if (line.empty()) break;
       text += line + "\r";
@@ -251,7 +255,7 @@ void enter_long_description(board::Board& board, FileRecord& file) {
     }
     if (entered == 0) {
       text = "*-*";
-    } else if (terminal::ask_yes_no(board, "Is this correct?", 1) == 0) {
+    } else if (!terminal::ask_yes_no(board, "Is this correct?", terminal::Answer::kYes)) {
       text.clear();
     }
   }
@@ -263,11 +267,13 @@ void upload(FileArea& area) {
   platform::DosFileSystem& dos = board.pc.dos();
   const board::UserRecord& user = board.user;
   if (area.dir.file_count >= area.dir.max_files) {
-    terminal::boxed_title(board, "Sorry, this directory is full.", 7, 3, 0);
+    terminal::boxed_title(board, "Sorry, this directory is full.", 7, 3,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   if (user.security_level < area.dir.upload_level) {
-    terminal::boxed_title(board, "You can not upload a file to this directory.", 4, 0, 0);
+    terminal::boxed_title(board, "You can not upload a file to this directory.", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   const std::string location = area.dir.location.trimmed();
@@ -279,7 +285,8 @@ void upload(FileArea& area) {
                           colour(5) + " bytes." + colour(0));
     if (free < kLowSpace) {
       if (user.security_level < 90) {
-        terminal::boxed_title(board, "There is not enough disk space for uploads!", 7, 6, 0);
+        terminal::boxed_title(board, "There is not enough disk space for uploads!", 7, 6,
+                              terminal::BoxStyle::kWhole);
         return;
       }
       new_line(board);
@@ -302,7 +309,8 @@ void upload(FileArea& area) {
     print_text(board, "Searching for duplicates .. ");
     if (duplicate_anywhere(area, name, forward)) {
       print_line(board, "Found!");
-      terminal::boxed_title(board, "That program or file already exists.", 4, 0, 0);
+      terminal::boxed_title(board, "That program or file already exists.", 4, 0,
+                            terminal::BoxStyle::kWhole);
       board.activity.append("\r" + colour(4) + "TRIED TO U/L file that exists-->" + name +
                             colour(0));
       return;
@@ -320,7 +328,8 @@ void upload(FileArea& area) {
     }
     print_line(board, colour(1) + "File exists!           " + colour(5) + "File length: " +
                           colour(7) + "[" + std::to_string(size) + "]" + colour(5) + " bytes");
-    if (terminal::ask_yes_no(board, "Add this file to download list?", 1) == 0) return;
+    if (!terminal::ask_yes_no(board, "Add this file to download list?", terminal::Answer::kYes))
+      return;
     enter_description(area, file, false);
   } else {
     if (!board.call.remote()) {
@@ -330,13 +339,14 @@ void upload(FileArea& area) {
     enter_description(area, file, true);
     if (file.description.str().find(kSysopOnlyMarker) != std::string::npos &&
         catalog.size_of(read_directory(area, kSysopDirectory).location.trimmed(), name) != 0) {
-      terminal::boxed_title(board, "That file is already in the sysop directory.", 7, 1, 0);
+      terminal::boxed_title(board, "That file is already in the sysop directory.", 7, 1,
+                            terminal::BoxStyle::kWhole);
       return;
     }
   }
   if (board::rtrim(file.description.str()).size() <= 2 || board.call.ending()) return;
   file.long_description = "";
-  if (terminal::ask_yes_no(board, "Write more detailed description?", 0) != 0) {
+  if (terminal::ask_yes_no(board, "Write more detailed description?", terminal::Answer::kNo)) {
     enter_long_description(board, file);
   } else {
     file.long_description = "*-*";

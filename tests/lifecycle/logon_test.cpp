@@ -40,7 +40,7 @@ TEST_F(LogonTest, TheLogonScreenGreetsWithTheNewUserPolicy) {
                {"LETMEIN", "New user log-on requires password."}};
   for (const auto& c : cases) {
     board.counters.new_user_password = c.password;
-    board.call.call_ending = 0;
+    board.call.carry_on();
     Dialogue d = logon();
     ASSERT_TRUE(d.expect("Welcome to Tarnwick Test"));
     ASSERT_TRUE(d.expect(c.policy));
@@ -110,7 +110,8 @@ TEST_F(LogonTest, AWrongPasswordIsCountedOnTheAccountAndNeverRecorded) {
   EXPECT_EQ(activity().find("GUESSED"), std::string::npos);
   EXPECT_NE(activity().find("\r" + colour(4) + "LOGON: Wrong pw for JOHN SMITH" + colour(0)),
             std::string::npos);
-  EXPECT_EQ(board.user.hack_count, 3) << "the warning cleared the count; /O set the end code";
+  EXPECT_EQ(board.user.hack_count, 0) << "the warning cleared the count";
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kQuickLogoff);
 }
 
 TEST_F(LogonTest, ControlAndHighBytesFromTheLineNeverReachTheLog) {
@@ -137,7 +138,7 @@ TEST_F(LogonTest, TheSysopPeeksAtTheAccountWithScrollLock) {
   d.type("2\r");
   ASSERT_TRUE(d.expect("    Password: "));
   EXPECT_EQ(cells(1, 1, 24), " Name: JOHN SMITH (#2)  ");
-  EXPECT_EQ(board.user.hack_count, -1);
+  EXPECT_TRUE(board.call.peek_record);
   EXPECT_EQ(board.user.mail_sent, 0) << "nobody has logged on yet";
   EXPECT_EQ(board.user.ansi, 1) << "the caller's ANSI choice is kept";
   EXPECT_GE(pc->screen().cursor_row(), pc->screen().window_top());

@@ -1,11 +1,12 @@
-// The main menu: its prompt, the keys, the placeholders for what is not built, the sysop entry.
+// The main menu: its prompt, the keys, the subsystems they reach (placeholders for what is not
+// built), the sysop entry.
 #include <gtest/gtest.h>
 
 #include "lifecycle/call_flow.h"
-#include "lifecycle/main_menu.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"
+#include "users/sysop_password.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -42,7 +43,7 @@ TEST_F(MainMenuTest, BothPromptFormsShowTheTimeLeft) {
   ASSERT_TRUE(d.expect_remote("\r\n{Time left: 01:00:00}\r\n<Main menu><?/Hlp>: "));
   d.type("/O");
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kQuickLogoff);
   EXPECT_EQ(activity(), "Z,/,");
 }
 
@@ -51,6 +52,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
     const char* key;
     int16_t level;
     const char* shown;
+    const char* leave = "";  // keys that bring the caller back to the menu
   } cases[] = {
       {"B", 9, "BBS list"},
       {"B", 9, "You can not use the \"B\" option yet!"},
@@ -58,8 +60,8 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"L", 19, "You can not use the \"L\" option yet!"},
       {"L", 20, "The log of the day is not available yet."},
       {"U", 19, "You can not use the \"U\" option yet!"},
-      {"U", 20, "User list"},
-      {"U", 20, "The user list is not available yet."},
+      {"U", 20, "User list", "Q"},
+      {"U", 20, "(A)lphabetical, (S)equential, (F)ind, (Q)uit: ", "Q"},
       {"C", 20, "Chat call"},
       {"C", 20, "Paging the sysop is not available yet."},
       {"M", 20, "Messages"},
@@ -67,15 +69,16 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"T", 20, "Transfers"},
       {"T", 20, "There is no file section."},
       {"R", 20, "Run door"},
-      {"Y", 20, "Your statistics are not available yet."},
-      {"E", 20, "You have no mail waiting."},
-      {"E", 20, "Sending mail is not available yet."},
+      {"Y", 20, "      Your name is:  John Smith"},
+      {"E", 20, "You have no mail waiting.", "Q\r"},
+      {"E", 20, "of user to send mail to, Q/Quit", "Q\r"},
+      {"F", 20, "Send a letter to the system operator? [y/N]: ", "N"},
       {"G", 20, "No transfer sections OR message bases available."},
       {"I", 20, "Filename 'C:\\TWBBS\\TEXT\\INFO.TXT' not found!"},
   };
   for (const auto& c : cases) {
     board.user.security_level = c.level;
-    board.call.call_ending = 0;
+    board.call.carry_on();
     test_pc.screen().cls();
     Dialogue d = menu();
     ASSERT_TRUE(d.expect(": ")) << c.key;
@@ -87,6 +90,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       ASSERT_TRUE(d.expect(" Program compiled on: 08/10/92 "));
     } else {
       EXPECT_TRUE(d.expect(c.shown)) << c.key << " at level " << c.level;
+      d.type(c.leave);
     }
     ASSERT_TRUE(d.expect(": "));
     d.type("/O");
@@ -119,14 +123,14 @@ TEST_F(MainMenuTest, DefaultsExpertModeAndLeaving) {
   d.type("OY");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 0) << "an ordinary end of call";
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kLoggedOff) << "an ordinary end of call";
   EXPECT_EQ(activity(), "D,X,?,O,O,");
 }
 
 TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   // Level 97: only a line end.
   board.user.security_level = 97;
-  EXPECT_FALSE(sysop_password_check(board));
+  EXPECT_FALSE(users::sysop_password_check(board));
   // Level 98 without a sysop password: no question.
   board.user.security_level = 98;
   {
@@ -141,7 +145,7 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   }
   // With a password: the right one resets the count; the fourth wrong one ends the call.
   board.counters.sysop_password = "Wizard";
-  board.call.call_ending = 0;
+  board.call.carry_on();
   board.activity.reset();
   Dialogue d = menu();
   for (const char* typed : {"NOPE", "NOPE", "NOPE", "WIZARD", "NOPE", "", "NOPE", "NOPE"}) {
@@ -158,7 +162,7 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_TRUE(board.call.ending());
   EXPECT_EQ(board.user.security_level, 0);
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kSysopPasswordAbuse);
   EXPECT_NE(activity().find("\r" + colour(4) + "<Attempt to hack '!' option!>" + colour(0)),
             std::string::npos);
   EXPECT_EQ(activity().find("NOPE"), std::string::npos);
@@ -169,9 +173,9 @@ TEST_F(MainMenuTest, RunningOutOfTimeEndsTheCall) {
   Dialogue d = menu();
   ASSERT_TRUE(d.expect("I am sorry, you have run out of time."));
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kTimeExpired);
   board.user.security_level = 90;  // no limit
-  board.call.call_ending = 0;
+  board.call.carry_on();
   Dialogue again = menu();
   ASSERT_TRUE(again.expect("[?]: "));
   again.type("/G");

@@ -31,7 +31,7 @@ class PostLogonTest : public testing::AccountTest {
   // Runs the sequence with these keys waiting; true when it lets the caller into the menu.
   bool run(std::string_view keys = "") {
     pc->keyboard().type(keys);
-    board.call.call_ending = 0;
+    board.call.carry_on();
     board.activity.reset();
     return run_post_logon(board, PostLogonEntry::kFromWorkCopy);
   }
@@ -74,7 +74,7 @@ TEST_F(PostLogonTest, CallsPerDayLimit) {
     EXPECT_EQ(board.user.calls_today, c.calls_after);
     if (!c.allowed) {
       EXPECT_TRUE(board.call.ending());
-      EXPECT_EQ(board.user.hack_count, 3);
+      EXPECT_EQ(board.call.end_reason(), board::CallEnd::kTooManyCalls);
       EXPECT_EQ(activity(),
                 "\r" + colour(5) + "Exceeded max # of calls for today.." + colour(0) + ",");
       EXPECT_TRUE(shown(" You've called too many times today.  Call back tomorrow! "));
@@ -123,7 +123,7 @@ TEST_F(PostLogonTest, WarningsNoticesPointsAndMacros) {
   board.counters.sub_count = 3;
   EXPECT_TRUE(run());
   EXPECT_TRUE(shown("Someone tried to hack your account 4 times!"));
-  EXPECT_EQ(board.user.hack_count, 0) << "the end-of-call code starts at 0";
+  EXPECT_EQ(board.user.hack_count, 0) << "the count of wrong passwords starts again";
   EXPECT_TRUE(shown("\xB3 Mary Ann Jones-Whi . read your letter Aug 04 \xB3"));
   EXPECT_TRUE(shown("\xB3  ................... took FILE.ZIP Aug 05 \xB3")) << "no account 9";
   EXPECT_TRUE(board.user.notices.blank());
@@ -174,6 +174,16 @@ TEST_F(PostLogonTest, TheDailyBulletinAndTheMenuScreen) {
   test_pc.screen().cls();
   EXPECT_TRUE(run());
   EXPECT_FALSE(shown("Today's bulletin"));
+}
+
+TEST_F(PostLogonTest, WaitingMailIsOfferedFromLevelTen) {
+  for (const int16_t level : {9, 10}) {
+    test_pc.screen().cls();
+    board.work.security_level = level;
+    board.work.mail_waiting = "00001";
+    EXPECT_TRUE(run("N"));  // not now
+    EXPECT_EQ(shown("You have 1 piece(s) of mail waiting."), level == 10) << level;
+  }
 }
 
 }  // namespace

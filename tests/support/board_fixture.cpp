@@ -152,12 +152,13 @@ board::UserRecord make_user(std::string_view name, std::string_view password, in
 
 TestBoard::TestBoard(TestPcOptions options)
     : pc_(options), line_(pc_.attach_test_line(1)), modem_(line_), port_(pc_.pc()) {
-  const fs::path stand_in = pc_.drive_c() / "resp-stand-in";
+  // Stand-ins for the programs init installs; the scripted launcher plays them.
+  const fs::path stand_in = pc_.drive_c() / "program-stand-in";
   {
     std::ofstream out(stand_in, std::ios::binary);
     out << std::string(kRespStandInSize, 'R');
   }
-  if (const auto error = host::init_board(pc_.drive_c(), stand_in))
+  if (const auto error = host::init_board(pc_.drive_c(), {stand_in, stand_in, stand_in, stand_in}))
     throw std::runtime_error("cannot lay down the test board: " + *error);
   fs::remove(stand_in);
   platform::DosFileSystem& dos = pc_.dos();
@@ -190,7 +191,7 @@ void TestBoard::edit_counters(const std::function<void(board::SystemCounters&)>&
 int TestBoard::add_user(const board::UserRecord& user) {
   std::string users = pc_.file_exists(kUsers) ? pc_.read_file(kUsers) : std::string();
   users.resize(users.size() / board::UserRecord::kSize * board::UserRecord::kSize);
-  users += user.encode();
+  users += board::encode_record(user);
   pc_.write_file(kUsers, users);
   const int count = static_cast<int>(users.size() / board::UserRecord::kSize);
   std::vector<board::IndexEntry> entries;
@@ -199,7 +200,7 @@ int TestBoard::add_user(const board::UserRecord& user) {
     entries.push_back({record.name, static_cast<int16_t>(n)});
   }
   board::sort_index(entries);
-  pc_.write_file(kIndex, board::encode_index(entries));
+  pc_.write_file(kIndex, board::encode_records(entries));
   edit_counters([count](board::SystemCounters& c) { c.user_count = static_cast<int16_t>(count); });
   return count;
 }
@@ -209,7 +210,8 @@ board::UserRecord TestBoard::user(int number) {
   const size_t at = static_cast<size_t>(number - 1) * board::UserRecord::kSize;
   if (number < 1 || at + board::UserRecord::kSize > users.size())
     throw std::out_of_range("no account " + std::to_string(number));
-  return board::UserRecord::decode(std::string_view(users).substr(at, board::UserRecord::kSize));
+  return board::decode_record<board::UserRecord>(
+      std::string_view(users).substr(at, board::UserRecord::kSize));
 }
 
 void TestBoard::script_resp() {
@@ -237,12 +239,11 @@ Dialogue::Body TestBoard::host_loop() {
   return [this](platform::Pc& pc) {
     platform::HostLoop loop;
     const platform::Program board_program = lifecycle::board_program(port_);
-    const int status = loop.run(pc, [this, &board_program](platform::Pc& p) {
+    last_end_ = loop.run(pc, [this, &board_program](platform::Pc& p) {
       ++runs_;
       last_end_ = board_program(p);
       return *last_end_;
     });
-    last_end_ = platform::ProgramEnd::exit(status);
   };
 }
 

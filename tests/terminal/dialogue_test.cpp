@@ -26,7 +26,7 @@ TEST_F(DialogueTest, InactivityBellsThenEndsTheCall) {
   std::string result;
   Dialogue d(test_pc, [&](platform::Pc&) {
     print_text(board, "Command: ");
-    result = get_key(board, kKeyHot);
+    result = get_key(board, KeyMode::kHot);
   });
   ASSERT_TRUE(d.expect("Command: "));
   d.advance(89);
@@ -38,7 +38,7 @@ TEST_F(DialogueTest, InactivityBellsThenEndsTheCall) {
   EXPECT_TRUE(d.expect("I guess you are not around....", 3));
   ASSERT_TRUE(d.run_to_end(1));
   EXPECT_EQ(result, kAbort);
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kInactivity);
 }
 
 TEST_F(DialogueTest, TheCallerEditsALineAndPlaysAMacroAcrossLines) {
@@ -47,7 +47,9 @@ TEST_F(DialogueTest, TheCallerEditsALineAndPlaysAMacroAcrossLines) {
   std::vector<std::string> lines;
   Dialogue d(test_pc, [&](platform::Pc&) {
     for (int i = 0; i < 2; ++i)
-      lines.push_back(get_line(board, 79, 1, 1, kEchoWordWrap, ""));
+      lines.push_back(get_line(
+          board,
+          {.max_length = 79, .keep_case = true, .line_break = true, .echo = Echo::kWordWrap}));
   });
   listen(d);
   d.settle();

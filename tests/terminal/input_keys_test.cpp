@@ -14,57 +14,59 @@ class InputKeysTest : public TerminalTest {};
 
 TEST_F(InputKeysTest, ModesTable) {
   struct Case {
-    int mode;
+    KeyMode mode;
     std::string keys;
     std::string result;
     std::string echo;  // what the screen shows from column 1
   };
   const Case cases[] = {
-      {kKeyHot, "\r", "\r", ""},
-      {kKeyHot, "y", "Y", "Y"},
-      {kKeyHot, "\x02\x7f{q", "Q", "Q"},  // unlisted keys are ignored
-      {kKeyHotLine, "n", "N", "N"},
-      {kKeyNumbered, "12", "12", "12"},
-      {kKeyNumbered, "1\r", "1", "1"},
-      {kKeyNumbered, "1x2", "12", "12"},  // a letter after a first digit is ignored
-      {kKeyNumbered, "1\b2\r", "2", "2"},
-      {kKeyNumbered, "a", "A", "A"},
-      {kKeyHot, "\x01", kAbort, ""},
-      {kKeyHot, "%", kAbort, "%"},
-      {kKeyMore, "q", "Q", ""},
-      {kKeyColour, "5", "5", "5"},
-      {kKeyColour, "x", "0", "0"},
-      {kKeyChat, "a", "a", ""},
-      {kKeyChat, extended_key(scan::kF1), extended_key(scan::kF1), ""},
-      {kKeyEditor, extended_key(scan::kUp), "\x1b[A", ""},
-      {kKeyEditor, extended_key(scan::kPgDn), "\x1a", ""},
-      {kKeyEditor, extended_key(scan::kDel), "\x07", ""},
-      {kKeyEditor, "q", "q", ""},
+      {KeyMode::kHot, "\r", "\r", ""},
+      {KeyMode::kHot, "y", "Y", "Y"},
+      {KeyMode::kHot, "\x02\x7f{q", "Q", "Q"},  // unlisted keys are ignored
+      {KeyMode::kHotLine, "n", "N", "N"},
+      {KeyMode::kNumbered, "12", "12", "12"},
+      {KeyMode::kNumbered, "1\r", "1", "1"},
+      {KeyMode::kNumbered, "1x2", "12", "12"},  // a letter after a first digit is ignored
+      {KeyMode::kNumbered, "1\b2\r", "2", "2"},
+      {KeyMode::kNumbered, "a", "A", "A"},
+      {KeyMode::kHot, "\x01", kAbort, ""},
+      {KeyMode::kHot, "%", kAbort, "%"},
+      {KeyMode::kMore, "q", "Q", ""},
+      {KeyMode::kColour, "5", "5", "5"},
+      {KeyMode::kColour, "x", "0", "0"},
+      {KeyMode::kChat, "a", "a", ""},
+      {KeyMode::kChat, extended_key(scan::kF1), extended_key(scan::kF1), ""},
+      {KeyMode::kEditor, extended_key(scan::kUp), "\x1b[A", ""},
+      {KeyMode::kEditor, extended_key(scan::kPgDn), "\x1a", ""},
+      {KeyMode::kEditor, extended_key(scan::kDel), "\x07", ""},
+      {KeyMode::kEditor, "q", "q", ""},
   };
   for (const Case& c : cases) {
     screen().clear_all(0x07);
     screen().locate(1, 1);
     pc->keyboard().clear();
     type(c.keys);
-    EXPECT_EQ(get_key(board, c.mode), c.result) << "mode " << c.mode << " keys " << c.keys;
-    EXPECT_EQ(cells(1, 1, 3), (c.echo + "   ").substr(0, 3)) << "mode " << c.mode;
-    EXPECT_EQ(screen().cursor_row(), c.mode == kKeyHotLine ? 2 : 1) << "mode " << c.mode;
+    EXPECT_EQ(get_key(board, c.mode), c.result)
+        << "mode " << static_cast<int>(c.mode) << " keys " << c.keys;
+    EXPECT_EQ(cells(1, 1, 3), (c.echo + "   ").substr(0, 3)) << "mode " << static_cast<int>(c.mode);
+    EXPECT_EQ(screen().cursor_row(), c.mode == KeyMode::kHotLine ? 2 : 1)
+        << "mode " << static_cast<int>(c.mode);
   }
 }
 
 TEST_F(InputKeysTest, ColourChoiceShowsTheDigitInItsColour) {
   type("4");
-  EXPECT_EQ(get_key(board, kKeyColour), "4");
+  EXPECT_EQ(get_key(board, KeyMode::kColour), "4");
   EXPECT_EQ(screen().cell(1, 1), (platform::Cell{'4', 0x0C}));
 }
 
 TEST_F(InputKeysTest, SemicolonSwallowsALineAndAborts) {
   type(";some words\rZ");
-  EXPECT_EQ(get_key(board, kKeyHotLine), kAbort);
+  EXPECT_EQ(get_key(board, KeyMode::kHotLine), kAbort);
   EXPECT_EQ(cells(1, 1, 12), ";some words ");
   EXPECT_EQ(attr(1, 1), 0x0C);
   EXPECT_EQ(screen().cursor_row(), 2);
-  EXPECT_EQ(get_key(board, kKeyHot), "Z");  // the next key is still there
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "Z");  // the next key is still there
 }
 
 TEST_F(InputKeysTest, SysopFunctionKeys) {
@@ -72,33 +74,36 @@ TEST_F(InputKeysTest, SysopFunctionKeys) {
   board.hot_key_menu = [&menus](board::Board&) { ++menus; };
 
   type(extended_key(scan::kF1));
-  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
+  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
   EXPECT_EQ(menus, 1);
 
   // Inside the hold menu F1 opens no second menu, but still ends the input (the line chat).
-  board.call.chat_page_state = -99;
+  board.call.chat_page_state = board::kHotKeyMenuOpen;
   type(extended_key(scan::kF1));
-  EXPECT_EQ(get_line(board, 79, 1, 1, kEchoWordWrap, ""), kAbort);
+  EXPECT_EQ(
+      get_line(board,
+               {.max_length = 79, .keep_case = true, .line_break = true, .echo = Echo::kWordWrap}),
+      kAbort);
   EXPECT_EQ(menus, 1);
 
   // F5 silences a pending page and the input goes on.
   board.call.chat_page_state = 3;
   type(extended_key(scan::kF5) + "k");
-  EXPECT_EQ(get_key(board, kKeyHot), "K");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "K");
   EXPECT_EQ(board.call.chat_page_state, 0);
   EXPECT_FALSE(board.call.ending());
 
   // Other extended keys do nothing.
   type(extended_key(scan::kF2) + extended_key(scan::kHome) + "j");
-  EXPECT_EQ(get_key(board, kKeyHot), "J");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "J");
 }
 
 TEST_F(InputKeysTest, F10EndsTheCallWithTheGoodbyeLine) {
   screen().locate(5, 1);
   type("ab" + extended_key(scan::kF10));
-  EXPECT_EQ(get_line(board, 30, 0, 1, kEchoPlain, ""), kAbort);
+  EXPECT_EQ(get_line(board, {.max_length = 30, .line_break = true}), kAbort);
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 1);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kKickedOff);
   const std::string goodbye = " You are being annoying .. Goodbye! ";
   // Centred (column 40 less half its length) in bright white on red, after an empty line.
   EXPECT_EQ(cells(7, 22, static_cast<int>(goodbye.size())), goodbye);
@@ -106,20 +111,14 @@ TEST_F(InputKeysTest, F10EndsTheCallWithTheGoodbyeLine) {
   EXPECT_EQ(row(6), std::string(80, ' '));
   // Every later input returns the abort code at once.
   type("x");
-  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
-  EXPECT_EQ(get_line(board, 10, 0, 0, kEchoPlain, ""), kAbort);
+  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
+  EXPECT_EQ(get_line(board, {.max_length = 10}), kAbort);
 }
 
-TEST_F(InputKeysTest, F10LeavesASysopPeekMarkAndIsIgnoredInTheUserEditor) {
-  board.user.hack_count = -1;
-  type(extended_key(scan::kF10));
-  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
-  EXPECT_EQ(board.user.hack_count, -1);
-
-  board.call.call_ending = 0;
-  board.call.chat_page_state = -100;
+TEST_F(InputKeysTest, F10IsIgnoredInTheHotKeyMenusUserEditor) {
+  board.call.chat_page_state = board::kHotKeyUserEditor;
   type(extended_key(scan::kF10) + "m");
-  EXPECT_EQ(get_key(board, kKeyHot), "M");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "M");
   EXPECT_FALSE(board.call.ending());
 }
 
@@ -128,10 +127,10 @@ TEST_F(InputKeysTest, PendingPageSoundsARisingTone) {
   board.terminal.key_tone = 5950;
   for (int i = 0; i < 3; ++i) {
     type("a");
-    (void)get_key(board, kKeyHot);
+    (void)get_key(board, KeyMode::kHot);
   }
   type("b\r");
-  (void)get_line(board, 10, 0, 0, kEchoPlain, "");
+  (void)get_line(board, {.max_length = 10});
   const std::vector<platform::Tone> expected = {
       {350, 0.4}, {700, 0.4}, {1050, 0.4}, {350, 0.4}};  // 6300 is over the top: back to 350
   EXPECT_EQ(speaker().tones(), expected);
@@ -147,14 +146,14 @@ TEST_F(InputKeysTest, InactivityRingsAt90SecondsAndEndsTheCallAfter180) {
     clock().advance_ms(timeout_ms);
   });
   screen().locate(3, 1);
-  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
+  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
   EXPECT_EQ(speaker().tones(), (std::vector<platform::Tone>{{2000, 1}}));  // one bell
   const int64_t idle_ms = clock().monotonic_ms() - start;
   EXPECT_GE(idle_ms, 179'500);
   EXPECT_LE(idle_ms, 181'000);
   EXPECT_LT(waits, 20) << "the wait should sleep until its deadlines, not poll";
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kInactivity);
   EXPECT_EQ(cells(5, 1, 30), "I guess you are not around....");
   EXPECT_EQ(attr(5, 1), 0x09);
   EXPECT_TRUE(
@@ -175,7 +174,7 @@ TEST_F(InputKeysTest, TheBellSoundsAtNinetySecondsForBothSides) {
     waited += step;
     if (waited >= 100'000) line.queue("k");
   });
-  EXPECT_EQ(get_key(board, kKeyHot), "K");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "K");
   EXPECT_EQ(speaker().tones(), (std::vector<platform::Tone>{{2000, 1}}));
   EXPECT_GE(bell_at, 90'000);
   EXPECT_LE(bell_at, 90'100);
@@ -186,18 +185,18 @@ TEST_F(InputKeysTest, TheBellSoundsAtNinetySecondsForBothSides) {
 TEST_F(InputKeysTest, KeysFromTheCaller) {
   go_remote();
   struct Case {
-    int mode;
+    KeyMode mode;
     std::string bytes;
     std::string result;
   };
   const Case cases[] = {
-      {kKeyHot, "y", "Y"},
-      {kKeyNumbered, "42", "42"},
-      {kKeyChat, "a", "\xe1"},      // 'a' + 128: the caller's side of the chat
-      {kKeyChat, "\xe1z", "\xfa"},  // codes of 128 and above are ignored
-      {kKeyEditor, "\x1b[A", "\x1b[A"},
-      {kKeyEditor, "\x1bxq", "q"},  // ESC and anything but '[' is dropped
-      {kKeyEditor, "\x05", "\x05"},
+      {KeyMode::kHot, "y", "Y"},
+      {KeyMode::kNumbered, "42", "42"},
+      {KeyMode::kChat, "a", "\xe1"},      // 'a' + 128: the caller's side of the chat
+      {KeyMode::kChat, "\xe1z", "\xfa"},  // codes of 128 and above are ignored
+      {KeyMode::kEditor, "\x1b[A", "\x1b[A"},
+      {KeyMode::kEditor, "\x1bxq", "q"},  // ESC and anything but '[' is dropped
+      {KeyMode::kEditor, "\x05", "\x05"},
   };
   for (const Case& c : cases) {
     line.queue(c.bytes);
@@ -208,8 +207,8 @@ TEST_F(InputKeysTest, KeysFromTheCaller) {
   line.queue("r");
   pc->wait(0);
   type("l");
-  EXPECT_EQ(get_key(board, kKeyHot), "L");
-  EXPECT_EQ(get_key(board, kKeyHot), "R");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "L");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "R");
   EXPECT_EQ(received(), "Y42LR");  // echoes go to the caller too; chat and editor keys are not
                                    // echoed
 }
@@ -219,7 +218,7 @@ TEST_F(InputKeysTest, F5FlushesWhatTheCallerTyped) {
   line.queue("junk");
   pc->wait(0);
   type(extended_key(scan::kF5) + "k");
-  EXPECT_EQ(get_key(board, kKeyHot), "K");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "K");
   EXPECT_EQ(port.PortRxCount(), 0);
 }
 
@@ -229,12 +228,12 @@ TEST_F(InputKeysTest, LostCarrierEndsTheCall) {
     clock().advance_ms(std::min(timeout_ms, 5000));
     line.set_carrier(false);
   });
-  EXPECT_EQ(get_line(board, 30, 0, 1, kEchoPlain, ""), kAbort);
+  EXPECT_EQ(get_line(board, {.max_length = 30, .line_break = true}), kAbort);
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 2);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
   // Every later input returns the abort code at once, without waiting.
   pc->set_idle_handler([](int) { FAIL() << "an input waited after the call ended"; });
-  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
+  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
 }
 
 }  // namespace

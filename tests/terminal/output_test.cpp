@@ -281,8 +281,8 @@ TEST_F(OutputTest, AModemThatNeverClearsToSendEndsTheCallInsteadOfHangingIt) {
   // Later output is dropped at once, and the next input ends the call as for a lost carrier.
   print_text(board, "more");
   EXPECT_EQ(clock().monotonic_ms() - start, kClearToSendLimitMs);
-  EXPECT_EQ(get_key(board, kKeyHot), kAbort);
-  EXPECT_EQ(board.user.hack_count, 2);
+  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
   EXPECT_TRUE(board.call.ending());
   line.set_clear_to_send(true);
   print_text(board, "x");

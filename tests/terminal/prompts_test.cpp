@@ -1,5 +1,8 @@
 #include "terminal/prompts.h"
 
+#include "terminal/input_line.h"
+#include "terminal/output.h"
+#include "terminal/titles.h"
 #include "terminal_fixture.h"
 
 namespace tw::terminal {
@@ -22,39 +25,39 @@ class PromptsTest : public TerminalTest {
 TEST_F(PromptsTest, AskYesNo) {
   struct Case {
     std::string keys;
-    int default_yes;
-    int result;
+    Answer on_enter;
+    bool result;
     std::string answer_shown;
     int prompts;
   };
   const Case cases[] = {
-      {"\r", 0, 0, "[y/N]: No\n", 1}, {"\r", 1, 1, "[Y/n]: Yes\n", 1},
-      {"y", 0, 1, "[y/N]: Yes\n", 1}, {"n", 1, 0, "[Y/n]: No\n", 1},
-      {"x\r", 1, 1, "Yes\n", 2},
+      {"\r", Answer::kNo, false, "[y/N]: No\n", 1}, {"\r", Answer::kYes, true, "[Y/n]: Yes\n", 1},
+      {"y", Answer::kNo, true, "[y/N]: Yes\n", 1},  {"n", Answer::kYes, false, "[Y/n]: No\n", 1},
+      {"x\r", Answer::kYes, true, "Yes\n", 2},
   };
   for (const Case& c : cases) {
     shown_.clear();
     type(c.keys);
-    EXPECT_EQ(ask_yes_no(board, "Continue?", c.default_yes), c.result) << c.keys;
+    EXPECT_EQ(ask_yes_no(board, "Continue?", c.on_enter), c.result) << c.keys;
     EXPECT_NE(shown_.find(c.answer_shown), std::string::npos) << shown_;
     EXPECT_EQ(count("Continue? "), c.prompts) << c.keys;
   }
   // The question in yellow, the choices in reverse video.
   screen().locate(10, 1);
   type("y");
-  (void)ask_yes_no(board, "Q?", 1);
+  (void)ask_yes_no(board, "Q?", Answer::kYes);
   EXPECT_EQ(cells(11, 1, 11), "Q? [Y/n]: Y");
   EXPECT_EQ(attr(11, 1), 0x0E);
   EXPECT_EQ(attr(11, 4), 0x70);
   EXPECT_EQ(attr(11, 9), 0x07);
 
-  board.call.call_ending = -1;
-  EXPECT_EQ(ask_yes_no(board, "Continue?", 1), 0);
+  board.call.end_call(board::CallEnd::kCarrierLost);
+  EXPECT_FALSE(ask_yes_no(board, "Continue?", Answer::kYes));
 }
 
 TEST_F(PromptsTest, BoxedTitleForAnAnsiCaller) {
   screen().locate(3, 1);
-  boxed_title(board, "0123456789", 2, 6, 0);
+  boxed_title(board, "0123456789", 2, 6, BoxStyle::kWhole);
   const char h = static_cast<char>(196);
   EXPECT_EQ(row(3), std::string(80, ' '));
   EXPECT_EQ(cells(4, 33, 14), '\xda' + std::string(12, h) + '\xbf');
@@ -68,8 +71,8 @@ TEST_F(PromptsTest, BoxedTitleForAnAnsiCaller) {
 
   // Style 1 then style 3: one two-line box.
   screen().locate(10, 1);
-  boxed_title(board, "abc", 4, 0, 1);
-  boxed_title(board, "def", 4, 0, 3);
+  boxed_title(board, "abc", 4, 0, BoxStyle::kTopAndMiddle);
+  boxed_title(board, "def", 4, 0, BoxStyle::kMiddleAndBottom);
   EXPECT_EQ(cells(11, 37, 7), "\xda\xc4\xc4\xc4\xc4\xc4\xbf");
   EXPECT_EQ(cells(12, 37, 7), "\xb3 abc \xb3");
   EXPECT_EQ(cells(13, 37, 7), "\xb3 def \xb3");
@@ -78,10 +81,12 @@ TEST_F(PromptsTest, BoxedTitleForAnAnsiCaller) {
 
 TEST_F(PromptsTest, BoxedTitleWithoutAnsiIsTheTextAlone) {
   board.user.ansi = 0;
-  for (const int style : {0, 1, 2, 3}) {
+  for (const BoxStyle style :
+       {BoxStyle::kWhole, BoxStyle::kTopAndMiddle, BoxStyle::kMiddle, BoxStyle::kMiddleAndBottom}) {
     shown_.clear();
     boxed_title(board, "Title", 2, 6, style);
-    EXPECT_EQ(shown_, style <= 1 ? "\nTitle\n" : "Title\n") << style;
+    const bool top = style == BoxStyle::kWhole || style == BoxStyle::kTopAndMiddle;
+    EXPECT_EQ(shown_, top ? "\nTitle\n" : "Title\n") << static_cast<int>(style);
   }
 }
 
@@ -99,21 +104,21 @@ TEST_F(PromptsTest, CentredLine) {
 TEST_F(PromptsTest, FieldInputAlternatesRedAndBlue) {
   screen().locate(1, 1);
   type("abc\r");
-  EXPECT_EQ(field_input(board, 10, 1, ""), "abc");
+  EXPECT_EQ(field_input(board, {.max_length = 10, .keep_case = true}), "abc");
   EXPECT_EQ(cells(1, 1, 16), "   /> abc" + std::string(7, '\xfa'));
   EXPECT_EQ(attr(1, 7), 0x4F);
   EXPECT_EQ(attr(1, 12), 0x4F);
   EXPECT_EQ(screen().cursor_row(), 2);
 
   type("\r");
-  EXPECT_EQ(field_input(board, 78, 0, "keep"), "KEEP");
+  EXPECT_EQ(field_input(board, {.max_length = 78, .initial_text = "keep"}), "KEEP");
   EXPECT_EQ(cells(2, 1, 6), ">keep\xfa");
   EXPECT_EQ(attr(2, 2), 0x1F);
 
   board.user.ansi = 0;
   shown_.clear();
   type("z\r");
-  EXPECT_EQ(field_input(board, 10, 1, ""), "z");
+  EXPECT_EQ(field_input(board, {.max_length = 10, .keep_case = true}), "z");
   EXPECT_EQ(shown_, "   /> z\n");
 }
 
@@ -181,8 +186,41 @@ TEST_F(PromptsTest, QuickLogoff) {
   type("g");
   quick_logoff(board);
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kQuickLogoff);
   EXPECT_NE(shown_.find("Slash-X\nSlash-G\n"), std::string::npos);
+}
+
+TEST_F(PromptsTest, AskUntilAsksAgainUntilTheCheckTakesTheAnswer) {
+  int asked = 0;
+  const auto ask = [&] {
+    ++asked;
+    print_text(board, "Code? ");
+    return get_line(board, {.max_length = 8, .line_break = true});
+  };
+  const auto check = [&](std::string& answer) {
+    if (answer == "OFF") {
+      board.call.end_call(board::CallEnd::kLoggedOff);
+      return refuse("not shown");
+    }
+    if (answer.empty()) return refuse();  // asked again without a word
+    if (answer.size() < 3) return refuse("Too short.");
+    answer += "!";  // a check may correct what it takes
+    return accept();
+  };
+  shown_.clear();
+  type("\rab\rabcd\r");
+  EXPECT_EQ(ask_until(board, ask, check), "ABCD!");
+  EXPECT_EQ(shown_, "\nCode? \n\nCode? ab\n\nToo short.\n\nCode? abcd\n");
+
+  // A check that ends the call: nothing is taken and the refusal is not shown.
+  shown_.clear();
+  type("off\r");
+  EXPECT_EQ(ask_until(board, ask, check), std::nullopt);
+  EXPECT_EQ(shown_, "\nCode? off\n");
+  // Once the call is ending nothing is asked.
+  asked = 0;
+  EXPECT_EQ(ask_until(board, ask, check), std::nullopt);
+  EXPECT_EQ(asked, 0);
 }
 
 }  // namespace

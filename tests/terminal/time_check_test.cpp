@@ -19,7 +19,7 @@ TEST_F(TimeCheckTest, EndsTheCallWhenNoTimeIsLeftBelowLevel90) {
   screen().locate(1, 1);
   EXPECT_TRUE(time_check(board));
   EXPECT_TRUE(board.call.ending());
-  EXPECT_EQ(board.user.hack_count, 3);
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kTimeExpired);
   EXPECT_EQ(row(2), std::string(80, ' '));
   EXPECT_EQ(cells(3, 1, 37), "I am sorry, you have run out of time.");
   EXPECT_TRUE(

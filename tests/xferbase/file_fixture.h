@@ -106,8 +106,8 @@ class FileSectionTest : public terminal::TerminalTest {
   // Account n with this name in USERS.@SC (the file opened on first use).
   void add_account(int16_t n, const std::string& name) {
     if (!board.open.users.is_open()) {
-      board.open.users = pc->dos().open("C:\\TWBBS\\DATA\\USERS.@SC", platform::OpenMode::kRandom,
-                                        static_cast<int>(board::UserRecord::kSize));
+      board.open.users =
+          board::RecordFile<board::UserRecord>(pc->dos(), "C:\\TWBBS\\DATA\\USERS.@SC");
     }
     board::UserRecord user;
     user.name = name;
