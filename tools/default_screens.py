@@ -152,30 +152,27 @@ EDITMENU = [
 ]
 
 
+def write_menu(name, left, title, right, entries):
+    """A menu screen: its title between two rules, then one line per key."""
+    ans = [RESET, YELLOW + "  " + left + WHITE + title + YELLOW + right + RESET, ""]
+    asc = ["  === " + title + " ===", ""]
+    for key, word, what in entries:
+        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
+                   GREY + what + RESET)
+        asc.append("   [" + key + "] " + word.ljust(17) + what)
+    write(name + ".ANS", ans)
+    write(name + ".ASC", asc)
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write("LOGON.ANS", [RESET] + ans_box(LOGON, CYAN, YELLOW))
     write("LOGON.ASC", asc_box(LOGON))
 
-    ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Main Menu" + YELLOW +
-           " \u2550\u2550\u2500\u2500\u2500" + RESET, ""]
-    asc = ["  === Main Menu ===", ""]
-    for key, word, what in MENU:
-        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
-                   GREY + what + RESET)
-        asc.append("   [" + key + "] " + word.ljust(17) + what)
-    write("MAINMENU.ANS", ans)
-    write("MAINMENU.ASC", asc)
-
-    ans = [RESET, YELLOW + "  \u2500\u2500\u2550\u2550 " + WHITE + "File Transfers" + YELLOW +
-           " \u2550\u2550\u2500\u2500" + RESET, ""]
-    asc = ["  === File Transfers ===", ""]
-    for key, word, what in XFERMENU:
-        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
-                   GREY + what + RESET)
-        asc.append("   [" + key + "] " + word.ljust(17) + what)
-    write("XFERMENU.ANS", ans)
-    write("XFERMENU.ASC", asc)
+    write_menu("MAINMENU", "\u2500\u2500\u2500\u2550\u2550 ", "Main Menu",
+               " \u2550\u2550\u2500\u2500\u2500", MENU)
+    write_menu("XFERMENU", "\u2500\u2500\u2550\u2550 ", "File Transfers",
+               " \u2550\u2550\u2500\u2500", XFERMENU)
 
     write("LOGOFF.ANS", [RESET] + ans_box(LOGOFF, BLUE, WHITE))
     write("LOGOFF.ASC", asc_box(LOGOFF))

@@ -58,16 +58,8 @@ void count_up(int32_t& counter, int64_t by) {
   counter = static_cast<int32_t>(std::clamp<int64_t>(counter + by, INT32_MIN, INT32_MAX));
 }
 
-Next move_on(board::Board& board) {
-  for (;;) {
-    if (board.call.ending()) return Next::kQuit;
-    new_line(board);
-    print_text(board, colour(3) + "Press " + colour(7) + "[return]" + colour(3) + " to move on, " +
-                          colour(7) + "[Q]" + colour(3) + "=Quit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
-    if (terminal::is_abort(key) || key == "Q") return Next::kQuit;
-    if (key == "\r" || key == " ") return Next::kNextMatch;
-  }
+Next next_or_quit(board::Board& board) {
+  return move_on(board) ? Next::kNextMatch : Next::kQuit;
 }
 
 struct Figures {
@@ -204,7 +196,7 @@ Next view_menu(FileArea& area) {
     if (terminal::is_abort(key) || key == "Q") return Next::kQuit;
     if (key == "V") {
       view_archive(board, file_path(area.dir, area.file));
-      return move_on(board);
+      return next_or_quit(board);
     }
     if (key == "N" || key == "\r") return Next::kNextMatch;
     if (key == "P") return Next::kPrompt;
@@ -232,10 +224,10 @@ Next act_on(FileArea& area, SelectMode mode, int16_t record, DiskCatalog& catalo
       }
       return Next::kQuit;
     case SelectMode::kView:
-      if (!checks_pass(area, f, false)) return move_on(board);
+      if (!checks_pass(area, f, false)) return next_or_quit(board);
       return view_menu(area);
     case SelectMode::kDownload:
-      if (!checks_pass(area, f, true)) return move_on(board);
+      if (!checks_pass(area, f, true)) return next_or_quit(board);
       return download_menu(area, record, f);
   }
   return Next::kQuit;
@@ -299,6 +291,18 @@ bool search(FileArea& area, SelectMode mode, std::string pattern) {
 }
 
 }  // namespace
+
+bool move_on(board::Board& board) {
+  for (;;) {
+    if (board.call.ending()) return false;
+    new_line(board);
+    print_text(board, colour(3) + "Press " + colour(7) + "[return]" + colour(3) + " to move on, " +
+                          colour(7) + "[Q]" + colour(3) + "=Quit:" + colour(0) + " ");
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
+    if (terminal::is_abort(key) || key == "Q") return false;
+    if (key == "\r" || key == " ") return true;
+  }
+}
 
 void select_files(FileArea& area, SelectMode mode) {
   board::Board& board = area.board;

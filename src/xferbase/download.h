@@ -7,6 +7,10 @@
 
 #include "board/file_records.h"
 
+namespace tw::board {
+struct Board;
+}
+
 namespace tw::xferbase {
 
 struct FileArea;
@@ -15,6 +19,8 @@ enum class SelectMode : uint8_t { kDownload, kView, kChange };
 
 // The selection prompt and its search loop.
 void select_files(FileArea& area, SelectMode mode);
+// "Press [return] to move on, [Q]=Quit:" until one of them: true to move on.
+[[nodiscard]] bool move_on(board::Board& board);
 // The information block of area.file, record number `record`, `size` bytes on disk.
 void show_file_info(FileArea& area, int16_t record, int32_t size);
 // Credits the uploader of a downloaded file: a notice and a share of the cost in points, when

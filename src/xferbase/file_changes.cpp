@@ -265,15 +265,7 @@ void price(FileArea& area) {
 AfterChange not_yours(board::Board& board) {
   new_line(board);
   print_line(board, colour(1) + "You can not alter the status of that file." + colour(0));
-  for (;;) {
-    if (board.call.ending()) return AfterChange::kQuit;
-    new_line(board);
-    print_text(board, colour(3) + "Press " + colour(7) + "[return]" + colour(3) + " to move on, " +
-                          colour(7) + "[Q]" + colour(3) + "=Quit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
-    if (terminal::is_abort(key) || key == "Q") return AfterChange::kQuit;
-    if (key == "\r" || key == " ") return AfterChange::kNext;
-  }
+  return move_on(board) ? AfterChange::kNext : AfterChange::kQuit;
 }
 
 }  // namespace
