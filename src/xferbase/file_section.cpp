@@ -5,6 +5,7 @@
 #include "board/board.h"
 #include "board/time_helpers.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
@@ -124,120 +125,6 @@ void leave(FileArea& area) {
   area.directories.close();
 }
 
-// Returns true when the caller left the prompt; next says where to.
-bool dispatch(FileArea& area, const std::string& key, board::NextSection& next) {
-  board::Board& board = area.board;
-  const auto say = [&](std::string_view completion) { print_line(board, completion); };
-  if (!key.empty() && key[0] >= '0' && key[0] <= '9') {
-    new_line(board);
-    choose_by_number(area, static_cast<int16_t>(std::stoi(key)));
-    return false;
-  }
-  const char k = key.size() == 1 ? key[0] : '\0';
-  switch (k) {
-    case 'Q':
-      say("uit");
-      return true;
-    case 'M':
-      say("essages");
-      next = board::NextSection::kMessageBase;
-      return true;
-    case '?':
-      say("/Help");
-      terminal::show_named_file(board, "XFERMENU");
-      return false;
-    case 'O':
-      say("ff");
-      if (terminal::ask_yes_no(board, "Log off?", terminal::Answer::kNo)) {
-        board.call.end_call(board::CallEnd::kLoggedOff);
-      }
-      return false;
-    case '!':
-      new_line(board);
-      if (users::sysop_password_check(board)) directory_utility(area);
-      return false;
-    case 'B':
-      say("atch download");
-      batch_download(area);
-      return false;
-    case 'C':
-      say("hat");
-      if (board.page_sysop) board.page_sysop(board);
-      return false;
-    case 'A':
-      say("djust mode");
-      adjust_listing(board);
-      return false;
-    case 'F':
-      say("ind file");
-      find_files(area);
-      return false;
-    case '*':
-      terminal::cursor_left(board, 1, true);
-      say("Dirs");
-      show_directories(area);
-      return false;
-    case 'L':
-      say("ist");
-      list_directory(area);
-      return false;
-    case 'N':
-      say("ewscan");
-      newscan(area);
-      return false;
-    case 'K':
-      say("ill or change");
-      change_files(area);
-      return false;
-    case 'D':
-      say("ownload");
-      select_files(area, SelectMode::kDownload);
-      return false;
-    case 'V':
-      say("iew arcs");
-      select_files(area, SelectMode::kView);
-      return false;
-    case 'U':
-      say("pload");
-      upload(area);
-      return false;
-    case 'W':
-      say("hole system");
-      whole_system_list(area);
-      return false;
-    case 'Y':
-      say("our stats");
-      file_statistics(board);
-      return false;
-    case 'G':
-      say("lobal newscan");
-      global_newscan(area);
-      return false;
-    case '+':
-    case '>':
-    case ']':
-    case '.':
-      terminal::cursor_left(board, 1, true);
-      say("Next");
-      step_directory(area, 1);
-      return false;
-    case '-':
-    case '<':
-    case '[':
-    case ',':
-      terminal::cursor_left(board, 1, true);
-      say("Last");
-      step_directory(area, -1);
-      return false;
-    case '/':
-      terminal::quick_logoff(board);
-      return false;
-    default:
-      new_line(board);
-      return !choose_again(area);
-  }
-}
-
 }  // namespace
 
 bool choose_again(FileArea& area) {
@@ -283,19 +170,89 @@ board::NextSection file_section(board::Board& board, board::SectionVisit visit) 
     terminal::show_named_file(board, "XFERMENU");
   }
   board::NextSection next = board::NextSection::kMainMenu;
-  while (!board.call.ending()) {
-    if (terminal::time_check(board)) break;
+  // Each command's word ends its line before the command writes anything.
+  const auto then = [&board](auto command) {
+    return [&board, command] {
+      new_line(board);
+      command();
+    };
+  };
+  using terminal::EchoAt;
+  using terminal::Flow;
+  terminal::Menu menu{.prompt = [&area](board::Board&) { prompt(area); }};
+  menu.key_mode = terminal::KeyMode::kNumbered;
+  menu.commands = {
+      {.keys = "Q",
+       .echo = "uit",
+       .run =
+           [&] {
+             new_line(board);
+             return Flow::kLeave;
+           }},
+      {.keys = "M",
+       .echo = "essages",
+       .run =
+           [&] {
+             new_line(board);
+             next = board::NextSection::kMessageBase;
+             return Flow::kLeave;
+           }},
+      {.keys = "?", .echo = "/Help", .run = then([&] {
+                                       terminal::show_named_file(board, "XFERMENU");
+                                     })},
+      terminal::log_off_command("ff", "Log off?"),
+      {.keys = "!", .run = then([&] {
+                      if (users::sysop_password_check(board)) directory_utility(area);
+                    })},
+      {.keys = "B", .echo = "atch download", .run = then([&] { batch_download(area); })},
+      {.keys = "C", .echo = "hat", .run = then([&] {
+                                     if (board.page_sysop) board.page_sysop(board);
+                                   })},
+      {.keys = "A", .echo = "djust mode", .run = then([&] { adjust_listing(board); })},
+      {.keys = "F", .echo = "ind file", .run = then([&] { find_files(area); })},
+      {.keys = "*", .echo = "Dirs", .echo_at = EchoAt::kOverKey, .run = then([&] {
+                                                                   show_directories(area);
+                                                                 })},
+      {.keys = "L", .echo = "ist", .run = then([&] { list_directory(area); })},
+      {.keys = "N", .echo = "ewscan", .run = then([&] { newscan(area); })},
+      {.keys = "K", .echo = "ill or change", .run = then([&] { change_files(area); })},
+      {.keys = "D", .echo = "ownload", .run = then([&] {
+                                         select_files(area, SelectMode::kDownload);
+                                       })},
+      {.keys = "V", .echo = "iew arcs", .run = then([&] {
+                                          select_files(area, SelectMode::kView);
+                                        })},
+      {.keys = "U", .echo = "pload", .run = then([&] { upload(area); })},
+      {.keys = "W", .echo = "hole system", .run = then([&] { whole_system_list(area); })},
+      {.keys = "Y", .echo = "our stats", .run = then([&] { file_statistics(board); })},
+      {.keys = "G", .echo = "lobal newscan", .run = then([&] { global_newscan(area); })},
+      {.keys = "+>].", .echo = "Next", .echo_at = EchoAt::kOverKey, .run = then([&] {
+                                                                      step_directory(area, 1);
+                                                                    })},
+      {.keys = "-<[,", .echo = "Last", .echo_at = EchoAt::kOverKey, .run = then([&] {
+                                                                      step_directory(area, -1);
+                                                                    })},
+      terminal::quick_logoff_command(),
+  };
+  // A directory the caller may no longer see (the sysop lowered the level): the first again.
+  menu.before_prompt = [&area, &board] {
     if (board.user.security_level < area.dir.download_level) {
       int16_t visible = 1;
-      if (select_directory(area, visible) == 0) break;
+      if (select_directory(area, visible) == 0) return Flow::kLeave;
       board.file_section.chosen = visible;
     }
-    prompt(area);
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
-    if (terminal::is_abort(key)) continue;
-    board.activity.append(key);
-    if (dispatch(area, key, next)) break;
-  }
+    return Flow::kStay;
+  };
+  menu.number = [&area](board::Board& b, int32_t number) {
+    new_line(b);
+    choose_by_number(area, static_cast<int16_t>(number));
+    return Flow::kStay;
+  };
+  menu.otherwise = [&area, &board] {
+    new_line(board);
+    return choose_again(area) ? Flow::kStay : Flow::kLeave;
+  };
+  terminal::run_menu(board, menu);
   leave(area);
   return next;
 }
