@@ -6,10 +6,12 @@
 
 #include "board/door_record.h"
 #include "board/new_board.h"
+#include "board/record_layout.h"
 #include "board/response_source.h"
 #include "board/time_helpers.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
+#include "msgbase/store/sub_record.h"
 #include "platform/core/clock.h"
 #include "xferbase/new_file_section.h"
 
@@ -102,6 +104,7 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   const fs::path door_file = dir / below_drive_c(config.data_directory) / "DOORDATA.@SC";
   const fs::path files = dir / below_drive_c(config.file_directory);
   const fs::path directory_list = dir / below_drive_c(config.data_directory) / "DIRDATA.@SC";
+  const fs::path sub_file = dir / below_drive_c(config.data_directory) / "SUBDATA.@SC";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
   std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
@@ -109,6 +112,7 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
                                    dir / kHostSettingsFile,
                                    response_file,
                                    door_file,
+                                   sub_file,
                                    directory_list,
                                    files / "DIR.1",
                                    files / "DIR.2"};
@@ -155,6 +159,9 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
     doors += board::encode_record(door);
   if (!write_new_file(door_file, doors, error)) return error;
+  const std::string subs =
+      board::encode_record(msgbase::first_sub_record(config.message_directory));
+  if (!write_new_file(sub_file, subs, error)) return error;
 
   // The file section: its two directories, the sysop's own place, and the welcome file's record
   // (the file itself is part of the board's content).

@@ -11,8 +11,8 @@ namespace tw::lifecycle {
 platform::ProgramEnd program_entry(platform::Pc& pc, serial::PortDriver& port) {
   board::Board board(pc, port);
   board.redraw_status = [](board::Board& b) { StatusLine(b); };
-  mail::install_send_letter(board);
   board.page_sysop = [](board::Board& b) { chat_request(b); };
+  mail::install_send_letter(board);
   return start_up(board);
 }
 

@@ -65,7 +65,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"C", 20, "Chat call"},
       {"C", 20, "Paging the sysop is not available yet."},
       {"M", 20, "Messages"},
-      {"M", 20, "The message base is not available yet."},
+      {"M", 20, "There is no message base."},
       {"T", 20, "Transfers"},
       {"T", 20, "There is no file section."},
       {"R", 20, "Run door"},
