@@ -200,7 +200,7 @@ void BM_FindWithoutMatch(benchmark::State& state) {
   run_against_baseline(state, "nothing-here\r",
                        [](xferbase::FileArea& a) { xferbase::find_files(a); });
 }
-void BM_GlobalNewscan(benchmark::State& state) {
+void BM_FilesGlobalNewscan(benchmark::State& state) {
   // Enter to start, then Enter at the page prompt closing each directory.
   run_against_baseline(state, std::string(kDirectories + 1, '\r'),
                        [](xferbase::FileArea& a) { xferbase::global_newscan(a); });
@@ -221,7 +221,7 @@ void BM_SortByDate(benchmark::State& state) {
 
 BENCHMARK(BM_WholeSystemList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindWithoutMatch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_GlobalNewscan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FilesGlobalNewscan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UploadDuplicateCheck)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SortByName)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SortByDate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
