@@ -69,6 +69,22 @@ MENU = [
     ("O", "Off/Hangup", "leave the board (/O leaves at once)"),
 ]
 
+XFERMENU = [
+    ("L", "List", "the files of this directory"),
+    ("D", "Download", "a file by name or number"),
+    ("U", "Upload", "a file of yours (earns points and time)"),
+    ("V", "View arcs", "what is inside an archive"),
+    ("B", "Batch download", "your batch list in one transfer"),
+    ("F", "Find file", "by name or description, everywhere"),
+    ("N", "Newscan", "new files here (or everywhere)"),
+    ("G", "Global newscan", "new files in every directory"),
+    ("W", "Whole system", "a list of every file, to download"),
+    ("K", "Kill or change", "a file you uploaded"),
+    ("Y", "Your stats", "your uploads, downloads and points"),
+    ("A", "Adjust mode", "how listings look"),
+    ("*", "Dirs", "the list of directories; + and - move"),
+    ("C", "Chat", "page the sysop"),
+    ("M", "Messages", "over to the message base"),
 MSGSMENU = [
     ("R", "Read", "read messages from a number"),
     ("S L", "Scan / List", "the titles, a page at a time"),
@@ -149,20 +165,27 @@ EDITMENU = [
 ]
 
 
+def write_menu(name, left, title, right, entries):
+    """A menu screen: its title between two rules, then one line per key."""
+    ans = [RESET, YELLOW + "  " + left + WHITE + title + YELLOW + right + RESET, ""]
+    asc = ["  === " + title + " ===", ""]
+    for key, word, what in entries:
+        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
+                   GREY + what + RESET)
+        asc.append("   [" + key + "] " + word.ljust(17) + what)
+    write(name + ".ANS", ans)
+    write(name + ".ASC", asc)
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write("LOGON.ANS", [RESET] + ans_box(LOGON, CYAN, YELLOW))
     write("LOGON.ASC", asc_box(LOGON))
 
-    ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Main Menu" + YELLOW +
-           " \u2550\u2550\u2500\u2500\u2500" + RESET, ""]
-    asc = ["  === Main Menu ===", ""]
-    for key, word, what in MENU:
-        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
-                   GREY + what + RESET)
-        asc.append("   [" + key + "] " + word.ljust(17) + what)
-    write("MAINMENU.ANS", ans)
-    write("MAINMENU.ASC", asc)
+    write_menu("MAINMENU", "\u2500\u2500\u2500\u2550\u2550 ", "Main Menu",
+               " \u2550\u2550\u2500\u2500\u2500", MENU)
+    write_menu("XFERMENU", "\u2500\u2500\u2550\u2550 ", "File Transfers",
+               " \u2550\u2550\u2500\u2500", XFERMENU)
 
     ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Message Base" + YELLOW +
            " \u2550\u2550\u2500\u2500\u2500" + RESET, ""]

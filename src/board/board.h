@@ -14,6 +14,7 @@
 #include "board/call_state.h"
 #include "board/departure.h"
 #include "board/file_name_table.h"
+#include "board/file_section_state.h"
 #include "board/index_record.h"
 #include "board/line_buffer.h"
 #include "board/message_base_state.h"
@@ -80,6 +81,7 @@ struct Board {
   LineBuffer line_buffer;
   MessageBaseState message_base;
   SharedFiles open;
+  FileSectionState file_section;
   std::string system_directory = "\\TWBBS\\";
   // Set, with the call-ending flag, when the call leaves for a door: the run then ends with the
   // "left for a door" ending instead of the end of call.

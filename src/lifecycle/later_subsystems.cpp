@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "msgbase/message_base.h"
 #include "terminal/titles.h"
+#include "xferbase/file_section.h"
 
 namespace tw::lifecycle {
 
@@ -23,9 +24,8 @@ board::NextSection run_message_base(board::Board& board, board::SectionVisit vis
   return msgbase::message_base(board, visit);
 }
 
-board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
-  not_available(board, "The file section is not available yet.");
-  return board::NextSection::kMainMenu;
+board::NextSection run_file_section(board::Board& board, board::SectionVisit visit) {
+  return xferbase::file_section(board, visit);
 }
 
 void chat_request(board::Board& board) {

@@ -128,6 +128,10 @@ def main():
             caller.expect("A first post on a new board.")
             caller.expect("<\\?/Help>: ")
             caller.send("Q\r")
+            # A new board has file directories too: the newscan goes on to them unless Q.
+            caller.expect("Now moving to file transfer sections!")
+            caller.expect("Press \\[RETURN\\] to continue, Q\\)uit: ")
+            caller.send("Q")
             caller.expect("<Main menu><\\?/Hlp>: ")
             log_off(caller)
         except (pexpect.TIMEOUT, pexpect.EOF) as e:

@@ -67,7 +67,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"M", 20, "Messages"},
       {"M", 20, "There is no message base."},
       {"T", 20, "Transfers"},
-      {"T", 20, "The file section is not available yet."},
+      {"T", 20, "There is no file section."},
       {"R", 20, "Run door"},
       {"Y", 20, "      Your name is:  John Smith"},
       {"E", 20, "You have no mail waiting.", "Q\r"},

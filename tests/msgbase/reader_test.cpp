@@ -255,8 +255,8 @@ TEST_F(ReaderTest, DownloadingSavesTheTextWithoutColourCodes) {
                            "JOHN SMITH  (#2)\r\nAug 05, 1992 03:07 PM\r\n\r\nRed text\r\n";
   EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\MSGSAVE.TXT"), once + once);
 
-  // A remote caller gets TEMPMSG.TXT through the transfer entry, which is not there yet: the
-  // caller hears so and the file goes again.
+  // A remote caller gets TEMPMSG.TXT through the transfer entry; a caller who quits its
+  // protocol menu hears the message was not downloaded, and the file goes again.
   go_remote();
   Dialogue d = enter();
   read_from_menu(d, 6);
@@ -264,7 +264,8 @@ TEST_F(ReaderTest, DownloadingSavesTheTextWithoutColourCodes) {
   d.type("D\r");
   ASSERT_TRUE(d.expect(" Message ready for download!  File size = " + std::to_string(once.size()) +
                        " bytes "));
-  ASSERT_TRUE(d.expect("File transfers are not available yet."));
+  ASSERT_TRUE(d.expect("Choose protocol: [?/List]: "));
+  d.type("Q");
   ASSERT_TRUE(d.expect("Message not downloaded.."));
   d.type("Q\r");
   d.type("Q");
