@@ -17,6 +17,7 @@
 #include "board/user_file.h"
 #include "board/user_record.h"
 #include "host/board_init.h"
+#include "loopback.h"
 #include "platform/modem/modem_line.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
@@ -34,7 +35,7 @@ class LineRig {
     fs::create_directories(dir_);
     const fs::path resp = dir_ / "resp";
     std::ofstream(resp) << std::string(24000, 'R');
-    if (host::init_board(drive_c(), {resp, resp, resp}))
+    if (host::init_board(drive_c(), {resp, resp, resp, resp}))
       throw std::runtime_error("cannot lay down a board");
     add_sysop();
 
@@ -101,5 +102,29 @@ class LineRig {
   platform::TelnetModemLine* line_ = nullptr;
   std::unique_ptr<serial::PortDriver> port_;
 };
+
+// The call up: port open as the wait screen opens it, a caller through the arrival gate, RING,
+// ATA, CONNECT.
+inline bool connect_call(LineRig& rig, Caller& caller) {
+  serial::PortDriver& port = rig.port();
+  if (port.PortOpen(1, 1024, 128) != 0) return false;
+  port.PortSetLine("N", 8, 1);
+  port.PortSetSpeed(38400);
+  port.PortSetDtr(1);
+  caller.send("\r");  // RETURN at the gate
+  std::string from_modem;
+  auto modem_says = [&](std::string_view text) {
+    for (int i = 0; i < 1000; ++i) {
+      for (std::string c = port.PortReadChar(); !c.empty(); c = port.PortReadChar())
+        from_modem += c;
+      if (from_modem.find(text) != std::string::npos) return true;
+      rig.pc().wait(10);
+    }
+    return false;
+  };
+  if (!modem_says("RING")) return false;
+  port.PortSend("ATA\r");
+  return modem_says("CONNECT") && caller.read_until("RETURN");
+}
 
 }  // namespace tw::bench

@@ -90,30 +90,6 @@ double cat_seconds(const std::string& path, size_t* bytes) {
   return std::chrono::duration<double>(d.at - start).count();
 }
 
-// The call up: port open as the wait screen opens it, a caller through the arrival gate, RING,
-// ATA, CONNECT.
-bool connect_call(LineRig& rig, Caller& caller) {
-  serial::PortDriver& port = rig.port();
-  if (port.PortOpen(1, 1024, 128) != 0) return false;
-  port.PortSetLine("N", 8, 1);
-  port.PortSetSpeed(38400);
-  port.PortSetDtr(1);
-  caller.send("\r");  // RETURN at the gate
-  std::string from_modem;
-  auto modem_says = [&](std::string_view text) {
-    for (int i = 0; i < 1000; ++i) {
-      for (std::string c = port.PortReadChar(); !c.empty(); c = port.PortReadChar())
-        from_modem += c;
-      if (from_modem.find(text) != std::string::npos) return true;
-      rig.pc().wait(10);
-    }
-    return false;
-  };
-  if (!modem_says("RING")) return false;
-  port.PortSend("ATA\r");
-  return modem_says("CONNECT") && caller.read_until("RETURN");
-}
-
 void BM_ShowFileToTelnetCaller(benchmark::State& state) {
   LineRig rig("throughput");
   const std::string text = big_text();
@@ -157,6 +133,8 @@ void BM_ShowFileToTelnetCaller(benchmark::State& state) {
   state.counters["board_MBps"] = board_mbps;
   state.counters["cat_MBps"] = cat_mbps;
   state.counters["board_vs_cat"] = board_mbps / cat_mbps;
+  // The regression figure: what one byte costs the board on its way to the caller.
+  state.counters["board_ns_per_byte"] = board_total / n / static_cast<double>(board_bytes) * 1e9;
   state.counters["bytes"] = static_cast<double>(board_bytes);
   state.SetBytesProcessed(static_cast<int64_t>(board_bytes) * state.iterations());
 }

@@ -69,6 +69,38 @@ MENU = [
     ("O", "Off/Hangup", "leave the board (/O leaves at once)"),
 ]
 
+XFERMENU = [
+    ("L", "List", "the files of this directory"),
+    ("D", "Download", "a file by name or number"),
+    ("U", "Upload", "a file of yours (earns points and time)"),
+    ("V", "View arcs", "what is inside an archive"),
+    ("B", "Batch download", "your batch list in one transfer"),
+    ("F", "Find file", "by name or description, everywhere"),
+    ("N", "Newscan", "new files here (or everywhere)"),
+    ("G", "Global newscan", "new files in every directory"),
+    ("W", "Whole system", "a list of every file, to download"),
+    ("K", "Kill or change", "a file you uploaded"),
+    ("Y", "Your stats", "your uploads, downloads and points"),
+    ("A", "Adjust mode", "how listings look"),
+    ("*", "Dirs", "the list of directories; + and - move"),
+    ("C", "Chat", "page the sysop"),
+    ("M", "Messages", "over to the message base"),
+MSGSMENU = [
+    ("R", "Read", "read messages from a number"),
+    ("S L", "Scan / List", "the titles, a page at a time"),
+    ("N", "Newscan", "new messages here, or in all subs"),
+    ("G", "Global", "new messages in every sub of your newscan"),
+    ("P", "Post", "a message (or a voting topic)"),
+    ("K", "Kill/Edit", "your own messages"),
+    ("*", "Subs", "the subs you can read"),
+    ("+ -", "Next / Last", "the next or the previous sub"),
+    ("#", "Number", "the sub of that number"),
+    ("A", "Adjust newscan", "which subs the newscan covers"),
+    ("C", "Chat", "page the sysop"),
+    ("T", "Transfers", "on to the file section"),
+    ("Q", "Quit", "back to the main menu (O logs off)"),
+]
+
 LOGOFF = ["", "Thanks for calling Tarnwick BBS!", "",
           "Come back soon: there is always something new.", ""]
 
@@ -133,20 +165,37 @@ EDITMENU = [
 ]
 
 
+def write_menu(name, left, title, right, entries):
+    """A menu screen: its title between two rules, then one line per key."""
+    ans = [RESET, YELLOW + "  " + left + WHITE + title + YELLOW + right + RESET, ""]
+    asc = ["  === " + title + " ===", ""]
+    for key, word, what in entries:
+        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
+                   GREY + what + RESET)
+        asc.append("   [" + key + "] " + word.ljust(17) + what)
+    write(name + ".ANS", ans)
+    write(name + ".ASC", asc)
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write("LOGON.ANS", [RESET] + ans_box(LOGON, CYAN, YELLOW))
     write("LOGON.ASC", asc_box(LOGON))
 
-    ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Main Menu" + YELLOW +
+    write_menu("MAINMENU", "\u2500\u2500\u2500\u2550\u2550 ", "Main Menu",
+               " \u2550\u2550\u2500\u2500\u2500", MENU)
+    write_menu("XFERMENU", "\u2500\u2500\u2550\u2550 ", "File Transfers",
+               " \u2550\u2550\u2500\u2500", XFERMENU)
+
+    ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Message Base" + YELLOW +
            " \u2550\u2550\u2500\u2500\u2500" + RESET, ""]
-    asc = ["  === Main Menu ===", ""]
-    for key, word, what in MENU:
-        ans.append("   " + CYAN + "[" + WHITE + key + CYAN + "] " + GREEN + word.ljust(17) +
-                   GREY + what + RESET)
-        asc.append("   [" + key + "] " + word.ljust(17) + what)
-    write("MAINMENU.ANS", ans)
-    write("MAINMENU.ASC", asc)
+    asc = ["  === Message Base ===", ""]
+    for key, word, what in MSGSMENU:
+        ans.append("   " + CYAN + "[" + WHITE + key.ljust(3) + CYAN + "] " + GREEN +
+                   word.ljust(16) + GREY + what + RESET)
+        asc.append("   [" + key.ljust(3) + "] " + word.ljust(16) + what)
+    write("MSGSMENU.ANS", ans)
+    write("MSGSMENU.ASC", asc)
 
     write("LOGOFF.ANS", [RESET] + ans_box(LOGOFF, BLUE, WHITE))
     write("LOGOFF.ASC", asc_box(LOGOFF))

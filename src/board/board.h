@@ -14,8 +14,10 @@
 #include "board/call_state.h"
 #include "board/departure.h"
 #include "board/file_name_table.h"
+#include "board/file_section_state.h"
 #include "board/index_record.h"
 #include "board/line_buffer.h"
+#include "board/message_base_state.h"
 #include "board/record_file.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
@@ -77,7 +79,9 @@ struct Board {
   std::string text_block = std::string(kTextBlockSize, ' ');
   // The editor's document going in and out, and the quote buffer of a reply.
   LineBuffer line_buffer;
+  MessageBaseState message_base;
   SharedFiles open;
+  FileSectionState file_section;
   std::string system_directory = "\\TWBBS\\";
   // Set, with the call-ending flag, when the call leaves for a door: the run then ends with the
   // "left for a door" ending instead of the end of call.
@@ -91,6 +95,9 @@ struct Board {
   // account number and the reply subject ("" for a new letter); whether a letter went out shows
   // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
   std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
+  // Paging the sysop for a chat (the sysop's tools), for the menus below them on the ladder that
+  // offer it: the message base and the file section. The call lifecycle fills it in.
+  std::function<void(Board&)> page_sysop;
 };
 
 }  // namespace tw::board

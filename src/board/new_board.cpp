@@ -25,20 +25,25 @@ BoardConfig new_board_config() {
   config.new_user_level = 10;
   config.minimum_speed = 300;
   config.archivers = {
-      {".ZIP", "unzip -l"},
-      {".ARJ", "arj l"},
-      {".LZH", "lha l"},
-      {".7Z", "7z l"},
+      {".ZIP", "unzip -l"}, {".ARJ", "arj l"}, {".LZH", "lha l"}, {".7Z", "7z l"},
+      {".RAR", "lsar"},     {".ARC", "lsar"},  {".TAR", "lsar"},
   };
   return config;
 }
 
 SystemCounters new_board_counters() {
   SystemCounters counters;
+  counters.sub_count = 1;  // the first sub, laid down with the board
+  counters.sub_id_counter = 1;
   counters.new_user_points = 10;
   counters.uploader_credit_factor = 0.5F;
   counters.upload_time_credit_factor = 1.0F;
   counters.file_points_shown = 1;
+  // The file section starts with the sysop directory and a first directory for everyone (made
+  // with creation numbers 1 and 2), which holds the board's welcome file, upload number 1.
+  counters.directory_count = 2;
+  counters.directory_id_counter = 2;
+  counters.file_serial = 1;
   counters.new_user_password = "*-*";
   counters.sysop_password = "*-*";
   counters.door_count = static_cast<int16_t>(new_board_doors("").size());

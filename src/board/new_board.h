@@ -12,9 +12,10 @@
 namespace tw::board {
 
 // Tarnwick BBS on COM1 at 38400 bps, everything below C:\TWBBS\, no external protocols yet and
-// four archive viewers.
+// the archive viewers of the programs a new board installs.
 [[nodiscard]] BoardConfig new_board_config();
-// No callers and no users yet, open registration, no sysop password, the two sample doors.
+// No callers and no users yet, open registration, no sysop password, two file directories and
+// the two sample doors.
 [[nodiscard]] SystemCounters new_board_counters();
 // The doors a new board lists, dated with the DateStamp given: Number Hunt, the sample Linux
 // door, and the DOS echo test in DOSBox, both for every validated caller, reading DOOR.SYS.

@@ -166,7 +166,10 @@ LineEditor::Step LineEditor::command(const std::string& typed) {
     }
     return Step::kGoOn;
   }
-  if (typed == "/S" || typed == "/ES") return save();
+  if (typed == "/S" || typed == "/ES") {
+    if (r_ > 1) terminal::new_line(board_);  // "Saving .. " below the command, not after it
+    return save();
+  }
   if (second == 'E' && typed.size() < 5) {
     edit_line(number_after(typed));
   } else if (second == 'Q' && typed.size() <= 4) {

@@ -6,11 +6,14 @@
 
 #include "board/door_record.h"
 #include "board/new_board.h"
+#include "board/record_layout.h"
 #include "board/response_source.h"
 #include "board/time_helpers.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
+#include "msgbase/store/sub_record.h"
 #include "platform/core/clock.h"
+#include "xferbase/new_file_section.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -64,7 +67,7 @@ BoardPrograms programs_beside_this_program() {
     if (!fs::is_regular_file(program, exists_ec)) return std::nullopt;
     return program;
   };
-  return {beside("resp"), beside("numhunt"), beside("dosdoor")};
+  return {beside("resp"), beside("numhunt"), beside("dosdoor"), beside("xfer")};
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {
@@ -84,25 +87,35 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
     const std::optional<fs::path>& file;
     const char* what;
     fs::path installed;
-  } installs[] = {
-      {programs.resp, "the response builder resp", twbbs / "RESP.EXE"},
-      {programs.numhunt, "the sample door numhunt", twbbs / "DOORS" / "NUMHUNT"},
-      {programs.dosdoor, "the DOSBox door runner dosdoor", twbbs / "DOORS" / "DOSDOOR"}};
+  } installs[] = {{programs.resp, "the response builder resp", twbbs / "RESP.EXE"},
+                  {programs.numhunt, "the sample door numhunt", twbbs / "DOORS" / "NUMHUNT"},
+                  {programs.dosdoor, "the DOSBox door runner dosdoor", twbbs / "DOORS" / "DOSDOOR"},
+                  {programs.xfer, "the transfer helper xfer", twbbs / "XFER.EXE"}};
   for (const auto& install : installs) {
     if (!install.file || !fs::is_regular_file(*install.file, ec)) {
       return std::string(install.what) +
              " is missing: it must lie beside the tarnwick program (build them with: cmake "
-             "--build <build directory> --target tarnwick resp numhunt dosdoor)";
+             "--build <build directory> --target tarnwick resp numhunt dosdoor xfer)";
     }
   }
 
   const board::BoardConfig config = board::new_board_config();
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
   const fs::path door_file = dir / below_drive_c(config.data_directory) / "DOORDATA.@SC";
+  const fs::path files = dir / below_drive_c(config.file_directory);
+  const fs::path directory_list = dir / below_drive_c(config.data_directory) / "DIRDATA.@SC";
+  const fs::path sub_file = dir / below_drive_c(config.data_directory) / "SUBDATA.@SC";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
-  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
-                                   dir / kHostSettingsFile, response_file, door_file};
+  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
+                                   twbbs / "BBSDATA.@SC",
+                                   dir / kHostSettingsFile,
+                                   response_file,
+                                   door_file,
+                                   sub_file,
+                                   directory_list,
+                                   files / "DIR.1",
+                                   files / "DIR.2"};
   for (const auto& install : installs)
     targets.push_back(install.installed);
   for (const BoardFile& file : board_content())
@@ -146,6 +159,20 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
     doors += board::encode_record(door);
   if (!write_new_file(door_file, doors, error)) return error;
+  const std::string subs =
+      board::encode_record(msgbase::first_sub_record(config.message_directory));
+  if (!write_new_file(sub_file, subs, error)) return error;
+
+  // The file section: its two directories, the sysop's own place, and the welcome file's record
+  // (the file itself is part of the board's content).
+  const xferbase::NewFileSection section = xferbase::new_file_section(config, clock);
+  fs::create_directories(files / "SYSOP", ec);
+  if (ec) return "cannot make " + (files / "SYSOP").string() + ": " + ec.message();
+  if (!write_new_file(directory_list, section.directory_list, error) ||
+      !write_new_file(files / "DIR.1", section.sysop_list, error) ||
+      !write_new_file(files / "DIR.2", section.first_list, error)) {
+    return error;
+  }
 
   for (const auto& install : installs) {
     fs::create_directories(install.installed.parent_path(), ec);

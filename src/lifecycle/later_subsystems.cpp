@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "msgbase/message_base.h"
 #include "terminal/titles.h"
+#include "xferbase/file_section.h"
 
 namespace tw::lifecycle {
 
@@ -18,14 +20,12 @@ void not_available(board::Board& board, std::string_view what) {
 
 }  // namespace
 
-board::NextSection run_message_base(board::Board& board, board::SectionVisit) {
-  not_available(board, "The message base is not available yet.");
-  return board::NextSection::kMainMenu;
+board::NextSection run_message_base(board::Board& board, board::SectionVisit visit) {
+  return msgbase::message_base(board, visit);
 }
 
-board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
-  not_available(board, "The file section is not available yet.");
-  return board::NextSection::kMainMenu;
+board::NextSection run_file_section(board::Board& board, board::SectionVisit visit) {
+  return xferbase::file_section(board, visit);
 }
 
 void chat_request(board::Board& board) {
@@ -40,27 +40,9 @@ void daily_log_viewer(board::Board& board) {
   not_available(board, "The log of the day is not available yet.");
 }
 
-void user_list(board::Board& board) {
-  not_available(board, "The user list is not available yet.");
-}
-
-void your_stats(board::Board& board) {
-  not_available(board, "Your statistics are not available yet.");
-}
-
 SysopNext sysop_module(board::Board& board) {
   not_available(board, "The sysop module is not available yet.");
   return SysopNext::kLeave;
-}
-
-void read_waiting_mail(board::Board&) {}
-
-void send_mail_menu(board::Board& board) {
-  not_available(board, "Sending mail is not available yet.");
-}
-
-void send_feedback_letter(board::Board& board) {
-  not_available(board, "Feedback to the sysop is not available yet.");
 }
 
 }  // namespace tw::lifecycle

@@ -18,8 +18,6 @@ namespace tw::lifecycle {
 void chat_request(board::Board& board);
 void other_bbs_list(board::Board& board);
 void daily_log_viewer(board::Board& board);
-void user_list(board::Board& board);
-void your_stats(board::Board& board);
 
 // What the sysop module asks the main menu for on leaving; after a utility the module runs again.
 enum class SysopNext {
@@ -29,12 +27,5 @@ enum class SysopNext {
   kDoorUtility,
 };
 [[nodiscard]] SysopNext sysop_module(board::Board& board);
-
-// Reads the caller's waiting letters. The mail reader plugs in here; until then it does nothing
-// (no letter can be waiting while the board has no mail).
-void read_waiting_mail(board::Board& board);
-void send_mail_menu(board::Board& board);
-// A letter to account 1 with the subject "Feedback.".
-void send_feedback_letter(board::Board& board);
 
 }  // namespace tw::lifecycle

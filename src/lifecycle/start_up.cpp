@@ -7,12 +7,14 @@
 
 #include "board/board.h"
 #include "board/counters_file.h"
+#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "board/response_text.h"
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/errors.h"
 #include "lifecycle/wait_screen.h"
+#include "msgbase/store/sub_files.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
@@ -49,7 +51,8 @@ std::string response_path(const board::Board& b) {
 // A rewrite killed halfway leaves its temporary file beside the file it was replacing (which it
 // never touched); the start-up clears them from the directories of the files the board rewrites
 // whole: BBSDATA.@SC in the system directory, ALPHAUSR.@SC in the data directory. A file rewritten
-// whole in another directory adds that directory here.
+// whole in another directory adds that directory here (the message base clears its own once the
+// counters are known).
 void remove_stale_temporaries(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
   (void)dos.remove_stale_temporaries(b.system_directory);
@@ -214,14 +217,10 @@ LoadResult load_board(board::Board& b) {
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  // The count is settled before the mail file is looked at. A new user list (an empty user file)
-  // starts with an empty mail file; a user file cut short is not taken for one.
+  msgbase::remove_stale_message_temporaries(b);
+  // The count is settled before the mail file is looked at.
   check_user_index(b);
-  const bool new_user_list = b.counters.user_count == 0 && b.open.users.length() == 0;
-  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) || new_user_list) {
-    b.text_block.assign(board::kTextBlockSize, '0');
-    b.open.mail.write_at(0, b.text_block);
-  }
+  board::check_mail_file(b);
   prepare_current_user(b);
   return LoadResult::kLoaded;
 }

@@ -1,30 +1,158 @@
-// PLACEHOLDER: the transfer entry until the file section's protocols are built. It says so on
-// the caller's screen and runs nothing.
+// The protocol menus and the running of a protocol batch file on the caller's line.
 
 #include "xferbase/protocols.h"
 
 #include "board/board.h"
+#include "board/number_text.h"
 #include "platform/pc/pc.h"
-#include "terminal/titles.h"
+#include "serial/port_driver.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_keys.h"
+#include "terminal/output.h"
 
 namespace tw::xferbase {
 
+using terminal::colour;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
 namespace {
 
-void not_available(board::Board& board) {
-  terminal::boxed_title(board, "File transfers are not available yet.", 4, 0,
-                        terminal::BoxStyle::kWhole);
+enum class Direction : uint8_t { kDownload, kBatchDownload, kUpload };
+
+// The variable that tells the helper how large an upload may grow.
+constexpr const char* kUploadLimitVariable = "TWBBS_UPLOAD_LIMIT";
+
+void show_menu(board::Board& board, Direction direction) {
+  if (direction == Direction::kBatchDownload) {
+    print_line(board, colour(6) + "(Y) Ymodem                (Z) Zmodem");
+  } else {
+    print_line(board, colour(6) + "(X) Xmodem checksum       (C) Xmodem CRC");
+    print_line(board, "(Y) Ymodem                (Z) Zmodem" + colour(3));
+    const auto& extra = board.config.protocols;
+    for (size_t i = 0; i < extra.size(); ++i) {
+      terminal::tab_to(board, 13);
+      print_line(board, "(" + std::to_string(i + 1) + ") " + extra[i].menu_name);
+    }
+  }
+  new_line(board);
+  print_line(board, colour(2) + "        (Q)uit/Don't transfer" + colour(0));
+}
+
+// The batch file the caller chose, or "" after Q (or the end of the call).
+std::string ask_protocol(board::Board& board, Direction direction) {
+  show_menu(board, direction);
+  const bool batch = direction == Direction::kBatchDownload;
+  const bool upload = direction == Direction::kUpload;
+  for (;;) {
+    if (board.call.ending()) return {};
+    new_line(board);
+    print_text(board, colour(5) + "Choose protocol: [?/List]: " + colour(0));
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
+    if (terminal::is_abort(key)) return {};
+    const char k = key.empty() ? '\0' : key.front();
+    switch (k) {
+      case '?':
+        print_line(board, "/Help");
+        show_menu(board, direction);
+        continue;
+      case 'Q':
+        print_line(board, "uit");
+        return {};
+      case 'Y':
+        print_line(board, "modem");
+        return batch ? "YBAT.BAT" : upload ? "YMODEMU.BAT" : "YMODEMD.BAT";
+      case 'Z':
+        print_line(board, "modem");
+        return batch ? "ZBAT.BAT" : upload ? "ZMODEMU.BAT" : "ZMODEMD.BAT";
+      case 'X':
+        if (batch) break;
+        print_line(board, upload ? "modem" : " - Xmodem");
+        return upload ? "XMODEMU.BAT" : "XMODEMD.BAT";
+      case 'C':
+        if (batch) break;
+        print_line(board, upload ? "RC Xmodem" : " - Xmodem");
+        return upload ? "CRCU.BAT" : "XMODEMD.BAT";
+      default: {
+        const auto& extra = board.config.protocols;
+        if (!batch && k >= '1' && k <= '9' && static_cast<size_t>(k - '0') <= extra.size()) {
+          new_line(board);
+          const auto& protocol = extra[static_cast<size_t>(k - '1')];
+          return upload ? protocol.upload_batch : protocol.download_batch;
+        }
+        break;
+      }
+    }
+    new_line(board);
+  }
+}
+
+// Clears the screens, says the transfer begins, runs the batch file on the caller's line and
+// tidies up after it: the status area again, and nothing the protocol left on the line taken
+// for the caller's keys.
+void run_transfer(board::Board& board, const std::string& command_line) {
+  terminal::clear_screen(board, 1);
+  new_line(board);
+  print_line(board, colour(2) + "Beginning transfer now .. " + colour(0));
+  board.pc.screen().new_line();
+  (void)board.pc.command().run_line(command_line, platform::ChildTerminal::kLine);
+  board.port.PortFlushRx();
+  if (board.redraw_status) board.redraw_status(board);
+  terminal::clear_screen(board, 1);
 }
 
 }  // namespace
 
-std::string choose_download_protocol(board::Board& board, std::string_view) {
-  not_available(board);
-  return {};
+std::optional<std::string> command_argument(std::string_view dos_path) {
+  if (dos_path.empty()) return std::nullopt;
+  bool blank = false;
+  for (const char c : dos_path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || c == '"' || c == '<' || c == '>' || c == '|') return std::nullopt;
+    blank = blank || c == ' ';
+  }
+  if (blank) return "\"" + std::string(dos_path) + "\"";
+  return std::string(dos_path);
 }
 
-void choose_upload_protocol(board::Board& board, std::string_view) {
-  not_available(board);
+std::optional<std::string> protocol_command_line(const board::Board& board,
+                                                 std::string_view batch_file,
+                                                 std::string_view dos_path) {
+  const std::optional<std::string> file = command_argument(dos_path);
+  const std::optional<std::string> program =
+      command_argument(board.files[board::FileNameTable::kBatch] + std::string(batch_file));
+  if (!file || !program) return std::nullopt;
+  const int32_t speed = board.call.connect_speed;
+  const int32_t rate = board.call.rate_locked ? board.call.port_rate : speed;
+  return *program + " " + std::to_string(board.config.com_port) + " " + std::to_string(speed) +
+         " " + std::to_string(rate) + " " + *file;
+}
+
+std::string choose_download_protocol(board::Board& board, std::string_view dos_path) {
+  const bool batch = !dos_path.empty() && dos_path.front() == '@';
+  const std::string batch_file =
+      ask_protocol(board, batch ? Direction::kBatchDownload : Direction::kDownload);
+  if (batch_file.empty() || !board.call.remote() || board.call.ending()) return {};
+  const std::optional<std::string> line = protocol_command_line(board, batch_file, dos_path);
+  if (!line) return {};
+  run_transfer(board, *line);
+  return std::string(dos_path);
+}
+
+bool choose_upload_protocol(board::Board& board, std::string_view dos_path,
+                            std::optional<int64_t> size_limit) {
+  const std::string batch_file = ask_protocol(board, Direction::kUpload);
+  // A protocol on a local call would talk to the sysop's own terminal: nothing runs.
+  if (batch_file.empty() || !board.call.remote() || board.call.ending()) return false;
+  const std::optional<std::string> line = protocol_command_line(board, batch_file, dos_path);
+  if (!line) return false;
+  platform::CommandInterpreter& command = board.pc.command();
+  command.set_variable(kUploadLimitVariable,
+                       size_limit ? std::to_string(std::max<int64_t>(0, *size_limit)) : "");
+  run_transfer(board, *line);
+  command.set_variable(kUploadLimitVariable, "");
+  return true;
 }
 
 int last_exit_status(board::Board& board) {

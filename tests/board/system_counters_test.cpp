@@ -10,8 +10,8 @@ namespace {
 
 TEST(SystemCounters, ANewBoardsCountersAreWrittenInPlainItems) {
   EXPECT_EQ(format_system_counters(new_board_counters()),
-            "0,0,0,0,0,0\r\n"
-            "0,0,0,0,2\r\n"
+            "0,0,0,0,0,1\r\n"
+            "2,1,2,1,2\r\n"  // two directories, the first sub and the sample doors
             "10,.5,1,1,0\r\n"
             "\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
 }

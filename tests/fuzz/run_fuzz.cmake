@@ -3,6 +3,9 @@
 #   cmake -DFUZZER=... -DSEEDS=... -DWORK=... -DRUNS=... -DMAX_LEN=... -P run_fuzz.cmake
 file(REMOVE_RECURSE ${WORK}/corpus)
 file(MAKE_DIRECTORY ${WORK}/corpus)
+if(NOT IS_DIRECTORY ${SEEDS})
+  set(SEEDS "")  # a target without seeds yet starts from nothing
+endif()
 execute_process(
   COMMAND ${FUZZER} ${WORK}/corpus ${SEEDS} -runs=${RUNS} -seed=1 -max_len=${MAX_LEN}
           -artifact_prefix=${WORK}/

@@ -34,7 +34,7 @@ struct Init : ::testing::Test {
   fs::path fake_resp = tmp.path() / "resp";
   fs::path fake_door = tmp.path() / "door";
   fs::path dir = tmp.path() / "board";
-  BoardPrograms programs{fake_resp, fake_door, fake_door};
+  BoardPrograms programs{fake_resp, fake_door, fake_door, fake_door};
 };
 
 TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
@@ -44,6 +44,11 @@ TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
   EXPECT_EQ(board::parse_system_counters(read(twbbs / "BBSDATA.@SC")), board::new_board_counters());
   for (const char* sub : {"DATA", "TEXT", "MAIL", "BATCH", "FILES", "MSGS"})
     EXPECT_TRUE(fs::is_directory(twbbs / sub)) << sub;
+  // One sub to post in at once, counted in BBSDATA.@SC.
+  const std::string subs = read(twbbs / "DATA" / "SUBDATA.@SC");
+  ASSERT_EQ(subs.size(), 128U);
+  EXPECT_EQ(subs.substr(0, 18), "General Discussion");
+  EXPECT_EQ(board::new_board_counters().sub_count, 1);
 
   ASSERT_FALSE(board_content().empty());
   for (const BoardFile& file : board_content()) {
@@ -78,11 +83,12 @@ TEST_F(Init, TheEmbeddedContentIsTheRepositorysBoardFolder) {
 }
 
 TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
-  const auto missing = init_board(dir, {std::nullopt, fake_door, fake_door});
+  const auto missing = init_board(dir, {std::nullopt, fake_door, fake_door, fake_door});
   ASSERT_TRUE(missing.has_value());
   EXPECT_NE(missing->find("resp is missing"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "TWBBS"));
-  EXPECT_TRUE(init_board(dir, {fake_resp, tmp.path() / "nowhere", fake_door}).has_value());
+  EXPECT_TRUE(
+      init_board(dir, {fake_resp, tmp.path() / "nowhere", fake_door, fake_door}).has_value());
   EXPECT_FALSE(fs::exists(dir / "TWBBS"));
 
   ASSERT_EQ(init_board(dir, programs), std::nullopt);

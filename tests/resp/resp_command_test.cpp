@@ -7,10 +7,14 @@
 
 #include "board/new_board.h"
 #include "board/response_source.h"
-#include "resp/drive_map.h"
+#include "drive_map/drive_map.h"
 #include "support/test_pc.h"
 
 namespace tw::resp {
+
+using tools::DriveMap;
+using tools::host_path;
+using tools::make_drive_map;
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,10 +14,15 @@
 #include "board/board_config.h"
 #include "board/response_source.h"
 #include "board/response_text.h"
+#include "drive_map/drive_map.h"
 #include "platform/core/runtime_error.h"
-#include "resp/drive_map.h"
 
 namespace tw::resp {
+
+using tools::DriveMap;
+using tools::find_entry;
+using tools::host_path;
+using tools::make_drive_map;
 namespace fs = std::filesystem;
 namespace {
 

@@ -1,9 +1,9 @@
-#include "resp/drive_map.h"
+#include "drive_map/drive_map.h"
 
 #include <system_error>
 #include <vector>
 
-namespace tw::resp {
+namespace tw::tools {
 namespace fs = std::filesystem;
 namespace {
 
@@ -134,4 +134,4 @@ std::variant<fs::path, std::string> host_path(const DriveMap& drives, std::strin
   return host;
 }
 
-}  // namespace tw::resp
+}  // namespace tw::tools

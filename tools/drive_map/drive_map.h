@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-namespace tw::resp {
+namespace tw::tools {
 
 struct DriveMap {
   std::map<char, std::filesystem::path> roots;  // upper-case letter -> host directory
@@ -34,4 +34,4 @@ struct DriveMap {
 [[nodiscard]] std::optional<std::filesystem::path> find_entry(const std::filesystem::path& dir,
                                                               std::string_view name);
 
-}  // namespace tw::resp
+}  // namespace tw::tools

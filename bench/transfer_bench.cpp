@@ -1,0 +1,206 @@
+// Bulk transfer: a 10 MB ZMODEM download through the board to a telnet caller on loopback
+// (choose_download_protocol -> the command interpreter -> ZMODEMD.BAT -> XFER.EXE -> sz, on the
+// pty the telnet line lends, relayed with IAC escaping to the caller, whose rz sits behind an
+// IAC-aware relay), against the same sz sending to the same rz over a plain loopback TCP
+// connection, measured in the same iteration. Both are timed until the caller's rz has ended.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "board/board.h"
+#include "line_rig.h"
+#include "loopback.h"
+#include "xferbase/protocols.h"
+
+extern char** environ;
+
+namespace tw::bench {
+namespace {
+
+constexpr size_t kFileBytes = 10 * 1000 * 1000;
+
+pid_t spawn_on(const std::vector<std::string>& args, int fd, const fs::path& cwd) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fd, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, fd, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  std::vector<char*> argv;
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int err = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (err != 0) throw std::runtime_error("cannot start " + args[0]);
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+void fresh(const fs::path& dir) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+}
+
+// sz to rz over a plain loopback connection.
+double plain_seconds(const fs::path& file, const fs::path& into) {
+  fresh(into);
+  int port = 0;
+  const int listener = listen_loopback(&port);
+  const int receiver = connect_loopback(port);
+  const int sender = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ::close(listener);
+  const auto start = SteadyClock::now();
+  const pid_t rz = spawn_on({"rz", "-b"}, receiver, into);
+  const pid_t sz = spawn_on({"sz", "-b", file.string()}, sender, into);
+  ::close(receiver);
+  ::close(sender);
+  wait_for(sz);
+  wait_for(rz);
+  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+// The caller's side of the board's transfer: waits for the board's "Beginning transfer now",
+// then runs rz behind a relay that undoes the telnet escaping of what arrives and escapes what
+// rz sends. Returns when rz has ended.
+void caller_receives(Caller& caller, const fs::path& into, SteadyClock::time_point* ended) {
+  if (!caller.read_until("Beginning transfer now")) return;
+  const size_t after = caller.got().find("Beginning transfer now") + 22;
+  std::string early = caller.got().substr(after);
+  int pair[2];
+  ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  const pid_t rz = spawn_on({"rz", "-b"}, pair[1], into);
+  ::close(pair[1]);
+  bool iac = false;
+  std::string to_rz;
+  const auto decode = [&](const char* data, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(data[i]);
+      if (iac) {
+        iac = false;
+        if (b == 0xFF) to_rz.push_back(static_cast<char>(0xFF));
+        continue;  // the board sends no other command during a transfer
+      }
+      if (b == 0xFF) {
+        iac = true;
+        continue;
+      }
+      to_rz.push_back(data[i]);
+    }
+  };
+  decode(early.data(), early.size());
+  const auto send_all = [](int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      done += static_cast<size_t>(n);
+    }
+  };
+  std::vector<char> buffer(1 << 16);
+  for (;;) {
+    if (!to_rz.empty()) {
+      send_all(pair[0], to_rz);
+      to_rz.clear();
+    }
+    pollfd fds[2] = {{caller.fd(), POLLIN, 0}, {pair[0], POLLIN, 0}};
+    if (::poll(fds, 2, 30'000) <= 0) break;
+    if (fds[0].revents) {
+      const ssize_t n = ::recv(caller.fd(), buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;
+      decode(buffer.data(), static_cast<size_t>(n));
+    }
+    if (fds[1].revents) {
+      const ssize_t n = ::recv(pair[0], buffer.data(), buffer.size(), 0);
+      if (n <= 0) break;  // rz has ended
+      std::string out;
+      for (ssize_t i = 0; i < n; ++i) {
+        out.push_back(buffer[static_cast<size_t>(i)]);
+        if (static_cast<unsigned char>(buffer[static_cast<size_t>(i)]) == 0xFF)
+          out.push_back('\xFF');
+      }
+      send_all(caller.fd(), out);
+    }
+  }
+  wait_for(rz);
+  *ended = SteadyClock::now();
+  ::close(pair[0]);
+  caller.got().clear();
+}
+
+void BM_ZmodemDownloadToTelnetCaller(benchmark::State& state) {
+  LineRig rig("transfer");
+  const fs::path twbbs = rig.drive_c() / "TWBBS";
+  fs::copy_file(TW_XFER_PROGRAM, twbbs / "XFER.EXE", fs::copy_options::overwrite_existing);
+  const fs::path file = twbbs / "FILES" / "TEN.BIN";
+  {
+    std::mt19937 gen(10);
+    std::string bytes(kFileBytes, '\0');
+    for (char& c : bytes)
+      c = static_cast<char>(gen());
+    std::ofstream(file, std::ios::binary) << bytes;
+  }
+  const fs::path into = rig.drive_c() / "caller";
+
+  Caller caller(rig.line().port());
+  if (!connect_call(rig, caller)) {
+    state.SkipWithError("the call did not come up");
+    return;
+  }
+  board::Board b(rig.pc(), rig.port());
+  b.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+  b.config.com_port = 1;
+  b.call.connect_speed = 19200;
+  b.call.port_rate = 38400;
+  b.call.rate_locked = true;
+  b.user.ansi = 0;
+
+  double board_total = 0;
+  double plain_total = 0;
+  for (auto _ : state) {
+    plain_total += plain_seconds(file, into);
+
+    fresh(into);
+    caller.got().clear();
+    SteadyClock::time_point ended;
+    std::thread far_side([&] { caller_receives(caller, into, &ended); });
+    caller.send("Z");
+    const auto start = SteadyClock::now();
+    const std::string ran = xferbase::choose_download_protocol(b, "C:\\TWBBS\\FILES\\TEN.BIN");
+    far_side.join();
+    if (ran.empty() || xferbase::last_exit_status(b) != 0 ||
+        fs::file_size(into / "TEN.BIN") != kFileBytes) {
+      state.SkipWithError("the board's transfer failed");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(ended - start).count();
+    board_total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  const double board_mbps = double(kFileBytes) / (board_total / n) / 1e6;
+  const double plain_mbps = double(kFileBytes) / (plain_total / n) / 1e6;
+  state.counters["board_MBps"] = board_mbps;
+  state.counters["plain_MBps"] = plain_mbps;
+  state.counters["board_vs_plain"] = board_mbps / plain_mbps;
+  state.SetBytesProcessed(static_cast<int64_t>(kFileBytes) * state.iterations());
+}
+BENCHMARK(BM_ZmodemDownloadToTelnetCaller)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+}  // namespace
+}  // namespace tw::bench

@@ -1,0 +1,55 @@
+// The archive viewer: the lister configured for the archive's extension writes its listing to
+// TEMPMSG.TXT, which the caller reads through the pager.
+
+#include "board/board.h"
+#include "board/text_case.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/prompts.h"
+#include "terminal/text_display.h"
+#include "terminal/titles.h"
+#include "xferbase/protocols.h"
+
+namespace tw::xferbase {
+
+using terminal::colour;
+
+void view_archive(board::Board& board, std::string_view dos_path) {
+  const auto& viewers = board.config.archivers;
+  if (viewers.empty()) {
+    terminal::boxed_title(board, "Archive viewing not available!", 7, 5,
+                          terminal::BoxStyle::kWhole);
+    return;
+  }
+  const std::string upper = board::ucase(dos_path);
+  const board::ArchiveViewer* viewer = nullptr;
+  for (const board::ArchiveViewer& candidate : viewers) {
+    if (!candidate.extension.empty() &&
+        upper.find(board::ucase(candidate.extension)) != std::string::npos) {
+      viewer = &candidate;
+      break;
+    }
+  }
+  const std::optional<std::string> archive = command_argument(dos_path);
+  if (viewer == nullptr || !archive) {
+    terminal::new_line(board);
+    terminal::print_line(board, colour(3) + "I do not recognize that archive format!" + colour(0));
+    return;
+  }
+  terminal::new_line(board);
+  terminal::print_text(board, colour(3) + "Please wait .. " + colour(0));
+  const std::string& listing = board.files[board::FileNameTable::kTempMessage];
+  platform::DosFileSystem& dos = board.pc.dos();
+  dos.delete_if_present(listing);
+  (void)board.pc.command().run_line(viewer->command + " " + *archive + " > " + listing,
+                                    platform::ChildTerminal::kNone);
+  terminal::new_line(board);
+  // A lister that wrote nothing leaves an empty listing: shown as the nothing it is.
+  if (dos.file_size(listing) > 0) terminal::show_file(board, listing, terminal::kMayAbort);
+  dos.delete_if_present(listing);
+  board.activity.append("\r" + colour(1) + "Viewed an arc.." + colour(0));
+}
+
+}  // namespace tw::xferbase

@@ -1,0 +1,442 @@
+// The directory utility's command loop, the field edits, the tables and the board's file
+// settings.
+
+#include "xferbase/directory_utility.h"
+
+#include "board/board.h"
+#include "board/counters_file.h"
+#include "board/item_reader.h"
+#include "board/number_text.h"
+#include "board/text_case.h"
+#include "board/time_helpers.h"
+#include "platform/dos/dos_path.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_keys.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/prompts.h"
+#include "terminal/response_range.h"
+#include "terminal/titles.h"
+#include "xferbase/directory_changes.h"
+#include "xferbase/file_area.h"
+#include "xferbase/file_section.h"
+
+namespace tw::xferbase {
+
+using board::DirRecord;
+using terminal::colour;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
+namespace {
+
+int32_t number_of(std::string_view text) {
+  int32_t n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9' || n > 100000) break;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+void no_change_line(board::Board& board) {
+  new_line(board);
+  print_line(board, colour(7) + "[return]" + colour(0) + " = No Change.");
+  new_line(board);
+}
+
+void field_table(Utility& u) {
+  board::Board& board = u.area.board;
+  const DirRecord& d = u.dir;
+  terminal::clear_screen(board, board.user.clear_screens);
+  new_line(board);
+  print_line(board, colour(1) + " N " + colour(0) + "  The name of this directory : " + colour(8) +
+                        " " + d.name.trimmed() + " " + colour(1));
+  print_line(board, " \\ " + colour(0) +
+                        "  Location of all files here :  " + board::lcase(d.location.trimmed()));
+  print_line(board, colour(1) + " & " + colour(0) +
+                        "  Title/record filename here :  " + board::lcase(d.title_file.trimmed()));
+  print_line(board, colour(1) + " D " + colour(0) +
+                        "  Access level needed to D/L : " + board::signed_form(d.download_level));
+  print_line(board, colour(1) + " U " + colour(0) +
+                        "  Access level needed to U/L : " + board::signed_form(d.upload_level));
+  print_line(board, colour(1) + " P " + colour(0) +
+                        "  KB for one D/L file point  : " + board::signed_form(d.kb_per_point));
+  print_line(board, colour(1) + " C " + colour(0) +
+                        "  KB for one U/L file credit : " + board::signed_form(d.kb_per_credit));
+  print_line(board, colour(1) + " M " + colour(0) +
+                        "  Maximum number of files    : " + board::signed_form(d.max_files));
+  print_line(board, colour(1) + " F " + colour(0) +
+                        "  Forwarding dir. for U/L's  : " + board::signed_form(d.forward_dir));
+  print_line(board, colour(1) + " R " + colour(0) + "  Restriction character here : [" +
+                        d.restriction.str() + "]");
+  new_line(board);
+  terminal::show_response_range(board, 40, 44);
+}
+
+void edit_name(Utility& u) {
+  board::Board& board = u.area.board;
+  no_change_line(board);
+  print_line(board, "Enter a new name for this directory.");
+  const std::string answer = terminal::field_input(board, {.max_length = 35, .keep_case = true});
+  if (!terminal::is_abort(answer) && answer.size() > 2) u.dir.name = answer;
+}
+
+void edit_title(Utility& u) {
+  board::Board& board = u.area.board;
+  no_change_line(board);
+  print_line(board, "Enter a new TITLE/RECORD name for this directory.  (" + colour(9) +
+                        " NO PATHNAMES! " + colour(0) + ")");
+  const std::string answer = terminal::field_input(
+      board, {.max_length = 12, .initial_text = board::lcase(u.dir.title_file.trimmed())});
+  if (terminal::is_abort(answer) || answer.size() <= 2 ||
+      board::ucase(answer) == board::ucase(u.dir.title_file.trimmed())) {
+    return;
+  }
+  // The list lives in the file directory: a name holding a path or that is no file name of
+  // its own (a device, say) is refused.
+  if (!platform::dos_name::is_valid_83(answer) || platform::dos_name::is_device(answer) ||
+      answer.find_first_of("\\/:") != std::string::npos) {
+    terminal::boxed_title(board, "That is not a file name!", 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
+  if (!terminal::ask_yes_no(board, "-->  [" + board::lcase(answer) + "]? Is this OK?",
+                            terminal::Answer::kNo))
+    return;
+  platform::DosFileSystem& dos = board.pc.dos();
+  const std::string new_path = board.config.file_directory + answer;
+  if (dos.file_size(new_path) != 0) {
+    terminal::boxed_title(board, "That filename already exists!", 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
+  const std::string old_path = list_path(board, u.dir);
+  if (dos.file_size(old_path) != 0) dos.rename(old_path, new_path);
+  print_line(board, colour(1) + "Done!" + colour(0));
+  u.dir.title_file = answer;
+}
+
+void edit_location(Utility& u) {
+  board::Board& board = u.area.board;
+  no_change_line(board);
+  print_line(board, "Enter a new LOCATION for this directory.  (" + colour(8) +
+                        " FULL pathnames! " + colour(0) + ")");
+  std::string answer = terminal::field_input(
+      board, {.max_length = 30, .initial_text = board::lcase(u.dir.location.trimmed())});
+  if (terminal::is_abort(answer) || answer.size() < 2 || answer[1] != ':' ||
+      board::ucase(answer) == board::ucase(u.dir.location.trimmed())) {
+    return;
+  }
+  if (answer.back() != '\\') answer += '\\';
+  if (answer.size() > 30) return;
+  if (!terminal::ask_yes_no(board, "Is this directory location CORRECT?", terminal::Answer::kYes))
+    return;
+  if (terminal::ask_yes_no(board, "Should I create new file DIRectory?", terminal::Answer::kNo)) {
+    const std::string path = answer.substr(0, answer.size() - 1);
+    if (board.pc.dos().make_or_remove_directory(path, 1) != 0) {
+      terminal::boxed_title(board, "I could not create this directory! (May already exist)", 7, 4,
+                            terminal::BoxStyle::kWhole);
+    } else {
+      terminal::boxed_title(board, "Dir created --> [ " + path + " ]!", 7, 4,
+                            terminal::BoxStyle::kWhole);
+    }
+  }
+  u.dir.location = answer;
+}
+
+// A two-digit number field after its help texts; nullopt when nothing is accepted.
+std::optional<int16_t> ask_level(Utility& u, int first, int last, bool zero_allowed) {
+  board::Board& board = u.area.board;
+  no_change_line(board);
+  terminal::show_response_range(board, first, last);
+  const std::string answer = terminal::field_input(board, {.max_length = 2});
+  if (terminal::is_abort(answer)) return std::nullopt;
+  const int32_t n = number_of(answer);
+  if (all_digits(answer) && n != 0) return static_cast<int16_t>(n);
+  if (zero_allowed && (answer == "0" || answer == "00")) return int16_t{0};
+  return std::nullopt;
+}
+
+void edit_max_files(Utility& u) {
+  board::Board& board = u.area.board;
+  no_change_line(board);
+  print_line(board, "Enter the maximum number of files you want for this directory.  [5-500]");
+  const std::string answer = terminal::field_input(board, {.max_length = 3});
+  const int32_t n = number_of(answer);
+  if (all_digits(answer) && n >= 5 && n <= 500) u.dir.max_files = static_cast<int16_t>(n);
+}
+
+void edit_forwarding(Utility& u) {
+  board::Board& board = u.area.board;
+  if (u.current == kSysopDirectory) {
+    new_line(board);
+    print_line(board, colour(4) + "You can not forward from the sysop directory..!" + colour(0));
+    return;
+  }
+  no_change_line(board);
+  while (!board.call.ending()) {
+    print_line(board, "Enter the forwarding directory for new uploads.. <*>=List");
+    const std::string answer = terminal::field_input(board, {.max_length = 2});
+    if (terminal::is_abort(answer) || answer.empty() || answer == "Q") return;
+    if (answer == "?" || answer == "*") {
+      directory_table(u);
+      continue;
+    }
+    if (!all_digits(answer)) return;
+    const int32_t n = number_of(answer);
+    if (n <= board.counters.directory_count) {
+      u.dir.forward_dir = static_cast<int16_t>(n);
+      return;
+    }
+    new_line(board);
+    print_line(board, colour(1) + "Out of range..!" + colour(0));
+  }
+}
+
+void edit_restriction(Utility& u) {
+  board::Board& board = u.area.board;
+  new_line(board);
+  print_line(board, colour(7) + "[return]" + colour(0) + " = " + colour(4) +
+                        "No restriction character." + colour(0));
+  new_line(board);
+  print_line(board, "Enter a new restriction character for this directory.");
+  const std::string answer = terminal::field_input(board, {.max_length = 1});
+  if (answer.empty()) {
+    u.dir.restriction = " ";
+  } else if (!terminal::is_abort(answer) && static_cast<unsigned char>(answer[0]) > 27) {
+    u.dir.restriction = answer.substr(0, 1);
+  }
+  new_line(board);
+  terminal::centred_line(
+      board, " Directory restriction character is now: [" + u.dir.restriction.str() + "] ", 8);
+  write_directory(u.area, u.current, u.dir);
+}
+
+void show_settings(board::Board& board) {
+  const board::SystemCounters& c = board.counters;
+  new_line(board);
+  print_line(board, colour(4) + " I " + colour(0) + "  Initial file points for new users: " +
+                        std::to_string(c.new_user_points));
+  print_line(board, colour(4) + " U " + colour(0) + "  Uploader 'credit factor' for DL's: " +
+                        board::format_single(c.uploader_credit_factor));
+  print_line(board, colour(4) + " T " + colour(0) + "  Time 'credit'  factor for uploads: " +
+                        board::format_single(c.upload_time_credit_factor));
+  print_line(board, colour(4) + " A " + colour(0) + "  Adjust  default file listing type: " +
+                        (c.file_points_shown != 0 ? colour(4) + "[Filepoints defaulted ON]"
+                                                  : colour(1) + "[Filepoints not defaulted]") +
+                        colour(0));
+  print_line(board, colour(5) + " Q " + colour(0) + "  Quit from this menu..");
+}
+
+// A factor typed by the sysop: a positive number, or one holding "0" or "."; nullopt otherwise.
+std::optional<float> factor_of(std::string_view answer) {
+  float value = 0;
+  try {
+    value = std::stof(std::string(answer));
+  } catch (const std::exception&) {
+    value = 0;
+  }
+  if (value > 0) return value;
+  if (answer.find('0') != std::string_view::npos || answer.find('.') != std::string_view::npos) {
+    return value < 0 ? 0.0F : value;
+  }
+  return std::nullopt;
+}
+
+void global_settings(board::Board& board) {
+  board::SystemCounters& c = board.counters;
+  show_settings(board);
+  while (!board.call.ending()) {
+    new_line(board);
+    print_text(board,
+               colour(7) + " I U T A ? " + colour(8) + " Q " + colour(0) + "  Enter command: ");
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
+    if (terminal::is_abort(key) || key == "Q") return;
+    if (key == "I") {
+      new_line(board);
+      terminal::show_response_range(board, 247, 249);
+      const std::string answer = terminal::field_input(board, {.max_length = 4});
+      const int32_t n = number_of(answer);
+      if (all_digits(answer) && (n > 0 || answer.find('0') != std::string::npos)) {
+        c.new_user_points = static_cast<int16_t>(n);
+        board::save_counters(board);
+        show_settings(board);
+      }
+    } else if (key == "U" || key == "T") {
+      new_line(board);
+      if (key == "U") {
+        terminal::show_response_range(board, 250, 252);
+      } else {
+        terminal::show_response_range(board, 253, 255);
+      }
+      const std::string answer = terminal::field_input(board, {.max_length = 3});
+      if (const auto value = factor_of(answer); value && !terminal::is_abort(answer)) {
+        (key == "U" ? c.uploader_credit_factor : c.upload_time_credit_factor) = *value;
+        board::save_counters(board);
+        show_settings(board);
+      }
+    } else if (key == "A") {
+      int16_t lines = 0;
+      terminal::show_response_range(board, 51, 61, lines);
+      terminal::show_response_range(board, 261, 266, lines);
+      c.file_points_shown =
+          terminal::ask_yes_no(board, "Do you want users to see filepoints in listings?",
+                               terminal::Answer::kNo)
+              ? 1
+              : 0;
+      board::save_counters(board);
+    } else if (key == "?") {
+      show_settings(board);
+    }
+  }
+}
+
+void go_to(Utility& u, int16_t n) {
+  write_directory(u.area, u.current, u.dir);
+  u.current = n;
+  u.dir = read_directory(u.area, n);
+}
+
+}  // namespace
+
+void directory_table(Utility& u) {
+  board::Board& board = u.area.board;
+  int16_t lines = 0;
+  terminal::paged_line(board,
+                       " #    " + colour(1) + "Directory name" + colour(0) +
+                           "     DLsl ULsl DLpt ULpt Max Forw Rest " + colour(5) + "Location" +
+                           colour(0),
+                       terminal::kMayAbort, false, lines);
+  terminal::paged_line(board, std::string(79, '-'), terminal::kMayAbort, false, lines);
+  write_directory(u.area, u.current, u.dir);
+  for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
+    const DirRecord d = read_directory(u.area, n);
+    const auto z = [](int value, int width) { return board::ZeroPad(value, width); };
+    terminal::paged_line(board,
+                         (n == u.current ? colour(9) : std::string()) + z(n, 2) + colour(1) + " " +
+                             d.name.str().substr(0, 22) + colour(0) + " " + z(d.download_level, 2) +
+                             "   " + z(d.upload_level, 2) + "   " + z(d.kb_per_point, 2) + "   " +
+                             z(d.kb_per_credit, 2) + "  " + z(d.max_files, 3) + "  " +
+                             z(d.forward_dir, 2) + "  [" + d.restriction.str() + "]" + colour(5) +
+                             "  " + d.location.str().substr(0, 20),
+                         terminal::kMayAbort, false, lines);
+  }
+  print_text(board, colour(0));
+}
+
+void directory_utility(FileArea& area) {
+  board::Board& board = area.board;
+  Utility u{area, area.current == 0 ? int16_t{1} : area.current, {}};
+  if (board.counters.directory_count <= 0) return;
+  if (u.current > board.counters.directory_count) u.current = 1;
+  u.dir = read_directory(area, u.current);
+  close_file_list(area);
+  terminal::clear_screen(board, board.user.clear_screens);
+  new_line(board);
+  terminal::centred_line(board, " Tarnwick Directory Utility ", 8);
+  new_line(board);
+  while (!board.call.ending()) {
+    const int16_t count = board.counters.directory_count;
+    new_line(board);
+    print_line(board, colour(1) + "Current dir  -->  " + u.dir.name.trimmed() + "  \xC4  (#" +
+                          std::to_string(u.current) + ")");
+    print_text(board, colour(4) + "Enter command. (Q=Quit),(?):" + colour(0) + " ");
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
+    new_line(board);
+    if (terminal::is_abort(key) || key == "Q") break;
+    if (all_digits(key)) {
+      const int32_t n = number_of(key);
+      if (n >= 1 && n <= count) go_to(u, static_cast<int16_t>(n));
+      continue;
+    }
+    const char k = key.size() == 1 ? key[0] : '\0';
+    switch (k) {
+      case '+':
+      case '>':
+      case '.':
+      case ']':
+        go_to(u, u.current >= count ? int16_t{1} : static_cast<int16_t>(u.current + 1));
+        break;
+      case '-':
+      case '<':
+      case ',':
+      case '[':
+        go_to(u, u.current <= 1 ? count : static_cast<int16_t>(u.current - 1));
+        break;
+      case '?':
+        field_table(u);
+        break;
+      case '*':
+        directory_table(u);
+        break;
+      case 'G':
+        global_settings(board);
+        break;
+      case 'N':
+        edit_name(u);
+        break;
+      case '&':
+        edit_title(u);
+        break;
+      case '\\':
+        edit_location(u);
+        break;
+      case 'D':
+        if (auto v = ask_level(u, 278, 280, false)) u.dir.download_level = *v;
+        break;
+      case 'C':
+        if (auto v = ask_level(u, 268, 271, true)) u.dir.kb_per_credit = *v;
+        break;
+      case 'P':
+        if (auto v = ask_level(u, 273, 275, true)) u.dir.kb_per_point = *v;
+        break;
+      case 'U':
+        if (auto v = ask_level(u, 276, 276, false)) u.dir.upload_level = *v;
+        break;
+      case 'M':
+        edit_max_files(u);
+        break;
+      case 'F':
+        edit_forwarding(u);
+        break;
+      case 'R':
+        edit_restriction(u);
+        break;
+      case 'A':
+        add_files(u);
+        break;
+      case 'K':
+        delete_directory(u);
+        break;
+      case 'I':
+        insert_directory(u);
+        break;
+      case 'S':
+        sort_directories(u);
+        break;
+      default:
+        break;
+    }
+    // An accepted value is on disk at once.
+    if (u.current >= 1 && u.current <= board.counters.directory_count) {
+      write_directory(area, u.current, u.dir);
+    }
+  }
+  if (u.current >= 1 && u.current <= board.counters.directory_count) {
+    write_directory(area, u.current, u.dir);
+  }
+  board.file_section.chosen = u.current;
+  load_directories(area);
+  open_file_list(area, u.current);
+}
+
+void directory_maintenance(board::Board& board) {
+  (void)file_section(board, board::SectionVisit::kMaintenance);
+}
+
+}  // namespace tw::xferbase

@@ -1,0 +1,360 @@
+// The change menu of a found file, and the caller's file statistics.
+
+#include "xferbase/file_changes.h"
+
+#include "board/board.h"
+#include "board/number_text.h"
+#include "board/text_case.h"
+#include "board/time_helpers.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_keys.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "terminal/response_range.h"
+#include "terminal/titles.h"
+#include "xferbase/batch.h"
+#include "xferbase/disk_catalog.h"
+#include "xferbase/download.h"
+#include "xferbase/file_area.h"
+#include "xferbase/file_section.h"
+#include "xferbase/protocols.h"
+#include "xferbase/upload.h"
+
+namespace tw::xferbase {
+
+using board::DirRecord;
+using board::FileRecord;
+using terminal::colour;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
+namespace {
+
+bool is_sysop(const board::Board& board) {
+  return board.user.security_level >= 98;
+}
+
+bool may_delete(const board::Board& board) {
+  return is_sysop(board) || board.user.restrictions.trimmed().find('R') == std::string::npos;
+}
+
+bool has_zero(std::string_view text) {
+  return text.find('0') != std::string_view::npos;
+}
+
+int value_of(std::string_view text) {
+  int n = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') break;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+void new_name(FileArea& area, int16_t record, int32_t size) {
+  board::Board& board = area.board;
+  const std::string name = ask_new_file_name(area);
+  if (name.empty()) return;
+  const std::string location = area.dir.location.trimmed();
+  DiskCatalog catalog(board.pc.dos());
+  if (catalog.size_of(location, name) != 0) return;
+  const int16_t forward = area.dir.forward_dir;
+  if (forward >= 1 && forward <= board.counters.directory_count && forward != area.current &&
+      catalog.size_of(read_directory(area, forward).location.trimmed(), name) != 0) {
+    return;
+  }
+  if (!terminal::ask_yes_no(board, "Is this OK?", terminal::Answer::kYes)) return;
+  const std::string old_path = file_path(area.dir, area.file);
+  if (size != 0 && !old_path.empty()) board.pc.dos().rename(old_path, location + name);
+  drop_batch_directory(board, area.current);
+  new_line(board);
+  print_line(board, colour(1) + "Done!" + colour(0));
+  area.file.file_name = name;
+  write_file_record(area, record, area.file);
+}
+
+void security_level(FileArea& area) {
+  board::Board& board = area.board;
+  new_line(board);
+  print_line(board, "You may specify a " + colour(4) + "security level" + colour(0) +
+                        " from 0 to 99 which a user must");
+  print_line(board, "have in order to download this file.  " + colour(7) + "[return]" + colour(0) +
+                        " = no change.");
+  new_line(board);
+  print_text(board, "Enter sec level [0-99]: ");
+  const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
+  const int n = value_of(answer);
+  if (!terminal::is_abort(answer) && (n != 0 || has_zero(answer))) {
+    area.file.required_level = static_cast<int16_t>(n);
+    print_line(board, "  " + colour(5) + "(Security level assigned!)" + colour(0));
+  } else {
+    new_line(board);
+  }
+}
+
+// True when the record was removed.
+bool delete_file(FileArea& area, int16_t record, int32_t size) {
+  board::Board& board = area.board;
+  if (!may_delete(board)) {
+    terminal::boxed_title(board, "Sorry, only the sysop can delete that file..", 4, 0,
+                          terminal::BoxStyle::kWhole);
+    return false;
+  }
+  if (!terminal::ask_yes_no(board, "Remove this file from the download list?",
+                            terminal::Answer::kNo))
+    return false;
+  const std::string path = file_path(area.dir, area.file);
+  if (size != 0 && !path.empty()) {
+    const bool remove =
+        !is_sysop(board) || terminal::ask_yes_no(board, "Remove the  ACTUAL  FILE  from this dir?",
+                                                 terminal::Answer::kNo);
+    if (remove) board.pc.dos().delete_if_present(path);
+  }
+  drop_batch_directory(board, area.current);
+  board.activity.append("\r" + colour(1) + "Killed file: [" +
+                        board::lcase(area.file.file_name.trimmed()) + "]" + colour(0));
+  remove_file(area, record);
+  return true;
+}
+
+// Moves the file to `target`; true when it moved.
+bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
+  board::Board& board = area.board;
+  platform::DosFileSystem& dos = board.pc.dos();
+  const int16_t home = area.current;
+  FileRecord file = area.file;
+  const std::string name = disk_name(file);
+  const std::string old_location = area.dir.location.trimmed();
+  open_file_list(area, target);
+  const std::string new_location = area.dir.location.trimmed();
+  const bool other_place = board::ucase(old_location) != board::ucase(new_location);
+  std::string pattern = file.file_name.trimmed();
+  const bool listed = find_file(area, pattern, 1, false, false) != 0;
+  const bool on_disk = other_place && !name.empty() && dos.file_size(new_location + name) != 0;
+  const auto back = [&] {
+    open_file_list(area, home);
+    area.file = file;
+    return false;
+  };
+  if (listed || on_disk) {
+    terminal::boxed_title(board, "The file is already in that directory!", 7, 4,
+                          terminal::BoxStyle::kWhole);
+    return back();
+  }
+  if (area.dir.file_count >= area.dir.max_files) {
+    terminal::boxed_title(
+        board, "That directory is FULL!  (Max=" + std::to_string(area.dir.max_files) + " files)", 7,
+        4, terminal::BoxStyle::kWhole);
+    return back();
+  }
+  const bool other_drive =
+      board::ucase(old_location.substr(0, 1)) != board::ucase(new_location.substr(0, 1));
+  std::string word = "Moved!";
+  const bool exists = size != 0 && !name.empty();
+  if (other_drive) {
+    const int32_t free = dos.free_space(new_location.substr(0, 1));
+    if (free <= size) {
+      terminal::boxed_title(board,
+                            "Insufficient space on drive [" + new_location.substr(0, 2) +
+                                "] for that file! [Aborted!]",
+                            7, 4, terminal::BoxStyle::kWhole);
+      return back();
+    }
+    new_line(board);
+    print_text(board, "Moving/copying file .. ");
+    word = "Done!";
+    // The copy first: the records move only once the file is in its new place.
+    if (exists) {
+      const auto from = command_argument(old_location + name);
+      const auto to = command_argument(new_location + name);
+      if (!from || !to) return back();
+      (void)board.pc.command().run_line("COPY " + *from + " " + *to + " > NUL",
+                                        platform::ChildTerminal::kNone);
+      if (dos.file_size(new_location + name) == 0) return back();
+    }
+  } else {
+    new_line(board);
+    print_text(board, "Moving file .. ");
+    if (exists && other_place) dos.rename(old_location + name, new_location + name);
+  }
+  // The target takes the record (beyond its count first, then the count), then the old
+  // directory lets it go: a crash between leaves the file listed twice, never lost.
+  const int16_t position = static_cast<int16_t>(area.dir.file_count + 1);
+  write_file_record(area, position, file);
+  area.dir.file_count = position;
+  area.dir.newest_serial = std::max(area.dir.newest_serial, file.serial);
+  save_directory(area);
+  open_file_list(area, home);
+  if (other_drive && exists) dos.delete_if_present(old_location + name);
+  remove_file(area, record);
+  print_line(board, word);
+  drop_batch_directory(board, home);
+  board.activity.append("\r" + colour(1) + "Moved file: [" +
+                        board::lcase(file.file_name.trimmed()) + "]" + colour(0));
+  return true;
+}
+
+bool move_file(FileArea& area, int16_t record, int32_t size) {
+  board::Board& board = area.board;
+  if (!is_sysop(board)) {
+    if (size != 0) {
+      terminal::boxed_title(board, "Sorry, only the sysop can move that file.", 4, 0,
+                            terminal::BoxStyle::kWhole);
+    } else {
+      new_line(board);
+      print_line(board, colour(5) + "That file does not exist..!" + colour(0));
+    }
+    return false;
+  }
+  const int16_t count = board.counters.directory_count;
+  while (!board.call.ending()) {
+    new_line(board);
+    print_text(board,
+               "Enter directory to move to, [1-" + std::to_string(count) + "], (*)=List, (Q)uit: ");
+    const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
+    new_line(board);
+    if (terminal::is_abort(answer) || answer == "Q") return false;
+    if (answer == "?" || answer == "*") {
+      show_directories(area);
+      continue;
+    }
+    const int n = value_of(answer);
+    if (n < 1 || n > count) continue;
+    if (n == area.current) {
+      print_line(board, colour(5) + "File is already here..!" + colour(0));
+      continue;
+    }
+    const DirRecord target = read_directory(area, static_cast<int16_t>(n));
+    if (!terminal::ask_yes_no(board, "Move to " + target.name.trimmed() + "?",
+                              terminal::Answer::kNo))
+      continue;
+    if (move_to(area, record, size, static_cast<int16_t>(n))) return true;
+  }
+  return false;
+}
+
+void price(FileArea& area) {
+  board::Board& board = area.board;
+  if (!is_sysop(board)) {
+    terminal::boxed_title(board, "Sorry, only the sysop can assign custom file-points.", 4, 0,
+                          terminal::BoxStyle::kWhole);
+    return;
+  }
+  terminal::show_response_range(board, 256, 261);
+  print_text(board, "Enter file points [0-99], [A]: ");
+  const std::string answer = terminal::get_key(board, terminal::KeyMode::kNumbered);
+  const int n = value_of(answer);
+  if (terminal::is_abort(answer)) {
+    new_line(board);
+  } else if (n != 0) {
+    area.file.point_value = static_cast<int16_t>(n);
+    print_line(board, "  " + colour(5) + "(Point value assigned!)" + colour(0));
+  } else if (has_zero(answer)) {
+    area.file.point_value = -1;
+    print_line(board, "  " + colour(5) + "(File is now free!)" + colour(0));
+  } else if (answer == "A") {
+    area.file.point_value = 0;
+    print_line(board, "  " + colour(5) + "(Filepoints auto-set!)" + colour(0));
+  } else {
+    new_line(board);
+  }
+}
+
+AfterChange not_yours(board::Board& board) {
+  new_line(board);
+  print_line(board, colour(1) + "You can not alter the status of that file." + colour(0));
+  return move_on(board) ? AfterChange::kNext : AfterChange::kQuit;
+}
+
+}  // namespace
+
+bool owns_file(const board::Board& board, const FileRecord& file) {
+  // The account number and the whole name must both be the caller's: a name that is only part
+  // of another caller's name owns nothing of theirs.
+  return board.call.account_number > 0 && uploader_account(file) == board.call.account_number &&
+         board::ucase(uploader_name(file)) == board::ucase(board.call.user_name);
+}
+
+void change_files(FileArea& area) {
+  select_files(area, SelectMode::kChange);
+}
+
+AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
+  board::Board& board = area.board;
+  if (!owns_file(board, area.file) && !is_sysop(board)) return not_yours(board);
+  while (!board.call.ending()) {
+    new_line(board);
+    print_text(board, colour(7) + " S L N " + (may_delete(board) ? "K " : "") + "A V " +
+                          (board.user.security_level > 97 ? "M P " : "") + colour(9) + " ? " +
+                          colour(0) + " (Q)uit, Command: ");
+    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
+    if (terminal::is_abort(key)) return AfterChange::kQuit;
+    const char k = key.size() == 1 ? key[0] : '\0';
+    switch (k) {
+      case '?':
+        terminal::show_response_range(board, 85, 93);
+        break;
+      case 'V':
+        show_file_info(area, record, size);
+        break;
+      case 'Q':
+        write_file_record(area, record, area.file);
+        return AfterChange::kQuit;
+      case '\r':
+        write_file_record(area, record, area.file);
+        return AfterChange::kNext;
+      case 'S':
+        enter_description(area, area.file, false);
+        if (area.file.description.trimmed().size() < 3) {
+          area.file.description = "<< No short des. available >>";
+        }
+        break;
+      case 'L':
+        if (area.file.long_description.trimmed() == "*-*") {
+          new_line(board);
+          print_line(board, colour(5) + "No detailed description currently." + colour(0));
+        }
+        enter_long_description(board, area.file);
+        break;
+      case 'N':
+        new_name(area, record, size);
+        break;
+      case 'A':
+        security_level(area);
+        break;
+      case 'K':
+        if (delete_file(area, record, size)) return AfterChange::kSameRecord;
+        break;
+      case 'M':
+        if (move_file(area, record, size)) return AfterChange::kSameRecord;
+        break;
+      case 'P':
+        price(area);
+        break;
+      default:
+        break;
+    }
+  }
+  return AfterChange::kQuit;
+}
+
+void file_statistics(board::Board& board) {
+  const board::UserRecord& user = board.user;
+  terminal::boxed_title(board, "  -Your file statistics-  ", 7, 1,
+                        terminal::BoxStyle::kTopAndMiddle);
+  terminal::boxed_title(board, "# of files uploaded  : " + board::ZeroPad(user.uploads, 3), 7, 1,
+                        terminal::BoxStyle::kMiddle);
+  terminal::boxed_title(board, "# of files downloaded: " + board::ZeroPad(user.downloads, 3), 7, 1,
+                        terminal::BoxStyle::kMiddle);
+  terminal::boxed_title(board,
+                        " " + board::ZeroPad(user.download_kbytes, 6) + " Total K downloaded", 7, 1,
+                        terminal::BoxStyle::kMiddle);
+  terminal::boxed_title(board, " " + board::ZeroPad(user.upload_kbytes, 6) + " Total K  uploaded ",
+                        7, 1, terminal::BoxStyle::kMiddleAndBottom);
+  terminal::centred_line(
+      board, " You have" + board::signed_form(user.file_points) + " file points remaining. ", 8);
+}
+
+}  // namespace tw::xferbase

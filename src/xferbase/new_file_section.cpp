@@ -1,0 +1,35 @@
+#include "xferbase/new_file_section.h"
+
+#include "board/file_records.h"
+#include "board/text_case.h"
+#include "board/time_helpers.h"
+#include "xferbase/file_area.h"
+
+namespace tw::xferbase {
+
+NewFileSection new_file_section(const board::BoardConfig& config, const platform::Clock& clock) {
+  board::DirRecord sysop = default_directory(config, 1, 1);
+  board::DirRecord first = default_directory(config, 2, 2);
+  first.name = "General files";
+  first.file_count = 1;
+  first.newest_serial = 1;
+
+  board::FileRecord welcome;
+  welcome.file_name = board::lcase(kWelcomeFile);
+  welcome.description = "Welcome to the board: how the file section works";
+  welcome.long_description =
+      "A short text file in a ZIP archive: view it with\r"
+      "V, take it with D, or add it to a batch with A.\r";
+  welcome.uploader = "Tarnwick BBS  (#0)";
+  welcome.upload_date = board::DateStamp(clock).substr(0, 12);
+  welcome.upload_stamp = upload_stamp(clock);
+  welcome.point_value = -1;  // free
+  welcome.serial = 1;
+
+  NewFileSection section;
+  section.directory_list = sysop.encode() + first.encode();
+  section.first_list = welcome.encode();
+  return section;
+}
+
+}  // namespace tw::xferbase

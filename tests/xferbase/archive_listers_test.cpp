@@ -1,0 +1,97 @@
+// The archive viewers of a new board, run for real: an archive of each format they are set up
+// for is listed to the caller.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "board/board.h"
+#include "board/new_board.h"
+#include "platform/line/test_line.h"
+#include "serial/port_driver.h"
+#include "support/test_pc.h"
+#include "xferbase/protocols.h"
+
+namespace tw::xferbase {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kText = "The welcome text of the archive.\r\n";
+
+// A stored (method -lh0-) level-0 LHA archive of one file; nothing on the machine writes one.
+std::string lzh_of(const std::string& name, std::string_view data) {
+  uint16_t crc = 0;  // CRC-16/ARC
+  for (const char c : data) {
+    crc ^= static_cast<uint8_t>(c);
+    for (int i = 0; i < 8; ++i)
+      crc =
+          (crc & 1) ? static_cast<uint16_t>((crc >> 1) ^ 0xA001) : static_cast<uint16_t>(crc >> 1);
+  }
+  std::string h = "-lh0-";
+  const auto le32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      h.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  };
+  le32(static_cast<uint32_t>(data.size()));
+  le32(static_cast<uint32_t>(data.size()));
+  le32(0x19C8A000);   // an MS-DOS time stamp
+  h.push_back(0x20);  // attribute
+  h.push_back(0);     // level 0
+  h.push_back(static_cast<char>(name.size()));
+  h += name;
+  h.push_back(static_cast<char>(crc & 0xFF));
+  h.push_back(static_cast<char>(crc >> 8));
+  uint8_t sum = 0;
+  for (const char c : h)
+    sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+  return std::string(1, static_cast<char>(h.size())) + static_cast<char>(sum) + h +
+         std::string(data) + std::string(1, '\0');
+}
+
+int run(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ArchiveListers, EachFormatIsListedToTheCaller) {
+  testing::TestPc test_pc(testing::TestPcOptions{.host_programs = true});
+  platform::Pc& pc = test_pc.pc();
+  test_pc.attach_test_line(1);
+  serial::PortDriver port(pc);
+  board::Board board(pc, port);
+  board.config = board::new_board_config();
+  board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+  board.user.page_length = 0;
+  pc.screen().view_print(1, 24);
+  test_pc.write_file("C:\\TWBBS\\BATCH\\README", "");
+
+  const fs::path dir = test_pc.drive_c() / "ARC";
+  fs::create_directories(dir);
+  std::ofstream(dir / "README.TXT", std::ios::binary) << kText;
+  const std::string in = "cd " + dir.string() + " && ";
+  ASSERT_EQ(run(in + "7z a -tzip -bd -bso0 X.ZIP README.TXT"), 0);
+  ASSERT_EQ(run(in + "7z a -t7z -bd -bso0 X.7Z README.TXT"), 0);
+  ASSERT_EQ(run(in + "7z a -ttar -bd -bso0 X.TAR README.TXT"), 0);
+  ASSERT_EQ(run(in + "arj a X.ARJ README.TXT > /dev/null"), 0);
+  std::ofstream(dir / "X.LZH", std::ios::binary) << lzh_of("README.TXT", kText);
+
+  for (const char* archive : {"X.ZIP", "X.7Z", "X.TAR", "X.ARJ", "X.LZH"}) {
+    pc.screen().cls();
+    view_archive(board, std::string("C:\\ARC\\") + archive);
+    bool listed = false;
+    for (int r = 1; r <= 24; ++r) {
+      std::string row = pc.screen().row_text(r);
+      for (char& c : row)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      listed = listed || row.find("README.TXT") != std::string::npos;
+    }
+    EXPECT_TRUE(listed) << archive;
+    EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\BATCH\\TEMPMSG.TXT")) << archive;
+  }
+}
+
+}  // namespace
+}  // namespace tw::xferbase

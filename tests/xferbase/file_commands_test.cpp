@@ -1,0 +1,347 @@
+// The file section's commands on their edges, and the faults they do not repeat: a failed
+// upload that left a file, credit and ownership decided by a part of a name, a batch settled
+// without its transfer's status, directory deletes and inserts that forgot the forwarding.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "board/user_file.h"
+#include "file_fixture.h"
+#include "xferbase/batch.h"
+#include "xferbase/directory_changes.h"
+#include "xferbase/download.h"
+#include "xferbase/file_changes.h"
+#include "xferbase/upload.h"
+
+namespace tw::xferbase {
+namespace {
+
+using board::FileRecord;
+
+class FileCommandsTest : public FileSectionTest {
+ protected:
+  // The helper as the batch files run it: argv[1] the command, argv[3] the host path (or the
+  // list); `arrives` is what it leaves at the path, `status` its exit status.
+  void helper(std::string arrives, uint16_t status) {
+    test_pc.launcher()->on("XFER", [=](const platform::ChildSpec& spec) {
+      if (spec.argv.size() >= 4 && spec.argv[1] == "receive" && !arrives.empty()) {
+        std::FILE* out = std::fopen(spec.argv[3].c_str(), "wb");
+        std::fwrite(arrives.data(), 1, arrives.size(), out);
+        std::fclose(out);
+      }
+      return platform::ChildResult{status, true};
+    });
+  }
+  std::string host(std::string_view below_c) { return (test_pc.drive_c() / below_c).string(); }
+};
+
+TEST_F(FileCommandsTest, UploadNameRules) {
+  struct Case {
+    const char* name;
+    const char* message;  // "" when accepted
+  };
+  for (const Case& c : {
+           Case{"game.zip", ""},
+           Case{"a_b-c{1}.x'z", ""},
+           Case{"game", "You must have some  .xxx  extension at the end of your file."},
+           Case{"users.@sc", "Sorry charlie.."},
+           Case{"clock$.txt", "Sorry charlie.."},
+           Case{"a.b.zip", ""},  // dropped without a message
+           Case{".zip", "File extensions must be in the form of .xxx"},
+           Case{"game.zi", "File extensions must be in the form of .xxx"},
+           Case{"..\\x.zip", ""},  // two dots: dropped without a message
+           Case{"a\\b.zip", "Illegal character in filename: [\\]"},
+           Case{"a/b.zip", "Illegal character in filename: [/]"},
+           Case{"con.txt", "Unacceptable keyword in front of filename: con."},
+           Case{"com3.zip", "Unacceptable keyword in front of filename: com3."},
+           Case{"lpt1.zip", "Unacceptable keyword in front of filename: lpt1."},
+       }) {
+    screen().cls();
+    const std::string result = check_upload_name(board, c.name);
+    const bool accepted =
+        std::string(c.name) == "game.zip" || std::string(c.name) == "a_b-c{1}.x'z";
+    EXPECT_EQ(result.empty(), !accepted) << c.name;
+    if (*c.message != '\0') EXPECT_TRUE(on_screen(c.message)) << c.name;
+  }
+}
+
+TEST_F(FileCommandsTest, AnUploadIsCreditedForItsSizeAndTime) {
+  make_directories(2);
+  open_file_list(area, 2);
+  go_remote(2400);
+  helper(std::string(35000, 'u'), 0);
+  keys("NEW.ZIP\rA file of mine\rYNZ");
+  upload(area);
+  EXPECT_EQ(names_in(2), std::vector<std::string>{"new.zip"});
+  EXPECT_EQ(board.user.uploads, 1);
+  EXPECT_EQ(board.user.upload_kbytes, 34);
+  EXPECT_EQ(board.user.file_points, 100 + 4);  // 34K at 10K a point: 34 \ 10 + 1
+  EXPECT_EQ(board.call.bonus_seconds, 145);    // 34816 bytes at 240 a second
+  EXPECT_TRUE(board.activity.contains("U/l: new.zip  [Xtra time granted: 00:02:25]"));
+
+  // Only what is left below the 14400-second allowance is granted.
+  board.call.bonus_seconds = 14300;
+  keys("TWO.ZIP\rAnother one\rYNZ");
+  upload(area);
+  EXPECT_EQ(board.call.bonus_seconds, 14400);
+  EXPECT_TRUE(board.activity.contains("U/l: two.zip  [Xtra time granted: 00:01:40]"));
+}
+
+TEST_F(FileCommandsTest, AFailedTransferThatLeftAFileEarnsNothing) {
+  make_directories(2);
+  open_file_list(area, 2);
+  go_remote(2400);
+  helper(std::string(20000, 'p'), 1);  // a partial file and a failure
+  keys("CUT.ZIP\rA file of mine\rYNZ");
+  upload(area);
+  EXPECT_TRUE(names_in(2).empty());
+  EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\FILES\\CUT.ZIP"));
+  EXPECT_EQ(board.user.uploads, 0);
+  EXPECT_EQ(board.user.file_points, 100);
+  EXPECT_TRUE(board.activity.contains("Upload TRANSFER ABORT! -> cut.zip"));
+}
+
+TEST_F(FileCommandsTest, DuplicatesAreFoundByTheirBaseAnywhere) {
+  make_directories(3);
+  add_file(3, "endgame.lzh", 0);
+  open_file_list(area, 2);
+  go_remote(2400);
+  keys("GAME.ZIP\r");
+  upload(area);
+  EXPECT_TRUE(board.activity.contains("TRIED TO U/L file that exists-->game.zip"));
+  EXPECT_TRUE(test_pc.launcher()->runs().empty());
+}
+
+TEST_F(FileCommandsTest, TheUploaderIsCreditedOnlyWhenTheAccountIsStillTheirs) {
+  make_directories(2);
+  add_account(3, "BOB");
+  add_account(4, "BOBBY");
+  board.counters.uploader_credit_factor = 0.5F;
+  struct Case {
+    const char* uploader;
+    int16_t account;  // whose granted points to look at
+    int16_t gained;
+  };
+  for (const Case& c : {Case{"Bob  (#3)", 3, 1}, Case{"Bobby  (#3)", 3, 0}, Case{"Bo  (#4)", 4, 0},
+                        Case{"Bob  (#0)", 3, 0}, Case{"Jane Caller  (#2)", 2, 0},
+                        Case{"Bob  (#9999)", 3, 0}, Case{"Bob (#3)", 3, 0}}) {
+    const int16_t before = board::read_user(board, c.account).granted_points;
+    FileRecord file;
+    file.file_name = "game.zip";
+    file.uploader = c.uploader;
+    credit_uploader(area, file, 3);
+    EXPECT_EQ(board::read_user(board, c.account).granted_points - before, c.gained) << c.uploader;
+  }
+  EXPECT_NE(board::read_user(board, 3).notices.trimmed().find("downloaded game.zip     on"),
+            std::string::npos);
+  EXPECT_EQ(board::read_user(board, 4).notices.trimmed(), "");
+}
+
+TEST_F(FileCommandsTest, OwnershipNeedsTheWholeNameAndTheAccount) {
+  board.call.user_name = "Bob";
+  board.call.account_number = 3;
+  FileRecord file;
+  for (const auto& [uploader, owns] :
+       std::vector<std::pair<const char*, bool>>{{"Bob  (#3)", true},
+                                                 {"BOB  (#3)", true},
+                                                 {"Bobby  (#3)", false},
+                                                 {"Bobby  (#4)", false},
+                                                 {"Bob  (#4)", false},
+                                                 {"Big Bob  (#3)", false}}) {
+    file.uploader = uploader;
+    EXPECT_EQ(owns_file(board, file), owns) << uploader;
+  }
+}
+
+class BatchTest : public FileCommandsTest {
+ protected:
+  BatchTest() {
+    make_directories(2);
+    for (const char* name : {"one.zip", "two.zip", "three.zip"})
+      add_file(2, name, 2048);
+    go_remote(2400);
+    board.user.file_points = 100;
+    for (int16_t k = 1; k <= 3; ++k) {
+      area.file = read_file_record(area, k);
+      EXPECT_TRUE(add_to_batch(area, k, 2048));
+    }
+  }
+  // Runs the batch (D, no logoff, Z) with the helper leaving this log (nullopt: none) and
+  // status, then Q.
+  void run_batch(std::optional<std::string> log, uint16_t status) {
+    test_pc.launcher()->on("XFER", [=, this](const platform::ChildSpec&) {
+      if (log) test_pc.write_file("C:\\TWBBS\\DSZ.LOG", *log);
+      return platform::ChildResult{status, true};
+    });
+    keys("DNZQ");
+    batch_download(area);
+  }
+  int16_t downloads_of(int16_t k) {
+    open_file_list(area, 2);
+    return read_file_record(area, k).download_count;
+  }
+};
+
+TEST_F(BatchTest, ALogSettlesEachFile) {
+  run_batch("Z 2048 bytes  230 cps one\r\nE 0 bytes 0 cps two\r\nZ 2048 bytes 99999 cps three\r\n",
+            1);
+  EXPECT_EQ(board.user.downloads, 2);
+  EXPECT_EQ(board.user.file_points, 98);
+  ASSERT_EQ(board.file_section.batch.size(), 1u);
+  EXPECT_EQ(board.file_section.batch[0].name(), "two.zip     ");
+  EXPECT_EQ(downloads_of(1), 1);
+  EXPECT_EQ(downloads_of(2), 0);
+  EXPECT_EQ(downloads_of(3), 1);
+  EXPECT_TRUE(board.activity.contains("one.zip      - 230 cps."));
+  EXPECT_TRUE(board.activity.contains("_Aborted file_ -> two.zip"));
+  EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\DSZ.LOG"));
+  EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\FILES.LST"));
+}
+
+TEST_F(BatchTest, AnEmptyLogSettlesNothing) {
+  run_batch("", 0);
+  EXPECT_EQ(board.user.downloads, 0);
+  EXPECT_EQ(board.file_section.batch.size(), 3u);
+}
+
+TEST_F(BatchTest, NoLogAfterASuccessIsTakenAsAllSent) {
+  run_batch(std::nullopt, 0);
+  EXPECT_EQ(board.user.downloads, 3);
+  EXPECT_TRUE(board.file_section.batch.empty());
+  EXPECT_TRUE(board.activity.contains("BLIND batch download!:"));
+  EXPECT_TRUE(board.activity.contains("[three.zip]"));
+}
+
+TEST_F(BatchTest, NoLogAfterAFailureChargesNothing) {
+  run_batch(std::nullopt, 1);
+  EXPECT_EQ(board.user.downloads, 0);
+  EXPECT_EQ(board.user.file_points, 100);
+  EXPECT_EQ(board.file_section.batch.size(), 3u);
+}
+
+TEST_F(BatchTest, TheListFileNamesEachEntryPadded) {
+  std::string list;
+  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec& spec) {
+    list = test_pc.read_file("C:\\TWBBS\\FILES.LST");
+    EXPECT_EQ(spec.argv[1], "batch");
+    return platform::ChildResult{0, true};
+  });
+  keys("DNZQ");
+  batch_download(area);
+  EXPECT_EQ(list,
+            "C:\\TWBBS\\FILES\\one.zip     \r\nC:\\TWBBS\\FILES\\two.zip     \r\n"
+            "C:\\TWBBS\\FILES\\three.zip   \r\n");
+}
+
+TEST_F(BatchTest, TheListHoldsTwentyAndNoFileTwice) {
+  area.file = read_file_record(area, 1);
+  EXPECT_FALSE(add_to_batch(area, 1, 2048));
+  EXPECT_TRUE(on_screen("This file is already in the batch-list."));
+  for (int i = 0; i < 17; ++i) {
+    area.file.file_name = "f" + std::to_string(i) + ".zip";
+    EXPECT_TRUE(add_to_batch(area, 1, 10));
+  }
+  area.file.file_name = "last.zip";
+  EXPECT_FALSE(add_to_batch(area, 1, 10));
+  EXPECT_EQ(board.file_section.batch.size(), 20u);
+  remove_batch_entry(board, 2);
+  EXPECT_EQ(board.file_section.batch[1].name(), "three.zip   ");
+}
+
+TEST_F(FileCommandsTest, CountersStopAtTheirLargestValue) {
+  make_directories(2);
+  add_file(2, "big.zip", 5000);
+  go_remote(2400);
+  board.user.security_level = 99;
+  board.user.downloads = 32767;
+  area.file = read_file_record(area, 1);
+  FileRecord file = area.file;
+  file.download_count = 32767;
+  write_file_record(area, 1, file);
+  helper("", 0);
+  keys("1\rDZ");
+  select_files(area, SelectMode::kDownload);
+  EXPECT_EQ(board.user.downloads, 32767);
+  EXPECT_EQ(read_file_record(area, 1).download_count, 32767);
+  EXPECT_EQ(test_pc.launcher()->runs().size(), 1u);
+}
+
+class UtilityTest : public FileCommandsTest {
+ protected:
+  UtilityTest() {
+    make_directories(4);
+    board.user.security_level = 99;
+  }
+  void set_forward(int16_t dir, int16_t to) {
+    board::DirRecord d = read_directory(area, dir);
+    d.forward_dir = to;
+    write_directory(area, dir, d);
+  }
+};
+
+TEST_F(UtilityTest, DeletingADirectoryRenumbersTheForwarding) {
+  set_forward(2, 4);
+  set_forward(4, 3);
+  Utility u{area, 3, read_directory(area, 3)};
+  keys("YY");
+  delete_directory(u);
+  EXPECT_EQ(board.counters.directory_count, 3);
+  EXPECT_EQ(read_directory(area, 2).forward_dir, 3);  // directory 4 is now 3
+  EXPECT_EQ(read_directory(area, 3).forward_dir, 0);  // its target is gone
+}
+
+TEST_F(UtilityTest, InsertingADirectoryRenumbersTheForwarding) {
+  set_forward(2, 4);
+  set_forward(4, 2);
+  Utility u{area, 2, read_directory(area, 2)};
+  keys("Y");
+  insert_directory(u);
+  EXPECT_EQ(board.counters.directory_count, 5);
+  EXPECT_EQ(u.current, 3);
+  EXPECT_EQ(read_directory(area, 3).name.trimmed(), "A Cool File Directory! (ABSDir=5)");
+  EXPECT_EQ(read_directory(area, 2).forward_dir, 5);
+  EXPECT_EQ(read_directory(area, 5).forward_dir, 2);
+}
+
+TEST_F(UtilityTest, DeletingTheFilesOfADirectorySparesAPlaceOthersShare) {
+  for (int16_t n : {2, 3}) {
+    board::DirRecord d = read_directory(area, n);
+    d.location = "C:\\SHARED\\";
+    write_directory(area, n, d);
+  }
+  test_pc.write_file("C:\\SHARED\\KEEP.ZIP", "k");
+  Utility u{area, 2, read_directory(area, 2)};
+  keys("YYYY");
+  delete_directory(u);
+  EXPECT_TRUE(test_pc.file_exists("C:\\SHARED\\KEEP.ZIP"));
+
+  // A place of its own goes with its files.
+  board::DirRecord d = read_directory(area, 2);
+  d.location = "C:\\OWN\\";
+  write_directory(area, 2, d);
+  test_pc.write_file("C:\\OWN\\A.ZIP", "a");
+  test_pc.write_file("C:\\OWN\\B.ZIP", "b");
+  Utility v{area, 2, read_directory(area, 2)};
+  keys("YYYY");
+  delete_directory(v);
+  EXPECT_EQ(board.counters.directory_count, 2);
+  EXPECT_FALSE(std::filesystem::exists(test_pc.drive_c() / "OWN"));
+}
+
+TEST_F(UtilityTest, SortingByNameAndByDate) {
+  add_file(2, "b.zip", 0);
+  add_file(2, "a.zip", 0);
+  add_file(2, "9.zip", 0);
+  board.file_section.batch.push_back({});
+  Utility u{area, 2, read_directory(area, 2)};
+  keys("NN");
+  sort_directories(u);
+  EXPECT_EQ(names_in(2), (std::vector<std::string>{"9.zip", "a.zip", "b.zip"}));
+  EXPECT_TRUE(board.file_section.batch.empty());
+  keys("ND");
+  sort_directories(u);
+  EXPECT_EQ(names_in(2), (std::vector<std::string>{"b.zip", "a.zip", "9.zip"}));
+}
+
+}  // namespace
+}  // namespace tw::xferbase

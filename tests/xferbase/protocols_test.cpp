@@ -1,0 +1,227 @@
+#include "xferbase/protocols.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/board_content.h"
+#include "terminal/terminal_fixture.h"
+#include "xferbase/transfer_log.h"
+
+namespace tw::xferbase {
+namespace {
+
+class ProtocolsTest : public terminal::TerminalTest {
+ protected:
+  ProtocolsTest() {
+    board.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+    board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    // The protocol batch files a new board gets.
+    for (const host::BoardFile& file : host::board_content()) {
+      const std::string path(file.path);
+      if (path.rfind("BATCH/", 0) == 0) {
+        test_pc.write_file("C:\\TWBBS\\BATCH\\" + path.substr(6), file.bytes);
+      }
+    }
+    test_pc.write_file("C:\\TWBBS\\XFER.EXE", "stand-in");
+    test_pc.launcher()->on("XFER", [this](const platform::ChildSpec& spec) {
+      runs.push_back(spec);
+      return platform::ChildResult{exit_code, true};
+    });
+  }
+  // The helper's arguments after its name, for run i.
+  std::vector<std::string> helper_args(size_t i) {
+    if (i >= runs.size()) return {};
+    return std::vector<std::string>(runs[i].argv.begin() + 1, runs[i].argv.end());
+  }
+  bool on_screen(std::string_view text) {
+    for (int r = 1; r <= 24; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string host(std::string_view below_c) { return (test_pc.drive_c() / below_c).string(); }
+
+  std::vector<platform::ChildSpec> runs;
+  uint16_t exit_code = 0;
+};
+
+TEST_F(ProtocolsTest, TheBatchFileGetsPortSpeedsAndFileAsItsArguments) {
+  go_remote(1200);
+  board.config.com_port = 2;
+  board.call.rate_locked = true;
+  board.call.port_rate = 2400;
+  EXPECT_EQ(protocol_command_line(board, "ZMODEMD.BAT", "C:\\FILES\\GAME.ZIP"),
+            "C:\\TWBBS\\BATCH\\ZMODEMD.BAT 2 1200 2400 C:\\FILES\\GAME.ZIP");
+  board.call.rate_locked = false;
+  EXPECT_EQ(protocol_command_line(board, "ZMODEMD.BAT", "C:\\MY FILES\\A.ZIP"),
+            "C:\\TWBBS\\BATCH\\ZMODEMD.BAT 2 1200 1200 \"C:\\MY FILES\\A.ZIP\"");
+  for (const char* bad : {"C:\\A.ZIP > C:\\X", "C:\\\"A.ZIP", "C:\\A|B", "C:\\A\rB", ""})
+    EXPECT_EQ(protocol_command_line(board, "ZMODEMD.BAT", bad), std::nullopt) << bad;
+
+  test_pc.write_file("C:\\TWBBS\\FILES\\GAME.ZIP", "zip");
+  type("Z");
+  EXPECT_EQ(choose_download_protocol(board, "C:\\TWBBS\\FILES\\GAME.ZIP"),
+            "C:\\TWBBS\\FILES\\GAME.ZIP");
+  ASSERT_EQ(runs.size(), 1u);
+  // The interpreter hands the helper the host path of the file.
+  EXPECT_EQ(helper_args(0),
+            (std::vector<std::string>{"send", "zmodem", host("TWBBS/FILES/GAME.ZIP")}));
+  EXPECT_EQ(runs[0].terminal, platform::ChildTerminal::kLine);
+  EXPECT_EQ(last_exit_status(board), 0);
+  exit_code = 1;
+  type("C");
+  EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\FILES\\GAME.ZIP").empty());
+  EXPECT_EQ(helper_args(1)[1], "xmodem");
+  EXPECT_EQ(last_exit_status(board), 1);
+}
+
+TEST_F(ProtocolsTest, EachKeyRunsItsBatchFile) {
+  go_remote();
+  struct Case {
+    const char* keys;
+    bool upload;
+    std::vector<std::string> args;  // the first two arguments the helper gets
+    const char* echo;
+  };
+  const std::vector<Case> cases = {
+      {"X", false, {"send", "xmodem"}, "X - Xmodem"},
+      {"C", false, {"send", "xmodem"}, "C - Xmodem"},
+      {"Y", false, {"send", "ymodem"}, "Ymodem"},
+      {"X", true, {"receive", "xmodem"}, "Xmodem"},
+      {"C", true, {"receive", "xmodem-crc"}, "CRC Xmodem"},
+      {"Y", true, {"receive", "ymodem"}, "Ymodem"},
+      {"Z", true, {"receive", "zmodem"}, "Zmodem"},
+      {"K?Z", true, {"receive", "zmodem"}, "?/Help"},
+  };
+  for (const Case& c : cases) {
+    runs.clear();
+    type(c.keys);
+    if (c.upload) {
+      EXPECT_TRUE(choose_upload_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP")) << c.keys;
+    } else {
+      EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP").empty());
+    }
+    ASSERT_EQ(runs.size(), 1u) << c.keys;
+    EXPECT_EQ(helper_args(0).at(0), c.args[0]) << c.keys;
+    EXPECT_EQ(helper_args(0).at(1), c.args[1]) << c.keys;
+    EXPECT_NE(received().find(c.echo), std::string::npos) << c.keys;
+  }
+}
+
+TEST_F(ProtocolsTest, ABatchDownloadTakesOnlyYAndZ) {
+  go_remote();
+  type("XC1Y");
+  EXPECT_EQ(choose_download_protocol(board, "@"), "@");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(helper_args(0), (std::vector<std::string>{"batch", "ymodem", host("TWBBS/FILES.LST"),
+                                                      host("TWBBS/DSZ.LOG")}));
+  const std::string shown = received();
+  EXPECT_EQ(shown.find("Xmodem checksum"), std::string::npos);
+  EXPECT_NE(shown.find("(Y) Ymodem                (Z) Zmodem"), std::string::npos);
+  type("Q");
+  EXPECT_EQ(choose_download_protocol(board, "@"), "");
+  EXPECT_EQ(runs.size(), 1u);
+}
+
+TEST_F(ProtocolsTest, ExtraProtocolsAreOfferedByNumber) {
+  go_remote();
+  board.config.protocols = {{"Kermit", "KERMITU.BAT", "KERMITD.BAT"}};
+  test_pc.write_file("C:\\TWBBS\\BATCH\\KERMITD.BAT", "@echo off\r\nKERMIT %4\r\n");
+  std::vector<std::string> kermit;
+  test_pc.launcher()->on("KERMIT", [&](const platform::ChildSpec& spec) {
+    kermit = spec.argv;
+    return platform::ChildResult{0, true};
+  });
+  type("21");
+  EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\A.TXT").empty());
+  ASSERT_EQ(kermit.size(), 2u);
+  EXPECT_NE(received().find("(1) Kermit"), std::string::npos);
+}
+
+TEST_F(ProtocolsTest, ALocalCallOrAQuitRunsNothing) {
+  type("Z");
+  EXPECT_EQ(choose_download_protocol(board, "C:\\TWBBS\\A.TXT"), "");
+  type("Z");
+  EXPECT_FALSE(choose_upload_protocol(board, "C:\\TWBBS\\A.TXT"));
+  go_remote();
+  type("Q");
+  EXPECT_FALSE(choose_upload_protocol(board, "C:\\TWBBS\\A.TXT"));
+  EXPECT_TRUE(runs.empty());
+}
+
+TEST_F(ProtocolsTest, AnUploadTellsTheHelperItsSizeLimitForThatTransferOnly) {
+  go_remote();
+  std::vector<std::string> limits;
+  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec& spec) {
+    std::string limit = "none";
+    for (const auto& [name, value] : spec.environment)
+      if (name == "TWBBS_UPLOAD_LIMIT") limit = value;
+    limits.push_back(limit);
+    return platform::ChildResult{0, true};
+  });
+  type("Z");
+  (void)choose_upload_protocol(board, "C:\\TWBBS\\A.TXT", 5000);
+  type("Z");
+  (void)choose_upload_protocol(board, "C:\\TWBBS\\A.TXT");
+  EXPECT_EQ(limits, (std::vector<std::string>{"5000", "none"}));
+}
+
+TEST_F(ProtocolsTest, ArchivesAreListedByTheFirstViewerWhoseExtensionMatches) {
+  board.config.archivers = {};
+  view_archive(board, "C:\\FILES\\GAME.ZIP");
+  EXPECT_TRUE(on_screen("Archive viewing not available!"));
+
+  board.config.archivers = {{".ARC", "ARCVIEW"}, {".ZIP", "ZIPVIEW -l"}};
+  std::vector<std::string> argv;
+  test_pc.launcher()->on("ZIPVIEW", [&](const platform::ChildSpec& spec) {
+    argv = spec.argv;
+    std::FILE* out = std::fopen(spec.stdout_file->c_str(), "wb");
+    std::fputs("  Length  Name\r\n     123  readme.txt\r\n", out);
+    std::fclose(out);
+    return platform::ChildResult{0, true};
+  });
+  test_pc.write_file("C:\\FILES\\GAME.ZIP", "PK");
+  screen().cls();
+  view_archive(board, "C:\\FILES\\game.zip");
+  EXPECT_EQ(argv, (std::vector<std::string>{"ZIPVIEW", "-l", host("FILES/GAME.ZIP")}));
+  EXPECT_TRUE(on_screen("123  readme.txt"));
+  EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\BATCH\\TEMPMSG.TXT"));
+  EXPECT_TRUE(board.activity.contains("Viewed an arc.."));
+
+  screen().cls();
+  view_archive(board, "C:\\FILES\\GAME.TXT");
+  EXPECT_TRUE(on_screen("I do not recognize that archive format!"));
+}
+
+TEST(TransferLog, LinesSettleEntriesInOrder) {
+  const TransferLog log = read_transfer_log(
+      "Z  45000 bytes  230 cps a\r\ne bad\r\nZ x   99999 cps c\r\nZ extra\r\n", 3);
+  ASSERT_EQ(log.files.size(), 3u);
+  EXPECT_FALSE(log.unusable);
+  EXPECT_TRUE(log.files[0].sent);
+  EXPECT_EQ(log.files[0].cps, 230);
+  EXPECT_FALSE(log.files[1].sent);
+  EXPECT_EQ(log.files[2].cps, 9999);  // above 32767
+
+  EXPECT_TRUE(read_transfer_log("", 3).files.empty());
+  EXPECT_FALSE(read_transfer_log("L lost\n", 1).files[0].sent);
+  const TransferLog overlong = read_transfer_log("Z ok\r\n" + std::string(151, 'Z') + "\r\n", 3);
+  EXPECT_TRUE(overlong.unusable);
+  EXPECT_EQ(overlong.files.size(), 1u);
+  EXPECT_FALSE(read_transfer_log(std::string(150, 'Z'), 1).unusable);
+}
+
+TEST(TransferLog, ThroughputIsTheFiveCharactersBeforeCps) {
+  struct Case {
+    const char* line;
+    int16_t cps;
+  };
+  for (const Case& c : {Case{"Z   230 cps", 230}, Case{"Z 12345 cps", 12345}, Case{"Z cps", 0},
+                        Case{"Z no figure", 0}, Case{"Z  1x3 cps", 1}, Case{"Z -5 cps", 0},
+                        Case{"Z 123456 cps", 23456}, Case{" cps", 0}})
+    EXPECT_EQ(throughput(c.line), c.cps) << c.line;
+}
+
+}  // namespace
+}  // namespace tw::xferbase
