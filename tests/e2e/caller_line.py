@@ -1,78 +1,40 @@
-"""A telnet caller for the end-to-end tests that can hand its connection to a real transfer
-program: the caller's side of the line, with telnet's IAC escaping done both ways, so rz and sz
-on this side talk to the board's sz and rz through the board's own telnet modem."""
+"""Callers for the end-to-end tests that can hand their connection to a real transfer program:
+the caller's side of the line, so rz and sz on this side talk to the board's sz and rz through
+the board's own modem. A telnet caller does telnet's IAC escaping both ways; an SSH caller is
+Debian's ssh client, whose standard input and output are the caller's side."""
 
 import os
 import re
 import select
 import socket
 import subprocess
+import tempfile
 import time
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA = 0, 1, 3
 
 
-class TelnetCaller:
-    def __init__(self, port, timeout=30.0):
-        deadline = time.monotonic() + timeout
-        while True:
-            try:
-                self.sock = socket.create_connection(("127.0.0.1", port))
-                break
-            except ConnectionRefusedError:
-                if time.monotonic() > deadline:
-                    raise
-                time.sleep(0.1)
-        self.timeout = timeout
-        self.text = b""  # everything the board showed, telnet commands removed
-        self.seen = 0    # how far expect() has read
-        self._state = 0
-        self._command = 0
+class LineCaller:
+    """What every caller does with the bytes of its connection (self.sock): wait for the board's
+    texts, type, and lend the connection to a transfer program. A protocol's caller decodes what
+    arrives (_decode) and encodes what goes (_encode)."""
 
-    # --- telnet ---
-    def _answer(self, command, option):
-        if command == WILL:
-            reply = DO if option in (BINARY, ECHO, SGA) else DONT
-        elif command == DO:
-            reply = WILL if option in (BINARY, SGA) else WONT
-        else:
-            return
-        self.sock.sendall(bytes([IAC, reply, option]))
+    def __init__(self, sock, timeout):
+        self.sock = sock
+        self.timeout = timeout
+        self.text = b""  # everything the board showed, the protocol's own bytes removed
+        self.seen = 0    # how far expect() has read
 
     def _decode(self, data):
-        """The data bytes of what arrived; answers negotiations on the way."""
-        out = bytearray()
-        for b in data:
-            if self._state == 0:
-                if b == IAC:
-                    self._state = 1
-                else:
-                    out.append(b)
-            elif self._state == 1:
-                if b == IAC:
-                    out.append(IAC)
-                    self._state = 0
-                elif b in (WILL, WONT, DO, DONT):
-                    self._command = b
-                    self._state = 2
-                elif b == SB:
-                    self._state = 3
-                else:
-                    self._state = 0
-            elif self._state == 2:
-                self._answer(self._command, b)
-                self._state = 0
-            elif self._state == 3:
-                if b == IAC:
-                    self._state = 4
-            elif self._state == 4:
-                self._state = 0 if b == SE else 3
-        return bytes(out)
+        return data
+
+    def _encode(self, data):
+        return data
 
     def send(self, text):
         data = text.encode("latin-1") if isinstance(text, str) else text
-        self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
+        self.sock.sendall(self._encode(data))
 
     def _pump(self, timeout):
         ready, _, _ = select.select([self.sock], [], [], timeout)
@@ -137,7 +99,7 @@ class TelnetCaller:
                     if not data:
                         break
                     passed += len(data)
-                    self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
+                    self.sock.sendall(self._encode(data))
                 if cut_after is not None and passed >= cut_after:
                     self.sock.close()
                     child.kill()
@@ -151,7 +113,7 @@ class TelnetCaller:
                 data = ours.recv(65536)
                 if not data:
                     break
-                self.sock.sendall(data.replace(b"\xff", b"\xff\xff"))
+                self.sock.sendall(self._encode(data))
             try:
                 return child.wait(timeout=max(1.0, deadline - time.monotonic()))
             except subprocess.TimeoutExpired:
@@ -166,3 +128,100 @@ class TelnetCaller:
             self.sock.close()
         except OSError:
             pass
+
+
+class TelnetCaller(LineCaller):
+    def __init__(self, port, timeout=30.0):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                sock = socket.create_connection(("127.0.0.1", port))
+                break
+            except ConnectionRefusedError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+        super().__init__(sock, timeout)
+        self._state = 0
+        self._command = 0
+
+    # --- telnet ---
+    def _answer(self, command, option):
+        if command == WILL:
+            reply = DO if option in (BINARY, ECHO, SGA) else DONT
+        elif command == DO:
+            reply = WILL if option in (BINARY, SGA) else WONT
+        else:
+            return
+        self.sock.sendall(bytes([IAC, reply, option]))
+
+    def _decode(self, data):
+        """The data bytes of what arrived; answers negotiations on the way."""
+        out = bytearray()
+        for b in data:
+            if self._state == 0:
+                if b == IAC:
+                    self._state = 1
+                else:
+                    out.append(b)
+            elif self._state == 1:
+                if b == IAC:
+                    out.append(IAC)
+                    self._state = 0
+                elif b in (WILL, WONT, DO, DONT):
+                    self._command = b
+                    self._state = 2
+                elif b == SB:
+                    self._state = 3
+                else:
+                    self._state = 0
+            elif self._state == 2:
+                self._answer(self._command, b)
+                self._state = 0
+            elif self._state == 3:
+                if b == IAC:
+                    self._state = 4
+            elif self._state == 4:
+                self._state = 0 if b == SE else 3
+        return bytes(out)
+
+    def _encode(self, data):
+        return data.replace(b"\xff", b"\xff\xff")
+
+
+class SshCaller(LineCaller):
+    """Debian's ssh client calling with -tt (a terminal requested, as a person's ssh would),
+    checking the board's host key against `known_hosts` and offering nothing to log in with:
+    the board asks for no password. Its standard input and output are this side's socket; what
+    it says itself (its own errors) is kept in `errors`."""
+
+    def __init__(self, port, known_hosts, user="caller", command=None, timeout=30.0):
+        ours, theirs = socket.socketpair()
+        self.errors = tempfile.TemporaryFile()
+        argv = ["ssh", "-tt", "-e", "none", "-F", "/dev/null", "-p", str(port),
+                "-o", "UserKnownHostsFile=" + known_hosts, "-o", "StrictHostKeyChecking=yes",
+                "-o", "BatchMode=yes", "-o", "PubkeyAuthentication=no",
+                "-o", "PasswordAuthentication=no", "-o", "KbdInteractiveAuthentication=no",
+                user + "@127.0.0.1"]
+        if command:
+            argv.append(command)
+        self.process = subprocess.Popen(argv, stdin=theirs, stdout=theirs, stderr=self.errors,
+                                        env=dict(os.environ, TERM="ansi"))
+        theirs.close()
+        super().__init__(ours, timeout)
+
+    def exit_status(self, timeout=30.0):
+        """Waits for ssh to end; its exit status."""
+        return self.process.wait(timeout=timeout)
+
+    def said(self):
+        self.errors.seek(0)
+        return self.errors.read().decode(errors="replace")
+
+    def close(self):
+        super().close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()

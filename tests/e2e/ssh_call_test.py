@@ -1,0 +1,172 @@
+#!/usr/bin/python3
+"""SSH callers, end to end: the real tarnwick with telnet and SSH on its line, and Debian's ssh
+client. The first start makes the host key (the board's user's alone) and prints its
+fingerprint, the one ssh-keygen finds in the public key beside it; a caller whose known_hosts
+holds that public key logs on with `ssh -tt` and no password, reaches the main menu, downloads
+the welcome archive with ZMODEM and uploads a file of every byte value (both arrive intact),
+while a second ssh caller hears the busy text; the first logs off and ssh ends with status 0.
+A command (`ssh host id`) is refused.
+
+Usage: ssh_call_test.py [PATH_TO_TARNWICK]"""
+
+import os
+import random
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+from board_setup import find_binary, free_port
+from caller_line import SshCaller
+from transfer_test import received, set_up
+
+BUSY = b"The line is busy. Please call again later."
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def fingerprint_printed(errors_path):
+    """The fingerprint tarnwick run printed, once it has."""
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        for line in read(errors_path).decode(errors="replace").splitlines():
+            if "SSH host key fingerprint " in line:
+                return line.split("SSH host key fingerprint ")[1].strip()
+        time.sleep(0.1)
+    fail("tarnwick run printed no fingerprint: %r" % read(errors_path))
+
+
+def check_host_key(board, printed):
+    key = os.path.join(board, "ssh_host_ed25519_key")
+    mode = stat.S_IMODE(os.stat(key).st_mode)
+    if mode != 0o600:
+        fail("the host key's mode is %o, not 600" % mode)
+    listed = subprocess.run(["ssh-keygen", "-lf", key + ".pub"], capture_output=True, text=True)
+    if printed not in listed.stdout:
+        fail("ssh-keygen finds %r in the public key, tarnwick printed %s" % (listed.stdout, printed))
+
+
+def log_on(port, known_hosts):
+    """Calls until the board answers (it may still be busy with the call before)."""
+    deadline = time.monotonic() + 60
+    while True:
+        caller = SshCaller(port, known_hosts)
+        m = caller.expect("(Press ESC twice or RETURN|The line is busy)")
+        if m.group(1) != BUSY:
+            break
+        caller.close()
+        if time.monotonic() > deadline:
+            fail("the board stayed busy")
+        time.sleep(0.5)
+    caller.send("\r")
+    caller.answer(r"Can you see ANSI graphics\? \[y/N\]: ", "n")
+    caller.answer("Enter name/#: ", "JANE CALLER\r")
+    caller.answer("Password: ", "WORDS\r")
+    while True:
+        m = caller.expect(rb"(to continue|<Main menu><\?/Hlp>: )")
+        if m.group(1) != b"to continue":
+            return caller
+        caller.send("\r")
+
+
+def run_calls(board, port, known_hosts, home):
+    files = os.path.join(board, "TWBBS", "FILES")
+    caller = log_on(port, known_hosts)
+
+    # A second caller while the line is in use hears the busy text, and ssh ends.
+    late = SshCaller(port, known_hosts, user="late")
+    late.expect(BUSY)
+    status = late.exit_status()
+    if status != 0:
+        fail("the busy caller's ssh ended with %s: %s" % (status, late.said()))
+    late.close()
+
+    caller.send("T")
+    caller.expect("<File transfers><\\?/Hlp>: ")
+    caller.send("D")
+    caller.answer(r"of the file\(s\)\.", "tarnwick.zip\r")
+    caller.answer("Download: ", "D")
+    caller.answer(r"Choose protocol: \[\?/List\]: ", "Z")
+    caller.expect("Beginning transfer now")
+    status = caller.run(["rz", "-b"], home)
+    if status != 0:
+        fail("the caller's rz ended with %s" % status)
+    caller.expect("Download has been completed!")
+    caller.expect("<File transfers><\\?/Hlp>: ")
+    if received(home, "tarnwick.zip") != read(os.path.join(files, "TARNWICK.ZIP")):
+        fail("the ZMODEM download over SSH differs from the board's file")
+
+    mine = bytes(range(256)) * 64 + bytes(random.Random(7).getrandbits(8) for _ in range(30000))
+    with open(os.path.join(home, "bytes.bin"), "wb") as f:
+        f.write(mine)
+    caller.send("U")
+    caller.answer(r"FILENAME\.EXT, \(Q\)uit", "bytes.zip\r")
+    caller.expect("None found!")
+    caller.answer(r"short description of the file\.  Q/Quit", "Every byte\r")
+    caller.answer(r"\[Y/n/s\]: ", "Y")
+    caller.answer("Write more detailed description", "N")
+    caller.answer(r"Choose protocol: \[\?/List\]: ", "Z")
+    caller.expect("Beginning transfer now")
+    status = caller.run(["sz", "-b", "bytes.bin"], home)
+    if status != 0:
+        fail("the caller's sz ended with %s" % status)
+    caller.expect("Your file was received!")
+    caller.expect("<File transfers><\\?/Hlp>: ")
+    if read(os.path.join(files, "BYTES.ZIP")) != mine:
+        fail("the ZMODEM upload over SSH differs from the caller's file")
+
+    caller.send("Q")
+    caller.answer(r"<Main menu><\?/Hlp>: ", "O")
+    caller.answer(r"Leave Tarnwick BBS\? \[y/N\]: ", "Y")
+    status = caller.exit_status()
+    if status != 0:
+        fail("the caller's ssh ended with %s after logging off: %s" % (status, caller.said()))
+    caller.close()
+
+    # A command instead of a terminal is refused.
+    command = SshCaller(port, known_hosts, command="id")
+    status = command.exit_status()
+    if status == 0 or b"uid=" in command.text:
+        fail("ssh ran a command: status %s, %r" % (status, command.text))
+    command.close()
+
+
+def main():
+    binary = find_binary()
+    env = dict(os.environ, TERM="dumb", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    with tempfile.TemporaryDirectory(prefix="tw-ssh-") as tmp:
+        board = os.path.join(tmp, "board")
+        set_up(board, env, binary)
+        home = os.path.join(tmp, "caller")
+        os.makedirs(home)
+        telnet_port, ssh_port = free_port(), free_port()
+        errors_path = os.path.join(tmp, "errors")
+        with open(errors_path, "wb") as errors:
+            tarnwick = subprocess.Popen(
+                [binary, "run", board, "--headless", "--com1",
+                 "telnet:127.0.0.1:%d,ssh:127.0.0.1:%d" % (telnet_port, ssh_port)],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=errors)
+        try:
+            check_host_key(board, fingerprint_printed(errors_path))
+            known_hosts = os.path.join(tmp, "known_hosts")
+            with open(known_hosts, "w") as f:
+                public = read(os.path.join(board, "ssh_host_ed25519_key.pub")).decode()
+                f.write("[127.0.0.1]:%d %s" % (ssh_port, public))
+            run_calls(board, ssh_port, known_hosts, home)
+        finally:
+            tarnwick.terminate()
+            tarnwick.wait(timeout=30)
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
