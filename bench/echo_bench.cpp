@@ -14,18 +14,21 @@
 #include "lifecycle/program.h"
 #include "line_rig.h"
 #include "loopback.h"
+#include "ssh_loopback.h"
 
 namespace tw::bench {
 namespace {
 
-[[noreturn]] void give_up(const char* what, Caller& caller) {
+template <typename AnyCaller>
+[[noreturn]] void give_up(const char* what, AnyCaller& caller) {
   // The board thread cannot be stopped from here; end the process with the reason.
   std::fprintf(stderr, "echo benchmark: %s; the caller received:\n%s\n", what,
                caller.got().c_str());
   std::_Exit(1);
 }
 
-double round_trip_us(Caller& caller, std::string_view key, std::string_view echo) {
+template <typename AnyCaller>
+double round_trip_us(AnyCaller& caller, std::string_view key, std::string_view echo) {
   const size_t from = caller.got().size();
   const auto start = SteadyClock::now();
   caller.send(key);
@@ -94,6 +97,59 @@ void BM_KeystrokeEcho(benchmark::State& state) {
   state.counters["median_vs_plain"] = plain_median > 0 ? board_median / plain_median : 0;
 }
 BENCHMARK(BM_KeystrokeEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same over SSH: the board's SSH line against libssh's own echo server, both reached by the
+// same blocking libssh client.
+void BM_KeystrokeEchoSsh(benchmark::State& state) {
+  LineRig rig("echo-ssh", true);
+  std::thread board([&rig] { (void)lifecycle::program_entry(rig.pc(), rig.port()); });
+
+  auto caller = std::make_unique<SshCaller>(rig.line().ssh_port());
+  if (!caller->read_until("RETURN")) give_up("no arrival prompt", *caller);
+  caller->send("\r");
+  if (!caller->read_until("Can you see ANSI graphics?")) give_up("no ANSI question", *caller);
+  caller->send("n");
+  if (!caller->read_until("Enter name/#: ")) give_up("no logon prompt", *caller);
+
+  SshEchoServer echo(rig.host_key());
+  SshCaller plain(echo.port());
+  EchoServer warm_up;
+  const int warm = connect_loopback(warm_up.port());
+  std::vector<double> board_us;
+  std::vector<double> plain_us;
+  bool plain_first = true;
+  for (auto _ : state) {
+    state.PauseTiming();
+    (void)plain_round_trip_us(warm);
+    state.ResumeTiming();
+    double plain_trip = 0;
+    if (plain_first) plain_trip = round_trip_us(plain, "a", "a");
+    const double board_trip = round_trip_us(*caller, "a", "a");
+    if (!plain_first) plain_trip = round_trip_us(plain, "a", "a");
+    plain_first = !plain_first;
+    plain_us.push_back(plain_trip);
+    board_us.push_back(board_trip);
+    state.SetIterationTime(board_trip / 1e6);
+    state.PauseTiming();
+    (void)round_trip_us(*caller, "\b", "\b \b");
+    plain.got().clear();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    state.ResumeTiming();
+  }
+  ::close(warm);
+  plain.close();
+  caller.reset();  // the carrier drops: the call ends and the program returns
+  board.join();
+
+  const double board_median = quantile(board_us, 0.5);
+  const double plain_median = quantile(plain_us, 0.5);
+  state.counters["board_median_us"] = board_median;
+  state.counters["board_p99_us"] = quantile(board_us, 0.99);
+  state.counters["plain_median_us"] = plain_median;
+  state.counters["plain_p99_us"] = quantile(plain_us, 0.99);
+  state.counters["median_vs_plain"] = plain_median > 0 ? board_median / plain_median : 0;
+}
+BENCHMARK(BM_KeystrokeEchoSsh)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tw::bench

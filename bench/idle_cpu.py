@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Idle CPU of the real board: `tarnwick run --headless` on a new board (with its sysop account,
-so it starts at the wait screen) is left alone for a while at the wait screen, then at
-"Can you see ANSI graphics?" and at "Enter name/#: " during a telnet call from loopback, and
-with a client that connects and says nothing sitting at the arrival gate. For each
+so it starts at the wait screen) with telnet and SSH on its line is left alone for a while at
+the wait screen, with a client that connects and says nothing sitting at the arrival gate, with
+an SSH handshake stopped halfway, then at "Can you see ANSI graphics?" and at "Enter name/#: "
+during a telnet call from loopback, and at "Enter name/#: " during an SSH call (Debian's ssh
+with -tt). For each
 place the CPU time the process used (utime + stime from /proc/PID/stat, in clock ticks) over
 the same span is printed; an idle board uses none.
 
@@ -20,6 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from board_setup import free_port, init_board  # noqa: E402
+from caller_line import SshCaller  # noqa: E402
 
 TIMEOUT = 30.0
 
@@ -58,7 +61,7 @@ def measure(pid, place, seconds):
     before = cpu_ticks(pid)
     time.sleep(seconds)
     used = cpu_ticks(pid) - before
-    print("%-32s %3d ticks in %d s (%d ticks a second)" %
+    print("%-34s %3d ticks in %d s (%d ticks a second)" %
           (place, used, seconds, os.sysconf("SC_CLK_TCK")))
     return used
 
@@ -76,10 +79,11 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tw-idle-") as tmp:
         board = os.path.join(tmp, "board")
         init_board(binary, board, dict(os.environ))
-        port = free_port()
+        port, ssh_port = free_port(), free_port()
         log = open(os.path.join(tmp, "log"), "wb")
-        proc = subprocess.Popen([binary, "run", board, "--com1", "telnet:127.0.0.1:%d" % port,
-                                 "--headless"], stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        line = "telnet:127.0.0.1:%d,ssh:127.0.0.1:%d" % (port, ssh_port)
+        proc = subprocess.Popen([binary, "run", board, "--com1", line, "--headless"],
+                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         try:
             probe = connect(port)  # the line listens; the caller is turned away by the gate's
             probe.close()          # timeout or left at its prompt, and is let go here
@@ -93,6 +97,13 @@ def main():
             total += measure(proc.pid, "wait screen, a silent client", seconds)
             silent.close()
 
+            # An SSH client that greets and then stops in the middle of the handshake.
+            half = connect(ssh_port)
+            half.sendall(b"SSH-2.0-idle\r\n")
+            read_until(half, b"", b"SSH-2.0-")
+            total += measure(proc.pid, "wait screen, a half SSH handshake", seconds)
+            half.close()
+
             caller = connect(port)
             got = read_until(caller, b"", b"RETURN")
             caller.sendall(b"\xff\xfc\x18\r")  # WONT TERMINAL-TYPE, RETURN at the gate
@@ -104,6 +115,27 @@ def main():
             time.sleep(0.5)
             total += measure(proc.pid, "call, at the logon prompt", seconds)
             caller.close()
+
+            known_hosts = os.path.join(tmp, "known_hosts")
+            with open(known_hosts, "w") as f:
+                with open(os.path.join(board, "ssh_host_ed25519_key.pub")) as key:
+                    f.write("[127.0.0.1]:%d %s" % (ssh_port, key.read()))
+            deadline = time.monotonic() + TIMEOUT
+            while True:  # the board is back at the wait screen after the telnet call
+                ssh = SshCaller(ssh_port, known_hosts)
+                m = ssh.expect("(RETURN|The line is busy)")
+                if m.group(1) == b"RETURN":
+                    break
+                ssh.close()
+                if time.monotonic() > deadline:
+                    sys.exit("the board stayed busy after the telnet call")
+                time.sleep(0.5)
+            ssh.send("\r")
+            ssh.answer("Can you see ANSI graphics?", "n")
+            ssh.expect("Enter name/#: ")
+            time.sleep(0.5)
+            total += measure(proc.pid, "SSH call, at the logon prompt", seconds)
+            ssh.close()
         finally:
             proc.send_signal(signal.SIGTERM)
             try:

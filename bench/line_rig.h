@@ -1,7 +1,8 @@
 #pragma once
 // A real PC for the line benchmarks: the system clock, no console, the virtual modem on a
-// loopback port the system chose (COM1), the resident serial driver, and a new board laid down
-// in a temporary directory as drive C: with one account, so the board starts at the wait screen.
+// loopback port the system chose (COM1; with SSH beside telnet on another, when asked), the
+// resident serial driver, and a new board laid down in a temporary directory as drive C: with
+// one account, so the board starts at the wait screen.
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "host/board_init.h"
 #include "loopback.h"
 #include "platform/modem/modem_line.h"
+#include "platform/modem/ssh_server.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 
@@ -28,7 +30,7 @@ namespace fs = std::filesystem;
 
 class LineRig {
  public:
-  explicit LineRig(const std::string& name)
+  explicit LineRig(const std::string& name, bool ssh = false)
       : dir_(fs::temp_directory_path() /
              ("tarnwick-bench-" + name + "-" + std::to_string(::getpid()))) {
     fs::remove_all(dir_);
@@ -48,7 +50,13 @@ class LineRig {
 
     platform::ModemSettings settings;
     settings.port = 0;
-    auto opened = platform::TelnetModemLine::open(settings, pc_->clock());
+    std::unique_ptr<platform::SshServer> server;
+    if (ssh) {
+      auto ssh_opened = platform::SshServer::open("127.0.0.1", 0, host_key());
+      if (auto* error = std::get_if<std::string>(&ssh_opened)) throw std::runtime_error(*error);
+      server = std::move(std::get<std::unique_ptr<platform::SshServer>>(ssh_opened));
+    }
+    auto opened = platform::TelnetModemLine::open(settings, pc_->clock(), std::move(server));
     if (auto* error = std::get_if<std::string>(&opened)) throw std::runtime_error(*error);
     auto line = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
     line_ = line.get();
@@ -68,6 +76,7 @@ class LineRig {
   [[nodiscard]] serial::PortDriver& port() { return *port_; }
   [[nodiscard]] platform::TelnetModemLine& line() { return *line_; }
   [[nodiscard]] fs::path drive_c() const { return dir_ / "board"; }
+  [[nodiscard]] fs::path host_key() const { return dir_ / "ssh_host_ed25519_key"; }
 
   // Output still on its way to the caller: in the driver's ring or the socket's queue.
   [[nodiscard]] bool output_pending() {

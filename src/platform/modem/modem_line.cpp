@@ -328,7 +328,7 @@ void TelnetModemLine::serve_visitors(const PollSet& set) {
     const short revents = events_of(set, c);
     if (hung_up(revents)) {
       gone = true;
-    } else if (readable(revents) || c.needs_service(true)) {
+    } else if (readable(revents) || serviced(c, true)) {
       gone = !c.read_some(kReadBelow);
     }
     if (!gone && (revents & POLLOUT)) gone = !c.flush();
@@ -372,7 +372,7 @@ void TelnetModemLine::ring_for_ready_visitor() {
 void TelnetModemLine::serve_ringing(const PollSet& set) {
   if (!ringing_) return;
   const short revents = events_of(set, *ringing_);
-  bool gone = hung_up(revents) || ((readable(revents) || ringing_->needs_service(true)) &&
+  bool gone = hung_up(revents) || ((readable(revents) || serviced(*ringing_, true)) &&
                                    !ringing_->read_some(kReadBelow));
   if (!gone && (revents & POLLOUT)) gone = !ringing_->flush();
   if (gone) {
@@ -391,7 +391,7 @@ void TelnetModemLine::serve_call(const PollSet& set) {
     // read (in the socket and in the modem) is lost with the call, as in a modem's buffer.
     // Reading it first would hold the only line for as long as the board takes to read it.
     gone = true;
-  } else if (!gone && ((revents & POLLIN) || call_->needs_service(reads_call()))) {
+  } else if (!gone && ((revents & POLLIN) || serviced(*call_, reads_call()))) {
     gone = !call_->read_some(lending_ ? lent_room() : kReadPerWait);
   }
   if (gone) {
@@ -422,7 +422,7 @@ void TelnetModemLine::serve_departures(const PollSet& set) {
     if (now() >= d.deadline_ms) return true;
     const short revents = events_of(set, c);
     if ((revents & POLLOUT) && !c.flush()) return true;
-    if ((readable(revents) || c.needs_service(true)) && !c.read_some(kReadBelow)) return true;
+    if ((readable(revents) || serviced(c, true)) && !c.read_some(kReadBelow)) return true;
     return false;
   });
 }
@@ -434,6 +434,12 @@ short TelnetModemLine::events_of(const PollSet& set, const CallerConnection& con
   const short revents = set.revents(static_cast<size_t>(connection.poll_index));
   if (revents != 0) active_ = true;
   return revents;
+}
+
+bool TelnetModemLine::serviced(const CallerConnection& connection, bool read) {
+  if (!connection.needs_service(read)) return false;
+  active_ = true;
+  return true;
 }
 
 void TelnetModemLine::prepare(PollSet& set) {

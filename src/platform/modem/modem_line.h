@@ -182,6 +182,9 @@ class TelnetModemLine final : public LineBackend,
   [[nodiscard]] int64_t now() const { return clock_.monotonic_ms(); }
   // What the wait found on a connection's socket (0 when it was not asked about).
   [[nodiscard]] short events_of(const PollSet& set, const CallerConnection& connection);
+  // True (and the round counts as active) when the connection has work of its own that the
+  // socket does not announce (see CallerConnection::needs_service).
+  [[nodiscard]] bool serviced(const CallerConnection& connection, bool read);
   void accept_from(const Listening& listening);
   void arrive(TcpListener::Accepted accepted, bool ssh);
   // Lets the visitor go who has waited longest without a key, when the new arrival from
