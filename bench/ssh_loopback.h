@@ -107,13 +107,12 @@ class SshEchoServer {
     };
     ssh_callbacks_init(&channel_);
     channel_.userdata = this;
-    channel_.channel_pty_request_function = [](ssh_session, ssh_channel, const char*, int, int,
-                                               int, int, void*) { return 0; };
+    channel_.channel_pty_request_function = [](ssh_session, ssh_channel, const char*, int, int, int,
+                                               int, void*) { return 0; };
     channel_.channel_shell_request_function = [](ssh_session, ssh_channel, void*) { return 0; };
     channel_.channel_data_function = [](ssh_session, ssh_channel channel, void* data,
-                                        uint32_t length, int, void*) {
-      return ssh_channel_write(channel, data, length);
-    };
+                                        uint32_t length, int,
+                                        void*) { return ssh_channel_write(channel, data, length); };
     thread_ = std::thread([this] { run(); });
   }
   ~SshEchoServer() {

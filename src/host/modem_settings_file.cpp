@@ -80,12 +80,13 @@ std::variant<platform::ModemSettings, std::string> read_modem_settings(
 
 std::string modem_settings_text() {
   return "#\n"
-         "# The virtual modem on telnet lines.\n"
+         "# The virtual modem, for telnet and SSH callers alike.\n"
          "# The speed its CONNECT message reports. The board keeps the connect speed as a\n"
          "# 16-bit signed number, so a speed above 32767 is reported as CONNECT 28800.\n"
          "modem_connect_speed = 19200\n"
          "# Before the modem rings, a new caller is asked to press ESC twice or RETURN within\n"
          "# this many seconds, so programs that connect and never type cannot hold the line.\n"
+         "# An SSH caller's handshake must end within the same time, gate or no gate.\n"
          "modem_esc_gate = on\n"
          "modem_esc_gate_seconds = 30\n"
          "# An address that connects modem_limit_calls times within the window is turned away\n"
