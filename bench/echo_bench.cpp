@@ -2,14 +2,16 @@
 // system clock, the virtual modem on a loopback port, the serial driver and the UART) on its own
 // thread; a caller on loopback passes the arrival gate, answers the ANSI question and, at
 // "Enter name/#: " (get_line echoing what is typed), types a character and waits for its echo.
-// Each board round trip is paired with one through a plain poll()-based loopback echo server in
-// the same iteration, so both see the same machine; keys come at a typist's pace, so both servers
-// have gone to sleep in poll() before each.
+// Each board round trip is paired with one through a plain loopback echo server in the same
+// iteration, so both see the same machine: a poll()-based one for telnet, libssh's own for SSH.
+// Keys come at a typist's pace, so both servers have gone to sleep in poll() before each.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+#include <vector>
 
 #include "lifecycle/program.h"
 #include "line_rig.h"
@@ -43,19 +45,21 @@ double plain_round_trip_us(int fd) {
   return seconds_since(start) * 1e6;
 }
 
-void BM_KeystrokeEcho(benchmark::State& state) {
-  LineRig rig("echo");
-  std::thread board([&rig] { (void)lifecycle::program_entry(rig.pc(), rig.port()); });
-
-  Caller caller(rig.line().port());
+// A caller from the arrival gate through the ANSI question to "Enter name/#: ".
+template <typename AnyCaller>
+void reach_the_name_prompt(AnyCaller& caller) {
   if (!caller.read_until("RETURN")) give_up("no arrival prompt", caller);
   caller.send("\r");
   if (!caller.read_until("Can you see ANSI graphics?")) give_up("no ANSI question", caller);
   caller.send("n");
   if (!caller.read_until("Enter name/#: ")) give_up("no logon prompt", caller);
+}
 
-  EchoServer echo;
-  const int plain = connect_loopback(echo.port());
+// Each iteration times one key's echo from the board and one plain round trip, and sets the
+// counters at the end.
+template <typename AnyCaller>
+void time_echoes(benchmark::State& state, AnyCaller& caller,
+                 const std::function<double()>& plain_round_trip) {
   // After each pause the client's own thread wakes slowly: a round trip through a third server
   // wakes it before anything is timed, and the two timed trips take turns going first.
   EchoServer warm_up;
@@ -68,9 +72,9 @@ void BM_KeystrokeEcho(benchmark::State& state) {
     (void)plain_round_trip_us(warm);
     state.ResumeTiming();
     double plain_trip = 0;
-    if (plain_first) plain_trip = plain_round_trip_us(plain);
+    if (plain_first) plain_trip = plain_round_trip();
     const double board_trip = round_trip_us(caller, "a", "a");
-    if (!plain_first) plain_trip = plain_round_trip_us(plain);
+    if (!plain_first) plain_trip = plain_round_trip();
     plain_first = !plain_first;
     plain_us.push_back(plain_trip);
     board_us.push_back(board_trip);
@@ -83,10 +87,7 @@ void BM_KeystrokeEcho(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     state.ResumeTiming();
   }
-  ::close(plain);
   ::close(warm);
-  caller.close();  // the carrier drops: the call ends and the program returns
-  board.join();
 
   const double board_median = quantile(board_us, 0.5);
   const double plain_median = quantile(plain_us, 0.5);
@@ -96,6 +97,19 @@ void BM_KeystrokeEcho(benchmark::State& state) {
   state.counters["plain_p99_us"] = quantile(plain_us, 0.99);
   state.counters["median_vs_plain"] = plain_median > 0 ? board_median / plain_median : 0;
 }
+
+void BM_KeystrokeEcho(benchmark::State& state) {
+  LineRig rig("echo");
+  std::thread board([&rig] { (void)lifecycle::program_entry(rig.pc(), rig.port()); });
+  Caller caller(rig.line().port());
+  reach_the_name_prompt(caller);
+  EchoServer echo;
+  const int plain = connect_loopback(echo.port());
+  time_echoes(state, caller, [plain] { return plain_round_trip_us(plain); });
+  ::close(plain);
+  caller.close();  // the carrier drops: the call ends and the program returns
+  board.join();
+}
 BENCHMARK(BM_KeystrokeEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 // The same over SSH: the board's SSH line against libssh's own echo server, both reached by the
@@ -103,51 +117,14 @@ BENCHMARK(BM_KeystrokeEcho)->UseManualTime()->Iterations(2000)->Unit(benchmark::
 void BM_KeystrokeEchoSsh(benchmark::State& state) {
   LineRig rig("echo-ssh", true);
   std::thread board([&rig] { (void)lifecycle::program_entry(rig.pc(), rig.port()); });
-
   auto caller = std::make_unique<SshCaller>(rig.line().ssh_port());
-  if (!caller->read_until("RETURN")) give_up("no arrival prompt", *caller);
-  caller->send("\r");
-  if (!caller->read_until("Can you see ANSI graphics?")) give_up("no ANSI question", *caller);
-  caller->send("n");
-  if (!caller->read_until("Enter name/#: ")) give_up("no logon prompt", *caller);
-
+  reach_the_name_prompt(*caller);
   SshEchoServer echo(rig.host_key());
   SshCaller plain(echo.port());
-  EchoServer warm_up;
-  const int warm = connect_loopback(warm_up.port());
-  std::vector<double> board_us;
-  std::vector<double> plain_us;
-  bool plain_first = true;
-  for (auto _ : state) {
-    state.PauseTiming();
-    (void)plain_round_trip_us(warm);
-    state.ResumeTiming();
-    double plain_trip = 0;
-    if (plain_first) plain_trip = round_trip_us(plain, "a", "a");
-    const double board_trip = round_trip_us(*caller, "a", "a");
-    if (!plain_first) plain_trip = round_trip_us(plain, "a", "a");
-    plain_first = !plain_first;
-    plain_us.push_back(plain_trip);
-    board_us.push_back(board_trip);
-    state.SetIterationTime(board_trip / 1e6);
-    state.PauseTiming();
-    (void)round_trip_us(*caller, "\b", "\b \b");
-    plain.got().clear();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    state.ResumeTiming();
-  }
-  ::close(warm);
+  time_echoes(state, *caller, [&plain] { return round_trip_us(plain, "a", "a"); });
   plain.close();
   caller.reset();  // the carrier drops: the call ends and the program returns
   board.join();
-
-  const double board_median = quantile(board_us, 0.5);
-  const double plain_median = quantile(plain_us, 0.5);
-  state.counters["board_median_us"] = board_median;
-  state.counters["board_p99_us"] = quantile(board_us, 0.99);
-  state.counters["plain_median_us"] = plain_median;
-  state.counters["plain_p99_us"] = quantile(plain_us, 0.99);
-  state.counters["median_vs_plain"] = plain_median > 0 ? board_median / plain_median : 0;
 }
 BENCHMARK(BM_KeystrokeEchoSsh)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 

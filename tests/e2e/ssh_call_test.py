@@ -13,25 +13,14 @@ import os
 import random
 import stat
 import subprocess
-import sys
 import tempfile
 import time
 
 from board_setup import find_binary, free_port
 from caller_line import SshCaller
-from transfer_test import received, set_up
+from transfer_test import fail, log_on, read, received, set_up
 
 BUSY = b"The line is busy. Please call again later."
-
-
-def fail(message):
-    print("FAIL: " + message)
-    sys.exit(1)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def fingerprint_printed(errors_path):
@@ -55,32 +44,9 @@ def check_host_key(board, printed):
         fail("ssh-keygen finds %r in the public key, tarnwick printed %s" % (listed.stdout, printed))
 
 
-def log_on(port, known_hosts):
-    """Calls until the board answers (it may still be busy with the call before)."""
-    deadline = time.monotonic() + 60
-    while True:
-        caller = SshCaller(port, known_hosts)
-        m = caller.expect("(Press ESC twice or RETURN|The line is busy)")
-        if m.group(1) != BUSY:
-            break
-        caller.close()
-        if time.monotonic() > deadline:
-            fail("the board stayed busy")
-        time.sleep(0.5)
-    caller.send("\r")
-    caller.answer(r"Can you see ANSI graphics\? \[y/N\]: ", "n")
-    caller.answer("Enter name/#: ", "JANE CALLER\r")
-    caller.answer("Password: ", "WORDS\r")
-    while True:
-        m = caller.expect(rb"(to continue|<Main menu><\?/Hlp>: )")
-        if m.group(1) != b"to continue":
-            return caller
-        caller.send("\r")
-
-
 def run_calls(board, port, known_hosts, home):
     files = os.path.join(board, "TWBBS", "FILES")
-    caller = log_on(port, known_hosts)
+    caller = log_on(port, lambda p: SshCaller(p, known_hosts))
 
     # A second caller while the line is in use hears the busy text, and ssh ends.
     late = SshCaller(port, known_hosts, user="late")

@@ -118,11 +118,12 @@ def set_up(board, env, binary):
     return twbbs, contents
 
 
-def answered(port):
-    """A call the board answers; while it is still busy with the last one, call again."""
+def answered(port, call=TelnetCaller):
+    """A call the board answers; while it is still busy with the last one, call again. `call`
+    makes a caller for the port (a telnet one, or another kind)."""
     deadline = time.monotonic() + 60
     while True:
-        caller = TelnetCaller(port)
+        caller = call(port)
         m = caller.expect("(Press ESC twice or RETURN|The line is busy)")
         if m.group(1) == b"Press ESC twice or RETURN":
             return caller
@@ -132,8 +133,8 @@ def answered(port):
         time.sleep(0.5)
 
 
-def log_on(port):
-    caller = answered(port)
+def log_on(port, call=TelnetCaller):
+    caller = answered(port, call)
     caller.send("\r")
     caller.answer(r"Can you see ANSI graphics\? \[y/N\]: ", "n")
     caller.answer("Enter name/#: ", "JANE CALLER\r")

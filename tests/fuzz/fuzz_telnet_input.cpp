@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "online_modem.h"
 #include "platform/modem/hayes_modem.h"
 #include "platform/modem/telnet_session.h"
 
@@ -71,14 +72,7 @@ class Session final : public TelnetSession::Sink {
 class Call final : public TelnetSession::Sink, public ModemPhone {
  public:
   explicit Call(CharsetMode mode) : session(*this, mode), modem(clock, *this, 19200) {
-    modem.set_dtr(true);
-    (void)modem.incoming_call();
-    modem.run_timers();
-    for (const char c : std::string_view("ATA\r"))
-      modem.from_terminal(static_cast<uint8_t>(c));
-    while (modem.to_terminal()) {
-    }
-    check(modem.online());
+    check(tw::fuzzing::answer_call(modem));
     session.start();
   }
   void to_network(std::string_view) override {}
@@ -114,9 +108,7 @@ class Call final : public TelnetSession::Sink, public ModemPhone {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const CharsetMode modes[] = {CharsetMode::kAuto, CharsetMode::kUtf8, CharsetMode::kCp437,
-                               CharsetMode::kAuto};
-  const CharsetMode mode = modes[data[0] & 3];
+  const CharsetMode mode = tw::fuzzing::charset_of(data[0]);
   const bool transparent = (data[0] & 4) != 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 

@@ -27,13 +27,6 @@ constexpr std::string_view kAnnounceXterm{"\xFF\xFB\x18\xFF\xFA\x18\x00XTERM\xFF
 constexpr std::string_view kAnsiQuestion = "Can you see ANSI graphics? [y/N]: ";
 constexpr std::string_view kNamePrompt = "Enter name/#: ";
 
-size_t open_descriptors() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
-}
-
 // A caller's socket and how far the test has read what it received.
 struct Caller {
   explicit Caller(int port) : client(port) {}

@@ -20,6 +20,7 @@
 
 namespace tw::platform::testing {
 
+using tw::testing::open_descriptors;
 using tw::testing::SshTestClient;
 using tw::testing::TestClient;
 
@@ -95,13 +96,16 @@ class LineTest : public ::testing::Test {
       return board.find(text) != std::string::npos;
     });
   }
-  bool client_gets(TestClient& client, std::string_view text) {
+  // For either kind of client (TestClient, SshTestClient).
+  template <typename Client>
+  bool client_gets(Client& client, std::string_view text) {
     return pump_until([&] {
       client.read();
       return client.got().find(text) != std::string::npos;
     });
   }
-  bool client_closed(TestClient& client) {
+  template <typename Client>
+  bool client_closed(Client& client) {
     return pump_until([&] {
       client.read();
       return client.eof();
@@ -112,45 +116,33 @@ class LineTest : public ::testing::Test {
     return std::make_unique<SshTestClient>(
         line->ssh_port(), [this] { loop.wait(0); }, user);
   }
-  bool ssh_gets(SshTestClient& client, std::string_view text) {
-    return pump_until([&] {
-      client.read();
-      return client.got().find(text) != std::string::npos;
-    });
-  }
-  bool ssh_closed(SshTestClient& client) {
-    return pump_until([&] {
-      client.read();
-      return client.eof();
-    });
-  }
-  // An SSH caller with this terminal type starts a session, passes the gate and is answered.
-  std::unique_ptr<SshTestClient> answered_ssh_caller(const char* terminal = "ansi") {
-    auto client = ssh_client();
-    EXPECT_TRUE(client->start(terminal));
-    EXPECT_TRUE(ssh_gets(*client, "RETURN"));
-    client->send("\r");
-    EXPECT_TRUE(board_gets("RING"));
-    board_sends("ATA\r");
-    EXPECT_TRUE(board_gets("CONNECT 19200\r\n"));
-    EXPECT_TRUE(line->carrier());
-    board.clear();
-    client->got().clear();
-    return client;
-  }
 
   // A caller connects, passes the arrival checks and is answered; buffers are then empty.
   std::unique_ptr<TestClient> answered_caller() {
     auto client = std::make_unique<TestClient>(line->port());
     EXPECT_TRUE(client_gets(*client, "RETURN"));
     client->send(kWontTtype + "\r");
+    answer(*client);
+    return client;
+  }
+  // The same over SSH, with this terminal type.
+  std::unique_ptr<SshTestClient> answered_ssh_caller(const char* terminal = "ansi") {
+    auto client = ssh_client();
+    EXPECT_TRUE(client->start(terminal));
+    EXPECT_TRUE(client_gets(*client, "RETURN"));
+    client->send("\r");
+    answer(*client);
+    return client;
+  }
+  // The board answers the caller the modem rings for.
+  template <typename Client>
+  void answer(Client& client) {
     EXPECT_TRUE(board_gets("RING"));
     board_sends("ATA\r");
     EXPECT_TRUE(board_gets("CONNECT 19200\r\n"));
     EXPECT_TRUE(line->carrier());
     board.clear();
-    client->got().clear();
-    return client;
+    client.got().clear();
   }
 
   tw::testing::TempDir key_dir;

@@ -15,13 +15,6 @@ const std::string kNegotiation =
 const std::string kPrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
 const std::string kBusy = "The line is busy. Please call again later.\r\n";
 
-size_t open_descriptors() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
-}
-
 TEST_F(LineTest, ACallFromArrivalToTheCallerLeaving) {
   open();
   TestClient client(line->port());

@@ -20,13 +20,6 @@ namespace {
 const std::string kPrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
 const std::string kBusy = "The line is busy. Please call again later.\r\n";
 
-size_t open_descriptors() {
-  size_t n = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++n;
-  return n;
-}
-
 std::string every_byte() {
   std::string bytes;
   for (int b = 0; b < 256; ++b)
@@ -46,7 +39,7 @@ TEST_F(LineTest, AnSshCallFromArrivalToTheCallerLeaving) {
 
   auto client = ssh_client("joe");
   ASSERT_TRUE(client->start("ansi"));
-  ASSERT_TRUE(ssh_gets(*client, kPrompt));
+  ASSERT_TRUE(client_gets(*client, kPrompt));
   EXPECT_EQ(client->got(), kPrompt);  // nothing of telnet's negotiation
   client->send("\r");
   ASSERT_TRUE(board_gets("\r\nRING\r\n"));
@@ -63,7 +56,7 @@ TEST_F(LineTest, AnSshCallFromArrivalToTheCallerLeaving) {
   ASSERT_TRUE(board_gets(raw));
   EXPECT_EQ(board, raw);
   board_sends(raw);
-  ASSERT_TRUE(ssh_gets(*client, raw));
+  ASSERT_TRUE(client_gets(*client, raw));
   EXPECT_EQ(client->got(), raw);
 
   client->close();
@@ -95,7 +88,7 @@ TEST_F(LineTest, AnyNameIsLetInWithoutAPasswordOrAQuestionAndIsOnlyAHint) {
     ASSERT_EQ(client->until([&] { return c.authenticate(client->session()); }), SSH_AUTH_SUCCESS);
     ASSERT_TRUE(client->open_channel());
     ASSERT_EQ(client->until([&] { return ssh_channel_request_shell(client->channel()); }), SSH_OK);
-    ASSERT_TRUE(ssh_gets(*client, kPrompt));
+    ASSERT_TRUE(client_gets(*client, kPrompt));
     client->send("\r");
     ASSERT_TRUE(board_gets("RING"));
     EXPECT_TRUE(
@@ -165,7 +158,7 @@ TEST_F(LineTest, NothingButTheTerminalSessionIsEverGranted) {
   EXPECT_EQ(
       client->until([&] { return ssh_channel_request_pty_size(session_channel, "xterm", 80, 24); }),
       SSH_ERROR);
-  ASSERT_TRUE(ssh_gets(*client, kPrompt));
+  ASSERT_TRUE(client_gets(*client, kPrompt));
   client->send("\r");
   EXPECT_TRUE(board_gets("RING"));
 }
@@ -185,7 +178,7 @@ TEST_F(LineTest, TheSshPtyRequestGivesTheTerminalTypeTheWindowAndTheCharset) {
     open_with_ssh();
     auto client = ssh_client();
     ASSERT_TRUE(client->start(c.terminal, c.columns, c.rows));
-    ASSERT_TRUE(ssh_gets(*client, kPrompt));
+    ASSERT_TRUE(client_gets(*client, kPrompt));
     client->send("\r");
     ASSERT_TRUE(board_gets("RING"));
     board_sends("ATA\r");
@@ -201,7 +194,7 @@ TEST_F(LineTest, TheSshPtyRequestGivesTheTerminalTypeTheWindowAndTheCharset) {
     // A box-drawing line both ways: its UTF-8 form for a UTF-8 terminal, the byte otherwise.
     const std::string shown = c.utf8 ? "\xE2\x94\x80" : "\xC4";
     board_sends("\xC4");
-    ASSERT_TRUE(ssh_gets(*client, shown));
+    ASSERT_TRUE(client_gets(*client, shown));
     client->send(shown);
     ASSERT_TRUE(board_gets("\xC4"));
     EXPECT_EQ(board, "\xC4");
@@ -242,7 +235,7 @@ TEST_F(LineTest, CallersOfEitherKindHearTheBusyTextDuringACallOfEitherKind) {
     if (c.late_over_ssh) {
       auto late = ssh_client();
       ASSERT_TRUE(late->start());
-      ASSERT_TRUE(ssh_closed(*late));
+      ASSERT_TRUE(client_closed(*late));
       EXPECT_EQ(late->got(), kBusy);
     } else {
       TestClient late(line->port());
@@ -255,7 +248,7 @@ TEST_F(LineTest, CallersOfEitherKindHearTheBusyTextDuringACallOfEitherKind) {
     EXPECT_EQ(board, "");  // the call in progress never sees the newcomer
     EXPECT_TRUE(line->carrier());
     board_sends("still here");
-    if (ssh_call) EXPECT_TRUE(ssh_gets(*ssh_call, "still here"));
+    if (ssh_call) EXPECT_TRUE(client_gets(*ssh_call, "still here"));
     if (telnet_call) EXPECT_TRUE(client_gets(*telnet_call, "still here"));
     TearDown();
     line.reset();
@@ -311,13 +304,13 @@ TEST_F(LineTest, AFloodOfBadSshConnectionsNeverDisturbsTheLine) {
       board_reads();
       EXPECT_EQ(board, "");
       board_sends("still here");
-      EXPECT_TRUE(ssh_gets(*call, "still here"));
+      EXPECT_TRUE(client_gets(*call, "still here"));
       call->send("me too");
       EXPECT_TRUE(board_gets("me too"));
     } else {
       auto person = ssh_client();
       ASSERT_TRUE(person->start());
-      ASSERT_TRUE(ssh_gets(*person, kPrompt));
+      ASSERT_TRUE(client_gets(*person, kPrompt));
       person->send("\x1b\x1b");
       EXPECT_TRUE(board_gets("RING"));
       person->close();
@@ -414,7 +407,7 @@ TEST_F(LineTest, TheSshCallLentToAChildPassesEveryByteUnchanged) {
   line->child_started(pid);
   const std::string bytes = every_byte() + every_byte();
   client->send(bytes);
-  ASSERT_TRUE(ssh_gets(*client, bytes));
+  ASSERT_TRUE(client_gets(*client, bytes));
   EXPECT_TRUE(client->got() == bytes);
   board_reads();
   EXPECT_EQ(board, "");  // the board sees none of it
@@ -427,7 +420,7 @@ TEST_F(LineTest, TheSshCallLentToAChildPassesEveryByteUnchanged) {
   // The caller leaving while a child runs hangs the child up.
   pid = tw::testing::spawn_on(line->lend(), {"sh", "-c", "echo ready; exec sleep 1000"});
   line->child_started(pid);
-  ASSERT_TRUE(ssh_gets(*client, "ready"));
+  ASSERT_TRUE(client_gets(*client, "ready"));
   client->close();
   ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
   pump();

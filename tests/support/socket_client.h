@@ -9,10 +9,19 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace tw::testing {
+
+// How many descriptors this process has open, for tests that no connection is left behind.
+inline size_t open_descriptors() {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++n;
+  return n;
+}
 
 class TestClient {
  public:
