@@ -79,8 +79,10 @@ struct SshConnection::Callbacks {
     return of(userdata).self.caller_.begin() ? 0 : -1;
   }
   // The typing stays in libssh's buffer (none is taken here), which holds `length` bytes now.
+  // Extended data (a client's "stderr") means nothing to the board: it is taken and dropped.
   static int data(ssh_session, ssh_channel, void*, uint32_t length, int is_stderr, void* userdata) {
-    if (!is_stderr) of(userdata).self.available_ = length;
+    if (is_stderr) return static_cast<int>(length);
+    of(userdata).self.available_ = length;
     return 0;
   }
   static void ended(ssh_session, ssh_channel, void* userdata) {
