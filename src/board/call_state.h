@@ -21,6 +21,7 @@ enum class CallEnd : uint8_t {
   kTooManyCalls,  // the day's calls were used up
   kSysopPasswordAbuse,  // too many wrong sysop passwords
   kQuickLogoff,         // the slash command: gone without the logoff screen
+  kPagedTooOften,       // a fifth page of the sysop in a row
   kRuntimeError,        // a run-time error ended the call
 };
 

@@ -28,10 +28,6 @@ board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
   return board::NextSection::kMainMenu;
 }
 
-void chat_request(board::Board& board) {
-  not_available(board, "Paging the sysop is not available yet.");
-}
-
 void other_bbs_list(board::Board& board) {
   not_available(board, "The other-BBS list is not available yet.");
 }

@@ -10,6 +10,7 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "sysop/page_sysop.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -182,7 +183,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       {.keys = "?", .echo = "/Help", .run = show_menu},
       terminal::quick_logoff_command(),
       {.keys = "B", .echo = "BS list", .min_level = 10, .run = other_bbs_list},
-      {.keys = "C", .echo = "hat call", .run = chat_request},
+      {.keys = "C", .echo = "hat call", .run = sysop::page_sysop},
       {.keys = "AD",
        .echo = "Adjust defaults",
        .echo_at = EchoAt::kOverKey,

@@ -3,12 +3,14 @@
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
+#include "sysop/sysop_services.h"
 
 namespace tw::lifecycle {
 
 platform::ProgramEnd program_entry(platform::Pc& pc, serial::PortDriver& port) {
   board::Board board(pc, port);
   board.redraw_status = [](board::Board& b) { StatusLine(b); };
+  sysop::install_sysop_services(board);
   return start_up(board);
 }
 

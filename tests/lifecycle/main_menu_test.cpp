@@ -61,7 +61,6 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"U", 20, "User list"},
       {"U", 20, "The user list is not available yet."},
       {"C", 20, "Chat call"},
-      {"C", 20, "Paging the sysop is not available yet."},
       {"M", 20, "Messages"},
       {"M", 20, "The message base is not available yet."},
       {"T", 20, "Transfers"},

@@ -1,5 +1,6 @@
 #include "platform/pc/pc.h"
 
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -185,6 +186,12 @@ void Pc::wait(int timeout_ms) {
   }
   events_.wait(0);
   cpu_.deliver();
+}
+
+int64_t Pc::free_memory() const {
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return 0;
+  return static_cast<int64_t>(info.freeram) * static_cast<int64_t>(info.mem_unit);
 }
 
 void Pc::run_dos_shell() {
