@@ -81,9 +81,9 @@ class LineRig {
     user.security_level = 99;
     user.mail_sent = 1;
     const fs::path data = drive_c() / "TWBBS" / "DATA";
-    std::ofstream(data / "USERS.@SC", std::ios::binary) << user.encode();
+    std::ofstream(data / "USERS.@SC", std::ios::binary) << board::encode_record(user);
     std::vector<board::IndexEntry> index{{user.name, 1}};
-    std::ofstream(data / "ALPHAUSR.@SC", std::ios::binary) << board::encode_index(index);
+    std::ofstream(data / "ALPHAUSR.@SC", std::ios::binary) << board::encode_records(index);
     const fs::path counters_path = drive_c() / "TWBBS" / "BBSDATA.@SC";
     std::string text;
     {

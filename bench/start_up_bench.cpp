@@ -47,7 +47,7 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
     board::UserRecord record;
     for (int k = 1; k <= accounts; ++k) {
       record.name = "CALLER NUMBER " + std::to_string(k);
-      users << record.encode();
+      users << board::encode_record(record);
     }
     users.close();
     board::Board setup(pc, port);

@@ -43,7 +43,7 @@ class FullBoard {
     for (int k = 1; k <= accounts; ++k) {
       names_.push_back(account_name(k, rng));
       record.name = names_.back();
-      out << record.encode();
+      out << encode_record(record);
     }
     out.close();
     board_.files[FileNameTable::kUsers] = "C:\\DATA\\USERS.@SC";

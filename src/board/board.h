@@ -12,7 +12,9 @@
 #include "board/board_config.h"
 #include "board/call_state.h"
 #include "board/file_name_table.h"
+#include "board/index_record.h"
 #include "board/line_buffer.h"
+#include "board/record_file.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
 #include "platform/dos/dos_files.h"
@@ -44,10 +46,10 @@ inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
 struct SharedFiles {
-  platform::DosFile users;     // USERS.@SC, records of 1536
-  platform::DosFile alpha;     // ALPHAUSR.@SC, records of 33
-  platform::DosFile mail;      // MAIL.@SC, binary
-  platform::DosFile response;  // RESPONSE.@SC, records of 99
+  RecordFile<UserRecord> users;  // USERS.@SC
+  RecordFile<IndexEntry> alpha;  // ALPHAUSR.@SC
+  platform::DosFile mail;        // MAIL.@SC, binary
+  platform::DosFile response;    // RESPONSE.@SC, records of 99
   void close_all() {
     users.close();
     alpha.close();

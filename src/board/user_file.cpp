@@ -4,74 +4,48 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "board/record_bytes.h"
+#include "board/record_file.h"
 #include "board/text_case.h"
-#include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
 
 namespace tw::board {
 namespace {
 
-using platform::DosFile;
-using platform::OpenMode;
-
-constexpr int64_t kUserLength = static_cast<int64_t>(UserRecord::kSize);
-constexpr size_t kNameWidth = 30;
-// Names are read this many records at a time when the index is rebuilt.
+constexpr size_t kNameWidth = FixedText<30>::kWidth;
+// User records are read this many at a time when the index is rebuilt, index entries this many
+// when it is checked: some 100 and 33 KB.
 constexpr int32_t kNamesPerRead = 64;
+constexpr int32_t kEntriesPerRead = 1024;
 
-DosFile& users_file(Board& board) {
+RecordFile<UserRecord>& users_file(Board& board) {
   if (!board.open.users.is_open()) {
-    board.open.users = board.pc.dos().open(board.files[FileNameTable::kUsers], OpenMode::kRandom,
-                                           static_cast<int>(UserRecord::kSize));
+    board.open.users = RecordFile<UserRecord>(board.pc.dos(), board.files[FileNameTable::kUsers]);
   }
   return board.open.users;
 }
 
-DosFile& index_file(Board& board) {
+RecordFile<IndexEntry>& index_file(Board& board) {
   if (!board.open.alpha.is_open()) {
-    board.open.alpha = board.pc.dos().open(board.files[FileNameTable::kAlphaIndex],
-                                           OpenMode::kRandom, kIndexRecordLength);
+    board.open.alpha =
+        RecordFile<IndexEntry>(board.pc.dos(), board.files[FileNameTable::kAlphaIndex]);
   }
   return board.open.alpha;
 }
 
-int compare_names(const char* a, const char* b) {
-  return std::memcmp(a, b, kNameWidth);
-}
-
-void check_number(int number) {
-  if (number < 1) {
-    throw platform::RuntimeError(platform::ErrorNumber::kBadRecordNumber,
-                                 "bad record number " + std::to_string(number) + " in USERS.@SC");
-  }
-}
-
-// Writes the index whole and atomically and opens it again.
-void replace_index(Board& board, const std::vector<IndexEntry>& entries) {
-  const std::string& path = board.files[FileNameTable::kAlphaIndex];
-  board.open.alpha.close();
-  board.pc.dos().write_file_atomically(path, encode_index(entries));
-  board.open.alpha = board.pc.dos().open(path, OpenMode::kRandom, kIndexRecordLength);
+int compare_names(const FixedText<30>& a, const FixedText<30>& b) {
+  return std::memcmp(a.data(), b.data(), kNameWidth);
 }
 
 std::vector<IndexEntry> entries_from_user_file(Board& board) {
-  DosFile& users = users_file(board);
-  const int32_t count = std::min<int32_t>(board.counters.user_count,
-                                          static_cast<int32_t>(users.length() / kUserLength));
+  RecordFile<UserRecord>& users = users_file(board);
+  const int32_t count = std::min<int32_t>(board.counters.user_count, users.count());
   std::vector<IndexEntry> entries;
   entries.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int32_t first = 1; first <= count; first += kNamesPerRead) {
-    const int32_t n = std::min(kNamesPerRead, count - first + 1);
-    const std::string block =
-        users.read_at((first - 1) * kUserLength, static_cast<size_t>(n * kUserLength));
-    for (int32_t i = 0; i < n; ++i) {
-      IndexEntry entry;
-      const size_t at = static_cast<size_t>(i) * UserRecord::kSize;
-      if (at + kNameWidth <= block.size()) entry.name.assign_raw(block.data() + at);
-      entry.number = static_cast<int16_t>(first + i);
-      entries.push_back(entry);
-    }
+    const std::vector<FixedText<30>> names =
+        users.read_fields(first, std::min(kNamesPerRead, count - first + 1), &UserRecord::name);
+    for (size_t i = 0; i < names.size(); ++i)
+      entries.push_back({names[i], static_cast<int16_t>(first + static_cast<int32_t>(i))});
   }
   return entries;
 }
@@ -79,42 +53,37 @@ std::vector<IndexEntry> entries_from_user_file(Board& board) {
 }  // namespace
 
 int32_t user_records(Board& board) {
-  return static_cast<int32_t>(users_file(board).length() / kUserLength);
+  return users_file(board).count();
 }
 
 int32_t index_records(Board& board) {
-  return static_cast<int32_t>((index_file(board).length() + 1) / kIndexRecordLength);
+  return index_file(board).count();
 }
 
 void read_user(Board& board, int number, UserRecord& record) {
-  check_number(number);
-  std::string bytes = users_file(board).read_at((number - 1) * kUserLength, UserRecord::kSize);
-  bytes.resize(UserRecord::kSize, '\0');
-  record = UserRecord::decode(bytes);
+  record = users_file(board).read(number);
 }
 
 UserRecord read_user(Board& board, int number) {
-  UserRecord record;
-  read_user(board, number, record);
-  return record;
+  return users_file(board).read(number);
 }
 
 void write_user(Board& board, int number, const UserRecord& record) {
-  check_number(number);
-  users_file(board).write_at((number - 1) * kUserLength, record.encode());
+  users_file(board).write(number, record);
 }
 
 std::string user_name(Board& board, int number) {
-  if (number < 1 || number > user_records(board)) return "";
-  return rtrim(users_file(board).read_at((number - 1) * kUserLength, kNameWidth));
+  RecordFile<UserRecord>& users = users_file(board);
+  if (!users.contains(number)) return "";
+  return users.read_field(number, &UserRecord::name).trimmed();
 }
 
 int16_t find_user(Board& board, std::string_view name, int* index_reads) {
   const std::string wanted = rtrim(name);
   if (wanted.size() > kNameWidth) return 0;
   const FixedText<kNameWidth> key(wanted);
-  DosFile& index = index_file(board);
-  const int32_t n = index_records(board);
+  RecordFile<IndexEntry>& index = index_file(board);
+  const int32_t n = index.count();
   int32_t lo = 0;
   int32_t hi = n + 1;
   int32_t mid = n / 2;
@@ -124,16 +93,14 @@ int16_t find_user(Board& board, std::string_view name, int* index_reads) {
   } else {
     // lo < mid < hi holds at every read, and each round moves lo or hi to mid.
     for (;;) {
-      const std::string record =
-          index.read_at(static_cast<int64_t>(mid - 1) * kIndexRecordLength, kIndexRecordLength - 1);
+      const IndexEntry entry = index.read(mid);
       if (index_reads) ++*index_reads;
-      if (record.size() < kIndexRecordLength - 1) break;
-      const int order = compare_names(record.data(), key.data());
+      const int order = compare_names(entry.name, key);
       if (order > 0) {
         hi = mid;
         mid = mid - (mid - lo) / 2;
       } else if (order == 0) {
-        candidate = get_le16(record, kNameWidth);
+        candidate = entry.number;
         break;
       } else {
         lo = mid;
@@ -157,48 +124,45 @@ void update_index(Board& board, int action) {
   if (!insert) {
     std::vector<IndexEntry> entries = entries_from_user_file(board);
     sort_index(entries);
-    replace_index(board, entries);
+    index_file(board).replace_all(entries);
     return;
   }
-  DosFile& index = index_file(board);
-  std::vector<IndexEntry> entries =
-      decode_index(index.read_at(0, static_cast<size_t>(index.length())));
+  RecordFile<IndexEntry>& index = index_file(board);
+  std::vector<IndexEntry> entries = index.read_all();
   for (IndexEntry& entry : entries) {
     if (entry.number == account) entry.name = "*-*!";
   }
   const auto place = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) {
-    return compare_names(e.name.data(), board.user.name.data()) > 0;
+    return compare_names(e.name, board.user.name) > 0;
   });
   entries.insert(place, IndexEntry{board.user.name, account});
-  replace_index(board, entries);
+  index.replace_all(entries);
+}
+
+bool index_is_sound(Board& board) {
+  RecordFile<IndexEntry>& index = index_file(board);
+  const int64_t length = index.length();
+  const auto size = static_cast<int64_t>(kRecordSize<IndexEntry>);
+  if (length % size != 0 && length % size != size - 1) return false;
+  const int32_t entries = index.count();
+  const int16_t accounts = board.counters.user_count;
+  if (entries < accounts) return false;
+  // In pieces, so that a full index costs no more memory than a small one.
+  FixedText<30> last_name(std::string(kNameWidth, '\0'));
+  for (int32_t first = 1; first <= entries; first += kEntriesPerRead) {
+    for (const IndexEntry& entry : index.read_range(first, kEntriesPerRead)) {
+      if (entry.number < 1 || entry.number > accounts) return false;
+      if (compare_names(last_name, entry.name) > 0) return false;
+      last_name = entry.name;
+    }
+  }
+  return true;
 }
 
 void sort_index(std::vector<IndexEntry>& entries) {
   std::stable_sort(entries.begin(), entries.end(), [](const IndexEntry& a, const IndexEntry& b) {
-    return compare_names(a.name.data(), b.name.data()) < 0;
+    return compare_names(a.name, b.name) < 0;
   });
-}
-
-std::string encode_index(const std::vector<IndexEntry>& entries) {
-  if (entries.empty()) return "";
-  std::string bytes(entries.size() * kIndexRecordLength - 1, ' ');
-  for (size_t k = 0; k < entries.size(); ++k) {
-    const size_t at = k * kIndexRecordLength;
-    std::memcpy(bytes.data() + at, entries[k].name.data(), kNameWidth);
-    put_le16(bytes, at + kNameWidth, entries[k].number);
-  }
-  return bytes;
-}
-
-std::vector<IndexEntry> decode_index(std::string_view bytes) {
-  const size_t n = (bytes.size() + 1) / kIndexRecordLength;
-  std::vector<IndexEntry> entries(n);
-  for (size_t k = 0; k < n; ++k) {
-    const size_t at = k * kIndexRecordLength;
-    entries[k].name.assign_raw(bytes.data() + at);
-    entries[k].number = get_le16(bytes, at + kNameWidth);
-  }
-  return entries;
 }
 
 std::string ProperCase(std::string_view text) {

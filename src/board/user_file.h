@@ -1,32 +1,30 @@
 #pragma once
-// The user file USERS.@SC (records of 1536 bytes, record n for account n) and its alphabetical
-// index ALPHAUSR.@SC (records of 33 bytes: the 30-byte name as in the user record, the account
-// number as a 16-bit integer, and a 33rd byte that is never used), both through the board's
-// shared files. The index only speeds up finding a name: every answer is checked against the
-// user file, so a stale, unsorted, short or garbled index can make a name not found, never
-// give the wrong account.
+// The user file USERS.@SC (UserRecord, record n for account n) and its alphabetical index
+// ALPHAUSR.@SC (IndexEntry), both record files of the board's shared files, opened again when
+// they were closed. The index only speeds up finding a name: every answer is checked against the
+// user file, so a stale, unsorted, short or garbled index can make a name not found, never give
+// the wrong account; the start-up checks it (index_is_sound) and rebuilds one that fails.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "board/fixed_text.h"
+#include "board/index_record.h"
 #include "board/user_record.h"
 
 namespace tw::board {
 
 struct Board;
 
-inline constexpr int kIndexRecordLength = 33;
-
-// Records in the user file: its length / 1536, rounded down.
+// Whole records in the user file: its length / 1536, rounded down.
 [[nodiscard]] int32_t user_records(Board& board);
 // Index records: (file length + 1) / 33, since the last record's 33rd byte is never written.
 [[nodiscard]] int32_t index_records(Board& board);
 
 // Whole-record transfers at (number - 1) * 1536, one positioned read or write each. A record
-// beyond the end of the file reads as NUL bytes; a number below 1 is a bad record number (63).
+// beyond the end of the file (or cut short there) reads as NUL bytes; a number below 1 is a bad
+// record number (63).
 void read_user(Board& board, int number, UserRecord& record);
 [[nodiscard]] UserRecord read_user(Board& board, int number);
 void write_user(Board& board, int number, const UserRecord& record);
@@ -47,19 +45,15 @@ void write_user(Board& board, int number, const UserRecord& record);
 // whole and atomically, the 33rd bytes as blanks, and reopened.
 void update_index(Board& board, int action);
 
-// One index record in memory.
-struct IndexEntry {
-  FixedText<30> name;
-  int16_t number = 0;
-  bool operator==(const IndexEntry&) const = default;
-};
+// The start-up's cheap check of the index: its length is a whole number of entries (33 * N - 1
+// or 33 * N bytes), it has an entry for every account up to the user count, its names are in
+// order and every number lies within 1 .. the user count. Reads the index once, not the user
+// file.
+[[nodiscard]] bool index_is_sound(Board& board);
 
 // The index order: by the 30 name bytes, compared as unsigned bytes; among equal names the one
 // met first stays first.
 void sort_index(std::vector<IndexEntry>& entries);
-// Index file bytes and back: 33 * N - 1 bytes for N entries.
-[[nodiscard]] std::string encode_index(const std::vector<IndexEntry>& entries);
-[[nodiscard]] std::vector<IndexEntry> decode_index(std::string_view bytes);
 
 // The display form of a name: lower case, blanks around removed, the first character and every
 // character after one whose code is 64 or below (other than an apostrophe) in capitals.

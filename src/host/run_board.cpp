@@ -55,6 +55,7 @@ int run_board(const RunOptions& options) {
   std::vector<ComLine> lines = open_lines(
       std::get<0>(specs), std::get<platform::ModemSettings>(modem), *devices.clock, std::cerr);
   devices.rows = options.rows;
+  devices.headless = options.headless;
   if (!options.headless) {
     try {
       devices.renderer = platform::make_terminal_console();
@@ -75,7 +76,11 @@ int run_board(const RunOptions& options) {
   // The serial driver is resident: one for the whole process, handed to every run of the board.
   serial::PortDriver port(pc);
   platform::HostLoop loop;
-  return loop.run(pc, lifecycle::board_program(port));
+  const platform::ProgramEnd end = loop.run(pc, lifecycle::board_program(port));
+  // The board's last screen stays in the terminal, and why it stopped follows it.
+  pc.close_console();
+  if (!end.reason.empty()) std::cerr << "tarnwick: " << end.reason << "\n";
+  return end.status;
 }
 
 }  // namespace tw::host

@@ -133,21 +133,27 @@ platform::ProgramEnd finish_call(board::Board& b) {
   start_new_day_log(b, now);
   const int32_t seconds_on = logged_on ? board::SecondsSince(b.pc.clock(), call.logon_time) : 0;
   call.commands_shown = static_cast<int16_t>(seconds_on);
-  if (!(call.account_number == 1 && !call.remote())) {
+  // The counters are saved before any record carries the call's number (the daily log, the
+  // caller log, the user record), so a crash between two writes can leave one of those records
+  // missing, never hand the same caller number to the next call.
+  const bool counted = !(call.account_number == 1 && !call.remote());
+  if (counted) {
     if (b.counters.caller_log_count < INT16_MAX) ++b.counters.caller_log_count;
     if (logged_on) {
       if (b.counters.caller_number < INT32_MAX) ++b.counters.caller_number;
       b.counters.caller_before = b.counters.last_caller;
       b.counters.last_caller = call.user_name;
     }
+  }
+  b.counters.last_call_stamp = now;
+  board::save_counters(b);
+  if (counted) {
     if (call.account_number > 1 && call.remote()) {
       append_daily_log(b, {b.counters.caller_number, call.user_name, call.account_number,
                            call.logon_stamp, call.connect_speed, seconds_on});
     }
     append_call_record(b, record_inputs(b, now, seconds_on));
   }
-  b.counters.last_call_stamp = now;
-  board::save_counters(b);
   if (logged_on) update_user_record(b, now, seconds_on);
   return restart(b);
 }
@@ -159,9 +165,9 @@ platform::ProgramEnd end_of_call(board::Board& b) {
   try {
     return finish_call(b);
   } catch (const platform::RuntimeError& e) {
-    return end_of_call_failed(b, e.code());
+    return end_of_call_failed(b, e.code(), e.what());
   } catch (const std::bad_alloc&) {
-    return end_of_call_failed(b, kStringSpaceError);
+    return end_of_call_failed(b, kStringSpaceError, kOutOfMemory);
   }
 }
 

@@ -17,8 +17,20 @@ namespace {
 
 using terminal::colour;
 
-// The start-up's way out: a clear screen, every file closed, the message centred at row 10.
-platform::ProgramEnd stop_at_start(board::Board& b, std::string_view message) {
+// The message without the blanks that centre it, and what caused it.
+std::string refusal(std::string_view message, std::string_view cause) {
+  const size_t first = message.find_first_not_of(' ');
+  const size_t last = message.find_last_not_of(' ');
+  std::string text(first == std::string_view::npos ? std::string_view()
+                                                   : message.substr(first, last - first + 1));
+  if (!cause.empty()) text += " (" + std::string(cause) + ")";
+  return text;
+}
+
+// The start-up's way out: a clear screen, every file closed, the message centred at row 10; the
+// sysop is also told why on standard error.
+platform::ProgramEnd stop_at_start(board::Board& b, std::string_view message,
+                                   std::string_view cause) {
   b.pc.screen().cls();
   b.open.close_all();
   b.pc.screen().locate(10, 1);
@@ -26,7 +38,7 @@ platform::ProgramEnd stop_at_start(board::Board& b, std::string_view message) {
   terminal::centred_line(b, message, 8);
   terminal::new_line(b);
   terminal::new_line(b);
-  return platform::ProgramEnd::exit(1);
+  return platform::ProgramEnd::exit(1, refusal(message, cause));
 }
 
 void log(board::Board& b, const std::string& entry) {
@@ -35,7 +47,7 @@ void log(board::Board& b, const std::string& entry) {
 
 }  // namespace
 
-platform::ProgramEnd start_up_failed(board::Board& b) {
+platform::ProgramEnd start_up_failed(board::Board& b, std::string_view cause) {
   platform::DosFileSystem& dos = b.pc.dos();
   const std::string unload = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
   // Deleting is best effort: the message matters more than a file that will not go.
@@ -50,8 +62,9 @@ platform::ProgramEnd start_up_failed(board::Board& b) {
     reload = dos.file_size(unload) > 0;
   } catch (const platform::RuntimeError&) {
   }
-  if (!reload) return stop_at_start(b, " You have a bad or missing configuration! ");
-  platform::ProgramEnd end = stop_at_start(b, " BBS Failed to Reload -- Please try it again. ");
+  if (!reload) return stop_at_start(b, " You have a bad or missing configuration! ", cause);
+  platform::ProgramEnd end =
+      stop_at_start(b, " BBS Failed to Reload -- Please try it again. ", cause);
   remove(unload);
   for (const std::string_view drop : kDropFiles)
     remove(b.system_directory + std::string(drop));
@@ -59,7 +72,9 @@ platform::ProgramEnd start_up_failed(board::Board& b) {
 }
 
 platform::ProgramEnd resp_missing(board::Board& b) {
-  return stop_at_start(b, " The  RESP.EXE  file is missing from the system! ");
+  return stop_at_start(b, " The  RESP.EXE  file is missing from the system! ",
+                       "RESPONSE.@SC needs building, and " + b.pc.dos().current_path() +
+                           " holds no RESP.EXE larger than 20000 bytes to build it");
 }
 
 void report_call_failure(board::Board& b, int number) {
@@ -95,23 +110,29 @@ void call_error_handler(board::Board& board, const platform::RuntimeError& error
   report_call_failure(board, error.code());
 }
 
-platform::ProgramEnd end_of_call_failed(board::Board& b, int number) {
+platform::ProgramEnd end_of_call_failed(board::Board& b, int number, std::string_view cause) {
   platform::Screen& screen = b.pc.screen();
+  std::string reason = "Error!  Error #" + board::signed_form(number);
   screen.color(7, 0);
-  screen.print("Error!  Error #" + board::signed_form(number));
+  screen.print(reason);
   screen.new_line();
   screen.new_line();
+  const auto advice = [&](std::string_view line) {
+    screen.print(line);
+    screen.new_line();
+    reason += " ";
+    reason += line;
+  };
   if (number == kDiskFullError) {
-    screen.print("FREE UP SOME SPACE ON YOUR HARDDISK, MAN!");
-    screen.new_line();
+    advice("FREE UP SOME SPACE ON YOUR HARDDISK, MAN!");
   } else if (number == kTooManyFilesError) {
-    screen.print("There are 'TOO MANY FILES..'  Edit your CONFIG.SYS");
-    screen.new_line();
-    screen.print("file, and push FILES to 20.  (FILES=20)..");
-    screen.new_line();
+    advice("There are 'TOO MANY FILES..'  Edit your CONFIG.SYS");
+    advice("file, and push FILES to 20.  (FILES=20)..");
   }
   b.open.close_all();
-  return platform::ProgramEnd::exit(1);
+  return platform::ProgramEnd::exit(
+      1, refusal(reason, "at the end of a call" +
+                             (cause.empty() ? std::string() : ": " + std::string(cause))));
 }
 
 platform::ProgramEnd run_call(board::Board& b, const CallBody& body) {
@@ -128,9 +149,9 @@ platform::ProgramEnd run_call(board::Board& b, const CallBody& body) {
     try {
       report_call_failure(b, *failure);
     } catch (const platform::RuntimeError& e) {
-      return end_of_call_failed(b, e.code());
+      return end_of_call_failed(b, e.code(), e.what());
     } catch (const std::bad_alloc&) {
-      return end_of_call_failed(b, kStringSpaceError);
+      return end_of_call_failed(b, kStringSpaceError, kOutOfMemory);
     }
   }
   return end_of_call(b);

@@ -28,7 +28,6 @@ using platform::RuntimeError;
 
 // RESP.EXE must be larger than this to be the real builder.
 constexpr int32_t kRespMinimumSize = 20000;
-constexpr int kUserRecordLength = static_cast<int>(board::UserRecord::kSize);
 
 void build_file_name_table(board::Board& b) {
   board::BoardConfig& c = b.config;
@@ -47,11 +46,22 @@ std::string response_path(const board::Board& b) {
   return b.config.data_directory + "RESPONSE.@SC";
 }
 
+// A rewrite killed halfway leaves its temporary file beside the file it was replacing (which it
+// never touched); the start-up clears them from the directories of the files the board rewrites
+// whole: BBSDATA.@SC in the system directory, ALPHAUSR.@SC in the data directory. A file rewritten
+// whole in another directory adds that directory here.
+void remove_stale_temporaries(board::Board& b) {
+  platform::DosFileSystem& dos = b.pc.dos();
+  (void)dos.remove_stale_temporaries(b.system_directory);
+  if (b.config.data_directory != b.system_directory) {
+    (void)dos.remove_stale_temporaries(b.config.data_directory);
+  }
+}
+
 void open_shared_files(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
-  b.open.users = dos.open(b.files[FileNameTable::kUsers], OpenMode::kRandom, kUserRecordLength);
-  b.open.alpha =
-      dos.open(b.files[FileNameTable::kAlphaIndex], OpenMode::kRandom, board::kIndexRecordLength);
+  b.open.users = board::RecordFile<board::UserRecord>(dos, b.files[FileNameTable::kUsers]);
+  b.open.alpha = board::RecordFile<board::IndexEntry>(dos, b.files[FileNameTable::kAlphaIndex]);
   b.open.mail = dos.open(b.files[FileNameTable::kMail], OpenMode::kBinary);
   b.open.response = dos.open(response_path(b), OpenMode::kRandom, board::kResponseRecordLength);
 }
@@ -83,19 +93,42 @@ uint16_t uart_base_for(int16_t com_port) {
   }
 }
 
+// The user count agrees with the user file, and the index with both. The accounts are the whole
+// records of USERS.@SC; a count that says otherwise (none or a negative one while the file holds
+// accounts, or more than it holds) is set from the file, and the index is rebuilt when the count
+// was wrong or the index fails its check. A user file without one whole record is a new user
+// list: the count is 0 for this run, and nothing on disk is changed for it until the first user
+// registers, so a user file that only looked short costs neither the counters nor the index.
 void check_user_index(board::Board& b) {
-  const int64_t users_length = b.open.users.length();
-  const int64_t records = users_length / kUserRecordLength;
-  // A negative count (a damaged BBSDATA.@SC) is as wrong as one beyond the file: left alone it
-  // would lock every caller out, since no account number is ever within it.
-  const bool count_wrong = records < b.counters.user_count || b.counters.user_count < 0;
-  if (count_wrong || (b.open.alpha.length() < 32 && users_length > 1530)) {
-    b.counters.user_count = static_cast<int16_t>(std::min<int64_t>(records, INT16_MAX));
+  const int32_t records = std::min<int32_t>(b.open.users.count(), INT16_MAX);
+  if (records == 0) {
+    b.counters.user_count = 0;
+    return;
+  }
+  const bool count_wrong = b.counters.user_count < 1 || b.counters.user_count > records;
+  if (count_wrong) b.counters.user_count = static_cast<int16_t>(records);
+  if (count_wrong || !board::index_is_sound(b)) {
     terminal::centred_line(b, " Rebuilding alphalist!! ", 8);
     board::save_counters(b);
     board::update_index(b, 2);
-  } else if (users_length == 0) {
-    b.counters.user_count = 0;
+  }
+}
+
+platform::ProgramEnd first_user_needs_console(board::Board& b) {
+  b.open.close_all();
+  return platform::ProgramEnd::exit(
+      1,
+      "this board has no user accounts yet: start it once with its console (without --headless) "
+      "and create the sysop's account there");
+}
+
+// A state file read and parsed, its failure naming it.
+template <class Parser>
+auto parse_state_file(board::Board& b, const std::string& dos_path, Parser parse) {
+  try {
+    return parse(read_state_file(b, dos_path));
+  } catch (const RuntimeError& e) {
+    throw RuntimeError(e.number(), dos_path + ": " + e.what());
   }
 }
 
@@ -138,31 +171,46 @@ void set_start_paths(board::Board& b) {
   b.files[FileNameTable::kCounters] = b.system_directory + "BBSDATA.@SC";
 }
 
+// A modem on a port the PC has no UART address for would leave a dead line that every caller
+// finds busy.
+void check_com_port(const board::Board& b) {
+  const board::BoardConfig& config = b.config;
+  if (config.port_speed != 0 && (config.com_port < 1 || config.com_port > 4)) {
+    throw RuntimeError(platform::ErrorNumber::kIllegalFunctionCall,
+                       b.files[FileNameTable::kData] + ": the modem is on COM" +
+                           std::to_string(config.com_port) +
+                           ", and the board can use COM1 to COM4 only");
+  }
+}
+
 LoadResult load_board(board::Board& b) {
-  b.config = board::parse_board_config(read_state_file(b, b.files[FileNameTable::kData]));
+  b.config = parse_state_file(b, b.files[FileNameTable::kData], board::parse_board_config);
+  check_com_port(b);
   // The counters are read before any file is opened or built, so that a bad BBSDATA.@SC leaves
   // every file of the board as it was.
   const board::SystemCounters counters =
-      board::parse_system_counters(read_state_file(b, b.files[FileNameTable::kCounters]));
+      parse_state_file(b, b.files[FileNameTable::kCounters], board::parse_system_counters);
 
   const std::string& text_directory = b.config.text_directory;
   if (text_directory.size() >= 2 && text_directory[1] == ':') {
     b.system_directory = text_directory.substr(0, 2) + b.system_directory;
   }
   build_file_name_table(b);
+  remove_stale_temporaries(b);
   open_shared_files(b);
   if (!check_response_file(b)) return LoadResult::kRespMissing;
 
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  if (b.open.users.length() == 0) b.counters.user_count = 0;
-  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) ||
-      b.counters.user_count == 0) {
+  // The count is settled before the mail file is looked at. A new user list (an empty user file)
+  // starts with an empty mail file; a user file cut short is not taken for one.
+  check_user_index(b);
+  const bool new_user_list = b.counters.user_count == 0 && b.open.users.length() == 0;
+  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) || new_user_list) {
     b.text_block.assign(board::kTextBlockSize, '0');
     b.open.mail.write_at(0, b.text_block);
   }
-  check_user_index(b);
   prepare_current_user(b);
   return LoadResult::kLoaded;
 }
@@ -199,15 +247,19 @@ platform::ProgramEnd start_up(board::Board& b) {
   try {
     if (load_board(b) == LoadResult::kRespMissing) return resp_missing(b);
     road = choose_road(b);
-    if (road == Road::kFirstUser && !first_user_proceeds(b)) {
-      b.open.close_all();
-      return platform::ProgramEnd::exit(0);
+    if (road == Road::kFirstUser) {
+      // Headless, nobody could ever answer the question below.
+      if (b.pc.headless()) return first_user_needs_console(b);
+      if (!first_user_proceeds(b)) {
+        b.open.close_all();
+        return platform::ProgramEnd::exit(0);
+      }
     }
     if (road == Road::kReload) reload_call(b);
-  } catch (const RuntimeError&) {
-    return start_up_failed(b);
+  } catch (const RuntimeError& e) {
+    return start_up_failed(b, e.what());
   } catch (const std::bad_alloc&) {
-    return start_up_failed(b);
+    return start_up_failed(b, kOutOfMemory);
   }
 
   switch (road) {

@@ -30,8 +30,8 @@ class BoardTest : public ::testing::Test {
   // Opens the shared files again, as the start-up does, after a test wrote them directly.
   void reopen() {
     board.open.close_all();
-    board.open.users = pc.dos().open(kUsers, platform::OpenMode::kRandom, 1536);
-    board.open.alpha = pc.dos().open(kAlpha, platform::OpenMode::kRandom, 33);
+    board.open.users = RecordFile<UserRecord>(pc.dos(), kUsers);
+    board.open.alpha = RecordFile<IndexEntry>(pc.dos(), kAlpha);
   }
 
   // A user file holding these names as accounts 1, 2, ..., and the user count to match.
@@ -40,7 +40,7 @@ class BoardTest : public ::testing::Test {
     for (const std::string& name : names) {
       UserRecord record;
       record.name = name;
-      bytes += record.encode();
+      bytes += encode_record(record);
     }
     pc.write_file(kUsers, bytes);
     board.counters.user_count = static_cast<int16_t>(names.size());
@@ -49,11 +49,13 @@ class BoardTest : public ::testing::Test {
 
   // An index file of these (name, number) records, 33 * N - 1 bytes.
   void make_index(const std::vector<IndexEntry>& entries) {
-    pc.write_file(kAlpha, encode_index(entries));
+    pc.write_file(kAlpha, encode_records(entries));
     reopen();
   }
 
-  [[nodiscard]] std::vector<IndexEntry> index() { return decode_index(pc.read_file(kAlpha)); }
+  [[nodiscard]] std::vector<IndexEntry> index() {
+    return decode_records<IndexEntry>(pc.read_file(kAlpha));
+  }
 
   testing::TestPc pc;
   serial::PortDriver port{pc.pc()};

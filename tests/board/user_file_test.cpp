@@ -47,15 +47,15 @@ TEST_F(UserFileTest, WritesAndReadsWholeRecordsInPlace) {
   UserRecord two;
   two.name = "TWO";
   write_user(board, 2, two);
-  EXPECT_EQ(pc.read_file(kUsers).substr(1536, 1536), two.encode());
+  EXPECT_EQ(pc.read_file(kUsers).substr(1536, 1536), encode_record(two));
   EXPECT_EQ(read_user(board, 7), seven);
   EXPECT_EQ(read_user(board, 2), two);
   EXPECT_EQ(user_records(board), 7);
 
   // A record never written (inside or beyond the file) reads as NUL bytes.
   const std::string nul(1536, '\0');
-  EXPECT_EQ(read_user(board, 4).encode(), nul);
-  EXPECT_EQ(read_user(board, 100).encode(), nul);
+  EXPECT_EQ(encode_record(read_user(board, 4)), nul);
+  EXPECT_EQ(encode_record(read_user(board, 100)), nul);
 
   EXPECT_EQ(user_name(board, 7), "SEVEN");
   EXPECT_EQ(user_name(board, 0), "");
@@ -127,7 +127,7 @@ TEST_F(FindUserTest, NeverGivesAWrongAccountWhateverTheIndexHolds) {
       const int number = static_cast<int>(rng() % 40) - 10;
       garbage.push_back(entry(rng() % 5 == 0 ? name + "?" : name, number));
     }
-    std::string bytes = encode_index(garbage);
+    std::string bytes = encode_records(garbage);
     bytes.resize(bytes.size() - std::min<size_t>(bytes.size(), rng() % 3));  // truncated too
     pc.write_file(kAlpha, bytes);
     reopen();
@@ -218,12 +218,14 @@ TEST_F(UpdateIndexTest, InsertFallsBackToARebuild) {
 TEST(IndexFile, HoldsNRecordsIn33NMinus1Bytes) {
   for (const auto& [size, records] : std::vector<std::pair<size_t, size_t>>{
            {0, 0}, {31, 0}, {32, 1}, {33, 1}, {64, 1}, {65, 2}, {33 * 100 - 1, 100}}) {
-    EXPECT_EQ(decode_index(std::string(size, 'x')).size(), records) << size;
+    EXPECT_EQ(decode_records<IndexEntry>(std::string(size, 'x')).size(), records) << size;
   }
-  const std::string bytes = encode_index({entry("ANN", 2), entry("BOB", -1)});
+  const std::string bytes =
+      encode_records(std::vector<IndexEntry>{entry("ANN", 2), entry("BOB", -1)});
   EXPECT_EQ(bytes, "ANN" + std::string(27, ' ') + std::string("\x02\x00 ", 3) + "BOB" +
                        std::string(27, ' ') + "\xFF\xFF");
-  EXPECT_EQ(decode_index(bytes), (std::vector<IndexEntry>{entry("ANN", 2), entry("BOB", -1)}));
+  EXPECT_EQ(decode_records<IndexEntry>(bytes),
+            (std::vector<IndexEntry>{entry("ANN", 2), entry("BOB", -1)}));
 }
 
 TEST(ProperCase, CapitalisesEachWord) {

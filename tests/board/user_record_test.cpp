@@ -51,7 +51,7 @@ TEST(UserRecord, DecodesEveryFieldAtItsOffset) {
   b[1528] = 'c';
   b[1535] = 'd';
 
-  const UserRecord r = UserRecord::decode(b);
+  const UserRecord r = decode_record<UserRecord>(b);
   EXPECT_EQ(r.name.trimmed(), "JOHN SMITH");
   EXPECT_EQ(r.phone.str(), "555-123-4567");
   EXPECT_EQ(r.password.trimmed(), "SECRET");
@@ -101,7 +101,7 @@ TEST(UserRecord, DecodesEveryFieldAtItsOffset) {
   EXPECT_EQ(r.granted_points, -500);
   EXPECT_EQ(r.unused_1528[0], 'c');
   EXPECT_EQ(r.unused_1528[7], 'd');
-  EXPECT_EQ(r.encode(), b);
+  EXPECT_EQ(encode_record(r), b);
 }
 
 TEST(UserRecord, AnyBytesComeBackUnchanged) {
@@ -110,12 +110,12 @@ TEST(UserRecord, AnyBytesComeBackUnchanged) {
     std::string b(1536, '\0');
     for (char& c : b)
       c = static_cast<char>(rng());
-    EXPECT_EQ(UserRecord::decode(b).encode(), b);
+    EXPECT_EQ(encode_record(decode_record<UserRecord>(b)), b);
   }
 }
 
 TEST(UserRecord, ANewRecordIsBlankTextAndZeroNumbers) {
-  const std::string b = UserRecord{}.encode();
+  const std::string b = encode_record(UserRecord{});
   ASSERT_EQ(b.size(), UserRecord::kSize);
   EXPECT_EQ(b.substr(0, 1283), std::string(1283, ' '));
   EXPECT_EQ(b.substr(1283), std::string(1536 - 1283, '\0'));

@@ -12,6 +12,7 @@
 #include "lifecycle/errors.h"
 #include "lifecycle/start_up.h"
 #include "support/board_fixture.h"
+#include "support/crash_points.h"
 
 namespace tw::testing {
 namespace {
@@ -167,9 +168,8 @@ TEST(DailyLog, OneLinePerCall) {
 }
 
 // A board loaded from disk as the start-up leaves it, with a call set up by hand.
-class EndOfCall : public ::testing::Test {
- protected:
-  EndOfCall() {
+struct CallOnBoard {
+  CallOnBoard() {
     tb.add_user(make_user("SYSOP", "SECRET", 99));
     tb.add_user(make_user("JOHN SMITH", "PW", 20));
     tb.edit_counters([](board::SystemCounters& c) {
@@ -206,6 +206,44 @@ class EndOfCall : public ::testing::Test {
   TestBoard tb;
   board::Board board{tb.pc(), tb.port()};
 };
+
+class EndOfCall : public ::testing::Test, protected CallOnBoard {};
+
+// The end of a call killed at each of its file changes in turn. Whatever it got to write, the
+// next start reads every file back and leaves no temporary file, and the caller number it hands
+// out is above every number a record of the killed call carries.
+TEST(EndOfCallKilled, NoCallerNumberTwiceAndEveryFileReadsBack) {
+  int points = 0;
+  for (int n = 1;; ++n) {
+    CallOnBoard c;
+    c.log_on(2, 2400);
+    c.board.call.index_rebuild_due = 2;  // the index's rewrite is among the writes
+    const bool killed = run_killed_at_change(n, [&c] { (void)lifecycle::end_of_call(c.board); });
+
+    board::Board next(c.tb.pc(), c.tb.port());
+    lifecycle::set_start_paths(next);
+    ASSERT_EQ(lifecycle::load_board(next), lifecycle::LoadResult::kLoaded) << "killed at " << n;
+    for (const auto& [path, bytes] : c.tb.snapshot())
+      EXPECT_EQ(path.find(".tw"), std::string::npos) << path << " left, killed at " << n;
+    const int32_t next_number = next.counters.caller_number + 1;
+    const board::UserRecord john = board::read_user(next, 2);
+    EXPECT_LT(john.last_caller_number, next_number) << "killed at " << n;
+    EXPECT_TRUE(john.calls == 5 || john.calls == 6) << "killed at " << n;
+    // A record begun is either whole or absent; the daily log's line starts with the number,
+    // the caller log's "Call:" gives the number before the call's own.
+    const std::string daily = c.tb.test_pc().file_exists(CallOnBoard::kDailyLog)
+                                  ? c.tb.test_pc().read_file(CallOnBoard::kDailyLog)
+                                  : "";
+    if (!daily.empty()) EXPECT_LT(std::stoi(daily), next_number) << "killed at " << n;
+    if (const size_t at = c.call_log().find("Call:"); at != std::string::npos) {
+      EXPECT_LT(std::stoi(c.call_log().substr(at + 5)) + 1, next_number) << "killed at " << n;
+    }
+    EXPECT_EQ(board::find_user(next, "JOHN SMITH"), 2) << "killed at " << n;
+    if (!killed) break;
+    ++points;
+  }
+  EXPECT_GE(points, 5) << "the end of a call makes a handful of changes";
+}
 
 TEST_F(EndOfCall, NobodyLoggedOnEndsQuietly) {
   load();

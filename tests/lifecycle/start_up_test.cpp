@@ -2,11 +2,13 @@
 // failures that stop the board before it waits for a call.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "board/activity_log.h"
 #include "board/board.h"
 #include "board/unload_record.h"
+#include "board/user_file.h"
 #include "lifecycle/start_up.h"
 #include "support/board_fixture.h"
 
@@ -139,22 +141,116 @@ TEST(StartUp, AMissingOrSmallRespExeStopsTheBoard) {
   }
 }
 
-TEST(StartUp, AUserCountBeyondTheUserFileIsCorrectedAndTheIndexRebuilt) {
-  for (const int16_t claimed : {5, -7}) {
+// A count the user file contradicts is set from the file. A board with accounts never becomes
+// "new" because of its counters: no first-user road, no new mail file.
+TEST(StartUp, AUserCountTheUserFileContradictsIsCorrectedAndTheIndexRebuilt) {
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;  // BBSDATA.@SC's first line, changed
+  };
+  const auto count_item = [](std::string_view count) {
+    return [count](std::string bytes) {
+      const size_t first = bytes.find(',');
+      return bytes.replace(first + 1, bytes.find(',', first + 1) - first - 1, count);
+    };
+  };
+  for (const Case& c : {Case{"5", count_item("5")}, Case{"-7", count_item("-7")},
+                        Case{"0", count_item("0")}, Case{"blank", count_item("")}}) {
     TestBoard b;
     b.add_user(make_user("ZED", "A", 10));
     b.add_user(make_user("ALICE", "B", 10));
     b.add_user(make_user("BOB", "C", 10));
-    b.edit_counters([claimed](board::SystemCounters& c) { c.user_count = claimed; });
+    b.test_pc().write_file(kCounters, c.damage(b.test_pc().read_file(kCounters)));
+    const std::string mail = std::string(3780, '0') + "1" + std::string(3779, 'm');
+    b.test_pc().write_file("C:\\TWBBS\\MAIL\\MAIL.@SC", mail);
     Dialogue d(b.test_pc(), b.program());
-    ASSERT_TRUE(d.expect(" Rebuilding alphalist!! ")) << claimed;
-    ASSERT_TRUE(d.expect("Modem - COM1"));
-    EXPECT_EQ(b.counters().user_count, 3) << claimed;
+    ASSERT_TRUE(d.expect(" Rebuilding alphalist!! ")) << c.what;
+    ASSERT_TRUE(d.expect("Modem - COM1")) << c.what;
+    EXPECT_EQ(b.counters().user_count, 3) << c.what;
     const std::string index = b.test_pc().read_file("C:\\TWBBS\\DATA\\ALPHAUSR.@SC");
     ASSERT_EQ(index.size(), 3U * 33 - 1);
     EXPECT_EQ(index.substr(0, 5), "ALICE");
     EXPECT_EQ(index.substr(33, 3), "BOB");
+    EXPECT_EQ(b.test_pc().read_file("C:\\TWBBS\\MAIL\\MAIL.@SC"), mail) << c.what;
   }
+}
+
+// A user file without one whole record takes the first-user road, but changes nothing on disk
+// before the sysop says yes: the counters, the index and the mail file wait for a restored
+// user file as they were. Headless, nobody could answer, and the board says so.
+TEST(StartUp, AUserFileCutShortOfOneRecordChangesNothingUntilTheSysopProceeds) {
+  for (const bool headless : {false, true}) {
+    TestBoard b({.headless = headless});
+    b.add_user(make_user("SYSOP", "SECRET", 99));
+    b.add_user(make_user("JOHN SMITH", "PW", 20));
+    b.test_pc().write_file("C:\\TWBBS\\MAIL\\MAIL.@SC", std::string(7560, '1'));
+    b.test_pc().write_file("C:\\TWBBS\\DATA\\USERS.@SC", "S");
+    const auto before = b.snapshot();
+    if (headless) {
+      const platform::ProgramEnd end = b.run_once();
+      EXPECT_EQ(end.status, 1);
+      EXPECT_NE(end.reason.find("no user accounts yet"), std::string::npos) << end.reason;
+      EXPECT_NE(end.reason.find("console"), std::string::npos) << end.reason;
+    } else {
+      Dialogue d(b.test_pc(), b.program());
+      ASSERT_TRUE(d.expect("Proceed? [Y/n]: "));
+      d.type("N");
+      ASSERT_TRUE(d.run_to_end());
+    }
+    EXPECT_TRUE(b.snapshot() == before) << (headless ? "headless" : "at the console");
+  }
+}
+
+// The index is checked at every start: one whose length, order, numbers or size cannot be right
+// is rebuilt, so callers can log on by name again; a sound one is left alone.
+TEST(StartUp, ADamagedIndexIsRebuiltAndASoundOneKept) {
+  constexpr std::string_view kIndex = "C:\\TWBBS\\DATA\\ALPHAUSR.@SC";
+  const std::vector<std::string> names = {"SYSOP", "ALICE", "BOB", "CAROL", "DAVE", "ERIN"};
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string)> damage;
+  };
+  const std::vector<Case> cases = {
+      {"garbled at the same length",
+       [](std::string s) {
+         for (size_t i = 0; i < s.size(); ++i)
+           s[i] = static_cast<char>(i * 37 + 11);
+         return s;
+       }},
+      {"cut in half", [](std::string s) { return s.substr(0, s.size() / 2); }},
+      {"cut inside an entry", [](std::string s) { return s.substr(0, 2 * 33 + 10); }},
+      {"two entries swapped",
+       [](std::string s) { return s.substr(33, 33) + s.substr(0, 33) + s.substr(66); }},
+      {"a number beyond the accounts",
+       [](std::string s) {
+         s[30] = 7;
+         return s;
+       }},
+  };
+  for (const Case& c : cases) {
+    TestBoard b;
+    for (const std::string& name : names)
+      b.add_user(make_user(name, "PW", 20));
+    b.test_pc().write_file(kIndex, c.damage(b.test_pc().read_file(kIndex)));
+    serial::PortDriver& port = b.port();
+    board::Board board(b.pc(), port);
+    lifecycle::set_start_paths(board);
+    ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded) << c.what;
+    EXPECT_TRUE(b.test_pc().screen_contains(" Rebuilding alphalist!! ")) << c.what;
+    for (size_t k = 0; k < names.size(); ++k)
+      EXPECT_EQ(board::find_user(board, names[k]), static_cast<int16_t>(k + 1)) << c.what;
+  }
+
+  TestBoard b;
+  for (const std::string& name : names)
+    b.add_user(make_user(name, "PW", 20));
+  const auto before = b.snapshot();
+  serial::PortDriver& port = b.port();
+  board::Board board(b.pc(), port);
+  lifecycle::set_start_paths(board);
+  ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
+  EXPECT_FALSE(b.test_pc().screen_contains(" Rebuilding alphalist!! "));
+  EXPECT_EQ(b.snapshot().at("TWBBS/DATA/ALPHAUSR.@SC"), before.at("TWBBS/DATA/ALPHAUSR.@SC"));
 }
 
 TEST(StartUp, AnEmptyMailFileIsLaidDown) {
@@ -214,9 +310,35 @@ TEST(StartUpFailure, BadConfigurationOrCountersStopTheBoardAndChangeNothing) {
     EXPECT_NE(end.status, 0) << c.what;
     EXPECT_EQ(trimmed_row(b, 10), centred(" You have a bad or missing configuration! ")) << c.what;
     EXPECT_EQ(trimmed_row(b, 11), "") << c.what;
+    EXPECT_TRUE(end.reason.starts_with("You have a bad or missing configuration! (")) << c.what;
+    EXPECT_NE(end.reason.find(c.file.substr(c.file.rfind('\\') + 1)), std::string::npos)
+        << end.reason;
     EXPECT_TRUE(b.snapshot() == before) << c.what << ": a file changed";
     EXPECT_TRUE(b.modem().commands().empty()) << c.what;
   }
+}
+
+// A modem on a COM port the PC has no address for is a bad configuration, not a dead line; a
+// board without a modem never uses its port.
+TEST(StartUpFailure, AComPortOutsideOneToFourIsRefused) {
+  for (const int16_t com : {-1, 0, 5}) {
+    TestBoard b;
+    b.add_user(make_user("SYSOP", "SECRET", 99));
+    b.edit_config([com](board::BoardConfig& c) { c.com_port = com; });
+    const platform::ProgramEnd end = b.run_once();
+    EXPECT_EQ(end.status, 1) << com;
+    EXPECT_EQ(trimmed_row(b, 10), centred(" You have a bad or missing configuration! ")) << com;
+    EXPECT_NE(end.reason.find("COM" + std::to_string(com)), std::string::npos) << end.reason;
+    EXPECT_TRUE(b.modem().commands().empty()) << com;
+  }
+  TestBoard b;
+  b.add_user(make_user("SYSOP", "SECRET", 99));
+  b.edit_config([](board::BoardConfig& c) {
+    c.com_port = 0;
+    c.port_speed = 0;
+  });
+  Dialogue d(b.test_pc(), b.program());
+  ASSERT_TRUE(d.expect("Modem not installed!"));
 }
 
 TEST(StartUp, ATextDirectoryOnAnotherDrivePutsTheSystemDirectoryThere) {

@@ -1,6 +1,8 @@
 // Open files: the modes and their errors, records, LINE INPUT and whole-file rewrites.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -141,6 +143,35 @@ TEST(DosFile, WholeFileRewritesLeaveOneCompleteFile) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(error_of([&] { pc.dos().write_file_atomically("NODIR\\X", "x"); }),
             ErrorNumber::kPathNotFound);
+}
+
+// What a rewrite killed halfway leaves: its temporary file, which only a process that is gone
+// (or this one, between rewrites) can have left for good.
+TEST(DosFile, StaleTemporariesOfRewritesAreRemoved) {
+  TestPc pc;
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = std::to_string(gone);
+  const std::string self = std::to_string(::getpid());
+  const std::string alive = std::to_string(::getppid());
+  const std::vector<std::string> stale = {"BBSDATA.@SC.tw" + dead + "-1",
+                                          "ALPHAUSR.@SC.tw" + self + "-12"};
+  const std::vector<std::string> kept = {"BBSDATA.@SC",      "ALPHAUSR.@SC.tw" + alive + "-3",
+                                         "NOTES.TW1-1",      "X.tw-1",
+                                         "X.tw12",           "X.tw1-2x",
+                                         ".tw" + dead + "-1"};
+  for (const std::string& name : stale)
+    std::ofstream(pc.drive_c() / name) << "half";
+  for (const std::string& name : kept)
+    std::ofstream(pc.drive_c() / name) << "keep";
+  EXPECT_EQ(pc.dos().remove_stale_temporaries("C:\\"), 2);
+  for (const std::string& name : stale)
+    EXPECT_FALSE(fs::exists(pc.drive_c() / name)) << name;
+  for (const std::string& name : kept)
+    EXPECT_TRUE(fs::exists(pc.drive_c() / name)) << name;
+  EXPECT_EQ(pc.dos().remove_stale_temporaries("C:\\NO\\SUCH\\"), 0);
 }
 
 TEST(DosFile, KillAndName) {

@@ -14,11 +14,12 @@ TEST(HostLoop, RestartsUntilTheProgramExitsAndReturnsItsStatus) {
   TestPc pc;
   pc.write_file("\\TWBBS\\GO.BAT", "door\r\n");  // not in the current directory: not run
   int runs = 0;
-  const int status = HostLoop().run(pc.pc(), [&](Pc&) {
+  const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) {
     ++runs;
-    return runs < 3 ? ProgramEnd::restart() : ProgramEnd::exit(3);
+    return runs < 3 ? ProgramEnd::restart() : ProgramEnd::exit(3, "the reason");
   });
-  EXPECT_EQ(status, 3);
+  EXPECT_EQ(end.status, 3);
+  EXPECT_EQ(end.reason, "the reason");
   EXPECT_EQ(runs, 3);
   EXPECT_TRUE(pc.launcher()->runs().empty());
 }
@@ -28,7 +29,7 @@ TEST(HostLoop, AnExitThatLeavesGoBatRunsItOnTheLineAndStartsTheProgramAgain) {
   ASSERT_TRUE(pc.dos().change_directory("\\"));
   std::vector<std::string> seen;
   int runs = 0;
-  const int status = HostLoop().run(pc.pc(), [&](Pc&) {
+  const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) {
     ++runs;
     if (runs == 1) {  // leaves for a door
       pc.write_file("GO.BAT", "@echo off\r\ncd \\DOORS\r\ngame 1\r\nC:\r\ncd \\\r\nBBS.BAT\r\n");
@@ -43,7 +44,7 @@ TEST(HostLoop, AnExitThatLeavesGoBatRunsItOnTheLineAndStartsTheProgramAgain) {
     pc.dos().delete_if_present("GO.BAT");
     return ProgramEnd::exit(9);
   });
-  EXPECT_EQ(status, 9);
+  EXPECT_EQ(end.status, 9);
   EXPECT_EQ(runs, 3);
   EXPECT_EQ(seen, std::vector<std::string>{"GO.BAT left"});  // the loop deletes nothing
   const auto& children = pc.launcher()->runs();
@@ -65,8 +66,8 @@ TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
     throw RuntimeError(ErrorNumber::kDeviceUnavailable, "no pseudo-terminal for the line");
   });
   int runs = 0;
-  int status = -1;
-  EXPECT_NO_THROW(status = HostLoop().run(pc.pc(), [&](Pc&) {
+  ProgramEnd end;
+  EXPECT_NO_THROW(end = HostLoop().run(pc.pc(), [&](Pc&) {
     if (++runs == 1) {
       pc.write_file("GO.BAT", "door\r\n");
       return ProgramEnd::exit(0);
@@ -75,7 +76,7 @@ TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
     return ProgramEnd::exit(4);
   }));
   EXPECT_EQ(runs, 2);
-  EXPECT_EQ(status, 4);
+  EXPECT_EQ(end.status, 4);
 }
 
 }  // namespace

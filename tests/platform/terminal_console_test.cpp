@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/console/keyboard.h"
+#include "platform/console/screen.h"
+#include "platform/core/cp437.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -99,6 +101,28 @@ TEST(ConsoleLayout, HostAreaSaysTheScrollLockStateTheLineAndATooSmallTerminal) {
                                              "terminal 100x20,", "screen 80x25", "", "COM1 telnet",
                                              "127.0.0.1:2323,",  "waiting"};
   EXPECT_EQ(right, expected);
+}
+
+// The screen a program leaves behind: its rows up to the last that holds anything, each row's
+// trailing blanks on black dropped, colours as SGR sequences only when asked for.
+TEST(LastScreen, RowsUpToTheLastWithTextInTheirColours) {
+  Screen screen(25);
+  screen.locate(2, 3);
+  screen.color(15, 4);  // bright white on red
+  screen.print("Hi");
+  screen.color(7, 0);
+  screen.print(" \xC4");
+  screen.locate(4, 1);
+  screen.color(0, 1);  // a blank on blue is not nothing
+  screen.print(" ");
+  const auto glyph = [](uint8_t b) { return cp437_glyphs_to_utf8(std::string(1, char(b))); };
+  EXPECT_EQ(last_screen_text(screen, false, glyph), "\n  Hi \u2500\n\n \n");
+  EXPECT_EQ(last_screen_text(screen, true, glyph),
+            "\n"
+            "\x1b[0;37;40m  \x1b[0;97;41mHi\x1b[0;37;40m \u2500\x1b[0m\n"
+            "\n"
+            "\x1b[0;30;44m \x1b[0m\n");
+  EXPECT_EQ(last_screen_text(Screen(25), true, glyph), "");
 }
 
 }  // namespace

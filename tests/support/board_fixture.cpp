@@ -190,7 +190,7 @@ void TestBoard::edit_counters(const std::function<void(board::SystemCounters&)>&
 int TestBoard::add_user(const board::UserRecord& user) {
   std::string users = pc_.file_exists(kUsers) ? pc_.read_file(kUsers) : std::string();
   users.resize(users.size() / board::UserRecord::kSize * board::UserRecord::kSize);
-  users += user.encode();
+  users += board::encode_record(user);
   pc_.write_file(kUsers, users);
   const int count = static_cast<int>(users.size() / board::UserRecord::kSize);
   std::vector<board::IndexEntry> entries;
@@ -199,7 +199,7 @@ int TestBoard::add_user(const board::UserRecord& user) {
     entries.push_back({record.name, static_cast<int16_t>(n)});
   }
   board::sort_index(entries);
-  pc_.write_file(kIndex, board::encode_index(entries));
+  pc_.write_file(kIndex, board::encode_records(entries));
   edit_counters([count](board::SystemCounters& c) { c.user_count = static_cast<int16_t>(count); });
   return count;
 }
@@ -209,7 +209,8 @@ board::UserRecord TestBoard::user(int number) {
   const size_t at = static_cast<size_t>(number - 1) * board::UserRecord::kSize;
   if (number < 1 || at + board::UserRecord::kSize > users.size())
     throw std::out_of_range("no account " + std::to_string(number));
-  return board::UserRecord::decode(std::string_view(users).substr(at, board::UserRecord::kSize));
+  return board::decode_record<board::UserRecord>(
+      std::string_view(users).substr(at, board::UserRecord::kSize));
 }
 
 void TestBoard::script_resp() {
@@ -237,12 +238,11 @@ Dialogue::Body TestBoard::host_loop() {
   return [this](platform::Pc& pc) {
     platform::HostLoop loop;
     const platform::Program board_program = lifecycle::board_program(port_);
-    const int status = loop.run(pc, [this, &board_program](platform::Pc& p) {
+    last_end_ = loop.run(pc, [this, &board_program](platform::Pc& p) {
       ++runs_;
       last_end_ = board_program(p);
       return *last_end_;
     });
-    last_end_ = platform::ProgramEnd::exit(status);
   };
 }
 

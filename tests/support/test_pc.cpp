@@ -42,6 +42,7 @@ TestPc::TestPc(TestPcOptions options) {
     devices.launcher = std::move(launcher);
   }
   devices.rows = options.rows;
+  devices.headless = options.headless;
   pc_ = std::make_unique<platform::Pc>(std::move(devices));
   pc_->dos().map_drive('C', dir_.path());
 }

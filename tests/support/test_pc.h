@@ -32,6 +32,8 @@ struct TestPcOptions {
   platform::DosTime time{15, 7, 0};
   // Real host programs (execvp) instead of the scripted launcher.
   bool host_programs = false;
+  // A PC run with --headless: nobody at the console.
+  bool headless = false;
 };
 
 class TestPc {

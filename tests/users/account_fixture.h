@@ -67,8 +67,8 @@ class AccountTest : public ::testing::Test {
 
   void reopen() {
     board.open.close_all();
-    board.open.users = pc->dos().open(kUsers, platform::OpenMode::kRandom, 1536);
-    board.open.alpha = pc->dos().open(kAlpha, platform::OpenMode::kRandom, 33);
+    board.open.users = board::RecordFile<board::UserRecord>(pc->dos(), kUsers);
+    board.open.alpha = board::RecordFile<board::IndexEntry>(pc->dos(), kAlpha);
     board.open.response = pc->dos().open(kResponse, platform::OpenMode::kRandom, 99);
   }
 

@@ -33,6 +33,9 @@ class ConsoleRenderer {
   virtual void resume() = 0;
   // The speaker's tone: the terminal bell.
   virtual void bell() = 0;
+  // Gives the terminal back for good and leaves the screen's last contents in it, as a DOS
+  // program leaves its screen when it ends. Nothing is drawn and no key read after.
+  virtual void close(const Screen& last) = 0;
 };
 
 class HeadlessRenderer final : public ConsoleRenderer {
@@ -43,6 +46,7 @@ class HeadlessRenderer final : public ConsoleRenderer {
   void suspend() override {}
   void resume() override {}
   void bell() override {}
+  void close(const Screen&) override {}
 };
 
 // The ncursesw console on the process's terminal (stdin/stdout). Throws std::runtime_error when

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -67,6 +68,7 @@ class TerminalConsole final : public ConsoleRenderer {
   void suspend() override;
   void resume() override;
   void bell() override;
+  void close(const Screen& last) override;
 
  private:
   void init_colours();
@@ -82,6 +84,7 @@ class TerminalConsole final : public ConsoleRenderer {
   ColourMode colours_ = ColourMode::kNone;
   std::array<wchar_t, 256> glyphs_{};
   bool suspended_ = false;
+  bool closed_ = false;  // for good: suspended_ stays set
   bool hung_up_ = false;
   bool redraw_all_ = true;
   bool drawn_once_ = false;
@@ -294,7 +297,7 @@ void TerminalConsole::suspend() {
 }
 
 void TerminalConsole::resume() {
-  if (!suspended_) return;
+  if (!suspended_ || closed_) return;
   reset_prog_mode();
   suspended_ = false;
   follow_size();
@@ -307,6 +310,23 @@ void TerminalConsole::resume() {
 
 void TerminalConsole::bell() {
   if (!suspended_) beep();
+}
+
+void TerminalConsole::close(const Screen& last) {
+  if (closed_) return;
+  suspend();
+  closed_ = true;
+  // endwin() has put back what the terminal showed before; the board's last screen goes after
+  // it, drawn once more line by line, and the sysop's shell prompt follows it.
+  const std::string text =
+      last_screen_text(last, colours_ != ColourMode::kNone, [this](uint8_t byte) {
+        char buffer[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = std::wcrtomb(buffer, glyphs_[byte], &state);
+        return n == static_cast<size_t>(-1) ? std::string("?") : std::string(buffer, n);
+      });
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Open files of the DOS file view: OPEN in its modes, positioned reads and writes, records, and
 // the buffered sequential reads behind LINE INPUT; KILL, NAME and whole-file rewrites.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "platform/dos/dos_files.h"
@@ -56,6 +59,34 @@ void require(bool ok, std::string_view what) {
     throw RuntimeError(ErrorNumber::kPathNotFound, "path not found: " + host.string());
   }
   raise_errno(err, "cannot open " + host.string());
+}
+
+// write_file_atomically's temporary file for a target: "<target name>.tw<pid>-<serial>". It is
+// no 8.3 name, so find first/next never shows it.
+constexpr std::string_view kTemporaryMark = ".tw";
+
+fs::path temporary_path(const fs::path& target, uint64_t serial) {
+  return target.parent_path() / (target.filename().string() + std::string(kTemporaryMark) +
+                                 std::to_string(::getpid()) + "-" + std::to_string(serial));
+}
+
+// The process that made a temporary file of that name, or 0 when the name is not one.
+pid_t temporary_owner(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view rest = name.substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  const auto all_digits = [](std::string_view digits) {
+    return !digits.empty() && digits.size() <= 18 &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+  };
+  if (dash == std::string_view::npos || !all_digits(rest.substr(0, dash)) ||
+      !all_digits(rest.substr(dash + 1))) {
+    return 0;
+  }
+  const long long pid = std::stoll(std::string(rest.substr(0, dash)));
+  return pid > 0 && pid <= INT32_MAX ? static_cast<pid_t>(pid) : 0;
 }
 
 }  // namespace
@@ -391,12 +422,10 @@ void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string
       throw RuntimeError(ErrorNumber::kDiskFull, "disk full writing " + target.string());
     }
   }
-  // The temporary name is no 8.3 name, so find first/next never shows it.
   fs::path temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = dir / (target.filename().string() + ".tw" + std::to_string(::getpid()) + "-" +
-                  std::to_string(++temp_serial_));
+    temp = temporary_path(target, ++temp_serial_);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt > 100)) {
       raise_errno(errno, "cannot create " + temp.string(), true);
@@ -427,6 +456,20 @@ void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string
     (void)::fsync(dir_fd);
     ::close(dir_fd);
   }
+}
+
+int DosFileSystem::remove_stale_temporaries(std::string_view dos_directory) {
+  const fs::path dir = resolve(dos_directory);
+  std::error_code ec;
+  int removed = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    const pid_t owner = temporary_owner(entry.path().filename().string());
+    if (owner == 0 || !entry.is_regular_file(ec)) continue;
+    // A process that is gone finished no rewrite; this one has none under way while it asks.
+    const bool stale = owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH);
+    if (stale && ::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace tw::platform

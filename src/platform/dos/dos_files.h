@@ -136,6 +136,11 @@ class DosFileSystem {
   void rename(std::string_view from, std::string_view to);
   // Writes a whole file through a temporary file in the same directory renamed over the old one.
   void write_file_atomically(std::string_view dos_path, std::string_view bytes);
+  // Deletes the temporary files of write_file_atomically that a process killed during a rewrite
+  // left in a directory: those of processes that are gone, and of this one (which has no rewrite
+  // under way while it asks). The file being replaced was never touched by them. Returns how many
+  // went; a directory that does not exist has none.
+  int remove_stale_temporaries(std::string_view dos_directory);
 
   // Gives a drive a fixed amount of free space, as a small or nearly full disk has: a write that
   // would grow the drive's files past it fails with "disk full" (61) and writes nothing, a

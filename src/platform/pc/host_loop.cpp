@@ -8,11 +8,11 @@
 
 namespace tw::platform {
 
-int HostLoop::run(Pc& pc, const Program& program) {
+ProgramEnd HostLoop::run(Pc& pc, const Program& program) {
   for (;;) {
-    const ProgramEnd end = program(pc);
+    ProgramEnd end = program(pc);
     if (end.kind == ProgramEnd::Kind::kRestart) continue;
-    if (pc.dos().file_size("GO.BAT") == 0) return end.status;
+    if (pc.dos().file_size("GO.BAT") == 0) return end;
     // Whatever GO.BAT does, the board comes back: its own BBS.BAT only says so early, and a
     // run-time error inside it ends GO.BAT, not the host. GO.BAT is the program's to delete when
     // it reloads.

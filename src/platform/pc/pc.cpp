@@ -64,6 +64,7 @@ Pc::Pc(Devices devices)
       virtual_clock_(dynamic_cast<VirtualClock*>(clock_.get())),
       renderer_(devices.renderer ? std::move(devices.renderer)
                                  : std::make_unique<HeadlessRenderer>()),
+      headless_(devices.headless),
       screen_(devices.rows),
       cons_(screen_),
       speaker_(devices.speaker ? std::move(devices.speaker)
@@ -81,6 +82,7 @@ Pc::Pc(Devices devices)
 }
 
 Pc::~Pc() {
+  close_console();
   for (int com = 1; com <= 4; ++com)
     detach_line(com);
   events_.remove(console_keys_.get());
@@ -153,6 +155,10 @@ ChildLauncher* Pc::launcher_or_host() {
 void Pc::present() {
   host_status_.scroll_lock = keys_.scroll_lock();
   renderer_->present(screen_, host_status_);
+}
+
+void Pc::close_console() {
+  renderer_->close(screen_);
 }
 
 void Pc::pause_console_keys(bool paused) {

@@ -34,6 +34,9 @@ class Pc {
     std::unique_ptr<Speaker> speaker;           // null: the console bell
     std::unique_ptr<ChildLauncher> launcher;    // null: host programs by execvp
     int rows = 25;                              // 25, 43 or 50
+    // Nobody sits at the console (tarnwick run --headless): no key will ever come from it. A
+    // test's scripted keyboard is a console someone types at.
+    bool headless = false;
   };
 
   explicit Pc(Devices devices);
@@ -53,6 +56,7 @@ class Pc {
   [[nodiscard]] PortIo& io() { return io_; }
   [[nodiscard]] EventLoop& events() { return events_; }
   [[nodiscard]] ConsoleRenderer& renderer() { return *renderer_; }
+  [[nodiscard]] bool headless() const { return headless_; }
 
   // Blocks until something happens (a key, a byte on a line, a device timer) or timeout_ms
   // passes (-1: no limit but the devices' own timers). Draws the console first and delivers
@@ -99,6 +103,9 @@ class Pc {
 
   // Draws the console now if the screen changed (wait() does this itself).
   void present();
+  // Ends the console for good, leaving the screen's last contents in the sysop's terminal as a
+  // DOS program leaves its screen behind; nothing is drawn after. The PC does it when it goes.
+  void close_console();
   // While a child owns the sysop's terminal, the console's keys are left to it.
   void pause_console_keys(bool paused);
 
@@ -110,6 +117,7 @@ class Pc {
   std::unique_ptr<Clock> clock_;
   VirtualClock* virtual_clock_ = nullptr;
   std::unique_ptr<ConsoleRenderer> renderer_;
+  bool headless_ = false;
   Screen screen_;
   AnsiConsole cons_;
   KeyBuffer keys_;
