@@ -28,14 +28,6 @@ board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
   return board::NextSection::kMainMenu;
 }
 
-void other_bbs_list(board::Board& board) {
-  not_available(board, "The other-BBS list is not available yet.");
-}
-
-void daily_log_viewer(board::Board& board) {
-  not_available(board, "The log of the day is not available yet.");
-}
-
 void user_list(board::Board& board) {
   not_available(board, "The user list is not available yet.");
 }

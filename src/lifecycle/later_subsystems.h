@@ -15,8 +15,6 @@ namespace tw::lifecycle {
 [[nodiscard]] board::NextSection run_message_base(board::Board& board, board::SectionVisit visit);
 [[nodiscard]] board::NextSection run_file_section(board::Board& board, board::SectionVisit visit);
 
-void other_bbs_list(board::Board& board);
-void daily_log_viewer(board::Board& board);
 void user_list(board::Board& board);
 void your_stats(board::Board& board);
 enum class DoorMenuMode {

@@ -10,6 +10,8 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "sysop/bbs_list.h"
+#include "sysop/daily_log_viewer.h"
 #include "sysop/page_sysop.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
@@ -182,7 +184,13 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
   menu.commands = {
       {.keys = "?", .echo = "/Help", .run = show_menu},
       terminal::quick_logoff_command(),
-      {.keys = "B", .echo = "BS list", .min_level = 10, .run = other_bbs_list},
+      {.keys = "B",
+       .echo = "BS list",
+       .min_level = 10,
+       .run =
+           [](board::Board& b) {
+             sysop::bbs_list(b, b.config.board_name, b.config.text_directory + "BBSLIST.TXT");
+           }},
       {.keys = "C", .echo = "hat call", .run = sysop::page_sysop},
       {.keys = "AD",
        .echo = "Adjust defaults",
@@ -191,7 +199,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       {.keys = "F", .echo = "eedback", .run = feedback},
       {.keys = "G", .echo = "lobal newscan!", .run = global_newscan},
       {.keys = "I", .echo = "nformation", .run = information},
-      {.keys = "L", .echo = "og of day", .min_level = 20, .run = daily_log_viewer},
+      {.keys = "L", .echo = "og of day", .min_level = 20, .run = sysop::daily_log},
       {.keys = "M",
        .echo = "essages",
        .run = [](board::Board& b) { sections_from(b, NextSection::kMessageBase); }},

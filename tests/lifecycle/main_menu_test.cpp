@@ -54,9 +54,9 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
   } cases[] = {
       {"B", 9, "BBS list"},
       {"B", 9, "You can not use the \"B\" option yet!"},
-      {"B", 10, "The other-BBS list is not available yet."},
+      {"B", 10, " Tarnwick Test Other BBS Systems List "},
       {"L", 19, "You can not use the \"L\" option yet!"},
-      {"L", 20, "The log of the day is not available yet."},
+      {"L", 20, "The daily call log is empty!"},
       {"U", 19, "You can not use the \"U\" option yet!"},
       {"U", 20, "User list"},
       {"U", 20, "The user list is not available yet."},
