@@ -76,6 +76,63 @@ HATE_BYE = ["", "Sorry: that name is not welcome on this board.", "",
             "If you think this is a mistake, write to the sysop by post.", ""]
 
 
+def colour(digit):
+    """The board's colour code: the byte 3 and a selector."""
+    return "\x03" + str(digit)
+
+
+# The editors' help files. They begin with a colour code, so the board shows them with their
+# colour codes turned into colours (or dropped for callers without ANSI), whatever their name.
+EDITFSED = [
+    colour(1) + "                         Full-Screen Editor Help" + colour(0),
+    "",
+    colour(2) + " Moving" + colour(0) + " " * 38 + colour(2) +
+    "Changing" + colour(0),
+    " Arrows, CTRL-S D U N  left right up down    CTRL-G, DEL  delete under cursor",
+    " Home / End            start / end of line   BACKSPACE    delete to the left",
+    " CTRL-A / CTRL-F       word left / right     CTRL-T       delete a word",
+    " CTRL-Q / CTRL-Z       page up / page down   CTRL-X       blank the line",
+    " PgUp / PgDn           page up / page down   CTRL-Y       delete the line",
+    "                                             CTRL-K       put it back",
+    colour(2) + " Modes" + colour(0) + " " * 39 + "CTRL-B       insert an empty line",
+    " CTRL-V, Ins           insert / overwrite    CTRL-C       centre the line",
+    " CTRL-J                word flow on / off    TAB          to the next tab stop",
+    " CTRL-L                redraw the screen     CTRL-P       colour: | and 0 to 9",
+    " CTRL-E / CTRL-R       play macro 1 / 2",
+    "",
+    colour(2) + " Commands" + colour(0) + ": type one on a line of its own and press ENTER",
+    " /S    save the document         /A    abort it            /L    list it",
+    " /Q    show the quote buffer     /Q5   quote line 5        /C    text colour",
+    " /CLR  clear the document        /U    upload a file       /?    this help",
+    " Colours: | and a digit from 0 to 9.  Type || for a | that stays a |.",
+    colour(5) + " Press any key to go back to your text." + colour(0),
+]
+
+EDITMENU = [
+    colour(1) + "                          Line Editor Commands" + colour(0),
+    "",
+    " Type your text a line at a time: a word that runs past the edge moves down",
+    " by itself. A line that begins with a slash is a command:",
+    "",
+    colour(2) + " /S" + colour(0) + "       save the document      " + colour(2) + "/A" +
+    colour(0) + "       abort it",
+    colour(2) + " /L" + colour(0) + "       list it                " + colour(2) + "/L#" +
+    colour(0) + "      list it with line numbers",
+    colour(2) + " /E5" + colour(0) + "      edit line 5            " + colour(2) + "/R" +
+    colour(0) + "       type the line above again",
+    colour(2) + " /Q" + colour(0) + "       show the quote buffer  " + colour(2) + "/Q5" +
+    colour(0) + "      quote line 5",
+    colour(2) + " /QE" + colour(0) + "      quote all of it        " + colour(2) + "/CLR" +
+    colour(0) + "     clear the document",
+    colour(2) + " /U" + colour(0) + "       upload a file instead  " + colour(2) + "/?" +
+    colour(0) + "       this help",
+    "",
+    " BACKSPACE at the start of a line goes back to the line above.",
+    " CTRL-X erases the line, CTRL-W the last word; CTRL-P puts in a colour.",
+    "",
+]
+
+
 def main():
     OUT.mkdir(parents=True, exist_ok=True)
     write("LOGON.ANS", [RESET] + ans_box(LOGON, CYAN, YELLOW))
@@ -117,6 +174,8 @@ def main():
         "File points: downloads cost points, uploads earn them. Your stats (Y)",
         "show where you stand.",
     ])
+    write("EDITFSED", EDITFSED)
+    write("EDITMENU", EDITMENU)
     write("HATELIST.TXT", [
         "; Names refused at registration: one part of a name per line, in capitals.",
         "; A line holding a semicolon (like these) or nothing at all is skipped.",

@@ -23,4 +23,11 @@ namespace tw::board {
   return out;
 }
 
+[[nodiscard]] inline std::string lcase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    c = lcase_char(c);
+  return out;
+}
+
 }  // namespace tw::board

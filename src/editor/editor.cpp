@@ -1,18 +1,66 @@
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "board/board.h"
+#include "board/number_text.h"
+#include "editor/document.h"
+#include "editor/full_screen.h"
+#include "editor/line_editor.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
 
 namespace tw::editor {
 
-EditResult edit_document(board::Board& board, const EditRequest& request) {
-  (void)board;
-  (void)request;
-  return {};
+namespace {
+
+using terminal::colour;
+
+bool wants_full_screen(const board::Board& board) {
+  return board.user.ansi != 0 && board.user.editor_mode != 0;
 }
 
-void edit_text_file(board::Board& board, std::string_view path) {
-  (void)board;
-  (void)path;
+// Lines wider than the window are broken rather than cut when they are loaded; when that pushes
+// lines past the limit, the caller hears so before anything is lost.
+bool proceed_with_lines_lost(board::Board& board, int lost) {
+  terminal::new_line(board);
+  terminal::print_line(board, colour(4) + "Lines too wide for the screen were broken in two, and" +
+                                  board::signed_form(lost) + " lines at the end no longer fit." +
+                                  colour(0));
+  return terminal::ask_yes_no(board, "Those lines are lost if you save.  Proceed anyway?",
+                              terminal::Answer::kNo);
+}
+
+EditResult full_screen(board::Board& board, const EditRequest& request) {
+  const int max = std::clamp(request.max_lines, 1, kMostLines);
+  const bool editing = request.label.find("Edit") != std::string_view::npos;
+  const int given = editing ? std::clamp(request.lines_in, 0, board::LineBuffer::kLast) : 0;
+  std::vector<std::string> lines;
+  for (int n = 1; n <= given; ++n)
+    lines.push_back(board.line_buffer.line(n));
+  Document doc = editing ? Document(max, lines) : Document(max);
+  if (doc.lost_on_load() > 0 && !proceed_with_lines_lost(board, doc.lost_on_load())) return {};
+  for (int n = 1; n <= given; ++n)
+    board.line_buffer.blank(n);
+
+  EditResult result = FullScreenEditor(board, request, std::move(doc)).run();
+  // The editor drew over the sysop's status area; the cursor stays where the caller's is.
+  platform::Screen& screen = board.pc.screen();
+  const int row = screen.cursor_row();
+  const int column = screen.cursor_column();
+  if (board.redraw_status) board.redraw_status(board);
+  screen.locate(row, column);
+  return result;
+}
+
+}  // namespace
+
+EditResult edit_document(board::Board& board, const EditRequest& request) {
+  if (!wants_full_screen(board)) return run_line_editor(board, request);
+  return full_screen(board, request);
 }
 
 }  // namespace tw::editor

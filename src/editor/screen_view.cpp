@@ -1,0 +1,265 @@
+#include "editor/screen_view.h"
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "board/fixed_text.h"
+#include "board/number_text.h"
+#include "board/time_helpers.h"
+#include "editor/document.h"
+#include "editor/text_forms.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/output.h"
+
+namespace tw::editor {
+
+namespace {
+
+using terminal::colour;
+
+constexpr int kTitleRow = 2;
+constexpr int kDateRow = 3;
+constexpr int kRulerRow = 4;
+constexpr int kStatusRow = 24;
+constexpr int kHintColumn = 58;
+constexpr int kNoticeColumn = 38;
+constexpr int kInsertField = 3;
+constexpr int kReflowField = 12;
+constexpr int kPageField = 23;
+constexpr size_t kTitleWidth = 47;
+// The status line stops at column 79: a character in column 80 of the bottom row would scroll
+// a terminal that wraps at once.
+constexpr size_t kStatusWidth = 79;
+// Moves that cost more than these in plain bytes go as a control sequence instead.
+constexpr int kMostBackspaces = 3;
+constexpr int kMostRewrittenCells = 3;
+constexpr int kMostErasingBlanks = 4;
+
+// The ruler in code page 437: box-drawing lines with a tick every ten columns and the half
+// mark in the middle.
+std::string ruler() {
+  const auto run = [](int n) { return std::string(static_cast<size_t>(n), '\xC4'); };
+  const std::string half = "\xC3" + run(8) + "\xC5" + run(9) + "\xC5" + run(9) + "\xC5";
+  return half + run(8) + "\xB4\xAB" + half + run(7) + "\xB4";
+}
+
+std::string limit_bar(int text_colour) {
+  return " " + colour(9) + std::string(26, ' ') + colour(7) + "    T E X T   L I M I T    " +
+         colour(9) + std::string(25, ' ') + colour(text_colour);
+}
+
+std::string insert_field(bool insert) {
+  return insert ? "[INS]" : "[OVR]";
+}
+std::string reflow_field(bool reflow) {
+  return reflow ? "[\x14]" : "[-]";
+}
+std::string page_field(int page) {
+  return board::signed_form(page + 1);
+}
+
+// The title as the board shows it: its first 47 characters without trailing blanks, and no
+// control bytes but the colour codes.
+std::string shown_title(std::string_view title) {
+  std::string shown;
+  for (const char c : board::rtrim(title.substr(0, std::min(title.size(), kTitleWidth)))) {
+    if (is_text_byte(c) || c == terminal::kColourCodeLead) shown += c;
+  }
+  return shown;
+}
+
+}  // namespace
+
+ScreenView::ScreenView(board::Board& board, std::string_view title, std::string_view label,
+                       int text_colour)
+    : board_(board), title_(shown_title(title)), label_(label), text_colour_(text_colour) {}
+
+ScreenView::ShownRow& ScreenView::shown(int row) {
+  return rows_[static_cast<size_t>(row - kFirstTextRow)];
+}
+
+void ScreenView::select(int colour_digit) {
+  if (colour_ == colour_digit) return;
+  terminal::print_text(board_, colour(colour_digit));
+  colour_ = colour_digit;
+}
+
+void ScreenView::write(std::string_view text) {
+  terminal::print_text(board_, text);
+  cursor_column_ += static_cast<int>(text.size());
+}
+
+void ScreenView::move_to(int row, int column) {
+  if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
+  std::string bytes;
+  if (cursor_known_ && row == cursor_row_) {
+    const int n = column - cursor_column_;
+    if (n < 0 && -n <= kMostBackspaces) {
+      bytes.assign(static_cast<size_t>(-n), '\b');
+    } else if (n < 0) {
+      bytes = "\x1b[" + std::to_string(-n) + "D";
+    } else if (n <= kMostRewrittenCells && row >= kFirstTextRow && row <= kLastTextRow &&
+               shown(row).known && !shown(row).limit_bar && colour_ == text_colour_) {
+      // Writing the cells again is cheaper than a control sequence.
+      std::string cells = shown(row).text + std::string(kLineWidth + 1, ' ');
+      write(std::string_view(cells).substr(static_cast<size_t>(cursor_column_ - 1),
+                                           static_cast<size_t>(n)));
+      return;
+    } else {
+      bytes = "\x1b[" + std::to_string(n) + "C";
+    }
+  } else if (cursor_known_ && column == 1 && row == cursor_row_ + 1 && row <= kLastTextRow) {
+    bytes = "\r\n";  // never on the bottom row, where a line feed would scroll
+  } else if (cursor_known_ && column == cursor_column_ && row == cursor_row_ - 1) {
+    bytes = "\x1b[A";
+  } else if (cursor_known_ && column == cursor_column_ && row == cursor_row_ + 1) {
+    bytes = "\x1b[B";
+  } else {
+    bytes = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  }
+  terminal::send_remote(board_, bytes);
+  board_.pc.screen().locate(row, column);
+  cursor_known_ = true;
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void ScreenView::erase_to_end_of_row() {
+  terminal::send_remote(board_, "\x1b[K");
+  platform::Screen& screen = board_.pc.screen();
+  screen.fill(cursor_row_, cursor_column_, platform::Screen::kColumns, ' ', screen.attribute());
+}
+
+void ScreenView::paint_row(int row, const Document& doc) {
+  const int n = doc.page() * kPageStep + row - kFirstTextRow + 1;
+  const bool bar = n == doc.max_lines() + 1;
+  const std::string text = n <= doc.max_lines() ? board::rtrim(doc.line(n)) : std::string();
+  ShownRow& was = shown(row);
+  if (was.known && was.limit_bar == bar && was.text == text) return;
+
+  if (bar) {
+    move_to(row, 1);
+    terminal::print_text(board_, limit_bar(text_colour_));
+    colour_ = text_colour_;
+    cursor_known_ = false;
+    was = {true, true, {}};
+    return;
+  }
+  const bool clean = was.known && !was.limit_bar;
+  size_t from = 0;
+  if (clean) {
+    const size_t common = std::min(was.text.size(), text.size());
+    while (from < common && was.text[from] == text[from])
+      ++from;
+  }
+  move_to(row, static_cast<int>(from) + 1);
+  select(text_colour_);
+  write(std::string_view(text).substr(from));
+  if (!clean) {
+    erase_to_end_of_row();
+  } else if (was.text.size() > text.size()) {
+    const size_t left_over = was.text.size() - std::max(from, text.size());
+    if (left_over <= static_cast<size_t>(kMostErasingBlanks)) {
+      write(std::string(left_over, ' '));
+    } else {
+      erase_to_end_of_row();
+    }
+  }
+  was = {true, false, text};
+}
+
+void ScreenView::paint_status_fields(const Document& doc) {
+  const auto field = [this](int column, const std::string& text) {
+    move_to(kStatusRow, column);
+    select(8);
+    write(text);
+  };
+  if (doc.insert_mode() != shown_insert_) field(kInsertField, insert_field(doc.insert_mode()));
+  if (doc.reflow_mode() != shown_reflow_) field(kReflowField, reflow_field(doc.reflow_mode()));
+  if (doc.page() != shown_page_) field(kPageField, page_field(doc.page()));
+  shown_insert_ = doc.insert_mode();
+  shown_reflow_ = doc.reflow_mode();
+  shown_page_ = doc.page();
+}
+
+void ScreenView::update(const Document& doc) {
+  if (notice_length_ > 0) {
+    move_to(kDateRow, kNoticeColumn);
+    select(text_colour_);
+    write(std::string(notice_length_, ' '));
+    notice_length_ = 0;
+  }
+  for (int row = kFirstTextRow; row <= kLastTextRow; ++row)
+    paint_row(row, doc);
+  paint_status_fields(doc);
+  if (!pending_notice_.empty()) {
+    move_to(kDateRow, kNoticeColumn);
+    select(4);
+    write(pending_notice_);
+    notice_length_ = pending_notice_.size();
+    pending_notice_.clear();
+  }
+  move_to(doc.row(), doc.column());
+}
+
+void ScreenView::draw_header() {
+  const auto at = [this](int row, int column, const std::string& text) {
+    move_to(row, column);
+    terminal::print_text(board_, text);
+    cursor_known_ = false;
+  };
+  at(kTitleRow, 1, colour(2) + "Title:  " + colour(1) + title_);
+  at(kTitleRow, kHintColumn, colour(5) + "\"/S\" = Save document");
+  at(kDateRow, 1, colour(2) + " Date:  " + colour(1) + board::DateStamp(board_.pc.clock()));
+  at(kDateRow, kHintColumn, colour(6) + "\"/?\" = More commands");
+  at(kRulerRow, 1, colour(8) + ruler() + colour(text_colour_));
+  colour_ = text_colour_;
+}
+
+void ScreenView::draw_status(const Document& doc) {
+  std::string status = "  " + insert_field(doc.insert_mode()) + "    " +
+                       reflow_field(doc.reflow_mode()) + "      Pg" + page_field(doc.page()) +
+                       "         Max=" + std::to_string(doc.max_lines()) +
+                       " lines           For: " + label_ + "  ";
+  status.resize(std::min(status.size(), kStatusWidth));
+  move_to(kStatusRow, 1);
+  terminal::print_text(board_, colour(8) + status + colour(0));
+  cursor_known_ = false;
+  colour_ = 0;
+  shown_insert_ = doc.insert_mode();
+  shown_reflow_ = doc.reflow_mode();
+  shown_page_ = doc.page();
+}
+
+void ScreenView::redraw(const Document& doc) {
+  terminal::clear_screen(board_, 1);
+  cursor_known_ = true;
+  cursor_row_ = 1;
+  cursor_column_ = 1;
+  colour_ = -1;
+  notice_length_ = 0;
+  pending_notice_.clear();
+  for (ShownRow& row : rows_)
+    row = {true, false, {}};
+  draw_header();
+  draw_status(doc);
+  update(doc);
+}
+
+void ScreenView::bell() {
+  terminal::send_remote(board_, "\a");
+  board_.pc.screen().ring_bell();
+}
+
+void ScreenView::show_on_row(int row, std::string_view text) {
+  move_to(row, 1);
+  select(0);
+  erase_to_end_of_row();
+  terminal::print_text(board_, text);
+  if (row >= kFirstTextRow && row <= kLastTextRow) shown(row).known = false;
+  cursor_known_ = false;
+  colour_ = -1;
+}
+
+}  // namespace tw::editor
