@@ -41,11 +41,6 @@ void door_menu(board::Board& board, DoorMenuMode mode) {
                                                      : "The door utility is not available yet.");
 }
 
-SysopNext sysop_module(board::Board& board) {
-  not_available(board, "The sysop module is not available yet.");
-  return SysopNext::kLeave;
-}
-
 void read_waiting_mail(board::Board&) {}
 
 void send_mail_menu(board::Board& board) {

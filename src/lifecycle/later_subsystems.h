@@ -23,15 +23,6 @@ enum class DoorMenuMode {
 };
 void door_menu(board::Board& board, DoorMenuMode mode);
 
-// What the sysop module asks the main menu for on leaving; after a utility the module runs again.
-enum class SysopNext {
-  kLeave,
-  kSubBoardUtility,
-  kDirectoryUtility,
-  kDoorUtility,
-};
-[[nodiscard]] SysopNext sysop_module(board::Board& board);
-
 // Reads the caller's waiting letters. The mail reader plugs in here; until then it does nothing
 // (no letter can be waiting while the board has no mail).
 void read_waiting_mail(board::Board& board);

@@ -13,6 +13,7 @@
 #include "sysop/bbs_list.h"
 #include "sysop/daily_log_viewer.h"
 #include "sysop/page_sysop.h"
+#include "sysop/sysop_module.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -144,18 +145,18 @@ void expert_toggle(board::Board& board) {
   }
 }
 
-void sysop_utility(board::Board& board, SysopNext utility) {
+void sysop_utility(board::Board& board, sysop::SysopNext utility) {
   switch (utility) {
-    case SysopNext::kSubBoardUtility:
+    case sysop::SysopNext::kSubBoardUtility:
       (void)run_message_base(board, SectionVisit::kMaintenance);
       break;
-    case SysopNext::kDirectoryUtility:
+    case sysop::SysopNext::kDirectoryUtility:
       (void)run_file_section(board, SectionVisit::kMaintenance);
       break;
-    case SysopNext::kDoorUtility:
+    case sysop::SysopNext::kDoorUtility:
       door_menu(board, DoorMenuMode::kSysop);
       break;
-    case SysopNext::kLeave:
+    case sysop::SysopNext::kLeave:
       break;
   }
 }
@@ -169,8 +170,8 @@ bool sysop_entry(board::Board& board) {
   }
   board.activity.append("\r" + colour(8) + "_Got into [!] sysop module!_" + colour(0));
   while (!board.call.ending()) {
-    const SysopNext next = sysop_module(board);
-    if (next == SysopNext::kLeave || board.call.ending()) break;
+    const sysop::SysopNext next = sysop::sysop_module(board);
+    if (next == sysop::SysopNext::kLeave || board.call.ending()) break;
     sysop_utility(board, next);
   }
   if (board.call.user_name == "*-*") return true;

@@ -26,8 +26,9 @@ int32_t choose_user(board::Board& board, std::string_view) {
   return -1;
 }
 
-void erase_all_mail(board::Board& board) {
+bool delete_all_mail_now(board::Board& board) {
   not_available(board, "Killing all mail is not available yet.");
+  return false;
 }
 
 void leave_for_dos_drop(board::Board& board, std::string_view) {

@@ -19,8 +19,9 @@ namespace tw::sysop {
 // The lookup of an account by name, part of a name or number, confirmed with the question: the
 // account, 0 to ask again, or a negative number when the sysop quits.
 [[nodiscard]] int32_t choose_user(board::Board& board, std::string_view question);
-// Erases every letter: the mail file laid down empty, every mailbox and notice list blanked.
-void erase_all_mail(board::Board& board);
+// Erases every letter: the mail file laid down empty, every mailbox and notice list blanked (the
+// current user's in memory too). False when nothing was erased.
+[[nodiscard]] bool delete_all_mail_now(board::Board& board);
 // Leaves the board for DOSDROP.BAT through the door road, coming back to the call after.
 void leave_for_dos_drop(board::Board& board, std::string_view batch_file);
 

@@ -132,7 +132,9 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
     Dialogue d = menu();
     ASSERT_TRUE(d.expect(": "));
     d.type("!");
-    ASSERT_TRUE(d.expect("The sysop module is not available yet."));
+    ASSERT_TRUE(d.expect("<Sysop module><?/Hlp>: "));
+    d.type("Q");
+    ASSERT_TRUE(d.expect("[?]: "));
     d.type("/O");
     ASSERT_TRUE(d.run_to_end());
     EXPECT_NE(activity().find("\r" + colour(8) + "_Got into [!] sysop module!_" + colour(0)),
@@ -148,6 +150,10 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
     d.type("!");
     ASSERT_TRUE(d.expect("Enter sysop/cosysop password: "));
     d.type(std::string(typed) + "\r");
+    if (std::string(typed) == "WIZARD") {
+      ASSERT_TRUE(d.expect("<Sysop module><?/Hlp>: "));
+      d.type("Q");
+    }
   }
   EXPECT_FALSE(board.call.ending()) << "three failures since the right one";
   ASSERT_TRUE(d.expect("[?]: "));
