@@ -34,7 +34,8 @@ class LineRig {
     fs::create_directories(dir_);
     const fs::path resp = dir_ / "resp";
     std::ofstream(resp) << std::string(24000, 'R');
-    if (host::init_board(drive_c(), resp)) throw std::runtime_error("cannot lay down a board");
+    if (host::init_board(drive_c(), {resp, resp, resp}))
+      throw std::runtime_error("cannot lay down a board");
     add_sysop();
 
     platform::Pc::Devices devices;

@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "board/activity_log.h"
 #include "board/board_config.h"
 #include "board/call_state.h"
+#include "board/departure.h"
 #include "board/file_name_table.h"
 #include "board/index_record.h"
 #include "board/line_buffer.h"
@@ -77,6 +79,9 @@ struct Board {
   LineBuffer line_buffer;
   SharedFiles open;
   std::string system_directory = "\\TWBBS\\";
+  // Set, with the call-ending flag, when the call leaves for a door: the run then ends with the
+  // "left for a door" ending instead of the end of call.
+  std::optional<Departure> departure;
 
   // Hooks the call lifecycle fills: the sysop's hot-key menu (F1) and the status area.
   std::function<void(Board&)> hot_key_menu;

@@ -23,6 +23,8 @@ enum class CallEnd : uint8_t {
   kQuickLogoff,         // the slash command: gone without the logoff screen
   kPagedTooOften,       // a fifth page of the sysop in a row
   kRuntimeError,        // a run-time error ended the call
+  kLeftForDoor,  // the call left for a door or the sysop's DOS drop: this run ends without the
+                 // end of call, and the next one resumes the call (see board/departure.h)
 };
 
 // The chat/page state counts the caller's pending pages while it is above 0; these two values

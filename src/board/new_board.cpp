@@ -41,7 +41,22 @@ SystemCounters new_board_counters() {
   counters.file_points_shown = 1;
   counters.new_user_password = "*-*";
   counters.sysop_password = "*-*";
+  counters.door_count = static_cast<int16_t>(new_board_doors("").size());
   return counters;
+}
+
+std::vector<DoorRecord> new_board_doors(std::string_view date_stamp) {
+  const auto sample = [date_stamp](std::string_view name, std::string_view batch_file) {
+    DoorRecord door = new_door_record("", date_stamp);
+    door.name = name;
+    door.batch_file = batch_file;
+    door.security_level = 10;
+    door.needs_ansi = 0;
+    door.drop_file = static_cast<int16_t>(DropFileType::kDoorSys);
+    return door;
+  };
+  return {sample("Number Hunt", "C:\\TWBBS\\DOORS\\NUMHUNT.BAT"),
+          sample("DOS Echo Test", "C:\\TWBBS\\DOORS\\DOSTEST.BAT")};
 }
 
 }  // namespace tw::board

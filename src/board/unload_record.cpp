@@ -6,6 +6,9 @@
 namespace tw::board {
 namespace {
 
+// No modem connects below 300 bps; a connect or detached speed is that or more, or 0.
+constexpr int16_t kLowestSpeed = 300;
+
 // Items 1 to 8 must end in a comma and item 9 in the line end (or the end of the file).
 void expect_separator(const ItemReader& in, bool last) {
   const auto sep = in.last_separator();
@@ -42,10 +45,21 @@ UnloadRecord parse_unload_record(std::string_view file_bytes) {
   r.logon_stamp = in.read_string();
   expect_separator(in, true);
 
-  std::string_view rest = file_bytes.substr(in.position());
+  for (const int16_t speed : {r.connect_speed, r.detached_speed}) {
+    if (speed != 0 && speed < kLowestSpeed) {
+      throw platform::RuntimeError(platform::ErrorNumber::kOverflow,
+                                   "UNLOAD.@SC: a speed of " + std::to_string(speed));
+    }
+  }
+
+  const std::string_view rest = file_bytes.substr(in.position());
   const size_t marker = rest.find(ActivityLog::kEndMarker);
-  if (marker != std::string_view::npos) rest = rest.substr(0, marker + 1);
-  r.activity = std::string(rest.substr(0, ActivityLog::kSize));
+  if (marker == std::string_view::npos || marker >= ActivityLog::kSize) {
+    throw platform::RuntimeError(platform::ErrorNumber::kInputPastEndOfFile,
+                                 "UNLOAD.@SC: the activity log has no end marker in its " +
+                                     std::to_string(ActivityLog::kSize) + " bytes");
+  }
+  r.activity = std::string(rest.substr(0, marker + 1));
   return r;
 }
 

@@ -32,10 +32,11 @@ struct UnloadRecord {
   bool operator==(const UnloadRecord&) const = default;
 };
 
-// Throws platform::RuntimeError when line 1 cannot be read: an item missing (62), text where a
-// number belongs (13), a number out of range (6), or a line that is not nine items on one line
-// (13). The activity is taken up to and including the first end marker after line 1, at most
-// ActivityLog::kSize bytes; without a marker, everything after line 1 (cut to that size).
+// Throws platform::RuntimeError for a file that cannot be the board's: an item missing (62),
+// text where a number belongs (13), a number out of range (6), a line that is not nine items on
+// one line (13), a connect or detached speed that is neither 0 nor 300 or more (6), or an
+// activity log with no end marker within ActivityLog::kSize bytes after line 1 (62). The
+// activity is taken up to and including its end marker.
 [[nodiscard]] UnloadRecord parse_unload_record(std::string_view file_bytes);
 [[nodiscard]] std::string format_unload_record(const UnloadRecord& record);
 

@@ -4,10 +4,13 @@
 #include <system_error>
 #include <vector>
 
+#include "board/door_record.h"
 #include "board/new_board.h"
 #include "board/response_source.h"
+#include "board/time_helpers.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
+#include "platform/core/clock.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -51,20 +54,24 @@ std::string default_counters_text() {
   return board::format_system_counters(board::new_board_counters());
 }
 
-std::optional<fs::path> resp_beside_this_program() {
+BoardPrograms programs_beside_this_program() {
   std::error_code ec;
   const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::nullopt;
-  const fs::path resp = self.parent_path() / "resp";
-  if (!fs::is_regular_file(resp, ec)) return std::nullopt;
-  return resp;
+  if (ec) return {};
+  const auto beside = [&self](const char* name) -> std::optional<fs::path> {
+    std::error_code exists_ec;
+    const fs::path program = self.parent_path() / name;
+    if (!fs::is_regular_file(program, exists_ec)) return std::nullopt;
+    return program;
+  };
+  return {beside("resp"), beside("numhunt"), beside("dosdoor")};
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {
-  return init_board(dir, resp_beside_this_program());
+  return init_board(dir, programs_beside_this_program());
 }
 
-std::optional<std::string> init_board(const fs::path& dir, const std::optional<fs::path>& resp) {
+std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& programs) {
   std::error_code ec;
   if (fs::exists(dir / "TWBBS" / "CONFIG.@SC", ec) || fs::exists(dir / kHostSettingsFile, ec)) {
     return dir.string() + " already holds a board; init never overwrites one";
@@ -72,19 +79,32 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
   if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
     return dir.string() + " exists and is not a directory";
   }
-  if (!resp || !fs::is_regular_file(*resp, ec)) {
-    return "the response builder resp is missing: it must lie beside the tarnwick program (build "
-           "both with: cmake --build <build directory> --target tarnwick resp)";
+  const fs::path twbbs = dir / "TWBBS";
+  const struct {
+    const std::optional<fs::path>& file;
+    const char* what;
+    fs::path installed;
+  } installs[] = {
+      {programs.resp, "the response builder resp", twbbs / "RESP.EXE"},
+      {programs.numhunt, "the sample door numhunt", twbbs / "DOORS" / "NUMHUNT"},
+      {programs.dosdoor, "the DOSBox door runner dosdoor", twbbs / "DOORS" / "DOSDOOR"}};
+  for (const auto& install : installs) {
+    if (!install.file || !fs::is_regular_file(*install.file, ec)) {
+      return std::string(install.what) +
+             " is missing: it must lie beside the tarnwick program (build them with: cmake "
+             "--build <build directory> --target tarnwick resp numhunt dosdoor)";
+    }
   }
 
   const board::BoardConfig config = board::new_board_config();
-  const fs::path twbbs = dir / "TWBBS";
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
-  const fs::path installed = twbbs / "RESP.EXE";
+  const fs::path door_file = dir / below_drive_c(config.data_directory) / "DOORDATA.@SC";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
   std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
-                                   dir / kHostSettingsFile, response_file, installed};
+                                   dir / kHostSettingsFile, response_file, door_file};
+  for (const auto& install : installs)
+    targets.push_back(install.installed);
   for (const BoardFile& file : board_content())
     targets.push_back(twbbs / fs::path(file.path));
   for (const fs::path& target : targets) {
@@ -121,14 +141,23 @@ std::optional<std::string> init_board(const fs::path& dir, const std::optional<f
     }
   }
 
-  fs::copy_file(*resp, installed, ec);
-  if (!ec) {
-    fs::permissions(installed,
-                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                        fs::perms::others_read | fs::perms::others_exec,
-                    ec);
+  const platform::SystemClock clock;
+  std::string doors;
+  for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
+    doors += board::encode_record(door);
+  if (!write_new_file(door_file, doors, error)) return error;
+
+  for (const auto& install : installs) {
+    fs::create_directories(install.installed.parent_path(), ec);
+    if (!ec) fs::copy_file(*install.file, install.installed, ec);
+    if (!ec) {
+      fs::permissions(install.installed,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec,
+                      ec);
+    }
+    if (ec) return "cannot install " + install.installed.string() + ": " + ec.message();
   }
-  if (ec) return "cannot install " + installed.string() + ": " + ec.message();
   return std::nullopt;
 }
 

@@ -4,10 +4,12 @@
 
 #include "board/board.h"
 #include "board/number_text.h"
+#include "board/time_helpers.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/start_up.h"
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
+#include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"
@@ -45,11 +47,30 @@ void log(board::Board& b, const std::string& entry) {
   b.activity.append(entry);
 }
 
+// A caller whose call cannot be resumed is not left on a line nobody answers: DTR drops, which
+// hangs up the modem. Nothing when the configuration never said which port the modem is on.
+void drop_caller(board::Board& b) {
+  if (b.config.port_speed == 0 || b.config.com_port < 1 || b.config.com_port > 4) return;
+  try {
+    open_port(b, b.config.port_speed);
+    b.port.PortSetDtr(0);
+    board::WaitSeconds(b.pc, 2);
+  } catch (const platform::RuntimeError&) {
+  }
+}
+
 }  // namespace
 
 platform::ProgramEnd start_up_failed(board::Board& b, std::string_view cause) {
   platform::DosFileSystem& dos = b.pc.dos();
   const std::string unload = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
+  const auto exists = [&dos](const std::string& path) {
+    try {
+      return dos.file_size(path) > 0;
+    } catch (const platform::RuntimeError&) {
+      return false;
+    }
+  };
   // Deleting is best effort: the message matters more than a file that will not go.
   const auto remove = [&dos](const std::string& path) {
     try {
@@ -57,17 +78,16 @@ platform::ProgramEnd start_up_failed(board::Board& b, std::string_view cause) {
     } catch (const platform::RuntimeError&) {
     }
   };
-  bool reload = false;
-  try {
-    reload = dos.file_size(unload) > 0;
-  } catch (const platform::RuntimeError&) {
-  }
-  if (!reload) return stop_at_start(b, " You have a bad or missing configuration! ", cause);
+  if (!exists(unload)) return stop_at_start(b, " You have a bad or missing configuration! ", cause);
   platform::ProgramEnd end =
       stop_at_start(b, " BBS Failed to Reload -- Please try it again. ", cause);
   remove(unload);
   for (const std::string_view drop : kDropFiles)
     remove(b.system_directory + std::string(drop));
+  drop_caller(b);
+  // With UNLOAD.@SC gone the next start is a normal one, at the wait screen; were it still there,
+  // every start would only fail the same way.
+  if (!exists(unload)) return platform::ProgramEnd::restart();
   return end;
 }
 
@@ -143,6 +163,12 @@ platform::ProgramEnd run_call(board::Board& b, const CallBody& body) {
     failure = e.code();
   } catch (const std::bad_alloc&) {
     failure = kStringSpaceError;
+  }
+  // The call left for a door: it is not over, so there is no end of call; the host runs GO.BAT
+  // and the next run picks the call up again.
+  if (b.departure && b.call.end_reason() == board::CallEnd::kLeftForDoor) {
+    const board::Departure& d = *b.departure;
+    return platform::ProgramEnd::left_for_door(d.go_bat, d.unload, d.time_limit_seconds);
   }
   if (failure) {
     // A failure inside the handler itself is not retried: it stops the program.

@@ -27,9 +27,11 @@ inline constexpr std::string_view kOutOfMemory = "out of memory";
 // Each way the program stops on a failure exits with status 1 and gives, as the end's reason,
 // the message the screen shows and what caused it, so the sysop reads it on standard error too.
 
-// The start-up handler: " You have a bad or missing configuration! " (or, when UNLOAD.@SC is
-// there, " BBS Failed to Reload -- Please try it again. " and the removal of UNLOAD.@SC and the
-// drop files so that the next start is a normal one). cause: the failure, naming its file.
+// The start-up handler: " You have a bad or missing configuration! " and the program exits.
+// When UNLOAD.@SC is there (a call coming back from a door could not be resumed):
+// " BBS Failed to Reload -- Please try it again. ", UNLOAD.@SC and the drop files removed, the
+// caller hung up, and a restart, which is then a normal start (an exit when UNLOAD.@SC would not
+// go). cause: the failure, naming its file.
 [[nodiscard]] platform::ProgramEnd start_up_failed(board::Board& board, std::string_view cause);
 // RESPONSE.@SC needs building and RESP.EXE is missing or too small.
 [[nodiscard]] platform::ProgramEnd resp_missing(board::Board& board);

@@ -36,11 +36,6 @@ void your_stats(board::Board& board) {
   not_available(board, "Your statistics are not available yet.");
 }
 
-void door_menu(board::Board& board, DoorMenuMode mode) {
-  not_available(board, mode == DoorMenuMode::kCaller ? "The doors are not available yet."
-                                                     : "The door utility is not available yet.");
-}
-
 void read_waiting_mail(board::Board&) {}
 
 void send_mail_menu(board::Board& board) {

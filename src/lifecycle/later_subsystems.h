@@ -17,11 +17,6 @@ namespace tw::lifecycle {
 
 void user_list(board::Board& board);
 void your_stats(board::Board& board);
-enum class DoorMenuMode {
-  kCaller,  // the doors open to the caller
-  kSysop,   // the sysop's door utility
-};
-void door_menu(board::Board& board, DoorMenuMode mode);
 
 // Reads the caller's waiting letters. The mail reader plugs in here; until then it does nothing
 // (no letter can be waiting while the board has no mail).

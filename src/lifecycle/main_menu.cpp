@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/sections.h"
 #include "board/time_helpers.h"
+#include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
@@ -154,7 +155,7 @@ void sysop_utility(board::Board& board, sysop::SysopNext utility) {
       (void)run_file_section(board, SectionVisit::kMaintenance);
       break;
     case sysop::SysopNext::kDoorUtility:
-      door_menu(board, DoorMenuMode::kSysop);
+      doors::door_maintenance(board);
       break;
     case sysop::SysopNext::kLeave:
       break;
@@ -209,9 +210,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
        .run = [](board::Board& b) { sections_from(b, NextSection::kFileSection); }},
       terminal::log_off_command("ff/Hangup", "Leave " + board.config.board_name + "?"),
       {.keys = "E", .echo = "lectronic mail", .run = electronic_mail},
-      {.keys = "R",
-       .echo = "un door",
-       .run = [](board::Board& b) { door_menu(b, DoorMenuMode::kCaller); }},
+      {.keys = "R", .echo = "un door", .run = doors::door_menu},
       {.keys = "U", .echo = "ser list", .min_level = 20, .run = user_list},
       {.keys = "X", .echo = "pert user mode", .run = expert_toggle},
       {.keys = "Y", .echo = "our stats", .run = your_stats},

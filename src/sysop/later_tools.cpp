@@ -31,8 +31,4 @@ bool delete_all_mail_now(board::Board& board) {
   return false;
 }
 
-void leave_for_dos_drop(board::Board& board, std::string_view) {
-  not_available(board, "The drop to DOS is not available yet.");
-}
-
 }  // namespace tw::sysop

@@ -22,7 +22,5 @@ namespace tw::sysop {
 // Erases every letter: the mail file laid down empty, every mailbox and notice list blanked (the
 // current user's in memory too). False when nothing was erased.
 [[nodiscard]] bool delete_all_mail_now(board::Board& board);
-// Leaves the board for DOSDROP.BAT through the door road, coming back to the call after.
-void leave_for_dos_drop(board::Board& board, std::string_view batch_file);
 
 }  // namespace tw::sysop

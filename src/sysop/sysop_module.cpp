@@ -7,6 +7,7 @@
 #include "board/counters_file.h"
 #include "board/number_text.h"
 #include "board/user_file.h"
+#include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
 #include "sysop/later_tools.h"
 #include "sysop/sysop_module_parts.h"
@@ -37,19 +38,30 @@ void show_commands(board::Board& board) {
   terminal::show_response_range(board, kCommandsFirst, kCommandsLast);
 }
 
-// D: the remote drop to DOS runs DOSDROP.BAT, which the sysop has to put in the batch directory
-// himself: a new board ships none, so nobody on the line reaches a shell until he does.
+// D: the drop to DOS leaves the board for DOSDROP.BAT by the door road, and the call resumes when
+// the board starts again. The sysop has to put that file in the batch directory himself: a new
+// board ships none, so nobody on the line reaches a shell until he does.
 void drop_to_dos(board::Board& board) {
   const std::string& batch_directory = board.files[board::FileNameTable::kBatch];
+  const std::string missing = "The DOSDROP.BAT file is not in " + batch_directory + "!";
   const std::string batch_file = batch_directory + "DOSDROP.BAT";
   if (board.pc.dos().file_size(batch_file) == 0) {
-    terminal::boxed_title(board, "The DOSDROP.BAT file is not in " + batch_directory + "!", 4, 0,
-                          terminal::BoxStyle::kWhole);
+    terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
   if (!terminal::ask_yes_no(board, "Jump to MS-DOS shell?", terminal::Answer::kNo)) return;
   board.activity.append("\r" + colour(8) + "_DROP TO DOS!_" + colour(0));
-  leave_for_dos_drop(board, batch_file);
+  switch (doors::DropFileWriter(board, batch_file, board::DropFileType::kNone)) {
+    case doors::DoorLeave::kLeft:
+      return;  // the call is ending: the module unwinds
+    case doors::DoorLeave::kBatchMissing:
+      terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
+      return;
+    case doors::DoorLeave::kFailed:
+      terminal::boxed_title(board, "The drop to DOS failed: the board could not be left.", 4, 0,
+                            terminal::BoxStyle::kWhole);
+      return;
+  }
 }
 
 // The account the sysop names at the user prompt, 0 when he quits.

@@ -81,15 +81,17 @@ TEST(UnloadRecord, ALineOneThatCannotBeReadIsAnError) {
   }
 }
 
-TEST(UnloadRecord, ALogWithoutItsMarkerStillGivesALogWithOne) {
-  const UnloadRecord r =
-      parse_unload_record("1,0,0,0,0,0,0,0,\"s\"\r\nM,F," + std::string(5000, 'x'));
-  EXPECT_EQ(r.activity.size(), ActivityLog::kSize);
-  CallState call;
-  ActivityLog log;
-  apply_unload_record(r, call, log);
-  EXPECT_EQ(log.end_position(), ActivityLog::kSize);
-  EXPECT_EQ(log.text().substr(0, 4), "M,F,");
+TEST(UnloadRecord, ABadSpeedOrALogWithoutItsMarkerIsAnError) {
+  for (const std::string& bytes : {
+           "1,0,-2400,0,0,0,0,0,\"s\"\r\nM," + kMarker,
+           "1,0,0,299,0,0,0,0,\"s\"\r\nM," + kMarker,
+           std::string("1,0,0,0,0,0,0,0,\"s\"\r\nM,F,"),
+           "1,0,0,0,0,0,0,0,\"s\"\r\n" + std::string(ActivityLog::kSize, 'x') + kMarker,
+       }) {
+    EXPECT_THROW((void)parse_unload_record(bytes), platform::RuntimeError) << bytes;
+  }
+  const std::string full = std::string(ActivityLog::kSize - 1, 'x') + kMarker;
+  EXPECT_EQ(parse_unload_record("1,0,0,0,0,0,0,0,\"s\"\r\n" + full).activity, full);
 }
 
 }  // namespace

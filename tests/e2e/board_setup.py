@@ -39,6 +39,27 @@ def sysop_record():
     return bytes(record)
 
 
+def account_record(name, password, level):
+    """The record of an account that finished registering, like the sysop's."""
+    record = bytearray(sysop_record())
+    record[0:30] = name.ljust(30)
+    record[42:52] = password.ljust(10)
+    struct.pack_into("<h", record, 1482, level)
+    return bytes(record)
+
+
+def set_user_count(twbbs, count):
+    """Writes the user count (bytes, as BBSDATA.@SC holds it) into the counters."""
+    path = os.path.join(twbbs, "BBSDATA.@SC")
+    with open(path, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    items = lines[0].split(b",")
+    items[1] = count
+    lines[0] = b",".join(items)
+    with open(path, "wb") as f:
+        f.write(b"\r\n".join(lines))
+
+
 def init_board(binary, board, env):
     """Lays down a board with one account (the sysop); returns nothing, exits on failure."""
     output, status = pexpect.run(binary + " init " + board, withexitstatus=True, env=env)
@@ -47,11 +68,4 @@ def init_board(binary, board, env):
     twbbs = os.path.join(board, "TWBBS")
     with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "wb") as users:
         users.write(sysop_record())
-    counters = os.path.join(twbbs, "BBSDATA.@SC")
-    with open(counters, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    items = lines[0].split(b",")
-    items[1] = b"1"  # the user count
-    lines[0] = b",".join(items)
-    with open(counters, "wb") as f:
-        f.write(b"\r\n".join(lines))
+    set_user_count(twbbs, b"1")

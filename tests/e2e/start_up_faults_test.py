@@ -18,7 +18,8 @@ import time
 
 import pexpect
 
-from board_setup import USER_RECORD, find_binary, free_port, init_board, sysop_record
+from board_setup import (USER_RECORD, account_record, find_binary, free_port, init_board,
+                         set_user_count, sysop_record)
 
 TIMEOUT = 30.0
 
@@ -109,20 +110,12 @@ def caller_logs_on_by_name(port, env, name, password, what):
         caller.terminate(force=True)
 
 
-def john_record():
-    record = bytearray(sysop_record())
-    record[0:30] = b"JOHN SMITH".ljust(30)
-    record[42:52] = b"PW".ljust(10)
-    struct.pack_into("<h", record, 1482, 20)  # security level
-    return bytes(record)
-
-
 def damaged_board_lets_a_caller_in(binary, tmp, env, what, damage):
     board = os.path.join(tmp, what)
     init_board(binary, board, env)
     twbbs = os.path.join(board, "TWBBS")
     data = os.path.join(twbbs, "DATA")
-    write(os.path.join(data, "USERS.@SC"), sysop_record() + john_record())
+    write(os.path.join(data, "USERS.@SC"), sysop_record() + account_record(b"JOHN SMITH", b"PW", 20))
     index = b"JOHN SMITH".ljust(30) + struct.pack("<h", 2) + b" " + \
         b"SYSOP".ljust(30) + struct.pack("<h", 1)
     write(os.path.join(data, "ALPHAUSR.@SC"), index)
@@ -143,15 +136,6 @@ def damaged_board_lets_a_caller_in(binary, tmp, env, what, damage):
     count = int(read(os.path.join(twbbs, "BBSDATA.@SC")).split(b"\r\n")[0].split(b",")[1])
     if count != 2:
         fail(what + ": BBSDATA.@SC counts %d accounts" % count)
-
-
-def set_user_count(twbbs, count):
-    path = os.path.join(twbbs, "BBSDATA.@SC")
-    lines = read(path).split(b"\r\n")
-    items = lines[0].split(b",")
-    items[1] = count
-    lines[0] = b",".join(items)
-    write(path, b"\r\n".join(lines))
 
 
 def blank_user_count(twbbs):

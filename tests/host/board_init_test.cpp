@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "board/board_config.h"
+#include "board/door_record.h"
 #include "board/new_board.h"
 #include "board/system_counters.h"
 #include "host/board_content.h"
@@ -24,14 +26,19 @@ std::string read(const fs::path& path) {
 }
 
 struct Init : ::testing::Test {
-  Init() { std::ofstream(fake_resp, std::ios::binary) << std::string(25000, 'R'); }
+  Init() {
+    std::ofstream(fake_resp, std::ios::binary) << std::string(25000, 'R');
+    std::ofstream(fake_door, std::ios::binary) << "door";
+  }
   testing::TempDir tmp;
   fs::path fake_resp = tmp.path() / "resp";
+  fs::path fake_door = tmp.path() / "door";
   fs::path dir = tmp.path() / "board";
+  BoardPrograms programs{fake_resp, fake_door, fake_door};
 };
 
 TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
-  ASSERT_EQ(init_board(dir, fake_resp), std::nullopt);
+  ASSERT_EQ(init_board(dir, programs), std::nullopt);
   const fs::path twbbs = dir / "TWBBS";
   EXPECT_EQ(board::parse_board_config(read(twbbs / "CONFIG.@SC")), board::new_board_config());
   EXPECT_EQ(board::parse_system_counters(read(twbbs / "BBSDATA.@SC")), board::new_board_counters());
@@ -43,7 +50,20 @@ TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
     EXPECT_EQ(read(twbbs / fs::path(file.path)), file.bytes) << file.path;
   }
   EXPECT_EQ(read(twbbs / "RESP.EXE"), read(fake_resp));
-  EXPECT_NE(fs::status(twbbs / "RESP.EXE").permissions() & fs::perms::owner_exec, fs::perms::none);
+  for (const fs::path& program : {twbbs / "RESP.EXE", twbbs / "DOORS" / "NUMHUNT"}) {
+    EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
+  }
+  EXPECT_EQ(read(twbbs / "DOORS" / "DOSDOOR"), "door");
+  // The sample doors are listed, each with its batch file in place.
+  const std::string doors = read(twbbs / "DATA" / "DOORDATA.@SC");
+  ASSERT_EQ(doors.size(),
+            board::new_board_counters().door_count * board::kRecordSize<board::DoorRecord>);
+  for (size_t at = 0; at < doors.size(); at += board::kRecordSize<board::DoorRecord>) {
+    const auto door = board::decode_record<board::DoorRecord>(doors.substr(at, 128));
+    std::string below_c = door.batch_file.trimmed().substr(3);  // "C:\\" off
+    std::replace(below_c.begin(), below_c.end(), '\\', '/');
+    EXPECT_TRUE(fs::is_regular_file(dir / below_c)) << below_c;
+  }
   // The texts are built already, so the first start has nothing to rebuild.
   EXPECT_GE(fs::file_size(twbbs / "DATA" / "RESPONSE.@SC"), 30000U);
 }
@@ -58,15 +78,16 @@ TEST_F(Init, TheEmbeddedContentIsTheRepositorysBoardFolder) {
 }
 
 TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
-  const auto missing = init_board(dir, std::nullopt);
+  const auto missing = init_board(dir, {std::nullopt, fake_door, fake_door});
   ASSERT_TRUE(missing.has_value());
   EXPECT_NE(missing->find("resp is missing"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "TWBBS"));
-  EXPECT_TRUE(init_board(dir, tmp.path() / "nowhere").has_value());
+  EXPECT_TRUE(init_board(dir, {fake_resp, tmp.path() / "nowhere", fake_door}).has_value());
+  EXPECT_FALSE(fs::exists(dir / "TWBBS"));
 
-  ASSERT_EQ(init_board(dir, fake_resp), std::nullopt);
+  ASSERT_EQ(init_board(dir, programs), std::nullopt);
   std::ofstream(dir / "TWBBS" / "CONFIG.@SC") << "mine";
-  const auto again = init_board(dir, fake_resp);
+  const auto again = init_board(dir, programs);
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(again->find("already holds a board"), std::string::npos);
   EXPECT_EQ(read(dir / "TWBBS" / "CONFIG.@SC"), "mine");
@@ -77,7 +98,7 @@ TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
   const fs::path own = other / "TWBBS" / fs::path(board_content().front().path);
   fs::create_directories(own.parent_path());
   std::ofstream(own) << "mine";
-  const auto clash = init_board(other, fake_resp);
+  const auto clash = init_board(other, programs);
   ASSERT_TRUE(clash.has_value());
   EXPECT_NE(clash->find(own.string()), std::string::npos) << *clash;
   EXPECT_EQ(read(own), "mine");

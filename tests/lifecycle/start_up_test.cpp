@@ -409,21 +409,41 @@ TEST(ReloadRoad, ALocalCallDoesNotOpenThePort) {
   EXPECT_FALSE(b.port().is_open());
 }
 
-TEST(ReloadRoad, AnUnreadableUnloadFileFailsTheReloadAndClearsTheWayForANormalStart) {
+TEST(ReloadRoad, ABadUnloadFileHangsUpAndClearsTheWayForANormalStart) {
+  board::UnloadRecord no_marker = remote_unload(2);
+  no_marker.activity.pop_back();
+  board::UnloadRecord bad_speed = remote_unload(2);
+  bad_speed.connect_speed = -1;
   for (const std::string& unload :
-       {std::string("garbage\r\n"), board::format_unload_record(remote_unload(9))}) {
+       {std::string("garbage\r\n"), board::format_unload_record(remote_unload(9)),
+        board::format_unload_record(no_marker), board::format_unload_record(bad_speed)}) {
     TestBoard b;
     b.add_user(make_user("SYSOP", "SECRET", 99));
+    b.add_user(make_user("JOHN SMITH", "PW", 20));
     b.test_pc().write_file(kUnload, unload);
     b.test_pc().write_file("C:\\TWBBS\\GO.BAT", "door");
     b.test_pc().write_file("C:\\TWBBS\\DOOR.SYS", "x");
+    b.modem().already_connected();
     const platform::ProgramEnd end = b.run_once();
-    EXPECT_NE(end.status, 0);
+    EXPECT_EQ(end.kind, platform::ProgramEnd::Kind::kRestart) << "a normal start comes next";
     EXPECT_EQ(trimmed_row(b, 10), centred(" BBS Failed to Reload -- Please try it again. "));
+    EXPECT_FALSE(b.modem().connected()) << "the caller is hung up";
     EXPECT_FALSE(b.test_pc().file_exists(kUnload));
     EXPECT_FALSE(b.test_pc().file_exists("C:\\TWBBS\\GO.BAT"));
     EXPECT_FALSE(b.test_pc().file_exists("C:\\TWBBS\\DOOR.SYS"));
+    EXPECT_EQ(b.user(2), make_user("JOHN SMITH", "PW", 20)) << "the account is untouched";
   }
+}
+
+TEST(ReloadRoad, ANormalStartRemovesDropFilesLeftWithoutACall) {
+  TestBoard b;
+  b.add_user(make_user("SYSOP", "SECRET", 99));
+  for (const char* drop : {"GO.BAT", "CHAIN.TXT", "DORINFO1.DEF", "DOOR.SYS"})
+    b.test_pc().write_file(std::string("C:\\TWBBS\\") + drop, "x");
+  Dialogue d(b.test_pc(), b.program());
+  ASSERT_TRUE(d.expect("Modem - COM1"));
+  for (const char* drop : {"GO.BAT", "CHAIN.TXT", "DORINFO1.DEF", "DOOR.SYS"})
+    EXPECT_FALSE(b.test_pc().file_exists(std::string("C:\\TWBBS\\") + drop)) << drop;
 }
 
 }  // namespace

@@ -230,5 +230,32 @@ TEST(HostLauncher, AnErrorDuringTheWaitEndsTheChildAndEverythingItStarted) {
   if (!ended) ::kill(std::stoi(stop.heard.substr(at + 11)), SIGKILL);
 }
 
+TEST(HostLauncher, AChildStillRunningAtItsEndByTimeIsHungUpWithWhatItStarted) {
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  int out[2];
+  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
+  ChildSpec child_spec;
+  child_spec.argv = {TW_ARGV_PROBE};
+  child_spec.environment = {{"TW_PROBE_FORK", "1"}, {"TW_PROBE_END", "pause"}};
+  child_spec.stdout_file = "/proc/self/fd/" + std::to_string(out[1]);
+  child_spec.terminal = ChildTerminal::kNone;
+  child_spec.end_by_ms = pc.clock().monotonic_ms() + 200;
+  const ChildResult result = pc.launcher().run(child_spec);
+  ::close(out[1]);
+  EXPECT_EQ(result.dos_exit_code, 0x100 | SIGHUP);
+  std::string heard;
+  char buffer[256];
+  ssize_t n = 0;
+  pollfd p{out[0], POLLIN, 0};
+  while (::poll(&p, 1, 30'000) > 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0)
+    heard.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  EXPECT_EQ(n, 0) << "the child's own child outlived the time limit";
+  const size_t at = heard.find("grandchild=");
+  if (n != 0 && at != std::string::npos) ::kill(std::stoi(heard.substr(at + 11)), SIGKILL);
+}
+
 }  // namespace
 }  // namespace tw::platform

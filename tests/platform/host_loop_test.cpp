@@ -1,4 +1,5 @@
-// The host loop: restarts after each call, GO.BAT after an exit, the exit status at the end.
+// The host loop: restarts after each call, GO.BAT only after the program left for a door, the
+// exit status at the end.
 #include "platform/pc/host_loop.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,14 @@ namespace {
 
 using testing::TestPc;
 
-TEST(HostLoop, RestartsUntilTheProgramExitsAndReturnsItsStatus) {
+constexpr const char* kGoBat = "C:\\TWBBS\\GO.BAT";
+constexpr const char* kUnload = "C:\\TWBBS\\BATCH\\UNLOAD.@SC";
+
+TEST(HostLoop, AnExitEndsTheLoopAndAGoBatLeftOnTheDiskNeverRuns) {
+  // A stale GO.BAT beside a stale UNLOAD.@SC: the sysop's Q must still stop the board.
   TestPc pc;
-  pc.write_file("\\TWBBS\\GO.BAT", "door\r\n");  // not in the current directory: not run
+  pc.write_file(kGoBat, "door\r\n");
+  pc.write_file(kUnload, "1");
   int runs = 0;
   const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) {
     ++runs;
@@ -24,44 +30,47 @@ TEST(HostLoop, RestartsUntilTheProgramExitsAndReturnsItsStatus) {
   EXPECT_TRUE(pc.launcher()->runs().empty());
 }
 
-TEST(HostLoop, AnExitThatLeavesGoBatRunsItOnTheLineAndStartsTheProgramAgain) {
+TEST(HostLoop, LeavingForADoorRunsGoBatOnTheLineAndStartsTheProgramAgain) {
   TestPc pc;
-  ASSERT_TRUE(pc.dos().change_directory("\\"));
+  pc.write_file("C:\\TWBBS\\BATCH\\README", "");
+  ASSERT_TRUE(pc.dos().change_directory("\\TWBBS"));
+  pc.write_file("C:\\DOORS\\GAME.EXE", "");
   std::vector<std::string> seen;
   int runs = 0;
-  const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) {
+  const ProgramEnd end = HostLoop().run(pc.pc(), [&](Pc&) -> ProgramEnd {
     ++runs;
-    if (runs == 1) {  // leaves for a door
-      pc.write_file("GO.BAT", "@echo off\r\ncd \\DOORS\r\ngame 1\r\nC:\r\ncd \\\r\nBBS.BAT\r\n");
-      pc.write_file("\\DOORS\\GAME.EXE", "");
-      return ProgramEnd::exit(0);
+    seen.push_back(pc.dos().current_path());
+    if (runs == 1) {  // leaves for a door whose batch file forgets BBS.BAT and the way back
+      pc.write_file(kGoBat, "@echo off\r\ncd \\DOORS\r\ngame 1\r\n");
+      pc.write_file(kUnload, "state");
+      return ProgramEnd::left_for_door(kGoBat, kUnload, 600);
     }
-    if (runs == 2) {  // the reload road: the door's batch file ran; it may forget BBS.BAT
-      seen.push_back(pc.file_exists("GO.BAT") ? "GO.BAT left" : "no GO.BAT");
-      pc.write_file("GO.BAT", "other\r\n");
-      return ProgramEnd::exit(0);
+    if (runs == 2) {  // the reload road; this time the program removed its files itself
+      pc.dos().kill(kGoBat);
+      pc.dos().kill(kUnload);
+      return ProgramEnd::left_for_door(kGoBat, kUnload, 0);
     }
-    pc.dos().delete_if_present("GO.BAT");
     return ProgramEnd::exit(9);
   });
   EXPECT_EQ(end.status, 9);
   EXPECT_EQ(runs, 3);
-  EXPECT_EQ(seen, std::vector<std::string>{"GO.BAT left"});  // the loop deletes nothing
+  EXPECT_EQ(seen, std::vector<std::string>(3, "C:\\TWBBS")) << "the directory is put back";
   const auto& children = pc.launcher()->runs();
-  ASSERT_EQ(children.size(), 2u);
+  ASSERT_EQ(children.size(), 1u) << "without its GO.BAT and UNLOAD.@SC nothing runs";
   EXPECT_EQ(children[0].argv,
             (std::vector<std::string>{(pc.drive_c() / "DOORS" / "GAME.EXE").string(), "1"}));
-  EXPECT_EQ(children[0].working_directory, pc.drive_c() / "DOORS");
   EXPECT_EQ(children[0].terminal, ChildTerminal::kLine);
-  EXPECT_EQ(children[1].argv, std::vector<std::string>{"other"});
+  ASSERT_TRUE(children[0].end_by_ms.has_value());
+  EXPECT_EQ(*children[0].end_by_ms, pc.clock().monotonic_ms() + 600'000);
 }
 
 TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
   // A run-time error inside GO.BAT (here: no line to lend its door) is GO.BAT's failure; the
   // outer loop starts the board again instead of ending the host.
   TestPc pc;
-  ASSERT_TRUE(pc.dos().change_directory("\\"));
-  pc.write_file("DOOR.EXE", "");
+  pc.write_file("C:\\TWBBS\\BATCH\\README", "");
+  ASSERT_TRUE(pc.dos().change_directory("\\TWBBS"));
+  pc.write_file("C:\\TWBBS\\DOOR.EXE", "");
   pc.launcher()->on("DOOR", [](const ChildSpec&) -> ChildResult {
     throw RuntimeError(ErrorNumber::kDeviceUnavailable, "no pseudo-terminal for the line");
   });
@@ -69,14 +78,16 @@ TEST(HostLoop, AGoBatThatFailsHalfwayStillBringsTheBoardBack) {
   ProgramEnd end;
   EXPECT_NO_THROW(end = HostLoop().run(pc.pc(), [&](Pc&) {
     if (++runs == 1) {
-      pc.write_file("GO.BAT", "door\r\n");
-      return ProgramEnd::exit(0);
+      pc.write_file(kGoBat, "door\r\n");
+      pc.write_file(kUnload, "state");
+      return ProgramEnd::left_for_door(kGoBat, kUnload, 0);
     }
-    pc.dos().delete_if_present("GO.BAT");
     return ProgramEnd::exit(4);
   }));
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(end.status, 4);
+  ASSERT_EQ(pc.launcher()->runs().size(), 1u);
+  EXPECT_FALSE(pc.launcher()->runs()[0].end_by_ms.has_value()) << "no time limit";
 }
 
 }  // namespace

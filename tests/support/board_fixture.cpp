@@ -152,12 +152,13 @@ board::UserRecord make_user(std::string_view name, std::string_view password, in
 
 TestBoard::TestBoard(TestPcOptions options)
     : pc_(options), line_(pc_.attach_test_line(1)), modem_(line_), port_(pc_.pc()) {
-  const fs::path stand_in = pc_.drive_c() / "resp-stand-in";
+  // Stand-ins for the programs init installs; the scripted launcher plays them.
+  const fs::path stand_in = pc_.drive_c() / "program-stand-in";
   {
     std::ofstream out(stand_in, std::ios::binary);
     out << std::string(kRespStandInSize, 'R');
   }
-  if (const auto error = host::init_board(pc_.drive_c(), stand_in))
+  if (const auto error = host::init_board(pc_.drive_c(), {stand_in, stand_in, stand_in}))
     throw std::runtime_error("cannot lay down the test board: " + *error);
   fs::remove(stand_in);
   platform::DosFileSystem& dos = pc_.dos();

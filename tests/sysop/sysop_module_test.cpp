@@ -227,8 +227,10 @@ TEST_F(SysopModuleTest, TheDropToDosNeedsTheSysopsOwnBatchFile) {
   command(d, "D");
   ASSERT_TRUE(d.expect("Jump to MS-DOS shell? [y/N]: "));
   d.type("Y");
-  leave(d);
+  ASSERT_TRUE(d.run_to_end()) << "the call leaves the board";
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kLeftForDoor);
   EXPECT_NE(activity().find("\r" + colour(8) + "_DROP TO DOS!_" + colour(0)), std::string::npos);
+  EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\GO.BAT"), "@echo off\r\n") << "the sysop's own file";
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ struct ChildSpec {
   std::optional<std::filesystem::path> stdout_file;
   bool stdout_append = false;
   ChildTerminal terminal = ChildTerminal::kNone;
+  // When the PC clock's monotonic time reaches this, the child is hung up as on a lost carrier
+  // (SIGHUP to its process group, then SIGTERM and SIGKILL): the caller's time has run out.
+  std::optional<int64_t> end_by_ms;
 };
 
 // The DOS form of how a program ended: return code in the low byte, termination type in the

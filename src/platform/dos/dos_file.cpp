@@ -407,7 +407,8 @@ void DosFileSystem::rename(std::string_view from, std::string_view to) {
   }
 }
 
-void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string_view bytes) {
+void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string_view bytes,
+                                          FileAccess access) {
   const fs::path target = resolve(dos_path);
   if (target == "/dev/null") return;
   const fs::path dir = target.parent_path();
@@ -426,13 +427,18 @@ void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
     temp = temporary_path(target, ++temp_serial_);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                access == FileAccess::kOwnerOnly ? 0600 : 0666);
     if (fd < 0 && (errno != EEXIST || attempt > 100)) {
       raise_errno(errno, "cannot create " + temp.string(), true);
     }
   }
   struct stat old {};
-  if (::stat(target.c_str(), &old) == 0) (void)::fchmod(fd, old.st_mode & 07777);
+  if (access == FileAccess::kOwnerOnly) {
+    (void)::fchmod(fd, 0600);  // whatever the umask or an old file allowed
+  } else if (::stat(target.c_str(), &old) == 0) {
+    (void)::fchmod(fd, old.st_mode & 07777);
+  }
   try {
     write_all_at(fd, 0, bytes, temp);
     if (::fsync(fd) != 0) raise_errno(errno, "cannot write " + temp.string());

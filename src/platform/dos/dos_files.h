@@ -29,6 +29,10 @@ enum class OpenMode : uint8_t {
   kBinary,  // bytes at any offset, read and write; creates
 };
 
+// Who may read a file the board writes whole: everybody the host lets (the usual), or only the
+// user the board runs as (files that hold a caller's password).
+enum class FileAccess : uint8_t { kShared, kOwnerOnly };
+
 // The free space of a drive given a fixed size (see DosFileSystem::limit_free_space).
 struct DriveSpace {
   int64_t free = 0;
@@ -135,7 +139,10 @@ class DosFileSystem {
   // NAME old AS new.
   void rename(std::string_view from, std::string_view to);
   // Writes a whole file through a temporary file in the same directory renamed over the old one.
-  void write_file_atomically(std::string_view dos_path, std::string_view bytes);
+  // A shared file keeps the permissions of the file it replaces; an owner-only file is readable
+  // and writable by the board's user alone from the moment it exists.
+  void write_file_atomically(std::string_view dos_path, std::string_view bytes,
+                             FileAccess access = FileAccess::kShared);
   // Deletes the temporary files of write_file_atomically that a process killed during a rewrite
   // left in a directory: those of processes that are gone, and of this one (which has no rewrite
   // under way while it asks). The file being replaced was never touched by them. Returns how many

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child/child_hangup.h"
 #include "platform/child/child_launcher.h"
 #include "platform/pc/pc.h"
 
@@ -109,6 +110,36 @@ class ChildExit final : public EventSource {
   int status_ = 0;
 };
 
+// The end of the time a child may run: when the clock reaches it the child is hung up, as on a
+// lost carrier.
+class TimeLimit final : public EventSource {
+ public:
+  TimeLimit(const Clock& clock, int pid, int64_t end_by_ms)
+      : clock_(clock), hangup_(clock), pid_(pid), end_by_ms_(end_by_ms) {}
+  void prepare(PollSet& set) override {
+    if (hangup_.active()) {
+      hangup_.prepare(set);
+    } else if (!reached_) {
+      set.wake_at(end_by_ms_);
+    }
+  }
+  bool dispatch(const PollSet&) override {
+    if (!reached_ && clock_.monotonic_ms() >= end_by_ms_) {
+      reached_ = true;
+      hangup_.start(pid_);
+      return true;
+    }
+    return hangup_.dispatch();
+  }
+
+ private:
+  const Clock& clock_;
+  ChildHangup hangup_;
+  int pid_;
+  int64_t end_by_ms_;
+  bool reached_ = false;
+};
+
 // Everything a run sets up on the parent's side, undone in reverse whatever happens.
 struct RunScope {
   Pc& pc;
@@ -120,6 +151,7 @@ struct RunScope {
   int pid = -1;
   bool own_session = false;  // the child leads a session and process group of its own
   std::unique_ptr<ChildExit> exit;
+  std::unique_ptr<TimeLimit> limit;
   int pidfd = -1;
 
   explicit RunScope(Pc& p) : pc(p) {}
@@ -142,6 +174,7 @@ struct RunScope {
     ::sigaction(SIGQUIT, &ignore, &old_quit);
   }
   ~RunScope() {
+    if (limit) pc.events().remove(limit.get());
     if (exit) pc.events().remove(exit.get());
     if (pid > 0 && (!exit || !exit->done())) {
       // Unwinding while the child still runs: neither it nor what it started in its own
@@ -276,6 +309,10 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
     scope.exit->reap(0);  // it ends at once after a failed exec; without a pidfd we must block
   } else {
     pc_.events().add(scope.exit.get());
+    if (child_spec.end_by_ms) {
+      scope.limit = std::make_unique<TimeLimit>(pc_.clock(), pid, *child_spec.end_by_ms);
+      pc_.events().add(scope.limit.get());
+    }
     wait_for(scope);
   }
   if (got == static_cast<ssize_t>(sizeof exec_errno)) return {kCannotRun, false};

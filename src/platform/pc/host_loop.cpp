@@ -1,24 +1,61 @@
-// The sysop's outer batch file: run the program, run it again after each call, and after an exit
-// that left GO.BAT behind (a door, the DOS drop) run GO.BAT on the caller's line and start the
-// program again, which takes the reload road.
+// The sysop's outer batch file: run the program, run it again after each call, and after the
+// program left for a door run GO.BAT on the caller's line and start the program again, which
+// takes the reload road.
 #include "platform/pc/host_loop.h"
+
+#include <optional>
 
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
 
 namespace tw::platform {
 
+namespace {
+
+// A path the program named but the drive cannot hold counts as missing.
+bool present(DosFileSystem& dos, const std::string& path) {
+  try {
+    return !path.empty() && dos.file_size(path) > 0;
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+void run_door_batch(Pc& pc, const ProgramEnd& end) {
+  DosFileSystem& dos = pc.dos();
+  if (!present(dos, end.go_bat) || !present(dos, end.unload)) return;
+  const char drive = dos.current_drive();
+  const std::string directory = dos.current_directory(drive);
+  std::optional<int64_t> end_by;
+  if (end.time_limit_seconds > 0) {
+    end_by = pc.clock().monotonic_ms() + int64_t{end.time_limit_seconds} * 1000;
+  }
+  // Whatever GO.BAT does, the board comes back: its BBS.BAT only says so early, and a run-time
+  // error inside it ends GO.BAT, not the host. GO.BAT is the program's to delete when it reloads.
+  try {
+    (void)pc.command().run_batch(end.go_bat, {}, ChildTerminal::kLine, end_by);
+  } catch (const RuntimeError&) {
+  }
+  try {
+    dos.set_current_drive(drive);
+    (void)dos.change_directory(directory);
+  } catch (const RuntimeError&) {
+  }
+}
+
 ProgramEnd HostLoop::run(Pc& pc, const Program& program) {
   for (;;) {
     ProgramEnd end = program(pc);
-    if (end.kind == ProgramEnd::Kind::kRestart) continue;
-    if (pc.dos().file_size("GO.BAT") == 0) return end;
-    // Whatever GO.BAT does, the board comes back: its own BBS.BAT only says so early, and a
-    // run-time error inside it ends GO.BAT, not the host. GO.BAT is the program's to delete when
-    // it reloads.
-    try {
-      (void)pc.command().run_batch("GO.BAT", {}, ChildTerminal::kLine);
-    } catch (const RuntimeError&) {
+    switch (end.kind) {
+      case ProgramEnd::Kind::kRestart:
+        break;
+      case ProgramEnd::Kind::kExit:
+        return end;
+      case ProgramEnd::Kind::kLeftForDoor:
+        run_door_batch(pc, end);
+        break;
     }
   }
 }

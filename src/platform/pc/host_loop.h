@@ -1,8 +1,11 @@
 #pragma once
 // The host loop, the sysop's outer batch file: it starts the program, starts it again when the
-// program asks for a restart, and when the program has exited and GO.BAT is in the current
-// directory, runs GO.BAT through the command interpreter and starts the program again.
+// program asks for a restart, and when the program has left for a door (or the sysop's DOS drop)
+// runs the GO.BAT it wrote on the caller's line and starts the program again, which then takes
+// the reload road. Any other exit of the program ends the loop: a GO.BAT left on the disk never
+// runs on its own.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,15 +15,29 @@ namespace tw::platform {
 class Pc;
 
 struct ProgramEnd {
-  enum class Kind { kRestart, kExit };
+  enum class Kind {
+    kRestart,     // the end of a call: the program starts again
+    kExit,        // the program ends and so does the loop
+    kLeftForDoor  // the program saved the call and handed the line to GO.BAT
+  };
   Kind kind = Kind::kExit;
   int status = 0;  // the exit status when the program exits
   // Why the program refused to go on, for the sysop (the tarnwick command writes it to standard
   // error once the console has given the terminal back); empty for an ordinary end.
   std::string reason;
-  static ProgramEnd restart() { return {Kind::kRestart, 0, {}}; }
+  // kLeftForDoor: the batch file to run (a DOS path), the state file the program wrote for its
+  // return (GO.BAT runs only while it is there), and how long GO.BAT may keep the line, in
+  // seconds (0: no limit); a door still running then is hung up.
+  std::string go_bat;
+  std::string unload;
+  int32_t time_limit_seconds = 0;
+
+  static ProgramEnd restart() { return {Kind::kRestart, 0, {}, {}, {}, 0}; }
   static ProgramEnd exit(int status, std::string reason = {}) {
-    return {Kind::kExit, status, std::move(reason)};
+    return {Kind::kExit, status, std::move(reason), {}, {}, 0};
+  }
+  static ProgramEnd left_for_door(std::string go_bat, std::string unload, int32_t seconds) {
+    return {Kind::kLeftForDoor, 0, {}, std::move(go_bat), std::move(unload), seconds};
   }
 };
 
@@ -28,8 +45,13 @@ using Program = std::function<ProgramEnd(Pc&)>;
 
 class HostLoop {
  public:
-  // Returns how the program ended once it exits with no GO.BAT to run.
+  // Returns how the program ended once it exits.
   ProgramEnd run(Pc& pc, const Program& program);
 };
+
+// What the loop does after the program left for a door: runs GO.BAT on the caller's line (when
+// it and the state file are both there) with the time limit, and puts the current drive and
+// directory back as they were, whatever GO.BAT did.
+void run_door_batch(Pc& pc, const ProgramEnd& end);
 
 }  // namespace tw::platform

@@ -24,8 +24,10 @@ CommandResult CommandInterpreter::run_line(std::string_view line, ChildTerminal 
 
 CommandResult CommandInterpreter::run_batch(std::string_view dos_path,
                                             const std::vector<std::string>& args,
-                                            ChildTerminal terminal) {
+                                            ChildTerminal terminal,
+                                            std::optional<int64_t> end_by_ms) {
   CommandSession session(dos_, launcher_, variables_, write_, terminal);
+  session.set_end_by(end_by_ms);
   return session.run_batch(dos_path, args);
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,11 @@ class CommandInterpreter {
   // Runs one command line; a line naming a .BAT file runs that batch file. Children talk to
   // the given terminal unless redirected.
   CommandResult run_line(std::string_view line, ChildTerminal terminal = ChildTerminal::kNone);
-  // Runs a batch file with arguments %1..%9.
+  // Runs a batch file with arguments %1..%9. With end_by_ms (the PC clock's monotonic time),
+  // a program still running then is hung up, and so is every program it starts later.
   CommandResult run_batch(std::string_view dos_path, const std::vector<std::string>& args,
-                          ChildTerminal terminal = ChildTerminal::kNone);
+                          ChildTerminal terminal = ChildTerminal::kNone,
+                          std::optional<int64_t> end_by_ms = std::nullopt);
 
   // SET variables (names upper case), passed to children in their environment.
   [[nodiscard]] const std::map<std::string, std::string>& variables() const { return variables_; }

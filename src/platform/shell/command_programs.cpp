@@ -100,6 +100,7 @@ void CommandSession::run_program(const std::string& program, const ParsedCommand
   }
   child_spec.stdin_file = redirection.input;
   child_spec.terminal = terminal_;
+  child_spec.end_by_ms = end_by_ms_;
   const ChildResult result = launcher_.run(child_spec);
   if (!result.started) {
     report("Bad command or file name", kNotFound);

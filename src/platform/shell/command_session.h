@@ -54,6 +54,8 @@ class CommandSession {
 
   CommandResult run_line(std::string_view line);
   CommandResult run_batch(std::string_view dos_path, const std::vector<std::string>& args);
+  // The time by which every program this session starts is hung up (see ChildSpec::end_by_ms).
+  void set_end_by(std::optional<int64_t> end_by_ms) { end_by_ms_ = end_by_ms; }
 
  private:
   // What a command asks of the batch file running it.
@@ -105,6 +107,7 @@ class CommandSession {
   std::map<std::string, std::string>& variables_;
   const std::function<void(std::string_view)>& write_;
   ChildTerminal terminal_;
+  std::optional<int64_t> end_by_ms_;
   bool echo_ = true;
   int depth_ = 0;
   bool stopped_ = false;  // BBS, EXIT or a fatal batch error ends every batch file

@@ -1,0 +1,22 @@
+#pragma once
+// Who may see and run a door: the door's level, its local-only setting and its restriction
+// character against the caller's level, the kind of call and the caller's restrictions.
+
+#include "board/door_record.h"
+#include "board/user_record.h"
+
+namespace tw::doors {
+
+// Sysops (level 98 and above) pass the local-only and restriction checks.
+inline constexpr int16_t kDoorSysopLevel = 98;
+
+// Open when the caller's level reaches the door's, the door is not local-only on a remote call
+// (unless the caller is a sysop), and the door has no restriction character, or the caller's
+// restrictions hold it, or the caller is a sysop.
+[[nodiscard]] bool door_open_to(const board::DoorRecord& door, const board::UserRecord& user,
+                                bool remote_call);
+// A local-only door refused to this caller on a remote call.
+[[nodiscard]] bool local_only_refused(const board::DoorRecord& door, const board::UserRecord& user,
+                                      bool remote_call);
+
+}  // namespace tw::doors
