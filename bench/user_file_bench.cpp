@@ -2,74 +2,16 @@
 // records that reads), rebuilding the index, and the selection sort the rebuild's order is
 // defined by, for comparison.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <random>
 
-#include "board/board.h"
 #include "board/user_file.h"
-#include "platform/pc/pc.h"
-#include "serial/port_driver.h"
+#include "full_board.h"
 
 namespace tw::board {
 namespace {
-
-namespace fs = std::filesystem;
-
-constexpr int kFullBoard = 32767;
-
-// A name of 6 to 20 capital letters and blanks, different for every account.
-std::string account_name(int number, std::mt19937& rng) {
-  std::string name;
-  const int length = 6 + static_cast<int>(rng() % 10);
-  for (int i = 0; i < length; ++i)
-    name += static_cast<char>('A' + rng() % 26);
-  return name + " " + std::to_string(number);
-}
-
-class FullBoard {
- public:
-  explicit FullBoard(int accounts) {
-    dir_ = fs::temp_directory_path() / ("tarnwick-bench-users-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "DATA");
-    pc_.dos().map_drive('C', dir_);
-    std::mt19937 rng(1992);
-    std::ofstream out(dir_ / "DATA" / "USERS.@SC", std::ios::binary);
-    UserRecord record;
-    for (int k = 1; k <= accounts; ++k) {
-      names_.push_back(account_name(k, rng));
-      record.name = names_.back();
-      out << encode_record(record);
-    }
-    out.close();
-    board_.files[FileNameTable::kUsers] = "C:\\DATA\\USERS.@SC";
-    board_.files[FileNameTable::kAlphaIndex] = "C:\\DATA\\ALPHAUSR.@SC";
-    board_.counters.user_count = static_cast<int16_t>(accounts);
-    update_index(board_, 2);
-  }
-  ~FullBoard() {
-    board_.open.close_all();
-    fs::remove_all(dir_);
-  }
-  Board& board() { return board_; }
-  const std::vector<std::string>& names() const { return names_; }
-
- private:
-  static platform::Pc::Devices devices() {
-    platform::Pc::Devices d;
-    d.clock = std::make_unique<platform::VirtualClock>();
-    return d;
-  }
-  fs::path dir_;
-  platform::Pc pc_{devices()};
-  serial::PortDriver port_{pc_};
-  Board board_{pc_, port_};
-  std::vector<std::string> names_;
-};
 
 void BM_FindUser(benchmark::State& state) {
   FullBoard full(kFullBoard);

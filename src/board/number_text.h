@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tw::board {
 
@@ -12,6 +13,19 @@ namespace tw::board {
 }
 [[nodiscard]] inline std::string signed_form(int64_t n) {
   return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+// The value of a text made only of the digits 0 to 9 (a number field of a record), or -1 when it
+// is empty, holds anything else, or is worth more than `most`.
+[[nodiscard]] constexpr int32_t digits_value(std::string_view text, int32_t most) {
+  if (text.empty()) return -1;
+  int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+    if (value > most) return -1;
+  }
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace tw::board

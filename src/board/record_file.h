@@ -98,6 +98,10 @@ class RecordFile {
   // Writes record n in place; a number past the end makes the file longer (the records between
   // read as NUL bytes).
   void write(int32_t n, const R& record) { file_.write_at(offset(n), encode_record(record)); }
+  // Writes records first, first + 1, ... in place with one write.
+  void write_range(int32_t first, const std::vector<R>& records) {
+    if (!records.empty()) file_.write_at(offset(first), encode_records(records));
+  }
   // Writes the record after the last whole one and returns its number.
   int32_t append(const R& record) {
     const int32_t n = count() + 1;

@@ -15,8 +15,12 @@ char SlotMap::mark(int32_t slot) const {
 }
 
 void SlotMap::set(int32_t slot, bool used) {
+  set_mark(slot, used ? kSlotUsed : kSlotFree);
+}
+
+void SlotMap::set_mark(int32_t slot, char mark) {
   if (slot < 1 || slot > kSlotCount) return;
-  marks_[static_cast<size_t>(slot - 1)] = used ? '1' : '0';
+  marks_[static_cast<size_t>(slot - 1)] = mark;
 }
 
 int32_t SlotMap::first_free() const {
@@ -32,9 +36,17 @@ void SlotFile::write_fresh_map() {
   file_.write_at(0, std::string(kSlotCount, '0'));
 }
 
+void SlotFile::write_map(const SlotMap& map) {
+  file_.write_at(0, map.bytes());
+}
+
 void SlotFile::mark(int32_t slot, bool used) {
+  set_mark(slot, used ? kSlotUsed : kSlotFree);
+}
+
+void SlotFile::set_mark(int32_t slot, char mark) {
   if (slot < 1 || slot > kSlotCount) return;
-  file_.write_at(slot - 1, used ? "1" : "0");
+  file_.write_at(slot - 1, std::string_view(&mark, 1));
 }
 
 std::optional<std::string> SlotFile::read_block(int32_t slot) const {

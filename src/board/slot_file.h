@@ -36,6 +36,13 @@ inline constexpr int32_t kSlotBytes = static_cast<int32_t>(kTextBlockSize);
   return static_cast<int32_t>((position - 1) / kSlotBytes);
 }
 
+// The characters of the slot map. A pending mark stands on a slot while a writer moves it in or
+// out of a listing (a mailbox); it is never free, and a writer killed before it settled the
+// slot leaves it for the start-up to decide by the listings.
+inline constexpr char kSlotFree = '0';
+inline constexpr char kSlotUsed = '1';
+inline constexpr char kSlotPending = '2';
+
 // The slot map in memory: 3780 characters. Only "0" means free: any other character (a "1" or
 // the garbage of a damaged file) keeps its slot from being handed out again, because reusing a
 // slot that still holds someone's text would show it to another reader.
@@ -51,6 +58,8 @@ class SlotMap {
   // The character of slot k (1 to 3780); '0' for a number outside the map.
   [[nodiscard]] char mark(int32_t slot) const;
   void set(int32_t slot, bool used);
+  // Any character for slot k (1 to 3780); nothing for a number outside the map.
+  void set_mark(int32_t slot, char mark);
   // The first free slot, or 0 when every slot is taken.
   [[nodiscard]] int32_t first_free() const;
   [[nodiscard]] const std::string& bytes() const { return marks_; }
@@ -68,8 +77,11 @@ class SlotFile {
   [[nodiscard]] SlotMap read_map() const;
   // A fresh map: 3780 "0" characters at byte 1, forgetting what the file held.
   void write_fresh_map();
+  // The whole map in one write.
+  void write_map(const SlotMap& map);
   // Sets one slot's character with a one-byte write.
   void mark(int32_t slot, bool used);
+  void set_mark(int32_t slot, char mark);
 
   // The block of slot k: 3780 bytes, or nullopt when k is not a slot number or the file ends
   // before the block does (a file cut short by a crash or a bad copy).

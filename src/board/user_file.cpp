@@ -13,9 +13,11 @@ namespace {
 
 constexpr size_t kNameWidth = FixedText<30>::kWidth;
 // User records are read this many at a time when the index is rebuilt, index entries this many
-// when it is checked: some 100 and 33 KB.
+// when it is checked or walked: some 100 and 33 KB. Whole records go 256 at a time (some 400 KB)
+// when every account is looked through (the mailboxes, deleting all mail).
 constexpr int32_t kNamesPerRead = 64;
 constexpr int32_t kEntriesPerRead = 1024;
+constexpr int32_t kRecordsPerRead = 256;
 
 RecordFile<UserRecord>& users_file(Board& board) {
   if (!board.open.users.is_open()) {
@@ -70,6 +72,35 @@ UserRecord read_user(Board& board, int number) {
 
 void write_user(Board& board, int number, const UserRecord& record) {
   users_file(board).write(number, record);
+}
+
+void scan_users(Board& board, int32_t first, int32_t last,
+                const std::function<void(int32_t number, const UserRecord& record)>& visit) {
+  RecordFile<UserRecord>& users = users_file(board);
+  last = std::min(last, users.count());
+  for (int32_t from = std::max(first, 1); from <= last; from += kRecordsPerRead) {
+    const std::vector<UserRecord> records =
+        users.read_range(from, std::min(kRecordsPerRead, last - from + 1));
+    for (size_t i = 0; i < records.size(); ++i)
+      visit(from + static_cast<int32_t>(i), records[i]);
+  }
+}
+
+void rewrite_users(Board& board, int32_t first, int32_t last,
+                   const std::function<void(int32_t number, UserRecord& record)>& change) {
+  RecordFile<UserRecord>& users = users_file(board);
+  last = std::min(last, users.count());
+  for (int32_t from = std::max(first, 1); from <= last; from += kRecordsPerRead) {
+    std::vector<UserRecord> records =
+        users.read_range(from, std::min(kRecordsPerRead, last - from + 1));
+    for (size_t i = 0; i < records.size(); ++i)
+      change(from + static_cast<int32_t>(i), records[i]);
+    users.write_range(from, records);
+  }
+}
+
+bool user_file_empty(Board& board) {
+  return users_file(board).length() == 0;
 }
 
 std::string user_name(Board& board, int number) {
@@ -157,6 +188,18 @@ bool index_is_sound(Board& board) {
     }
   }
   return true;
+}
+
+void scan_index(Board& board, const std::function<bool(const IndexEntry& entry)>& visit,
+                int* reads) {
+  RecordFile<IndexEntry>& index = index_file(board);
+  const int32_t n = index.count();
+  for (int32_t first = 1; first <= n; first += kEntriesPerRead) {
+    const std::vector<IndexEntry> entries = index.read_range(first, kEntriesPerRead);
+    if (reads) ++*reads;
+    for (const IndexEntry& entry : entries)
+      if (!visit(entry)) return;
+  }
 }
 
 void sort_index(std::vector<IndexEntry>& entries) {

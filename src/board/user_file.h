@@ -6,6 +6,7 @@
 // the wrong account; the start-up checks it (index_is_sound) and rebuilds one that fails.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,16 @@ void read_user(Board& board, int number, UserRecord& record);
 [[nodiscard]] UserRecord read_user(Board& board, int number);
 void write_user(Board& board, int number, const UserRecord& record);
 
+// Accounts first to last (clipped to the records the user file holds whole) in order, 256
+// records to a read: visit gets each account's number and record.
+void scan_users(Board& board, int32_t first, int32_t last,
+                const std::function<void(int32_t number, const UserRecord& record)>& visit);
+// The same, and change may alter each record; every group read is written back with one write.
+void rewrite_users(Board& board, int32_t first, int32_t last,
+                   const std::function<void(int32_t number, UserRecord& record)>& change);
+// True when USERS.@SC holds no byte at all (a new user list, not one cut short).
+[[nodiscard]] bool user_file_empty(Board& board);
+
 // The name of an account (its first 30 bytes, trailing blanks removed); the empty text for 0
 // and for numbers outside the user file.
 [[nodiscard]] std::string user_name(Board& board, int number);
@@ -50,6 +61,11 @@ void update_index(Board& board, int action);
 // order and every number lies within 1 .. the user count. Reads the index once, not the user
 // file.
 [[nodiscard]] bool index_is_sound(Board& board);
+
+// The index records in order, many to a read, until visit returns false. reads, when given,
+// counts the reads of the index file.
+void scan_index(Board& board, const std::function<bool(const IndexEntry& entry)>& visit,
+                int* reads = nullptr);
 
 // The index order: by the 30 name bytes, compared as unsigned bytes; among equal names the one
 // met first stays first.

@@ -28,22 +28,4 @@ board::NextSection run_file_section(board::Board& board, board::SectionVisit) {
   return board::NextSection::kMainMenu;
 }
 
-void user_list(board::Board& board) {
-  not_available(board, "The user list is not available yet.");
-}
-
-void your_stats(board::Board& board) {
-  not_available(board, "Your statistics are not available yet.");
-}
-
-void read_waiting_mail(board::Board&) {}
-
-void send_mail_menu(board::Board& board) {
-  not_available(board, "Sending mail is not available yet.");
-}
-
-void send_feedback_letter(board::Board& board) {
-  not_available(board, "Feedback to the sysop is not available yet.");
-}
-
 }  // namespace tw::lifecycle

@@ -15,14 +15,4 @@ namespace tw::lifecycle {
 [[nodiscard]] board::NextSection run_message_base(board::Board& board, board::SectionVisit visit);
 [[nodiscard]] board::NextSection run_file_section(board::Board& board, board::SectionVisit visit);
 
-void user_list(board::Board& board);
-void your_stats(board::Board& board);
-
-// Reads the caller's waiting letters. The mail reader plugs in here; until then it does nothing
-// (no letter can be waiting while the board has no mail).
-void read_waiting_mail(board::Board& board);
-void send_mail_menu(board::Board& board);
-// A letter to account 1 with the subject "Feedback.".
-void send_feedback_letter(board::Board& board);
-
 }  // namespace tw::lifecycle

@@ -11,6 +11,8 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "mail/read_mail.h"
+#include "mail/send_letter.h"
 #include "sysop/bbs_list.h"
 #include "sysop/daily_log_viewer.h"
 #include "sysop/page_sysop.h"
@@ -25,6 +27,7 @@
 #include "terminal/titles.h"
 #include "users/sysop_password.h"
 #include "users/user_defaults.h"
+#include "users/user_list.h"
 
 namespace tw::lifecycle {
 
@@ -114,20 +117,22 @@ void feedback(board::Board& board) {
     print_line(board, colour(4) + "Sorry, you can not send mail to yourself." + colour(0));
     return;
   }
-  if (terminal::ask_yes_no(board, "Send a letter to the system operator?", terminal::Answer::kNo))
-    send_feedback_letter(board);
+  if (!terminal::ask_yes_no(board, "Send a letter to the system operator?", terminal::Answer::kNo))
+    return;
+  board.line_buffer.set_no_quote();
+  mail::send_letter(board, 1, "Feedback.");
 }
 
 void electronic_mail(board::Board& board) {
   new_line(board);
   terminal::centred_line(board, " " + board.config.board_name + " electronic mail base ", 7);
   if (board.user.mail_waiting.trimmed().size() > 4) {
-    read_waiting_mail(board);
+    mail::read_mail(board);
   } else {
     new_line(board);
     print_line(board, "You have no mail waiting.");
   }
-  if (!board.call.ending()) send_mail_menu(board);
+  if (!board.call.ending()) users::mail_a_user(board);
 }
 
 void adjust_defaults(board::Board& board) {
@@ -211,9 +216,14 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       terminal::log_off_command("ff/Hangup", "Leave " + board.config.board_name + "?"),
       {.keys = "E", .echo = "lectronic mail", .run = electronic_mail},
       {.keys = "R", .echo = "un door", .run = doors::door_menu},
-      {.keys = "U", .echo = "ser list", .min_level = 20, .run = user_list},
+      {.keys = "U", .echo = "ser list", .min_level = 20, .run = users::user_list},
       {.keys = "X", .echo = "pert user mode", .run = expert_toggle},
-      {.keys = "Y", .echo = "our stats", .run = your_stats},
+      {.keys = "Y",
+       .echo = "our stats",
+       .run =
+           [](board::Board& b) {
+             users::show_statistics(b, b.counters.caller_number, b.call.logon_time);
+           }},
       {.keys = "!",
        .run =
            [&switched](board::Board& b) {

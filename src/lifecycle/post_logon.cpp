@@ -14,8 +14,8 @@
 #include "board/time_helpers.h"
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
+#include "mail/read_mail.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
@@ -233,7 +233,7 @@ bool run_post_logon(board::Board& board, PostLogonEntry entry) {
   daily_bulletin(board);
   if (call.ending()) return false;
   fill_empty_macros(board);
-  if (!u.mail_waiting.blank() && u.security_level > 9) read_waiting_mail(board);
+  if (!u.mail_waiting.blank() && u.security_level > 9) mail::read_mail(board);
   if (u.expert == 0) {
     if (!turned_away(board)) terminal::press_return(board);
     terminal::show_named_file(board, "MAINMENU");

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/counters_file.h"
+#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "board/response_text.h"
 #include "board/user_file.h"
@@ -214,14 +215,9 @@ LoadResult load_board(board::Board& b) {
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  // The count is settled before the mail file is looked at. A new user list (an empty user file)
-  // starts with an empty mail file; a user file cut short is not taken for one.
+  // The count is settled before the mail file is looked at.
   check_user_index(b);
-  const bool new_user_list = b.counters.user_count == 0 && b.open.users.length() == 0;
-  if (b.open.mail.length() < static_cast<int64_t>(board::kTextBlockSize) || new_user_list) {
-    b.text_block.assign(board::kTextBlockSize, '0');
-    b.open.mail.write_at(0, b.text_block);
-  }
+  board::check_mail_file(b);
   prepare_current_user(b);
   return LoadResult::kLoaded;
 }

@@ -9,12 +9,12 @@
 #include "board/board.h"
 #include "board/number_text.h"
 #include "board/user_file.h"
-#include "sysop/later_tools.h"
 #include "sysop/sysop_module_parts.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
+#include "users/user_editor.h"
 
 namespace tw::sysop {
 
@@ -119,7 +119,7 @@ void search(board::Board& board, const Statistics& s) {
   for (int32_t account = first; account <= last && !board.call.ending(); ++account) {
     board::read_user(board, account, board.work);
     if (!in_ranges(s, board.work, account)) continue;
-    if (edit_user_account(board, account) == "Q") break;
+    if (users::edit_user(board, account) == "Q") break;
   }
   if (board.call.ending()) return;
   new_line(board);

@@ -12,13 +12,13 @@
 #include "platform/console/keyboard.h"
 #include "platform/pc/pc.h"
 #include "sysop/console_shell.h"
-#include "sysop/later_tools.h"
 #include "sysop/two_way_chat.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"
+#include "users/user_editor.h"
 
 namespace tw::sysop {
 
@@ -149,7 +149,7 @@ void edit_caller(board::Board& board) {
     const LocalOnly local(board);
     board.pc.screen().cls();
     board.call.chat_page_state = board::kHotKeyUserEditor;
-    (void)edit_user_account(board, board.call.account_number);
+    (void)users::edit_user(board, board.call.account_number);
   }
   board.call.chat_page_state = board::kHotKeyMenuOpen;
   if (board.user.name.trimmed() == "*-*") {

@@ -5,11 +5,11 @@
 
 #include "board/board.h"
 #include "board/counters_file.h"
+#include "board/mail_file.h"
 #include "board/number_text.h"
 #include "board/user_file.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
-#include "sysop/later_tools.h"
 #include "sysop/sysop_module_parts.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
@@ -19,6 +19,8 @@
 #include "terminal/response_range.h"
 #include "terminal/text_display.h"
 #include "terminal/titles.h"
+#include "users/user_editor.h"
+#include "users/user_list.h"
 
 namespace tw::sysop {
 
@@ -70,7 +72,7 @@ int32_t ask_for_account(board::Board& board, std::string_view question) {
     new_line(board);
     print_line(board, "Enter user's " + colour(4) + "name" + colour(0) + " or " + colour(4) +
                           "account #" + colour(0) + ", Q/Quit");
-    const int32_t account = choose_user(board, question);
+    const int32_t account = users::ask_user(board, question);
     if (account != 0) return account > 0 ? account : 0;
   }
   return 0;
@@ -78,7 +80,7 @@ int32_t ask_for_account(board::Board& board, std::string_view question) {
 
 void edit_a_user(board::Board& board) {
   const int32_t account = ask_for_account(board, "Edit this user?");
-  if (account > 0) (void)edit_user_account(board, account);
+  if (account > 0) (void)users::edit_user(board, account);
 }
 
 // C: the sysop's own record is written, and the chosen account logs on in its place when the
@@ -111,7 +113,7 @@ void kill_all_mail(board::Board& board) {
   }
   new_line(board);
   print_text(board, "Ok..  Deleting all mail now .. ");
-  if (!delete_all_mail_now(board)) return;
+  board::delete_all_mail(board);
   print_line(board, "Done!");
   board.activity.append("\r" + colour(9) + " All mail killed.. " + colour(0));
 }

@@ -332,6 +332,7 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
     number = counters.user_count;
   }
   board::UserRecord& u = board.user;
+  board.call.account_number = number;
   if (counters.user_count <= 1) {
     u.security_level = 99;
     u.mail_sent = 1;
@@ -342,12 +343,12 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
       if (letter == LetterOutcome::kHungUp)
         log_event(board, "LOGON (newuser): User hung up: [" + u.name.trimmed() + "]");
       if (grew) --counters.user_count;
+      board.call.account_number = 0;
       if (!board.call.ending()) board.call.end_call(board::CallEnd::kTurnedAway);
       return;
     }
     u.security_level = new_user_level;
   }
-  board.call.account_number = number;
 
   new_line(board);
   print_line(board, colour(5) + "Your account number is: " + colour(4) + " " +

@@ -14,11 +14,12 @@ namespace tw::users {
 enum class LetterOutcome {
   kSent,
   kHungUp,       // the call ended while the letter was being written
-  kUnavailable,  // there is no way to send it: the account can not be opened
+  kUnavailable,  // it could not be stored (a full mailbox or mail file): no account is opened
 };
 
-// The letter to the sysop a new user writes before the account is opened. Until the board has
-// mail this says so on the caller's screen, logs it and ends the call; mail replaces it.
+// The letter to the sysop a new user writes before the account is opened, sent through
+// board.send_letter to account 1 (the caller's account number is already the new one, so the
+// letter names its sender). When it can not be stored the caller is told and it is logged.
 [[nodiscard]] LetterOutcome write_registration_letter(board::Board& board);
 
 // Registers a new account: fills the current user record, sets the current account number and

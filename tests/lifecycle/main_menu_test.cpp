@@ -1,4 +1,5 @@
-// The main menu: its prompt, the keys, the placeholders for what is not built, the sysop entry.
+// The main menu: its prompt, the keys, the subsystems they reach (placeholders for what is not
+// built), the sysop entry.
 #include <gtest/gtest.h>
 
 #include "lifecycle/call_flow.h"
@@ -51,6 +52,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
     const char* key;
     int16_t level;
     const char* shown;
+    const char* leave = "";  // keys that bring the caller back to the menu
   } cases[] = {
       {"B", 9, "BBS list"},
       {"B", 9, "You can not use the \"B\" option yet!"},
@@ -58,17 +60,18 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"L", 19, "You can not use the \"L\" option yet!"},
       {"L", 20, "The daily call log is empty!"},
       {"U", 19, "You can not use the \"U\" option yet!"},
-      {"U", 20, "User list"},
-      {"U", 20, "The user list is not available yet."},
+      {"U", 20, "User list", "Q"},
+      {"U", 20, "(A)lphabetical, (S)equential, (F)ind, (Q)uit: ", "Q"},
       {"C", 20, "Chat call"},
       {"M", 20, "Messages"},
       {"M", 20, "The message base is not available yet."},
       {"T", 20, "Transfers"},
       {"T", 20, "The file section is not available yet."},
       {"R", 20, "Run door"},
-      {"Y", 20, "Your statistics are not available yet."},
-      {"E", 20, "You have no mail waiting."},
-      {"E", 20, "Sending mail is not available yet."},
+      {"Y", 20, "      Your name is:  John Smith"},
+      {"E", 20, "You have no mail waiting.", "Q\r"},
+      {"E", 20, "of user to send mail to, Q/Quit", "Q\r"},
+      {"F", 20, "Send a letter to the system operator? [y/N]: ", "N"},
       {"G", 20, "No transfer sections OR message bases available."},
       {"I", 20, "Filename 'C:\\TWBBS\\TEXT\\INFO.TXT' not found!"},
   };
@@ -86,6 +89,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       ASSERT_TRUE(d.expect(" Program compiled on: 08/10/92 "));
     } else {
       EXPECT_TRUE(d.expect(c.shown)) << c.key << " at level " << c.level;
+      d.type(c.leave);
     }
     ASSERT_TRUE(d.expect(": "));
     d.type("/O");

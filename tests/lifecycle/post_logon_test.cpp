@@ -176,5 +176,15 @@ TEST_F(PostLogonTest, TheDailyBulletinAndTheMenuScreen) {
   EXPECT_FALSE(shown("Today's bulletin"));
 }
 
+TEST_F(PostLogonTest, WaitingMailIsOfferedFromLevelTen) {
+  for (const int16_t level : {9, 10}) {
+    test_pc.screen().cls();
+    board.work.security_level = level;
+    board.work.mail_waiting = "00001";
+    EXPECT_TRUE(run("N"));  // not now
+    EXPECT_EQ(shown("You have 1 piece(s) of mail waiting."), level == 10) << level;
+  }
+}
+
 }  // namespace
 }  // namespace tw::lifecycle

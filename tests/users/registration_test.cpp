@@ -203,28 +203,79 @@ TEST_F(RegistrationTest, TheHateListRefusesNamesHoldingALine) {
   EXPECT_FALSE(test_pc.file_exists(kUsers) && !test_pc.read_file(kUsers).empty());
 }
 
-TEST_F(RegistrationTest, WithoutMailALaterUserIsToldAndNothingIsWritten) {
-  add_user(1, "THE SYSOP", "SYS", 99);
-  for (int n = 2; n <= 6; ++n)
-    add_user(n, "USER " + std::string(1, static_cast<char>('A' + n)), "PW", 20);
-  add_user(7, "*-*", "", 0);
-  const std::string users_before = test_pc.read_file(kUsers);
+// A board with accounts 1 to 7, account 7 deleted.
+class LaterRegistrationTest : public RegistrationTest {
+ protected:
+  LaterRegistrationTest() {
+    add_user(1, "THE SYSOP", "SYS", 99);
+    for (int n = 2; n <= 6; ++n)
+      add_user(n, "USER " + std::string(1, static_cast<char>('A' + n)), "PW", 20);
+    add_user(7, "*-*", "", 0);
+  }
+};
+
+TEST_F(LaterRegistrationTest, ALaterUserWritesTheSysopALetterAndTakesADeletedAccount) {
+  struct Sent {
+    int16_t recipient = 0;
+    std::string subject;
+    int16_t sender = 0;
+    std::string sender_name;
+  } sent;
+  board.send_letter = [&sent](board::Board& b, int16_t recipient, std::string_view subject) {
+    sent = {recipient, std::string(subject), b.call.account_number, b.call.user_name};
+    ++b.user.mail_sent;
+  };
   Dialogue d = registration();
   ASSERT_TRUE(d.expect("complete REAL name"));
   d.type("THE SYSOP\r");
   ASSERT_TRUE(d.expect("Sorry, that name is taken."));
   answer_questions(d, "NEW PERSON");
-  ASSERT_TRUE(
-      d.expect("Sorry, new accounts can not be opened yet: mail to the sysop is not available."));
+  ASSERT_TRUE(d.expect("Your account number is:  7"));
+  d.type("\r");
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_TRUE(board.call.ending());
+  EXPECT_EQ(sent.recipient, 1);
+  EXPECT_EQ(sent.subject, "");
+  EXPECT_EQ(sent.sender, 7) << "the letter names the new account";
+  EXPECT_EQ(sent.sender_name, "New Person");
+  EXPECT_FALSE(board.call.ending());
   EXPECT_EQ(board.counters.user_count, 7);
-  EXPECT_EQ(board.call.account_number, 0);
-  EXPECT_EQ(test_pc.read_file(kUsers), users_before);
-  EXPECT_FALSE(test_pc.file_exists(kCounters));
-  EXPECT_EQ(board.call.index_rebuild_due, 0);
-  EXPECT_NE(activity().find("\r" + colour(4) + "LOGON (newuser): "), std::string::npos)
-      << "the call is logged as one that did not get in";
+  const board::UserRecord stored = board::read_user(board, 7);
+  EXPECT_EQ(stored.name.trimmed(), "NEW PERSON");
+  EXPECT_EQ(stored.security_level, 10);
+  EXPECT_EQ(stored.mail_sent, 1);
+}
+
+TEST_F(LaterRegistrationTest, WithoutTheLetterNoAccountIsOpened) {
+  const struct {
+    const char* what;
+    bool hangs_up;
+    const char* shown;
+    const char* logged;
+  } cases[] = {
+      {"hung up", true, "", "LOGON (newuser): User hung up: [NEW PERSON]"},
+      {"not stored", false,
+       "Your letter to the sysop could not be stored, so no account was opened.",
+       "LOGON (newuser): No mail to the sysop, account not opened: [NEW PERSON]"},
+  };
+  const std::string users_before = test_pc.read_file(kUsers);
+  for (const auto& c : cases) {
+    board.activity.reset();
+    board.call.carry_on();
+    board.send_letter = [&c](board::Board& b, int16_t, std::string_view) {
+      if (c.hangs_up) b.call.end_call(board::CallEnd::kCarrierLost);
+    };
+    Dialogue d = registration();
+    answer_questions(d, "NEW PERSON");
+    if (*c.shown != 0) ASSERT_TRUE(d.expect(c.shown)) << c.what;
+    ASSERT_TRUE(d.run_to_end());
+    EXPECT_TRUE(board.call.ending()) << c.what;
+    EXPECT_EQ(board.counters.user_count, 7) << c.what;
+    EXPECT_EQ(board.call.account_number, 0) << c.what;
+    EXPECT_EQ(test_pc.read_file(kUsers), users_before) << c.what;
+    EXPECT_FALSE(test_pc.file_exists(kCounters)) << c.what;
+    EXPECT_EQ(board.call.index_rebuild_due, 0) << c.what;
+    EXPECT_NE(activity().find("\r" + colour(4) + c.logged), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,191 @@
+#include "mail/send_letter.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/letter_block.h"
+#include "board/mail_file.h"
+#include "board/number_text.h"
+#include "board/time_helpers.h"
+#include "board/user_file.h"
+#include "editor/editor.h"
+#include "msgbase/message_upload.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_keys.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "users/typed_text.h"
+
+namespace tw::mail {
+
+using terminal::colour;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
+namespace {
+
+constexpr int kTitleLength = 50;
+constexpr int16_t kFreeMailLevel = 20;   // below it a caller sends at most three letters
+constexpr int16_t kAnonymousLevel = 80;  // from it a caller may send anonymously
+constexpr std::string_view kValidationTitle = "New User Validation Letter";
+
+void refuse(board::Board& board, const std::string& text) {
+  new_line(board);
+  print_line(board, text);
+}
+
+// The recipient's record, or nullopt (with the reason shown) when no letter can go there.
+std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t recipient) {
+  if (recipient < 1 ||
+      recipient > std::min<int32_t>(board.counters.user_count, board::user_records(board))) {
+    refuse(board, colour(4) + "That account does not exist." + colour(0));
+    return std::nullopt;
+  }
+  board::UserRecord record = board::read_user(board, recipient);
+  if (recipient == board.call.account_number) record.mail_waiting = board.user.mail_waiting;
+  if (record.name.trimmed() == "*-*") {
+    refuse(board, colour(4) + "That user was deleted." + colour(0));
+    return std::nullopt;
+  }
+  if (board::mailbox_full(record)) {
+    refuse(board, "Sorry, but that mailbox is currently full.");
+    return std::nullopt;
+  }
+  return record;
+}
+
+bool may_send_anonymously(const board::Board& board, int16_t recipient) {
+  return recipient != 1 &&
+         (board.user.security_level >= kAnonymousLevel || board.config.has_option('A'));
+}
+
+// The lines of the uploaded file, through the long-line splitter and the ANSI-bomb filter; the
+// file is deleted afterwards.
+std::vector<std::string> uploaded_lines(board::Board& board) {
+  std::vector<std::string> lines;
+  {
+    platform::DosFile file = board.pc.dos().open(board.files[board::FileNameTable::kTempMessage],
+                                                 platform::OpenMode::kInput);
+    msgbase::UploadLineReader reader(file);
+    while (const std::optional<std::string> line = reader.next_line())
+      lines.push_back(msgbase::defuse_ansi_bombs(board, *line));
+  }
+  msgbase::delete_upload(board);
+  return lines;
+}
+
+struct Text {
+  std::vector<std::string> lines;
+  bool uploaded = false;
+  bool entered = false;
+};
+
+// The editor, or the message upload the caller chose in it.
+Text compose(board::Board& board, std::string_view title) {
+  Text text;
+  const editor::EditResult result = editor::edit_document(
+      board, {.title = title, .label = editor::kLabelLetter, .upload_allowed = true});
+  if (result.outcome == editor::EditOutcome::kSaved) {
+    text.lines = board.line_buffer.take(result.lines);
+    text.entered = true;
+  } else if (result.outcome == editor::EditOutcome::kUpload) {
+    const msgbase::UploadResult upload = msgbase::message_upload(board, msgbase::kBlockUploadLimit);
+    if (upload.accepted && !board.call.ending()) {
+      print_text(board, "Saving your letter .. ");
+      text.lines = uploaded_lines(board);
+      text.uploaded = true;
+      text.entered = true;
+    } else {
+      msgbase::delete_upload(board);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+void send_letter(board::Board& board, int16_t recipient, std::string_view reply_subject) {
+  board::UserRecord& me = board.user;
+  if (me.security_level < kFreeMailLevel && me.mail_sent > 2) {
+    refuse(board, colour(5) + "You can not send any more mail." + colour(0));
+    return;
+  }
+  const std::optional<board::UserRecord> to = recipient_record(board, recipient);
+  if (!to) return;
+  if (board::free_mail_slot(board) == 0) {
+    refuse(board, "The mail system is full now..");
+    return;
+  }
+
+  bool anonymous = false;
+  if (may_send_anonymously(board, recipient))
+    anonymous =
+        terminal::ask_yes_no(board, reply_subject.empty() ? "  Anonymous?" : "Reply anonymously?",
+                             terminal::Answer::kNo);
+  const bool first_letter = me.mail_sent == 0;
+  std::string title(kValidationTitle);
+  if (!first_letter) {
+    new_line(board);
+    print_line(board, "Enter title for your letter.");
+    title = users::printable_entry(
+        terminal::field_input(board, {.max_length = kTitleLength, .keep_case = true}));
+    if (title.size() < 2 || terminal::is_abort(title)) return;
+  }
+  if (board.call.ending()) return;
+
+  Text text = compose(board, title);
+  if (!text.entered) {
+    if (!first_letter || board.call.ending()) return;
+    new_line(board);
+    print_text(board, "Saving a blank letter .. ");
+    text.lines = {" < USER LEFT NO VALIDATION LETTER!! >",
+                  " < User's telephone #: " + me.phone.str() + " >"};
+  }
+
+  board::LetterDraft draft;
+  draft.anonymous = anonymous;
+  draft.uploaded = text.uploaded;
+  draft.sender_account = board.call.account_number;
+  draft.title = title;
+  draft.sender = board::letter_sender(board.call.user_name, board.call.account_number);
+  draft.date = board::DateStamp(board.pc.clock());
+  draft.reply_subject = std::string(reply_subject);
+  draft.lines = std::move(text.lines);
+  const board::BuiltLetter built = board::build_letter(draft);
+  if (built.lines_left_out > 0) {
+    new_line(board);
+    print_line(board, colour(4) + "Too long for one letter: the last" +
+                          board::signed_form(built.lines_left_out) + " line(s) are left out." +
+                          colour(0));
+  }
+
+  board::Delivery delivery = board::Delivery::kSlotTaken;
+  for (int attempt = 0; attempt < 2 && delivery == board::Delivery::kSlotTaken; ++attempt) {
+    const int32_t slot = board::free_mail_slot(board);
+    if (slot == 0) break;
+    delivery = board::deliver_letter(board, recipient, slot, built.text);
+  }
+  if (delivery != board::Delivery::kDelivered) {
+    refuse(board, delivery == board::Delivery::kMailboxFull
+                      ? "Sorry, but that mailbox is currently full."
+                      : "The mail system is full now..");
+    return;
+  }
+  print_text(board, "Saved");
+  if (me.mail_sent < INT16_MAX) ++me.mail_sent;
+  board.activity.append("\r" + colour(3) + "Mail sent to " + to->name.trimmed() + colour(0));
+  print_text(board, "!");
+}
+
+void install_send_letter(board::Board& board) {
+  board.send_letter = [](board::Board& b, int16_t recipient, std::string_view reply_subject) {
+    send_letter(b, recipient, reply_subject);
+  };
+}
+
+}  // namespace tw::mail

@@ -1,0 +1,42 @@
+#pragma once
+// The board fixture with a mail file: MAIL.@SC in C:\TWBBS\MAIL, laid down empty, and helpers to
+// look at its map and at the accounts' mailboxes.
+
+#include <string>
+#include <vector>
+
+#include "board/mail_file.h"
+#include "board_fixture.h"
+
+namespace tw::board {
+
+class MailTest : public BoardTest {
+ protected:
+  static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
+
+  MailTest() {
+    std::filesystem::create_directories(pc.drive_c() / "TWBBS" / "MAIL");
+    board.files[FileNameTable::kMail] = kMail;
+    create_mail_file(board);
+  }
+
+  // The map character of a slot, as the file holds it now.
+  [[nodiscard]] char mark(int32_t slot) { return mail_slots(board).read_map().mark(slot); }
+  [[nodiscard]] std::string mailbox(int account) {
+    return read_user(board, account).mail_waiting.trimmed();
+  }
+  // Sets an account's mailbox in the user file.
+  void set_mailbox(int account, const std::string& entries) {
+    UserRecord record = read_user(board, account);
+    record.mail_waiting = entries;
+    write_user(board, account, record);
+  }
+  // Marks these slots in the map, leaving the rest.
+  void set_marks(const std::vector<int32_t>& slots, char c) {
+    SlotFile file = mail_slots(board);
+    for (const int32_t slot : slots)
+      file.set_mark(slot, c);
+  }
+};
+
+}  // namespace tw::board
