@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "board/user_file.h"
 #include "platform/console/keyboard.h"
 #include "sysop/hot_key_menu.h"
 #include "sysop_fixture.h"
@@ -196,6 +197,40 @@ TEST_F(HotKeyMenuTest, TheDosShellRunsOnTheConsoleAndTheCallGoesOn) {
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(d.remote().all().find("EXIT"), std::string::npos);
+}
+
+TEST_F(HotKeyMenuTest, TheCallersAccountIsEditedOnTheConsoleAlone) {
+  Dialogue d = at_prompt();
+  call_in(&d);
+  board.work.editor_mode = 0;
+  d.type(extended_key(kF1));
+  ASSERT_TRUE(d.expect("Choose: "));
+  d.type("E");
+  ASSERT_TRUE(d.expect(" Editing account #2 "));
+  EXPECT_EQ(board.call.chat_page_state, board::kHotKeyUserEditor);
+  d.type("5");
+  ASSERT_TRUE(d.expect("[0-99]:  "));
+  d.type("30\r");
+  ASSERT_TRUE(d.expect("Level changed to: 30"));
+  d.type("Q");
+  ASSERT_TRUE(d.expect("Choose: "));
+  EXPECT_EQ(board.user.security_level, 30);
+  EXPECT_EQ(board::read_user(board, 2).security_level, 30);
+  EXPECT_EQ(board.work.editor_mode, -1) << "an editor this menu interrupted reads its record again";
+  EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen);
+  // Deleting the caller's account throws the caller off for good.
+  d.type("E");
+  ASSERT_TRUE(d.expect("(Q), (?): "));
+  d.type("D");
+  ASSERT_TRUE(d.expect("DELETE this user?"));
+  d.type("Y");
+  ASSERT_TRUE(d.expect_remote(" You are being annoying .. Goodbye! FOREVER! "));
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(board.call.end_reason(), board::CallEnd::kKickedOff);
+  EXPECT_EQ(board::read_user(board, 2).name.trimmed(), "*-*");
+  const std::string received = d.remote().all();
+  EXPECT_EQ(received.find("Editing account"), std::string::npos) << "the editor is the sysop's";
+  EXPECT_EQ(received.find("Level changed"), std::string::npos);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #pragma once
 // The sysop's tools on the account bench: a logged-on caller (account 2, ANSI) on a remote call
-// or at the console, the response texts the tools show, the Board's hooks filled as the program
-// fills them, and a terminal emulator that draws what the caller receives.
+// or at the console, an empty mail file, the response texts the tools show, the Board's hooks
+// filled as the program fills them, and a terminal emulator that draws what the caller receives.
 
 #include <string>
 #include <string_view>
 
+#include <filesystem>
+
+#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "platform/console/ansi_console.h"
 #include "platform/console/screen.h"
@@ -17,6 +20,8 @@ namespace tw::testing {
 
 class SysopTest : public AccountTest {
  protected:
+  static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
+
   SysopTest() {
     test_pc.write_file(kResponse, board::build_response_file({
                                       {1, "TOP"},
@@ -42,6 +47,9 @@ class SysopTest : public AccountTest {
                                       {312, "Use C for a chat.  "},
                                   }));
     reopen();
+    std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "MAIL");
+    board.files[board::FileNameTable::kMail] = kMail;
+    board::create_mail_file(board);
     board.user = add_user(2, "JOHN SMITH", "SECRET", 20);
     board.user.ansi = 1;
     board.user.expert = 1;

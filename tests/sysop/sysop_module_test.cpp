@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "board/system_counters.h"
+#include "board/user_file.h"
 #include "sysop_fixture.h"
 
 namespace tw::sysop {
@@ -231,6 +232,106 @@ TEST_F(SysopModuleTest, TheDropToDosNeedsTheSysopsOwnBatchFile) {
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kLeftForDoor);
   EXPECT_NE(activity().find("\r" + colour(8) + "_DROP TO DOS!_" + colour(0)), std::string::npos);
   EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\GO.BAT"), "@echo off\r\n") << "the sysop's own file";
+}
+
+TEST_F(SysopModuleTest, AUserIsEditedByNumberAndAnotherBecome) {
+  add_user(3, "ANN LEE", "PW", 10);
+  board.call.index_rebuild_due = 1;
+  Dialogue d = module();
+  command(d, "E");
+  ASSERT_TRUE(d.expect("Q/Quit"));
+  d.type("3\r");
+  ASSERT_TRUE(d.expect("Edit this user?"));
+  d.type("Y");
+  ASSERT_TRUE(d.expect(" Editing account #3 "));
+  d.type("7");
+  ASSERT_TRUE(d.expect("[0-9999]:  "));
+  d.type("250\r");
+  d.type("Q");
+  command(d, "C");
+  ASSERT_TRUE(d.expect(" Change into another user... "));
+  ASSERT_TRUE(d.expect("Q/Quit"));
+  d.type("ANN LEE\r");
+  ASSERT_TRUE(d.expect("Become this user?"));
+  board.user.calls = 77;  // the sysop's record as this call has it
+  d.type("Y");
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(next, SysopNext::kLeave);
+  EXPECT_EQ(board::read_user(board, 3).file_points, 250);
+  EXPECT_EQ(board::read_user(board, 2).calls, 77) << "the sysop's own record is written first";
+  EXPECT_EQ(board.call.account_number, 3);
+  EXPECT_EQ(board.work.name.trimmed(), "ANN LEE");
+  EXPECT_EQ(board.call.user_name, "*-*") << "the main menu's mark to log the new account on";
+  EXPECT_EQ(board.call.index_rebuild_due, 2);
+  EXPECT_NE(activity().find("\r" + colour(8) + "_John Smith <became> Ann Lee_" + colour(0)),
+            std::string::npos);
+}
+
+TEST_F(SysopModuleTest, KillingAllMailClearsEveryMailboxAndTheCallersNoticesInMemory) {
+  board::UserRecord& ann = add_user(3, "ANN LEE", "PW", 10);
+  ann.mail_waiting = "00001";
+  ann.notices = "Bob read your letter.\r";
+  save_user(3);
+  board.user.mail_waiting = "00002";
+  board.user.notices = "Ann read your letter.\r";
+  board::write_user(board, 2, board.user);
+  Dialogue d = module();
+  command(d, "K");
+  ASSERT_TRUE(d.expect("Delete ALL mail?"));
+  d.type("N");  // the first no ends it
+  command(d, "K");
+  ASSERT_TRUE(d.expect("Delete ALL mail?"));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("ARE YOU SURE?!?"));
+  d.type("N");
+  EXPECT_EQ(board::read_user(board, 3).mail_waiting.trimmed(), "00001");
+  command(d, "K");
+  ASSERT_TRUE(d.expect("Delete ALL mail?"));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("ARE YOU SURE?!?"));
+  d.type("Y");
+  ASSERT_TRUE(d.expect("Ok..  Deleting all mail now .. Done!"));
+  leave(d);
+  for (const int account : {2, 3}) {
+    EXPECT_EQ(board::read_user(board, account).mail_waiting.trimmed(), "") << account;
+    EXPECT_EQ(board::read_user(board, account).notices.trimmed(), "") << account;
+  }
+  // The caller's record in memory, which the end of the call writes back, is cleared too.
+  EXPECT_EQ(board.user.mail_waiting.trimmed(), "");
+  EXPECT_EQ(board.user.notices.trimmed(), "");
+  EXPECT_NE(activity().find("\r" + colour(9) + " All mail killed.. " + colour(0)),
+            std::string::npos);
+}
+
+TEST_F(SysopModuleTest, TheBulkEditOpensTheEditorOnlyWithinTheRanges) {
+  add_user(3, "ANN LEE", "PW", 10);
+  add_user(4, "BOB DOE", "PW", 50);
+  add_user(5, "CAT POE", "PW", 20);
+  add_user(6, "DAN ROE", "PW", 15);
+  Dialogue d = module();
+  command(d, "B");
+  ASSERT_TRUE(d.expect("(Q)uit: "));
+  d.type("4");
+  ASSERT_TRUE(d.expect("Enter starting number, [0-99 {CR = 0]: "));
+  d.type("10\r");
+  ASSERT_TRUE(d.expect("Enter ending number, [10-99 {CR = 99]: "));
+  d.type("20\r");
+  ASSERT_TRUE(d.expect("{4}  Security level          From 10 to 20"));
+  ASSERT_TRUE(d.expect("(Q)uit: "));
+  const size_t from = d.local().all().size();
+  d.type("S");
+  ASSERT_TRUE(d.expect("Can't edit account #2 -- it's yours."));
+  ASSERT_TRUE(d.expect(" Editing account #3 "));
+  d.type("\r");  // saved, on to the next
+  ASSERT_TRUE(d.expect(" Editing account #5 "));
+  d.type("Q");  // ends the search
+  ASSERT_TRUE(d.expect("Search completed.."));
+  ASSERT_TRUE(d.expect("(Q)uit: "));
+  d.type("Q");
+  leave(d);
+  const std::string searched = d.local().all().substr(from);
+  EXPECT_EQ(searched.find("account #4"), std::string::npos) << "level 50";
+  EXPECT_EQ(searched.find("account #6"), std::string::npos) << "after the Q";
 }
 
 }  // namespace
