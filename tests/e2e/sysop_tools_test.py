@@ -3,7 +3,7 @@
 whose ANSI screen a terminal emulator draws. The caller pages while the sysop is away and while
 he is there (F12 and its second binding Esc =), the sysop quiets a page (Esc 5), answers with F1,
 chats on the split screen and line by line, leaves the chat with F1's second binding (Esc 1) and
-resumes the call; the caller adds a board to the other-BBS list and finds it; F10 throws the
+opens the DOS shell and comes back from it, resumes the call; the caller adds a board to the other-BBS list and finds it; F10 throws the
 caller off with its goodbye and the caller log says so. Then the sysop calls in, reads the log
 of the day, opens the sysop module, edits a user and reads the caller log.
 
@@ -40,7 +40,8 @@ class Console:
     def __init__(self, binary, board, env):
         self.env = env
         self.tmux = ["tmux", "-L", "tw-sysop-%d" % os.getpid(), "-f", "/dev/null"]
-        command = "%s run %s" % (binary, board)
+        # A plain shell for the hot-key menu's D, whose prompt the test knows.
+        command = "env SHELL=/bin/sh PS1='$ ' %s run %s" % (binary, board)
         subprocess.run(self.tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
                                     command], env=env, check=True)
 
@@ -66,6 +67,14 @@ class Console:
             if time.monotonic() > deadline:
                 fail("the console never showed %r" % text, self.screen,
                      *([caller.text] if caller else []))
+            time.sleep(0.1)
+
+    def wait_for_line(self, text):
+        """Until a line of the screen is the text (tmux drops the blanks at the end)."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in [line.rstrip() for line in self.screen().split("\n")]:
+            if time.monotonic() > deadline:
+                fail("the console never showed the line %r" % text, self.screen)
             time.sleep(0.1)
 
     def row(self, r):
@@ -248,6 +257,16 @@ def johns_call(console, port, env, twbbs):
     console.keys("F1")
     caller.wait_for("Leaving chatmode..", console)
     console.wait_for("Choose:")
+
+    # The DOS shell takes the console's terminal and gives the board's screen back after EXIT.
+    console.typed("D")
+    console.wait_for_line("$")
+    console.typed("echo from-the-shell\r")
+    console.wait_for("from-the-shell")
+    console.typed("EXIT\r")
+    console.wait_for("Sysop Hot-Key Menu")
+    if "from-the-shell" in console.screen():
+        fail("the board's screen was not drawn again", console.screen)
     console.typed("Q")
     caller.wait_for(" Resume your call! ", console)
     caller.wait_for(MAIN_MENU, console)
