@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "board/text_case.h"
 #include "platform/pc/pc.h"
+#include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
@@ -22,7 +23,6 @@ namespace {
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
-using terminal::print_text;
 
 constexpr int16_t kAddLevel = 20;
 constexpr size_t kPhoneColumn = 47;  // 1-based
@@ -180,16 +180,8 @@ std::string format_bbs_list_header(std::string_view system_name) {
 void bbs_list(board::Board& board, std::string_view system_name, std::string_view list_path) {
   new_line(board);
   terminal::centred_line(board, " " + std::string(system_name) + " Other BBS Systems List ", 7);
-  terminal::Menu menu{
-      .prompt =
-          [](board::Board& b) {
-            new_line(b);
-            print_text(b, colour(3) + "(L)ist BBS list, (A)dd, (F)ind, (Q)uit:" + colour(0) + " ");
-          },
-      .key_mode = terminal::KeyMode::kHotLine,
-      .time_check = false,
-      .log_answers = false,
-  };
+  terminal::Menu menu = tool_menu(
+      line_prompt(colour(3) + "(L)ist BBS list, (A)dd, (F)ind, (Q)uit:" + colour(0) + " "));
   const std::string path(list_path);
   const std::string name(system_name);
   menu.commands = {

@@ -10,6 +10,7 @@
 #include "editor/editor.h"
 #include "platform/pc/pc.h"
 #include "sysop/sysop_module_parts.h"
+#include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
@@ -91,16 +92,8 @@ void edit_board_files(board::Board& board) {
     return;
   }
   show_menu(board);
-  terminal::Menu menu{
-      .prompt =
-          [](board::Board& b) {
-            new_line(b);
-            print_text(b, colour(3) + "Choose [?]=list again:" + colour(0) + " ");
-          },
-      .key_mode = terminal::KeyMode::kHotLine,
-      .time_check = false,
-      .log_answers = false,
-  };
+  terminal::Menu menu =
+      tool_menu(line_prompt(colour(3) + "Choose [?]=list again:" + colour(0) + " "));
   menu.commands = {
       {.keys = "?", .run = show_menu},
       {.keys = "1", .run = [](board::Board& b) { edit_text_file_named(b, "NEWUSER.TXT"); }},

@@ -10,6 +10,7 @@
 #include "board/number_text.h"
 #include "board/user_file.h"
 #include "sysop/sysop_module_parts.h"
+#include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
@@ -130,10 +131,7 @@ void search(board::Board& board, const Statistics& s) {
 
 void bulk_edit(board::Board& board) {
   Statistics s = statistics(board);
-  terminal::Menu menu{.prompt = [&s](board::Board& b) { show_ranges(b, s); },
-                      .key_mode = terminal::KeyMode::kHotLine,
-                      .time_check = false,
-                      .log_answers = false};
+  terminal::Menu menu = tool_menu([&s](board::Board& b) { show_ranges(b, s); });
   menu.commands = {
       {.keys = "1234567",
        .run =

@@ -11,6 +11,7 @@
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
 #include "sysop/sysop_module_parts.h"
+#include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
@@ -155,20 +156,10 @@ SysopNext sysop_module(board::Board& board) {
       return Flow::kLeave;
     };
   };
-  terminal::Menu menu{
-      .prompt =
-          [](board::Board& b) {
-            new_line(b);
-            print_text(b, colour(4) + "<Sysop module><?/Hlp>: " + colour(0));
-          },
-      .key_mode = terminal::KeyMode::kHotLine,
-      .time_check = false,
-      .log_answers = false,
-      // A sysop who lowered his own level is sent back to the main menu.
-      .before_prompt =
-          [](board::Board& b) {
-            return b.user.security_level < kSysopLevel ? Flow::kLeave : Flow::kStay;
-          },
+  terminal::Menu menu = tool_menu(line_prompt(colour(4) + "<Sysop module><?/Hlp>: " + colour(0)));
+  // A sysop who lowered his own level is sent back to the main menu.
+  menu.before_prompt = [](board::Board& b) {
+    return b.user.security_level < kSysopLevel ? Flow::kLeave : Flow::kStay;
   };
   menu.commands = {
       {.keys = "?",

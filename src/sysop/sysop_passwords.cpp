@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "sysop/sysop_module_parts.h"
+#include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
@@ -68,10 +69,7 @@ void change(board::Board& board, bool new_user) {
 }  // namespace
 
 void change_passwords(board::Board& board) {
-  terminal::Menu menu{.prompt = list_passwords,
-                      .key_mode = terminal::KeyMode::kHotLine,
-                      .time_check = false,
-                      .log_answers = false};
+  terminal::Menu menu = tool_menu(list_passwords);
   menu.commands = {
       {.keys = "1", .run = [](board::Board& b) { change(b, true); }},
       {.keys = "2", .run = [](board::Board& b) { change(b, false); }},
