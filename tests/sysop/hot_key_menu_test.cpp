@@ -35,8 +35,7 @@ TEST_F(HotKeyMenuTest, TheCallerHoldsWhileTheMenuShowsOnTheConsoleAndGetsTheTime
   Dialogue d = at_prompt();
   call_in(&d);
   board.call.bonus_seconds = 100;
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   ASSERT_TRUE(d.expect_remote("Please hold!"));
   EXPECT_TRUE(test_pc.screen_contains("Hot-key menu."));
   EXPECT_TRUE(test_pc.screen_contains("End of hot keys."));
@@ -73,8 +72,7 @@ TEST_F(HotKeyMenuTest, TheLevelChangeTakesOneOrTwoDigitsOnly) {
   } cases[] = {{"9O", 20}, {"50", 50}, {"", 50}, {"7", 7}, {"-1", 7}, {" 5", 5}};
   Dialogue d = at_prompt();
   call_in(&d);
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   for (const auto& c : cases) {
     d.type("L");
     ASSERT_TRUE(d.expect("Current security level is: "));
@@ -112,8 +110,7 @@ TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughA
   });
   call_in(&d);
   ASSERT_TRUE(d.expect("Prompt: "));
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("O");
   ASSERT_TRUE(d.expect("Press F1 for him."));
   ASSERT_TRUE(d.expect("Prompt: "));
@@ -126,8 +123,7 @@ TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughA
   EXPECT_EQ(d.remote().unread(), "") << "nothing went to the modem";
   line.set_carrier(false);  // not noticed while detached
   d.changed();
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   EXPECT_EQ(board.call.connect_speed, 2400);
   EXPECT_EQ(board.call.detached_speed, 0);
   ASSERT_TRUE(d.run_to_end()) << "back on the line, the lost carrier ends the call";
@@ -137,8 +133,7 @@ TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughA
 TEST_F(HotKeyMenuTest, LineChatFromBothSidesUntilF1) {
   Dialogue d = at_prompt();
   call_in(&d);
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("C");
   ASSERT_TRUE(d.expect_remote(" The System Operator is Here! "));
   ASSERT_TRUE(d.expect_remote("       Chat mode is <ON>      "));
@@ -159,8 +154,7 @@ TEST_F(HotKeyMenuTest, LineChatFromBothSidesUntilF1) {
 TEST_F(HotKeyMenuTest, F10InTheMenuThrowsTheCallerOff) {
   Dialogue d = at_prompt();
   call_in(&d);
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type(extended_key(kF10));
   ASSERT_TRUE(d.expect_remote(" You are being annoying .. Goodbye! "));
   ASSERT_TRUE(d.run_to_end());
@@ -172,8 +166,7 @@ TEST_F(HotKeyMenuTest, TheSplitScreenNeedsAnAnsiCaller) {
   board.user.ansi = 0;
   Dialogue d = at_prompt();
   call_in(&d);
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("T");
   ASSERT_TRUE(d.expect("Needs ANSI graphics."));
   ASSERT_TRUE(d.expect("Use C for a chat."));
@@ -187,8 +180,7 @@ TEST_F(HotKeyMenuTest, TheSplitScreenNeedsAnAnsiCaller) {
 TEST_F(HotKeyMenuTest, TheDosShellRunsOnTheConsoleAndTheCallGoesOn) {
   Dialogue d = at_prompt();
   call_in(&d);
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("D");
   ASSERT_TRUE(d.expect("Type   EXIT\x11\xC4\xD9  to return to Tarnwick Test"));
   ASSERT_TRUE(d.expect("Choose: "));
@@ -203,8 +195,7 @@ TEST_F(HotKeyMenuTest, TheCallersAccountIsEditedOnTheConsoleAlone) {
   Dialogue d = at_prompt();
   call_in(&d);
   board.work.editor_mode = 0;
-  d.type(extended_key(kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("E");
   ASSERT_TRUE(d.expect(" Editing account #2 "));
   EXPECT_EQ(board.call.chat_page_state, board::kHotKeyUserEditor);

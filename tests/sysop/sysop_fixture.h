@@ -11,6 +11,7 @@
 #include "board/mail_file.h"
 #include "board/response_source.h"
 #include "platform/console/ansi_console.h"
+#include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "sysop/sysop_services.h"
 #include "terminal/colour_codes.h"
@@ -75,6 +76,11 @@ class SysopTest : public AccountTest {
     d.changed();
   }
   [[nodiscard]] std::string caller_row(int r) const { return caller_screen.row_text(r); }
+  // The sysop presses F1 and the hot-key menu waits for his choice.
+  static void open_hot_keys(Dialogue& d) {
+    d.type(platform::extended_key(platform::scan::kF1));
+    ASSERT_TRUE(d.expect("Choose: "));
+  }
 
   platform::Screen caller_screen{25};
   platform::AnsiConsole caller_terminal{caller_screen};

@@ -29,8 +29,7 @@ TEST_F(TwoWayChatTest, EachSideTypesInItsHalfWithWrapAndScroll) {
   Dialogue d(test_pc,
              [this](platform::Pc&) { (void)terminal::get_key(board, terminal::KeyMode::kHot); });
   call_in(&d);
-  d.type(extended_key(platform::scan::kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("T");
   const std::string title = " Tarnwick Test Two-Way Chat System! ";
   ASSERT_TRUE(d.expect_remote(title));
@@ -89,8 +88,7 @@ TEST_F(TwoWayChatTest, F10ThrowsTheCallerOffFromTheChat) {
   Dialogue d(test_pc,
              [this](platform::Pc&) { (void)terminal::get_key(board, terminal::KeyMode::kHot); });
   call_in(&d);
-  d.type(extended_key(platform::scan::kF1));
-  ASSERT_TRUE(d.expect("Choose: "));
+  open_hot_keys(d);
   d.type("T");
   ASSERT_TRUE(d.expect_remote("Two-Way Chat System!"));
   d.type(extended_key(platform::scan::kF10));
