@@ -69,6 +69,22 @@ MENU = [
     ("O", "Off/Hangup", "leave the board (/O leaves at once)"),
 ]
 
+MSGSMENU = [
+    ("R", "Read", "read messages from a number"),
+    ("S L", "Scan / List", "the titles, a page at a time"),
+    ("N", "Newscan", "new messages here, or in all subs"),
+    ("G", "Global", "new messages in every sub of your newscan"),
+    ("P", "Post", "a message (or a voting topic)"),
+    ("K", "Kill/Edit", "your own messages"),
+    ("*", "Subs", "the subs you can read"),
+    ("+ -", "Next / Last", "the next or the previous sub"),
+    ("#", "Number", "the sub of that number"),
+    ("A", "Adjust newscan", "which subs the newscan covers"),
+    ("C", "Chat", "page the sysop"),
+    ("T", "Transfers", "on to the file section"),
+    ("Q", "Quit", "back to the main menu (O logs off)"),
+]
+
 LOGOFF = ["", "Thanks for calling Tarnwick BBS!", "",
           "Come back soon: there is always something new.", ""]
 
@@ -147,6 +163,16 @@ def main():
         asc.append("   [" + key + "] " + word.ljust(17) + what)
     write("MAINMENU.ANS", ans)
     write("MAINMENU.ASC", asc)
+
+    ans = [RESET, YELLOW + "  \u2500\u2500\u2500\u2550\u2550 " + WHITE + "Message Base" + YELLOW +
+           " \u2550\u2550\u2500\u2500\u2500" + RESET, ""]
+    asc = ["  === Message Base ===", ""]
+    for key, word, what in MSGSMENU:
+        ans.append("   " + CYAN + "[" + WHITE + key.ljust(3) + CYAN + "] " + GREEN +
+                   word.ljust(16) + GREY + what + RESET)
+        asc.append("   [" + key.ljust(3) + "] " + word.ljust(16) + what)
+    write("MSGSMENU.ANS", ans)
+    write("MSGSMENU.ASC", asc)
 
     write("LOGOFF.ANS", [RESET] + ans_box(LOGOFF, BLUE, WHITE))
     write("LOGOFF.ASC", asc_box(LOGOFF))

@@ -16,6 +16,7 @@
 #include "board/file_name_table.h"
 #include "board/index_record.h"
 #include "board/line_buffer.h"
+#include "board/message_base_state.h"
 #include "board/record_file.h"
 #include "board/system_counters.h"
 #include "board/user_record.h"
@@ -77,6 +78,7 @@ struct Board {
   std::string text_block = std::string(kTextBlockSize, ' ');
   // The editor's document going in and out, and the quote buffer of a reply.
   LineBuffer line_buffer;
+  MessageBaseState message_base;
   SharedFiles open;
   std::string system_directory = "\\TWBBS\\";
   // Set, with the call-ending flag, when the call leaves for a door: the run then ends with the

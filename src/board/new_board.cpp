@@ -35,6 +35,8 @@ BoardConfig new_board_config() {
 
 SystemCounters new_board_counters() {
   SystemCounters counters;
+  counters.sub_count = 1;  // the first sub, laid down with the board
+  counters.sub_id_counter = 1;
   counters.new_user_points = 10;
   counters.uploader_credit_factor = 0.5F;
   counters.upload_time_credit_factor = 1.0F;

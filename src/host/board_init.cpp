@@ -6,10 +6,12 @@
 
 #include "board/door_record.h"
 #include "board/new_board.h"
+#include "board/record_layout.h"
 #include "board/response_source.h"
 #include "board/time_helpers.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
+#include "msgbase/store/sub_record.h"
 #include "platform/core/clock.h"
 
 namespace tw::host {
@@ -99,10 +101,15 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   const board::BoardConfig config = board::new_board_config();
   const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
   const fs::path door_file = dir / below_drive_c(config.data_directory) / "DOORDATA.@SC";
+  const fs::path sub_file = dir / below_drive_c(config.data_directory) / "SUBDATA.@SC";
   // Every file init writes, looked at before any is written: a file of the sysop's in one of
   // those places stops init with nothing changed.
-  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC", twbbs / "BBSDATA.@SC",
-                                   dir / kHostSettingsFile, response_file, door_file};
+  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
+                                   twbbs / "BBSDATA.@SC",
+                                   dir / kHostSettingsFile,
+                                   response_file,
+                                   door_file,
+                                   sub_file};
   for (const auto& install : installs)
     targets.push_back(install.installed);
   for (const BoardFile& file : board_content())
@@ -146,6 +153,9 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
     doors += board::encode_record(door);
   if (!write_new_file(door_file, doors, error)) return error;
+  const std::string subs =
+      board::encode_record(msgbase::first_sub_record(config.message_directory));
+  if (!write_new_file(sub_file, subs, error)) return error;
 
   for (const auto& install : installs) {
     fs::create_directories(install.installed.parent_path(), ec);

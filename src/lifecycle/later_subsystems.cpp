@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "msgbase/message_base.h"
 #include "terminal/titles.h"
 
 namespace tw::lifecycle {
@@ -18,9 +19,8 @@ void not_available(board::Board& board, std::string_view what) {
 
 }  // namespace
 
-board::NextSection run_message_base(board::Board& board, board::SectionVisit) {
-  not_available(board, "The message base is not available yet.");
-  return board::NextSection::kMainMenu;
+board::NextSection run_message_base(board::Board& board, board::SectionVisit visit) {
+  return msgbase::message_base(board, visit);
 }
 
 board::NextSection run_file_section(board::Board& board, board::SectionVisit) {

@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
+#include "lifecycle/later_subsystems.h"
 #include "mail/send_letter.h"
 #include "platform/pc/pc.h"
 #include "sysop/sysop_services.h"

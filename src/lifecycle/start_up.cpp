@@ -14,6 +14,7 @@
 #include "lifecycle/call_flow.h"
 #include "lifecycle/errors.h"
 #include "lifecycle/wait_screen.h"
+#include "msgbase/store/sub_files.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
@@ -50,7 +51,8 @@ std::string response_path(const board::Board& b) {
 // A rewrite killed halfway leaves its temporary file beside the file it was replacing (which it
 // never touched); the start-up clears them from the directories of the files the board rewrites
 // whole: BBSDATA.@SC in the system directory, ALPHAUSR.@SC in the data directory. A file rewritten
-// whole in another directory adds that directory here.
+// whole in another directory adds that directory here (the message base clears its own once the
+// counters are known).
 void remove_stale_temporaries(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
   (void)dos.remove_stale_temporaries(b.system_directory);
@@ -215,6 +217,7 @@ LoadResult load_board(board::Board& b) {
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
+  msgbase::remove_stale_message_temporaries(b);
   // The count is settled before the mail file is looked at.
   check_user_index(b);
   board::check_mail_file(b);

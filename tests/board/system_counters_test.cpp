@@ -11,7 +11,7 @@ namespace {
 TEST(SystemCounters, ANewBoardsCountersAreWrittenInPlainItems) {
   EXPECT_EQ(format_system_counters(new_board_counters()),
             "0,0,0,0,0,0\r\n"
-            "0,0,0,0,2\r\n"
+            "0,1,0,1,2\r\n"  // the first sub and the sample doors
             "10,.5,1,1,0\r\n"
             "\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
 }

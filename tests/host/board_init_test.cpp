@@ -44,6 +44,11 @@ TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
   EXPECT_EQ(board::parse_system_counters(read(twbbs / "BBSDATA.@SC")), board::new_board_counters());
   for (const char* sub : {"DATA", "TEXT", "MAIL", "BATCH", "FILES", "MSGS"})
     EXPECT_TRUE(fs::is_directory(twbbs / sub)) << sub;
+  // One sub to post in at once, counted in BBSDATA.@SC.
+  const std::string subs = read(twbbs / "DATA" / "SUBDATA.@SC");
+  ASSERT_EQ(subs.size(), 128U);
+  EXPECT_EQ(subs.substr(0, 18), "General Discussion");
+  EXPECT_EQ(board::new_board_counters().sub_count, 1);
 
   ASSERT_FALSE(board_content().empty());
   for (const BoardFile& file : board_content()) {

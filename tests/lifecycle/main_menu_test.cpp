@@ -64,7 +64,7 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
       {"U", 20, "(A)lphabetical, (S)equential, (F)ind, (Q)uit: ", "Q"},
       {"C", 20, "Chat call"},
       {"M", 20, "Messages"},
-      {"M", 20, "The message base is not available yet."},
+      {"M", 20, "There is no message base."},
       {"T", 20, "Transfers"},
       {"T", 20, "The file section is not available yet."},
       {"R", 20, "Run door"},

@@ -21,23 +21,31 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-bool exists_no_follow(const fs::path& path) {
+// Whether a name exists (a link counts, wherever it leads), and whether it is a link.
+struct Entry {
+  bool exists = false;
+  bool link = false;
+};
+Entry look_at(const fs::path& path) {
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  return {true, S_ISLNK(st.st_mode)};
 }
 
-bool is_link(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
+struct Found {
+  std::string name;  // empty when there is none
+  bool link = false;
+};
 
 // The host name in `dir` that a DOS component names: the exact spelling first, then the upper
 // case one, then any other spelling (the smallest, so the choice does not depend on the order
-// of the directory). Empty when there is none.
-std::string find_entry(const fs::path& dir, const std::string& part) {
-  if (exists_no_follow(dir / part)) return part;
+// of the directory). One lstat answers both whether it is there and whether it is a link.
+Found find_entry(const fs::path& dir, const std::string& part) {
+  if (const Entry e = look_at(dir / part); e.exists) return {part, e.link};
   const std::string upper = dos_name::upper(part);
-  if (upper != part && exists_no_follow(dir / upper)) return upper;
+  if (upper != part) {
+    if (const Entry e = look_at(dir / upper); e.exists) return {upper, e.link};
+  }
   DIR* d = ::opendir(dir.c_str());
   if (!d) return {};
   std::string best;
@@ -48,7 +56,8 @@ std::string find_entry(const fs::path& dir, const std::string& part) {
     }
   }
   ::closedir(d);
-  return best;
+  if (best.empty()) return {};
+  return {best, look_at(dir / best).link};
 }
 
 [[noreturn]] void refuse(ErrorNumber number, std::string_view what, std::string_view path) {
@@ -166,14 +175,14 @@ fs::path DosFileSystem::host_path(const DosPath& path) const {
   fs::path host = root;
   bool existing = true;
   for (const std::string& part : path.parts) {
-    const std::string found = existing ? find_entry(host, part) : std::string();
-    if (found.empty()) {
+    const Found found = existing ? find_entry(host, part) : Found{};
+    if (found.name.empty()) {
       existing = false;
       host /= dos_name::upper(part);
       continue;
     }
-    host /= found;
-    if (is_link(host)) {
+    host /= found.name;
+    if (found.link) {
       std::error_code ec;
       const fs::path target = fs::canonical(host, ec);
       if (ec || !is_within(target, root)) {

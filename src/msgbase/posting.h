@@ -1,0 +1,18 @@
+#pragma once
+// Posting into the current sub: a message typed or uploaded, a reply, or a voting topic.
+
+#include <optional>
+#include <string_view>
+
+#include "msgbase/store/open_sub.h"
+
+namespace tw::msgbase {
+
+class Visit;
+
+// The whole posting flow with the caller; the reply title is "" for a new message (or "[title]"
+// for a reply, which also expects the quote buffer filled). The stored message, or nullopt when
+// nothing was stored (no rights, given up, the call ended).
+std::optional<Posted> post_message(Visit& visit, std::string_view reply_title);
+
+}  // namespace tw::msgbase

@@ -1,0 +1,429 @@
+// Reading a sub: each message shown with its header lines and text, then the read prompt.
+
+#include "msgbase/reader.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "board/board.h"
+#include "board/number_text.h"
+#include "board/text_case.h"
+#include "board/time_helpers.h"
+#include "board/user_file.h"
+#include "editor/editor.h"
+#include "msgbase/message_download.h"
+#include "msgbase/posting.h"
+#include "msgbase/store/message_text.h"
+#include "msgbase/visit.h"
+#include "msgbase/voting.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/input_keys.h"
+#include "terminal/input_line.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/prompts.h"
+#include "terminal/response_range.h"
+
+namespace tw::msgbase {
+
+using terminal::colour;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
+namespace {
+
+// Whether a read-prompt answer is a whole number, and which.
+std::optional<int> number_in(const std::string& answer) {
+  if (answer.empty() || answer.size() > 3) return std::nullopt;
+  int n = 0;
+  for (const char c : answer) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  return n;
+}
+
+void sub_out_of_service(Reader& r) {
+  board::Board& board = r.visit.board;
+  boxed_pair(board, "The sub message file has been corrupted!!",
+             "  This sub-board is out of service now.  ", 4, 4);
+  board.activity.append("\r" + colour(8) + " Sub board #" + board::signed_form(r.visit.record()) +
+                        " is messed.  Delete the sub. " + colour(0));
+  terminal::press_return(board);
+}
+
+// Everything after the heading lines, through the pager.
+void show_body(board::Board& board, const MessageParts& parts, bool raw, int16_t& counter) {
+  for (const std::string& line : parts.body) {
+    if (counter < 0 || board.call.ending()) break;
+    terminal::paged_line(board, line, terminal::kMayAbort, raw, counter);
+  }
+  if (raw) {
+    board.pc.cons().write("\x1b[0m");
+    if (board.redraw_status) board.redraw_status(board);
+  }
+}
+
+enum class Shown { kShown, kDamaged, kVotingTopic };
+
+// Steps 1 to 7 of showing a message: false when the sub's text file is damaged.
+Shown show_message(Reader& r) {
+  board::Board& board = r.visit.board;
+  OpenSub& sub = r.visit.sub();
+  const MessageHeader h = sub.header(r.index);
+  const StoredText text = sub.text(h);
+  r.file_found = false;
+  r.file_path = text.path;
+  if (text.state == StoredText::State::kDamaged) {
+    sub_out_of_service(r);
+    return Shown::kDamaged;
+  }
+  if (board.user.ansi != 0 && board.user.clear_screens != 0) {
+    terminal::clear_screen(board, board.user.clear_screens);
+  } else {
+    new_line(board);  // the heading on a line of its own after the answer that led here
+  }
+  r.shown_serial = h.serial;
+  if (h.is_voting_topic()) return Shown::kVotingTopic;
+
+  print_line(board, colour(8) + " Message " + three_digits(r.index) + ": " + colour(5) + "  " +
+                        h.title.trimmed() + colour(0));
+  if (text.state == StoredText::State::kMissingFile) {
+    print_line(board, colour(0) + "Filename [" + text.path + "] not found!");
+    return Shown::kShown;
+  }
+  r.file_found = text.in_file;
+  r.file_size = static_cast<int64_t>(text.bytes.size());
+  const MessageParts parts = text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+  const bool anonymous = h.anonymous != 0;
+  int16_t counter = 1;
+  terminal::paged_line(board,
+                       colour(8) + "  Written by: " + colour(5) + "  " +
+                           (anonymous ? std::string("< Anonymous User >") : parts.author),
+                       terminal::kMayAbort, false, counter);
+  terminal::paged_line(board,
+                       colour(8) + "   Post date: " + colour(5) + "  " +
+                           (anonymous ? std::string(" < Date Unknown >") : parts.date) + colour(0),
+                       terminal::kMayAbort, false, counter);
+  show_body(board, parts, h.kind == kUploadedMessage, counter);
+  return Shown::kShown;
+}
+
+// Steps 9 and 10: the sysop's look behind an anonymous name, and the read mark.
+void after_showing(Reader& r) {
+  board::Board& board = r.visit.board;
+  const MessageHeader h = r.visit.sub().header(r.index);
+  if (board.user.security_level > 89 && h.anonymous != 0)
+    print_line(board, "Anonymous message by: " + h.author.trimmed());
+  if (board.user.message_mark < h.serial) board.user.message_mark = h.serial;
+}
+
+void read_prompt_text(Reader& r) {
+  board::Board& board = r.visit.board;
+  const SubRecord& sub = r.visit.sub().sub();
+  const std::string at = std::to_string(r.index);
+  const std::string count = std::to_string(r.visit.sub().count());
+  new_line(board);
+  if (board.user.ansi != 0) {
+    sub_tag_at_right(board, sub, r.visit.position());
+    print_text(board, "\xC4\xCDRead\xCD\xC4 [" + at + "/" + count + "],[?]: " + colour(0) + " ");
+  } else {
+    print_line(board, "[" + colour(7) + sub.name.trimmed() + "  (#" +
+                          std::to_string(r.visit.position()) + ")" + colour(0) + "]");
+    print_text(board, " {" + count + " msgs} Above=" + at + " <?/Help>: " + colour(0));
+  }
+}
+
+// The message on screen, wherever a post or kill has moved it; false when it is gone.
+bool locate_shown(Reader& r) {
+  OpenSub& sub = r.visit.sub();
+  if (r.shown_serial != 0 && sub.header(r.index).serial == r.shown_serial) return true;
+  const int now = r.shown_serial == 0 ? 0 : sub.index_of(r.shown_serial);
+  if (now == 0) return false;
+  r.index = now;
+  return true;
+}
+
+// After a post: the sub may have purged message 2, which moves every later message down one.
+void follow_after_post(Reader& r) {
+  if (locate_shown(r)) return;
+  r.index = std::max(1, r.index - 1);
+  r.shown_serial = 0;  // the message on screen is gone; a kill or edit shows what is there first
+}
+
+void toggle_flag(Reader& r) {
+  board::Board& board = r.visit.board;
+  const std::string name = r.visit.sub().sub().name.trimmed();
+  if (!r.visit.toggle_newscan(r.visit.record())) {
+    boxed(board, "This sub has no newscan setting.", 4);
+  } else if (r.visit.in_newscan(r.visit.record())) {
+    boxed(board, name + " config is now [ON!]", 1);
+  } else {
+    boxed(board, name + " config is now [OFF]", 4);
+  }
+}
+
+void post_or_reply(Reader& r, const std::string& answer) {
+  board::Board& board = r.visit.board;
+  if (!may_post(r.visit.sub().sub(), board.user, PostFrom::kReader)) {
+    boxed(board, "You can't post on this sub.", 4);
+    return;
+  }
+  std::string reply_title;
+  if (answer == "R") {
+    if (!terminal::ask_yes_no(board, "Reply publicly to above message?", terminal::Answer::kYes))
+      return;
+    if (!locate_shown(r)) return;
+    const MessageHeader h = r.visit.sub().header(r.index);
+    quote_message(r.visit, h);
+    reply_title = "[" + h.title.trimmed() + "]";
+  } else {
+    board.line_buffer.set_no_quote();
+  }
+  (void)post_message(r.visit, reply_title);
+  follow_after_post(r);
+}
+
+// K or E at the read prompt. The step that follows, or nullopt for the prompt again.
+std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
+  board::Board& board = r.visit.board;
+  if (!locate_shown(r)) return Step{Step::What::kShow, r.index};  // show what is there now
+  const MessageHeader h = r.visit.sub().header(r.index);
+  if (!may_alter(r.visit, h)) {
+    boxed(board, "You can not alter that message.", 4);
+    return std::nullopt;
+  }
+  if (answer == "K") {
+    if (!terminal::ask_yes_no(board, "Remove the above message?", terminal::Answer::kNo))
+      return std::nullopt;
+    kill_message(r.visit, r.index);
+    print_line(board, colour(1) + "Gone..!" + colour(0));
+    return Step{Step::What::kShow, r.index};
+  }
+  if (!uses_full_screen_editor(r.visit)) {
+    print_line(board, colour(4) + "You must be using the full-screen editor to edit a message." +
+                          colour(0));
+  } else if (h.kind != kTypedMessage) {
+    print_line(board, colour(4) + "You can not edit that message." + colour(0));
+  } else if (terminal::ask_yes_no(board, "Edit the above message?", terminal::Answer::kNo)) {
+    (void)edit_message(r.visit, r.index);
+  }
+  return std::nullopt;
+}
+
+void letter_to_author(Reader& r) {
+  board::Board& board = r.visit.board;
+  if (board.user.security_level < 10) return;
+  if (!locate_shown(r)) return;
+  const MessageHeader h = r.visit.sub().header(r.index);
+  const std::string now = board::user_name(board, h.author_number);
+  if (now.empty() ||
+      board::ucase(h.author.trimmed()).find(board::ucase(now)) == std::string::npos) {
+    new_line(board);
+    print_line(board, "That user no longer exists.");
+    return;
+  }
+  if (h.author_number == board.call.account_number) {
+    new_line(board);
+    print_line(board, "You were the author of that message.");
+    return;
+  }
+  const bool anonymous = h.anonymous != 0;
+  const std::string question = anonymous ? "Send a letter to <Anonymous User>?"
+                                         : "Send a letter to " + h.author.trimmed() + "?";
+  if (!terminal::ask_yes_no(board, question, terminal::Answer::kYes)) return;
+  quote_message(r.visit, h);
+  const std::string subject =
+      (anonymous ? "Your anonymous msg: " : "Your msg: ") + h.title.trimmed();
+  if (board.send_letter) {
+    board.send_letter(board, h.author_number, subject);
+  } else {
+    boxed(board, "Sending mail is not available yet.", 4);
+  }
+}
+
+// The read prompt until an answer moves on.
+Step read_prompt(Reader& r) {
+  board::Board& board = r.visit.board;
+  while (!board.call.ending()) {
+    read_prompt_text(r);
+    const std::string answer = terminal::get_line(board, {.max_length = 3, .line_break = true});
+    if (terminal::is_abort(answer) || board.call.ending()) break;
+    const int count = r.visit.sub().count();
+    if (const std::optional<int> n = number_in(answer)) {
+      if (*n >= 1 && *n <= count) return {Step::What::kShow, *n};
+      if (*n != 0) print_line(board, "Out of range!");
+      continue;
+    }
+    if (answer == "A") return {Step::What::kShow, r.index};
+    if (answer == "-" || answer == "B") {
+      if (r.index > 1) return {Step::What::kShow, r.index - 1};
+      continue;
+    }
+    if (answer == "N" || answer == "+" || answer.empty()) return {Step::What::kShow, r.index + 1};
+    if (answer == "J") return {Step::What::kJump, 0};
+    if (answer == "Q") return {Step::What::kQuit, 0};
+    if (answer == "?") {
+      if (board.user.ansi != 0) {
+        terminal::show_response_range(board, 319, 334);
+      } else {
+        terminal::show_response_range(board, 94, 107);
+      }
+    } else if (answer == "D") {
+      if (locate_shown(r)) download_message(r);
+    } else if (answer == "T") {
+      toggle_flag(r);
+    } else if (answer == "K" || answer == "E") {
+      if (const std::optional<Step> step = kill_or_edit(r, answer)) return *step;
+    } else if (answer == "P" || answer == "R") {
+      post_or_reply(r, answer);
+    } else if (answer == "M") {
+      letter_to_author(r);
+    }
+  }
+  return {Step::What::kQuit, 0};
+}
+
+void announce_sub(Visit& visit) {
+  board::Board& board = visit.board;
+  const int count = visit.sub().count();
+  if (board.user.ansi != 0) {
+    boxed(board,
+          visit.sub().sub().name.trimmed() + "  \xC4\xC4\xCD\xCD\xC4\xC4 " +
+              board::signed_form(count) + " messages",
+          7, 6);
+  } else {
+    new_line(board);
+    print_line(board, " Messages range from [1-" + std::to_string(count) + "]");
+  }
+}
+
+}  // namespace
+
+bool is_new(Visit& visit, const MessageHeader& header) {
+  return header.serial > visit.board.call.message_mark;
+}
+
+int first_new_message(Visit& visit) {
+  return visit.sub().first_above(visit.board.call.message_mark);
+}
+
+int announce_and_ask_start(Visit& visit) {
+  const int count = visit.sub().count();
+  if (count == 0) {
+    boxed(visit.board, "This sub-board is empty!", 1);
+    return 0;
+  }
+  announce_sub(visit);
+  return terminal::ask_number(visit.board, 1, count);
+}
+
+ReadEnd read_from(Visit& visit, int start, ReadMode mode) {
+  board::Board& board = visit.board;
+  Reader r{.visit = visit, .mode = mode};
+  r.index = start;
+  while (!board.call.ending()) {
+    if (r.index < 1 || r.index > visit.sub().count()) {
+      if (may_post(visit.sub().sub(), board.user, PostFrom::kReader) &&
+          terminal::ask_yes_no(board, "Add to " + visit.sub().sub().name.trimmed() + "?",
+                               terminal::Answer::kNo)) {
+        board.line_buffer.set_no_quote();
+        (void)post_message(visit, "");
+      }
+      return ReadEnd::kPastLast;
+    }
+    Step step;
+    switch (show_message(r)) {
+      case Shown::kDamaged:
+        return ReadEnd::kJump;
+      case Shown::kVotingTopic:
+        step = show_voting_topic(r, false);
+        break;
+      case Shown::kShown:
+        after_showing(r);
+        step = read_prompt(r);
+        break;
+    }
+    if (step.what == Step::What::kQuit) return ReadEnd::kQuit;
+    if (step.what == Step::What::kJump) return ReadEnd::kJump;
+    r.index = step.index;
+  }
+  return ReadEnd::kQuit;
+}
+
+void show_for_owner(Visit& visit, int i) {
+  Reader r{.visit = visit, .mode = ReadMode::kFromNumber};
+  r.index = i;
+  if (show_message(r) == Shown::kVotingTopic) (void)show_voting_topic(r, true);
+}
+
+bool may_alter(Visit& visit, const MessageHeader& header) {
+  return header.author_number == visit.board.call.account_number ||
+         visit.board.user.security_level > 89;
+}
+
+void kill_message(Visit& visit, int i) {
+  const MessageHeader h = visit.sub().header(i);
+  visit.board.activity.append("\r" + colour(5) + "Message killed [" +
+                              board::rtrim(h.title.trimmed().substr(0, 20)) + "]" + colour(0));
+  visit.sub().kill(i);
+}
+
+bool uses_full_screen_editor(Visit& visit) {
+  const board::UserRecord& u = visit.board.user;
+  return u.ansi != 0 && u.editor_mode >= 1 && u.editor_mode <= 7;
+}
+
+void quote_message(Visit& visit, const MessageHeader& header) {
+  board::LineBuffer& lines = visit.board.line_buffer;
+  const StoredText text = visit.sub().text(header);
+  if (header.kind != kTypedMessage || text.state != StoredText::State::kFound) {
+    lines.set_no_quote();
+    return;
+  }
+  lines.set_quote(board::quotable_lines(text.bytes));
+}
+
+bool edit_message(Visit& visit, int i) {
+  board::Board& board = visit.board;
+  OpenSub& sub = visit.sub();
+  const MessageHeader h = sub.header(i);
+  const StoredText text = sub.text(h);
+  if (text.state != StoredText::State::kFound || h.kind != kTypedMessage) return false;
+  MessageParts parts = text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+  // The text from the line after the empty one that ends the heading lines.
+  std::vector<std::string> lines;
+  if (parts.body.size() > 1) lines.assign(parts.body.begin() + 1, parts.body.end());
+  while (!lines.empty() && board::rtrim(lines.back()).empty())
+    lines.pop_back();
+  if (static_cast<int>(lines.size()) > editor::kMostLines) {
+    // Loading only part of it would lose the rest on saving.
+    print_line(board, colour(4) + "You can not edit that message." + colour(0));
+    return false;
+  }
+  board::LineBuffer& buffer = board.line_buffer;
+  buffer.blank_all();
+  for (size_t n = 0; n < lines.size(); ++n)
+    buffer.set(static_cast<int>(n) + 1, lines[n]);
+  const editor::EditResult result =
+      editor::edit_document(board, {.title = h.title.trimmed(),
+                                    .label = editor::kLabelMessageEdit,
+                                    .max_lines = editor::kMostLines,
+                                    .lines_in = editor::kMostLines,
+                                    .upload_allowed = false});
+  if (result.outcome != editor::EditOutcome::kSaved || board.call.ending()) return false;
+  const std::vector<std::string> edited = buffer.take(result.lines);
+  const std::string head = message_head(author_line(h.author.trimmed(), h.author_number),
+                                        board::DateStamp(board.pc.clock()) + "  [Edited]");
+  if (!sub.replace_text(i, message_text(head, edited))) return false;
+  new_line(board);
+  print_line(board, "Saved!  " + colour(4) + "[Message edited!]" + colour(0));
+  board.activity.append("\r" + colour(5) + "Message Edited [" + h.title.trimmed() + "]" +
+                        colour(0));
+  return true;
+}
+
+}  // namespace tw::msgbase

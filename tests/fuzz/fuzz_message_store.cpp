@@ -1,0 +1,151 @@
+// The message base's store from any bytes: SUBDATA.@SC, a title/record file and SUB.1 as the
+// fuzzer gives them (split at each "\xFF\xFE"; the first byte chooses the sub count). Opening the
+// table and every sub, reading every header and text, taking the texts and voting topics apart,
+// and then a post and a kill must never throw, and the post must leave every text the readers
+// found before it as it was (message 2 aside, which a full sub purges).
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "board/board.h"
+#include "board/slot_file.h"
+#include "msgbase/store/message_text.h"
+#include "msgbase/store/open_sub.h"
+#include "msgbase/store/sub_table.h"
+#include "msgbase/store/vote_block.h"
+#include "platform/pc/pc.h"
+#include "serial/port_driver.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tw::msgbase;
+
+void check(bool condition) {
+  if (!condition) __builtin_trap();
+}
+
+// One drive for the whole run, emptied for each input.
+const fs::path& drive() {
+  static const fs::path path = [] {
+    // Memory-backed when the host has it: the store syncs its rewrites, which a disk makes slow.
+    const fs::path base =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    fs::path p = base / ("tarnwick-fuzz-store-" + std::to_string(::getpid()));
+    fs::create_directories(p);
+    return p;
+  }();
+  return path;
+}
+
+void write(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+std::vector<std::string_view> parts_of(std::string_view bytes) {
+  std::vector<std::string_view> parts;
+  for (size_t at = bytes.find("\xFF\xFE"); at != std::string_view::npos;
+       at = bytes.find("\xFF\xFE")) {
+    parts.push_back(bytes.substr(0, at));
+    bytes.remove_prefix(at + 2);
+  }
+  parts.push_back(bytes);
+  return parts;
+}
+
+// Every readable text of every sub, by sub record and serial.
+std::map<std::pair<int, int32_t>, std::string> read_everything(tw::board::Board& board) {
+  std::map<std::pair<int, int32_t>, std::string> texts;
+  SubTable table(board);
+  for (int r = 1; r <= table.total(); ++r) {
+    OpenSub sub(board, table, r);
+    for (int i = 1; i <= sub.count(); ++i) {
+      const MessageHeader h = sub.header(i);
+      const StoredText t = sub.text(h);
+      if (t.state != StoredText::State::kFound) continue;
+      const MessageParts parts = t.in_file ? parse_file(t.bytes) : parse_block(t.bytes);
+      (void)parts;
+      if (h.is_voting_topic()) {
+        const VoteBlock v(t.bytes);
+        for (int k = 1; k <= v.categories(); ++k)
+          check(percent(v.votes(k), v.total()) <= 100 || v.votes(k) > v.total());
+        (void)v.elaboration();
+        (void)v.has_voted(7);
+      }
+      if (i != 2) texts[{r, h.serial}] = t.bytes;
+    }
+  }
+  return texts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::vector<std::string_view> parts = parts_of(input);
+  std::error_code error;
+  fs::remove_all(drive() / "TWBBS", error);
+  const fs::path twbbs = drive() / "TWBBS";
+  write(twbbs / "DATA" / "SUBDATA.@SC", parts.size() > 0 ? parts[0] : "");
+  write(twbbs / "MSGS" / "TTL.1", parts.size() > 1 ? parts[1] : "");
+  write(twbbs / "MSGS" / "SUB.1", parts.size() > 2 ? parts[2] : "");
+  write(twbbs / "BBSDATA.@SC",
+        "0,1,0,0,100,0\r\n0,1,0,1,0\r\n10,.5,1,1,0\r\n\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
+
+  // One PC for the whole run (building one costs more than an input); a fresh Board each time.
+  static tw::platform::Pc& pc = []() -> tw::platform::Pc& {
+    tw::platform::Pc::Devices devices;
+    devices.clock = std::make_unique<tw::platform::VirtualClock>();
+    devices.headless = true;
+    static tw::platform::Pc the_pc(std::move(devices));
+    the_pc.dos().map_drive('C', drive());
+    return the_pc;
+  }();
+  static tw::serial::PortDriver port(pc);
+  tw::board::Board board(pc, port);
+  board.config.data_directory = "C:\\TWBBS\\DATA\\";
+  board.config.message_directory = "C:\\TWBBS\\MSGS\\";
+  board.files[tw::board::FileNameTable::kCounters] = "C:\\TWBBS\\BBSDATA.@SC";
+  board.counters.sub_count = static_cast<int16_t>(data[0] % 4);
+  board.counters.sub_id_counter = static_cast<int16_t>(data[0] >> 4);
+  board.counters.message_serial = 1000;
+  board.user.name = "FUZZ";
+  board.call.account_number = 2;
+
+  const auto before = read_everything(board);
+  {
+    SubTable table(board);
+    if (table.total() >= 1) {
+      OpenSub sub(board, table, 1);
+      NewMessage m;
+      m.title = "Fuzz";
+      m.text = message_text(message_head("FUZZ  (#2)", "date"), {"new"});
+      (void)sub.post(m);
+    }
+  }
+  const auto after = read_everything(board);
+  for (const auto& [key, text] : before) {
+    const auto found = after.find(key);
+    if (found != after.end()) check(found->second == text);
+  }
+  {
+    SubTable table(board);
+    if (table.total() >= 1) {
+      OpenSub sub(board, table, 1);
+      sub.kill(1);
+      (void)sub.replace_text(1, std::string(5000, 'x'));
+    }
+  }
+  (void)read_everything(board);
+  return 0;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// A board on a simulated PC for the message base: the account fixture's directories and user
+// file, the message directory, the counters in BBSDATA.@SC, and helpers that lay down subs and
+// messages through the store itself.
+
+#include <gtest/gtest.h>
+
+#include "board/record_layout.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/counters_file.h"
+#include "board/sections.h"
+#include "msgbase/message_base.h"
+#include "msgbase/store/message_text.h"
+#include "msgbase/store/open_sub.h"
+#include "msgbase/store/sub_table.h"
+#include "msgbase/store/vote_block.h"
+#include "support/dialogue.h"
+#include "users/account_fixture.h"
+
+namespace tw::msgbase {
+
+class MessageBaseTest : public testing::AccountTest {
+ protected:
+  static constexpr const char* kSubData = "C:\\TWBBS\\DATA\\SUBDATA.@SC";
+  static constexpr const char* kMessages = "C:\\TWBBS\\MSGS\\";
+
+  MessageBaseTest() {
+    board.config.message_directory = kMessages;
+    board.config.batch_directory = "C:\\TWBBS\\BATCH\\";
+    board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    test_pc.write_file("C:\\TWBBS\\MSGS\\KEEP", "");
+    test_pc.write_file("C:\\TWBBS\\BATCH\\KEEP", "");
+    board.counters.message_serial = 100;
+    board::save_counters(board);
+  }
+
+  // Subs 1 to n as new records, the counters to match.
+  void make_subs(int n) {
+    std::string bytes;
+    for (int k = 1; k <= n; ++k)
+      bytes += board::encode_record(new_sub_record(static_cast<int16_t>(k), kMessages));
+    test_pc.write_file(kSubData, bytes);
+    board.counters.sub_count = static_cast<int16_t>(n);
+    board.counters.sub_id_counter = static_cast<int16_t>(n);
+    board::save_counters(board);
+  }
+  [[nodiscard]] SubRecord sub_on_disk(int record) {
+    const std::string bytes = test_pc.read_file(kSubData);
+    return board::decode_record<SubRecord>(
+        bytes.substr(static_cast<size_t>(record - 1) * 128, 128));
+  }
+  void put_sub(int record, const SubRecord& sub) {
+    std::string bytes = test_pc.read_file(kSubData);
+    bytes.replace(static_cast<size_t>(record - 1) * 128, 128, board::encode_record(sub));
+    test_pc.write_file(kSubData, bytes);
+  }
+
+  // Posts as the current caller (board.user, board.call.account_number) into sub `record`.
+  Posted post(int record, std::string_view title, std::vector<std::string> lines = {"Hello."}) {
+    SubTable table(board);
+    OpenSub sub(board, table, record);
+    NewMessage m;
+    m.title = title;
+    m.line_count = static_cast<int16_t>(lines.size());
+    m.text =
+        message_text(message_head(author_line(board.user.name.trimmed(), board.call.account_number),
+                                  "Aug 05, 1992 03:07 PM"),
+                     lines);
+    const std::optional<Posted> posted = sub.post(m);
+    EXPECT_TRUE(posted.has_value());
+    return posted.value_or(Posted{});
+  }
+  [[nodiscard]] std::vector<MessageHeader> headers(int record) {
+    SubTable table(board);
+    OpenSub sub(board, table, record);
+    return sub.headers();
+  }
+  [[nodiscard]] std::vector<std::string> titles(int record) {
+    std::vector<std::string> out;
+    for (const MessageHeader& h : headers(record))
+      out.push_back(h.title.trimmed());
+    return out;
+  }
+  // A message by another account, the caller on line unchanged.
+  Posted post_as(int number, std::string_view name, int record, std::string_view title,
+                 std::vector<std::string> lines = {"Hello."}) {
+    const board::UserRecord user = board.user;
+    const int16_t account = board.call.account_number;
+    board.user.name = name;
+    board.call.account_number = static_cast<int16_t>(number);
+    const Posted p = post(record, title, std::move(lines));
+    board.user = user;
+    board.call.account_number = account;
+    return p;
+  }
+  // The caller on line, as the logon leaves it.
+  void log_on(int number, std::string_view name, int16_t level) {
+    board.user = add_user(number, name, "SECRET", level);
+    board.call.account_number = static_cast<int16_t>(number);
+    board.call.user_name = board::ProperCase(name);
+    board.user.ansi = 0;
+    board.user.expert = 1;
+    board.user.page_length = 0;
+    board.user.sub_newscan = std::string(80, '1');
+  }
+
+  // The message base entered as the main menu enters it; where the caller went next is kept.
+  [[nodiscard]] testing::Dialogue enter(board::SectionVisit visit = board::SectionVisit::kNormal) {
+    return testing::Dialogue(
+        test_pc, [this, visit](platform::Pc&) { next_section = message_base(board, visit); });
+  }
+
+  board::NextSection next_section = board::NextSection::kMainMenu;
+};
+
+}  // namespace tw::msgbase

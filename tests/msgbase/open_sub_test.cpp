@@ -1,0 +1,227 @@
+// An open sub: the repairs at opening, posting, the purge of a full sub, kills and edits, and
+// the slots a damaged file must never have written.
+#include "msgbase/store/open_sub.h"
+
+#include <gtest/gtest.h>
+
+#include "board/record_layout.h"
+
+#include "board/slot_file.h"
+#include "board/system_counters.h"
+#include "msgbase_fixture.h"
+
+namespace tw::msgbase {
+namespace {
+
+class OpenSubTest : public MessageBaseTest {
+ protected:
+  OpenSubTest() {
+    make_subs(2);
+    log_on(2, "JOHN SMITH", 30);
+  }
+  static constexpr const char* kText1 = "C:\\TWBBS\\MSGS\\SUB.1";
+  static constexpr const char* kTitles1 = "C:\\TWBBS\\MSGS\\TTL.1";
+  [[nodiscard]] std::string map() { return test_pc.read_file(kText1).substr(0, 3780); }
+};
+
+TEST_F(OpenSubTest, TitleFileNamesStayInTheMessageDirectory) {
+  const struct {
+    const char* stored;
+    const char* used;
+  } cases[] = {
+      {"C:\\OLD\\CHESS.TTL", "CHESS.TTL"},
+      {"..\\..\\ETC", "ETC"},
+      {"..", "TTL.1"},
+      {"A/B.TTL", "B.TTL"},
+      {"TOOLONGNAME.X", "TTL.1"},
+      {"", "TTL.1"},
+      {"NUL", "TTL.1"},
+  };
+  for (const auto& c : cases) {
+    SubRecord r = sub_on_disk(1);
+    r.title_file = c.stored;
+    put_sub(1, r);
+    SubTable table(board);
+    const OpenSub sub(board, table, 1);
+    EXPECT_EQ(sub_on_disk(1).title_file.trimmed(), c.used) << c.stored;
+    EXPECT_TRUE(sub.usable());
+    EXPECT_TRUE(test_pc.file_exists(std::string(kMessages) + c.used)) << c.stored;
+  }
+}
+
+TEST_F(OpenSubTest, ACountAboveTheHeadersHeldIsAdjusted) {
+  post(1, "One");
+  post(1, "Two");
+  SubRecord r = sub_on_disk(1);
+  r.message_count = 7;
+  r.highest_serial = 999;
+  put_sub(1, r);
+  SubTable table(board);
+  const OpenSub sub(board, table, 1);
+  EXPECT_TRUE(sub.repair().count);
+  EXPECT_EQ(sub_on_disk(1).message_count, 2);
+  EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
+}
+
+TEST_F(OpenSubTest, ATitleFileCutInsideAHeaderCountsOnlyWholeOnes) {
+  for (const char* t : {"One", "Two", "Three"})
+    post(1, t);
+  test_pc.write_file(kTitles1, test_pc.read_file(kTitles1).substr(0, 2 * 128 + 50));
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  EXPECT_TRUE(sub.repair().count);
+  EXPECT_EQ(sub.count(), 2);
+  EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
+  const std::optional<Posted> p =
+      sub.post(NewMessage{"Four", kTypedMessage, false, 1, "x\r", false});
+  ASSERT_TRUE(p);
+  EXPECT_EQ(titles(1), (std::vector<std::string>{"One", "Two", "Four"}));
+}
+
+TEST_F(OpenSubTest, TheFirstPostWritesAFreshMapAndSerialsAreSavedFirst) {
+  test_pc.write_file(kText1, std::string(3780, '1') + "junk");
+  const Posted p = post(1, "Hello world");
+  EXPECT_EQ(p.serial, 101);
+  EXPECT_EQ(board::parse_system_counters(test_pc.read_file(kCounters)).message_serial, 101);
+  EXPECT_EQ(map(), "1" + std::string(3779, '0'));
+  const std::vector<MessageHeader> h = headers(1);
+  ASSERT_EQ(h.size(), 1u);
+  EXPECT_EQ(h[0].title.trimmed(), "Hello world");
+  EXPECT_EQ(h[0].author.trimmed(), "JOHN SMITH");
+  EXPECT_EQ(h[0].author_number, 2);
+  EXPECT_EQ(h[0].position, 3781);
+  EXPECT_EQ(h[0].serial, 101);
+  EXPECT_EQ(sub_on_disk(1).highest_serial, 101);
+  EXPECT_EQ(test_pc.read_file(kText1).substr(3780, 17), "JOHN SMITH  (#2)\r");
+}
+
+TEST_F(OpenSubTest, AFullSubPurgesMessageTwoAndKeepsMessageOne) {
+  SubRecord r = sub_on_disk(1);
+  r.max_messages = 5;
+  put_sub(1, r);
+  for (const char* t : {"M1", "M2", "M3", "M4", "M5"})
+    post(1, t);
+  const int32_t slot_of_m2 = board::slot_of(headers(1)[1].position);
+  const Posted p = post(1, "M6");
+  EXPECT_TRUE(p.purged);
+  EXPECT_EQ(titles(1), (std::vector<std::string>{"M1", "M3", "M4", "M5", "M6"}));
+  EXPECT_EQ(sub_on_disk(1).message_count, 5);
+  EXPECT_EQ(test_pc.read_file(kTitles1).size(), 5u * 128);
+  // The new text went into a slot no header listed; message 2's slot is free once it is gone.
+  EXPECT_EQ(map()[static_cast<size_t>(slot_of_m2 - 1)], '0');
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  for (const MessageHeader& h : sub.headers()) {
+    const StoredText t = sub.text(h);
+    ASSERT_EQ(t.state, StoredText::State::kFound);
+    EXPECT_EQ(map()[static_cast<size_t>(board::slot_of(h.position) - 1)], '1');
+  }
+}
+
+TEST_F(OpenSubTest, KillsLowerTheHighestSerialAndFreeWhatTheyHeld) {
+  post(1, "Old");
+  post(1, "New");
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  sub.kill(2);
+  EXPECT_EQ(sub_on_disk(1).highest_serial, 101);
+  EXPECT_EQ(map()[1], '0');
+  sub.kill(1);
+  EXPECT_EQ(sub_on_disk(1).highest_serial, 0);
+  EXPECT_EQ(sub_on_disk(1).message_count, 0);
+  EXPECT_EQ(test_pc.read_file(kTitles1), "");
+}
+
+TEST_F(OpenSubTest, TextTooLongForABlockIsKeptInAFileNotCut) {
+  // 79 visible characters and colour codes: 45 such lines outgrow a block.
+  std::string line;
+  for (int i = 0; i < 20; ++i)
+    line +=
+        "\x03"
+        "1xxx";
+  line += std::string(19, 'x');
+  std::vector<std::string> lines(45, line);
+  post(1, "Long");
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  NewMessage m;
+  m.title = "Longer";
+  m.text = message_text(message_head("A  (#2)", "date", "[A reply title]"), lines);
+  ASSERT_GT(m.text.size(), 3780u);
+  const std::optional<Posted> p = sub.post(m);
+  ASSERT_TRUE(p);
+  const MessageHeader h = sub.header(2);
+  EXPECT_TRUE(h.kept_in_file());
+  EXPECT_EQ(h.position, 0);
+  const StoredText t = sub.text(h);
+  EXPECT_EQ(t.path, "C:\\TWBBS\\MSGS\\M102");
+  EXPECT_EQ(parse_file(t.bytes).body.back(), line);
+  EXPECT_EQ(parse_file(t.bytes).body.size(), 3u + 45u);
+
+  // An edit that outgrows the block of message 1 moves it to a file and frees its slot.
+  EXPECT_TRUE(sub.replace_text(1, m.text));
+  EXPECT_TRUE(sub.header(1).kept_in_file());
+  EXPECT_EQ(map()[0], '0');
+  EXPECT_EQ(sub.text(sub.header(1)).state, StoredText::State::kFound);
+}
+
+TEST_F(OpenSubTest, HeadersNamingNoSlotAreNeverWrittenThrough) {
+  post(1, "Good");
+  post(1, "Bad");
+  const std::string before = test_pc.read_file(kText1);
+  // Position 0 would be the slot map; 3782 lies inside slot 1; a kept-in-file topic has no
+  // file.
+  for (const int32_t position : {0, 1, 3782, -7}) {
+    std::string titles = test_pc.read_file(kTitles1);
+    MessageHeader h = board::decode_record<MessageHeader>(titles.substr(128, 128));
+    h.position = position;
+    titles.replace(128, 128, board::encode_record(h));
+    test_pc.write_file(kTitles1, titles);
+    SubTable table(board);
+    OpenSub sub(board, table, 1);
+    EXPECT_EQ(sub.text(sub.header(2)).state, StoredText::State::kDamaged) << position;
+    EXPECT_FALSE(sub.write_block(2, "x")) << position;
+    EXPECT_FALSE(sub.replace_text(2, "x")) << position;
+    EXPECT_EQ(test_pc.read_file(kText1), before) << position;
+  }
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  sub.kill(2);
+  EXPECT_EQ(test_pc.read_file(kText1), before) << "a kill frees no slot it cannot name";
+}
+
+TEST_F(OpenSubTest, ATextFileShorterThanAPositionReadsAsDamaged) {
+  post(1, "One");
+  post(1, "Two");
+  test_pc.write_file(kText1, test_pc.read_file(kText1).substr(0, 3780 * 2 + 100));
+  SubTable table(board);
+  OpenSub sub(board, table, 1);
+  EXPECT_EQ(sub.text(sub.header(1)).state, StoredText::State::kFound);
+  EXPECT_EQ(sub.text(sub.header(2)).state, StoredText::State::kDamaged);
+}
+
+TEST_F(OpenSubTest, AMapWithNoFreeSlotIsRebuiltFromTheHeaders) {
+  post(1, "One");
+  post(1, "Two");
+  std::string text = test_pc.read_file(kText1);
+  text.replace(0, 3780, std::string(3780, '1'));
+  test_pc.write_file(kText1, text);
+  const Posted p = post(1, "Three");
+  EXPECT_EQ(headers(1)[2].position, board::slot_position(3));
+  EXPECT_EQ(map(), "111" + std::string(3777, '0'));
+  EXPECT_EQ(p.serial, 103);
+}
+
+TEST_F(OpenSubTest, ABadLocationLeavesTheSubUnusableNotTheCallEnded) {
+  SubRecord r = sub_on_disk(2);
+  r.location = "Q:\\NOWHERE\\";
+  put_sub(2, r);
+  SubTable table(board);
+  OpenSub sub(board, table, 2);
+  EXPECT_FALSE(sub.usable());
+  EXPECT_FALSE(sub.post(NewMessage{}).has_value());
+  EXPECT_TRUE(sub.headers().empty());
+}
+
+}  // namespace
+}  // namespace tw::msgbase

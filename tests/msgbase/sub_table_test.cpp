@@ -1,0 +1,78 @@
+// SUBDATA.@SC: its repairs at opening, and subs inserted and removed.
+#include "msgbase/store/sub_table.h"
+
+#include <gtest/gtest.h>
+
+#include "board/system_counters.h"
+#include "msgbase_fixture.h"
+
+namespace tw::msgbase {
+namespace {
+
+using SubTableTest = MessageBaseTest;
+
+board::SystemCounters saved_counters(testing::TestPc& pc) {
+  return board::parse_system_counters(pc.read_file("C:\\TWBBS\\BBSDATA.@SC"));
+}
+
+TEST_F(SubTableTest, AnEmptyFileBecomesTheCountOfNewSubs) {
+  test_pc.write_file(kSubData, "");
+  board.counters.sub_count = 3;
+  board.counters.sub_id_counter = 0;
+  const SubTable table(board);
+  EXPECT_TRUE(table.repair().filled);
+  ASSERT_EQ(test_pc.read_file(kSubData).size(), 3u * 128);
+  for (int n = 1; n <= 3; ++n) {
+    const SubRecord r = sub_on_disk(n);
+    EXPECT_EQ(r.abs_number, n);
+    EXPECT_EQ(r.name.trimmed(), "An Awesome Sub Board! (ABSSub=" + std::to_string(n) + ")");
+    EXPECT_EQ(r.title_file.trimmed(), "TTL." + std::to_string(n));
+  }
+  EXPECT_EQ(board.counters.sub_id_counter, 3);
+  EXPECT_EQ(saved_counters(test_pc).sub_id_counter, 3) << "saved before the records are used";
+}
+
+TEST_F(SubTableTest, AFileShorterThanTheCountLowersTheCount) {
+  make_subs(2);
+  board.counters.sub_count = 5;
+  const SubTable table(board);
+  EXPECT_TRUE(table.repair().lowered);
+  EXPECT_EQ(table.total(), 2);
+  EXPECT_EQ(saved_counters(test_pc).sub_count, 2);
+  EXPECT_EQ(table.read_all().size(), 2u);
+}
+
+TEST_F(SubTableTest, InsertTakesTheNextAbsoluteNumberAndRemoveKeepsTheOthersInOrder) {
+  make_subs(3);
+  SubTable table(board);
+  EXPECT_EQ(table.insert_after(1), 2);
+  EXPECT_EQ(table.insert_after(4), 5) << "after the last";
+  std::vector<int> order;
+  for (const SubRecord& r : table.read_all())
+    order.push_back(r.abs_number);
+  EXPECT_EQ(order, (std::vector<int>{1, 4, 2, 3, 5}));
+  EXPECT_EQ(saved_counters(test_pc).sub_count, 5);
+  EXPECT_EQ(saved_counters(test_pc).sub_id_counter, 5);
+
+  table.remove(2);
+  table.remove(4);  // the last
+  order.clear();
+  for (const SubRecord& r : table.read_all())
+    order.push_back(r.abs_number);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(saved_counters(test_pc).sub_count, 3);
+  EXPECT_EQ(saved_counters(test_pc).sub_id_counter, 5) << "numbers are never handed out again";
+  EXPECT_EQ(table.insert_after(3), 4);
+  EXPECT_EQ(table.read(4).abs_number, 6);
+}
+
+TEST_F(SubTableTest, AbsoluteNumbersStopWhereTheFileNamesWouldOutgrowDos) {
+  make_subs(1);
+  board.counters.sub_id_counter = kLastAbsNumber;
+  SubTable table(board);
+  EXPECT_EQ(table.insert_after(1), 0);
+  EXPECT_EQ(table.total(), 1);
+}
+
+}  // namespace
+}  // namespace tw::msgbase
