@@ -5,7 +5,8 @@ he is there (F12 and its second binding Esc =), the sysop quiets a page (Esc 5),
 chats on the split screen and line by line, leaves the chat with F1's second binding (Esc 1) and
 opens the DOS shell and comes back from it, resumes the call; the caller adds a board to the other-BBS list and finds it; F10 throws the
 caller off with its goodbye and the caller log says so. Then the sysop calls in, reads the log
-of the day, opens the sysop module, edits a user and reads the caller log.
+of the day, opens the sysop module, edits a user, reads the caller log, finds the drop to DOS
+off, and once DOSDROP.BAT is there drops to a shell on the line and comes back to the call.
 
 Usage: sysop_tools_test.py [PATH_TO_TARNWICK]"""
 
@@ -299,7 +300,7 @@ def johns_call(console, port, env, twbbs):
     console.wait_for("idle")
 
 
-def sysops_call(console, port, env):
+def sysops_call(console, port, env, twbbs):
     caller = log_on(port, env, "1", "SECRET", console)
     caller.send("L")
     caller.wait_for("John Smith  (#2)", console)
@@ -316,7 +317,17 @@ def sysops_call(console, port, env):
     caller.answer("<Sysop module><?/Hlp>: ", "V", console)
     caller.wait_for("Kicked off by sysop!", console)
     caller.answer("Clear the log?", "N", console)
-    caller.answer("<Sysop module><?/Hlp>: ", "Q", console)
+    # The remote drop to DOS is off until the sysop adds DOSDROP.BAT; then it is a shell on the
+    # caller's line, and the call goes on after it.
+    caller.answer("<Sysop module><?/Hlp>: ", "D", console)
+    caller.wait_for("The DOSDROP.BAT file is not in", console)
+    with open(os.path.join(twbbs, "BATCH", "DOSDROP.BAT"), "wb") as f:
+        f.write(b"bash --norc -i\r\n")
+    caller.answer("<Sysop module><?/Hlp>: ", "D", console)
+    caller.answer("Jump to MS-DOS shell?", "Y", console)
+    caller.answer("$ ", "echo DROP-$((6*7))\r", console)  # the prompt the console's PS1 sets
+    caller.wait_for("DROP-42", console)
+    caller.send("exit\r")
     caller.answer(MAIN_MENU, "/O", console)
     caller.hung_up()
     console.wait_for("idle")
@@ -339,7 +350,7 @@ def main():
         try:
             console.wait_for("idle")
             johns_call(console, port, env, twbbs)
-            sysops_call(console, port, env)
+            sysops_call(console, port, env, twbbs)
             with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "rb") as f:
                 users = f.read()
             if struct.unpack_from("<h", users, 1536 + 1482)[0] != 30:
