@@ -157,6 +157,8 @@ void BM_ShowFileToTelnetCaller(benchmark::State& state) {
   state.counters["board_MBps"] = board_mbps;
   state.counters["cat_MBps"] = cat_mbps;
   state.counters["board_vs_cat"] = board_mbps / cat_mbps;
+  // The regression figure: what one byte costs the board on its way to the caller.
+  state.counters["board_ns_per_byte"] = board_total / n / static_cast<double>(board_bytes) * 1e9;
   state.counters["bytes"] = static_cast<double>(board_bytes);
   state.SetBytesProcessed(static_cast<int64_t>(board_bytes) * state.iterations());
 }

@@ -32,7 +32,7 @@ struct Reader {
   int index = 0;             // the message on screen, 1 to the message count
   int32_t shown_serial = 0;  // its serial: a kill or edit acts on that message, wherever it is now
   bool file_found = false;   // its text file was there (download)
-  std::string file_path;
+  std::string file_path = {};
   int64_t file_size = 0;
 };
 

@@ -91,32 +91,32 @@ struct Command {
   std::string echo = {};  // written after the answer (the rest of the command's word)
   EchoAt echo_at = EchoAt::kAfterKey;
   int16_t min_level = 0;  // below this security level the menu's `refused` decides
-  Action run;
+  Action run = {};
 };
 
 struct Menu {
   // Writes the prompt, the line end before it included.
-  std::function<void(board::Board&)> prompt;
-  std::vector<Command> commands;
+  std::function<void(board::Board&)> prompt = {};
+  std::vector<Command> commands = {};
 
   // How the answer is read: one key in this mode (kNumbered takes up to two digits), or, when
   // `line` is set, a line (an empty line then counts as the key "\r", as Enter does at a key).
   KeyMode key_mode = KeyMode::kHot;
-  std::optional<LineOptions> line;
+  std::optional<LineOptions> line = {};
 
   bool time_check = true;   // the time check before each prompt (it may end the call)
   bool log_answers = true;  // each answer goes into the ActivityLog
   // Runs before each prompt, after the time check; kLeave leaves the menu (a sub the caller may
   // no longer read, a sysop whose level was lowered).
-  Action before_prompt;
+  Action before_prompt = {};
   // An answer of digits, for menus with numbered entries; without it digits go to the table.
-  std::function<Flow(board::Board&, int32_t number)> number;
+  std::function<Flow(board::Board&, int32_t number)> number = {};
   // A command above the caller's level: its echo is written, then this runs with the answer
   // (the main menu's "not yet" box). Without it such a command is hidden: its key counts as
   // any other answer.
-  Action refused;
+  Action refused = {};
   // Any other answer, the abort code included (the sysop's F1 or a ';' at the prompt).
-  Action otherwise;
+  Action otherwise = {};
 };
 
 // Runs the menu until a command leaves it or the call ends.

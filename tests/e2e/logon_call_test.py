@@ -1,10 +1,14 @@
 #!/usr/bin/python3
 """Logging on, end to end: the real tarnwick on a fresh board. At the first start the sysop
-registers account 1 at the console; then telnet callers arrive through the virtual modem: the
-sysop logs on and off (the caller log gets the remote sysop record, the counters and the user
-file are updated), a caller types a wrong password and hangs up (a pre-logon record), and a
-caller hangs up at the name prompt (nothing is logged). Each time the board is back at the wait
-screen.
+registers account 1 at the console; then the sysop calls in with Debian's telnet client through
+the virtual modem: the board rings and answers, the console shows " User connected at:" with the
+speed (which the caller never sees), the caller is asked "Can you see ANSI graphics?", logs on
+and off; the caller log gets the remote sysop record, the counters and the user file are
+updated, the board is back at the wait screen, and the sysop's Q ends it cleanly.
+
+What callers who hang up at a prompt or after a wrong password leave behind is shown on the
+same telnet line in-process (tests/lifecycle/telnet_call_test.cpp), on the virtual clock: here
+every call costs the real seconds of the hang-up and of the modem's start-up.
 
 Usage: logon_call_test.py [PATH_TO_TARNWICK]"""
 
@@ -102,11 +106,14 @@ def register_the_sysop(console):
     console.wait_for("Modem - COM1", fresh=True)
 
 
-def telnet(port, env):
+def telnet(port, env, console):
     caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
     caller.expect("Press ESC twice or RETURN")
     caller.send("\r")
     caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
+    console.wait_for("User connected at: 19200 Baud")
+    if b"User connected" in caller.before:
+        fail("the caller was shown the local connect line")
     caller.send("n")
     caller.expect("Enter name/#: ")
     return caller
@@ -133,7 +140,7 @@ def main():
         callers_before = caller_number(twbbs)
         log_before = call_log(twbbs)
         try:
-            caller = telnet(port, env)
+            caller = telnet(port, env, console)
             caller.send("1\r")
             caller.expect("\\(The Sysop\\)")
             caller.expect("Password: ")
@@ -158,29 +165,6 @@ def main():
             fail("BBSDATA.@SC did not count the call")
         if calls_of_account_1(twbbs) != 2:
             fail("USERS.@SC did not count the sysop's call")
-
-        # A wrong password, then the caller hangs up.
-        log_before = call_log(twbbs)
-        caller = telnet(port, env)
-        caller.send("THE SYSOP\r")
-        caller.expect("Password: ")
-        caller.send("GUESS\r")
-        caller.expect("Sorry, that was an invalid password..!")
-        caller.expect("Enter name/#: ")
-        caller.terminate(force=True)
-        console.wait_for("Modem - COM1", fresh=True)
-        record = call_log(twbbs)[len(log_before):]
-        if b"_[ Pre-logon activity ]_" not in record or b"GUESS" in record:
-            fail("the failed logon's record: %r" % record)
-
-        # A caller who hangs up at the name prompt leaves nothing.
-        log_before = call_log(twbbs)
-        callers_before = caller_number(twbbs)
-        caller = telnet(port, env)
-        caller.terminate(force=True)
-        console.wait_for("Modem - COM1", fresh=True)
-        if call_log(twbbs) != log_before or caller_number(twbbs) != callers_before:
-            fail("a call without a logon was logged")
 
         child.send("q")
         child.expect(pexpect.EOF, timeout=TIMEOUT)

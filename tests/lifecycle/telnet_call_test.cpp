@@ -263,43 +263,84 @@ TEST(TelnetCall, GarbageNeitherCrashesNorStallsTheBoardAndTheTimeOutStillEndsThe
   }
 }
 
-TEST(TelnetCall, AMegabyteWithoutALineEndIsTakenAtTheLinesPace) {
+// More than every buffer between the caller and the name prompt holds (the modem's share, the
+// driver's receive ring, the name field), without a line end: the board takes it at the line's
+// pace, the modem never holds more than its share, and the prompt still answers.
+TEST(TelnetCall, ALongPasteWithoutALineEndIsTakenAtTheLinesPace) {
   TelnetBoard t;
   auto caller = t.call_in();
   ASSERT_FALSE(::testing::Test::HasFailure());
   caller->skip_received();
-  // 64 bytes a burst: a megabyte takes some 16400 of them.
-  ASSERT_TRUE(t.feed_until(*caller, std::string(1 << 20, 'm') + "\x18probe", "probe", 20000));
-  // The rest waited in the socket: the line held no more than it reads at a time.
+  // 64 bytes a burst: 64 KB takes some 1030 of them.
+  ASSERT_TRUE(t.feed_until(*caller, std::string(64 * 1024, 'm') + "\x18probe", "probe", 2000));
   EXPECT_LE(t.most_held, TelnetModemLine::kReadBelow);
   EXPECT_FALSE(t.d->finished());
 }
 
+// The caller sends a lot and hangs up before the board has read much of it: the call ends at
+// once, not once the board has read it all at the line's pace.
+TEST(TelnetCall, AHangUpEndsTheCallAtOnceWhateverTheCallerSentBeforeIt) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a megabyte pasted", std::string(1 << 20, 'm')},
+      {"64 KB", std::string(64 * 1024, 'k')},
+      {"a subnegotiation of 200 KB that never ends", "\xFF\xFA\x18" + std::string(200'000, 'S')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TelnetBoard t;
+    auto caller = t.ring();
+    ASSERT_TRUE(t.caller_gets(*caller, kAnsiQuestion));
+    size_t sent = 0;
+    for (int i = 0; i < 1000 && sent < c.bytes.size(); ++i) {
+      sent += caller->client.send(std::string_view(c.bytes).substr(sent));
+      t.pump();
+    }
+    ASSERT_EQ(sent, c.bytes.size());
+    caller->client.shut_send();
+    t.d->changed();
+    ASSERT_TRUE(t.d->run_to_end(5));
+    EXPECT_EQ(t.b.last_end()->kind, ProgramEnd::Kind::kRestart);
+    EXPECT_EQ(t.line->call(), nullptr);
+    EXPECT_EQ(t.call_log(), "");
+  }
+}
+
 // The caller hangs up at a prompt: the board sees the carrier go at its next read and ends the
-// call the normal way, quietly while nobody is logged on, with "Drop carrier!" in the caller log
+// call the normal way: quietly while nobody is logged on, as pre-logon activity after a wrong
+// password (the password itself never logged), and with "Drop carrier!" in the caller log
 // (end-of-call code 2) once somebody is.
 TEST(TelnetCall, AHangUpAtAPromptEndsTheCallThroughTheNormalPath) {
   struct Step {
     std::string_view wait_for;
     std::string_view type;  // empty: the caller hangs up there
   };
+  enum class Logged { kNothing, kPreLogon, kTheCall };
   const struct {
     const char* where;
     std::vector<Step> steps;
-    bool logged_on;
+    Logged logged;
   } cases[] = {
-      {"at the ANSI question", {{kAnsiQuestion, ""}}, false},
-      {"at the name prompt", {{kAnsiQuestion, "N"}, {kNamePrompt, ""}}, false},
+      {"at the ANSI question", {{kAnsiQuestion, ""}}, Logged::kNothing},
+      {"at the name prompt", {{kAnsiQuestion, "N"}, {kNamePrompt, ""}}, Logged::kNothing},
       {"at the password prompt",
        {{kAnsiQuestion, "N"}, {kNamePrompt, "2\r"}, {"    Password: ", ""}},
-       false},
+       Logged::kNothing},
+      {"after a wrong password",
+       {{kAnsiQuestion, "N"},
+        {kNamePrompt, "2\r"},
+        {"    Password: ", "GUESS\r"},
+        {"Sorry, that was an invalid password..!", ""}},
+       Logged::kPreLogon},
       {"at the main menu",
        {{kAnsiQuestion, "N"},
         {kNamePrompt, "2\r"},
         {"    Password: ", "WALLABY\r"},
         {"Press [return] to continue .. ", "\r"},
         {"<Main menu><?/Hlp>: ", ""}},
-       true},
+       Logged::kTheCall},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
@@ -317,15 +358,21 @@ TEST(TelnetCall, AHangUpAtAPromptEndsTheCallThroughTheNormalPath) {
     EXPECT_EQ(t.b.last_end()->kind, ProgramEnd::Kind::kRestart);
     const std::string log = t.call_log();
     const board::UserRecord after = t.b.user(2);
-    if (c.logged_on) {
-      EXPECT_NE(log.find("Drop carrier!"), std::string::npos) << log;
-      EXPECT_EQ(log.find("Inactivity"), std::string::npos) << log;
-      EXPECT_EQ(after.calls, before.calls + 1);
-      EXPECT_EQ(after.hack_count, 0);
-    } else {
-      EXPECT_EQ(log, "");
-      EXPECT_EQ(after.calls, before.calls);
+    switch (c.logged) {
+      case Logged::kNothing:
+        EXPECT_EQ(log, "");
+        break;
+      case Logged::kPreLogon:
+        EXPECT_NE(log.find("_[ Pre-logon activity ]_"), std::string::npos) << log;
+        EXPECT_EQ(log.find("GUESS"), std::string::npos) << log;
+        break;
+      case Logged::kTheCall:
+        EXPECT_NE(log.find("Drop carrier!"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Inactivity"), std::string::npos) << log;
+        EXPECT_EQ(after.hack_count, 0);
+        break;
     }
+    EXPECT_EQ(after.calls, before.calls + (c.logged == Logged::kTheCall ? 1 : 0));
   }
 }
 

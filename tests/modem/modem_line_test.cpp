@@ -144,6 +144,40 @@ TEST_F(LineTest, HangingUpClosesTheConnectionAfterTheBoardsLastBytes) {
   }
 }
 
+// A caller who sends a lot and hangs up while the board has read little of it: the carrier drops
+// as soon as the connection closes, and the board hears nothing of what it had not read.
+TEST_F(LineTest, ACallerHangingUpDropsTheCarrierAtOnceWithWhatTheBoardHasNotRead) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a megabyte pasted", std::string(1 << 20, 'm')},
+      {"64 KB", std::string(64 * 1024, 'k')},
+      {"a subnegotiation of 200 KB that never ends",
+       bytes({255, 250, 24}) + std::string(200'000, 'S')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    open();
+    auto client = answered_caller();
+    size_t sent = 0;
+    ASSERT_TRUE(pump_until([&] {
+      sent += client->send(std::string_view(c.bytes).substr(sent));
+      return sent == c.bytes.size();
+    }));
+    pump();
+    EXPECT_LE(line->modem().pending_for_terminal(), TelnetModemLine::kReadBelow);
+    client->close();
+    // No time passes and the board reads nothing meanwhile.
+    ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
+    EXPECT_EQ(line->held_for_board(), 0u);
+    board_reads();
+    EXPECT_EQ(board, "\r\nNO CARRIER\r\n");
+    TearDown();
+    line.reset();
+  }
+}
+
 TEST_F(LineTest, TheLineKeepsTheCallWhileTheBoardRestarts) {
   open();
   auto client = answered_caller();
@@ -276,8 +310,8 @@ TEST_F(LineTest, FlowControlBothWays) {
   EXPECT_GT(changes, changes_before);
   ASSERT_TRUE(client_gets(*client, block));
 
-  // A caller sending a megabyte to a board that reads slowly: TCP holds the rest back; nothing
-  // is lost and the modem's queue stays small.
+  // A caller sending a megabyte to a board that reads slowly: the line holds what the board has
+  // no room for yet; nothing is lost and the modem's queue stays small.
   std::string sent;
   for (int i = 0; i < (1 << 20); ++i)
     sent.push_back(static_cast<char>('a' + i % 26));
@@ -296,6 +330,25 @@ TEST_F(LineTest, FlowControlBothWays) {
   }
   EXPECT_TRUE(received == sent) << received.size();
   EXPECT_LE(most_waiting, TelnetModemLine::kReadBelow);
+
+  // More than the line holds while the board reads nothing: the beginning arrives unchanged, the
+  // rest is lost, as a modem's buffer overruns.
+  sent = std::string(TelnetModemLine::kCallerBuffer, 'h') + std::string(64 * 1024, 'l');
+  offset = 0;
+  ASSERT_TRUE(pump_until([&] {
+    offset += client->send(std::string_view(sent).substr(offset));
+    return offset == sent.size();
+  }));
+  ASSERT_TRUE(pump_until([&] { return line->held_for_board() == TelnetModemLine::kCallerBuffer; }));
+  pump();  // the rest is read, and lost
+  EXPECT_EQ(line->held_for_board(), TelnetModemLine::kCallerBuffer);
+  board.clear();
+  ASSERT_TRUE(pump_until([&] {
+    board_reads();
+    return line->held_for_board() == 0 && !line->has_received();
+  }));
+  EXPECT_TRUE(board == sent.substr(0, TelnetModemLine::kCallerBuffer + TelnetModemLine::kReadBelow))
+      << board.size();
 }
 
 TEST_F(LineTest, TheCallLentToAChildPassesBytesUnchangedAndComesBack) {

@@ -16,8 +16,16 @@ namespace tw::testing {
 
 class TestClient {
  public:
-  explicit TestClient(int port, int family = AF_INET) {
+  // `from`: the IPv4 loopback address to call from (127.0.0.0/8), so that one test can be many
+  // callers; the system picks one when it is null.
+  explicit TestClient(int port, int family = AF_INET, const char* from = nullptr) {
     fd_ = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (from) {
+      sockaddr_in source{};
+      source.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &source.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&source), sizeof source);
+    }
     sockaddr_storage address{};
     socklen_t length = 0;
     if (family == AF_INET6) {
@@ -59,6 +67,9 @@ class TestClient {
       }
     }
   }
+  // Ends the sending side (a FIN) and goes on reading, so that what the other side still sends
+  // cannot turn the end of the connection into a reset.
+  void shut_send() { ::shutdown(fd_, SHUT_WR); }
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

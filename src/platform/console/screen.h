@@ -34,6 +34,8 @@ class Screen {
   [[nodiscard]] const Cell& cell(int row, int column) const;
   // The 80 characters of a row, as bytes.
   [[nodiscard]] std::string row_text(int row) const;
+  // Every cell, row by row: the whole screen at once, to compare two screens.
+  [[nodiscard]] const std::vector<Cell>& cells() const { return cells_; }
 
   // PRINT of bytes at the cursor, without a line break at the end. Printable bytes (and the
   // glyphs of control codes) go into cells in the current colour; at column 80 the cursor wraps

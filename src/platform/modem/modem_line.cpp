@@ -21,6 +21,11 @@ bool readable(short revents) {
   return (revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
+// The caller has closed the connection (or it failed): whatever it still holds is not read.
+bool hung_up(short revents) {
+  return (revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
 }  // namespace
 
 std::variant<std::unique_ptr<TelnetModemLine>, std::string> TelnetModemLine::open(
@@ -98,7 +103,7 @@ std::string TelnetModemLine::describe() const {
 void TelnetModemLine::answer() {
   call_ = std::move(ringing_);
   if (!call_) return;
-  call_->set_data_handler([this](std::string_view bytes) { modem_.from_caller(bytes); });
+  call_->set_data_handler([this](std::string_view bytes) { hold_for_board(bytes); });
 }
 
 void TelnetModemLine::hang_up(HangUpReason reason) {
@@ -106,6 +111,8 @@ void TelnetModemLine::hang_up(HangUpReason reason) {
   switch (reason) {
     case HangUpReason::kHangUp:
       // The board has said its goodbye; what it sent still goes out before the socket closes.
+      // What the caller sent and the board did not read ends with the call.
+      drop_held();
       if (call_) depart(std::move(call_), {});
       if (ringing_) depart(std::move(ringing_), {});
       break;
@@ -115,6 +122,28 @@ void TelnetModemLine::hang_up(HangUpReason reason) {
     case HangUpReason::kNoAnswer:
       if (ringing_) depart(std::move(ringing_), kNoAnswer);
       break;
+  }
+}
+
+void TelnetModemLine::hold_for_board(std::string_view bytes) {
+  if (held_from_ > 0 && held_from_ >= held_.size() / 2) {
+    held_.erase(0, held_from_);
+    held_from_ = 0;
+  }
+  held_.append(bytes.substr(0, kCallerBuffer - std::min(kCallerBuffer, held_for_board())));
+  pass_to_board();
+}
+
+void TelnetModemLine::pass_to_board() {
+  // Topped up once the board has read half of what it was given, not after every byte it reads.
+  const size_t waiting = modem_.pending_for_terminal();
+  if (held_for_board() == 0 || waiting >= kReadBelow / 2) return;
+  const size_t n = std::min(held_for_board(), kReadBelow - waiting);
+  modem_.from_caller(std::string_view(held_).substr(held_from_, n));
+  held_from_ += n;
+  if (held_from_ == held_.size()) {
+    held_.clear();
+    held_from_ = 0;
   }
 }
 
@@ -145,7 +174,7 @@ void TelnetModemLine::end_lending() {
   from_caller_.clear();
   if (!call_) return;
   call_->session().set_transparent(false);
-  call_->set_data_handler([this](std::string_view bytes) { modem_.from_caller(bytes); });
+  call_->set_data_handler([this](std::string_view bytes) { hold_for_board(bytes); });
 }
 
 int TelnetModemLine::lend() {
@@ -197,21 +226,45 @@ void TelnetModemLine::arrive(TcpListener::Accepted accepted) {
     depart(std::move(connection), kLimited);
     return;
   }
-  if (!modem_.accepting_calls() || visitors_.size() >= kMaxVisitors) {
+  if (!modem_.accepting_calls()) {
     depart(std::move(connection), settings_.busy_text + "\r\n");
     return;
   }
+  make_room_for(connection->address());
   auto visitor = std::make_unique<Visitor>();
   visitor->connection = std::move(connection);
   visitor->arrived_ms = now();
+  visitor->last_key_ms = visitor->arrived_ms;
   Visitor* v = visitor.get();
-  v->connection->set_data_handler([v](std::string_view bytes) {
+  v->connection->set_data_handler([this, v](std::string_view bytes) {
+    if (!bytes.empty()) v->last_key_ms = now();
     for (char c : bytes)
       v->gate.feed(static_cast<uint8_t>(c));
   });
   v->connection->session().start();
   if (settings_.esc_gate) v->connection->send_text(kGatePrompt);
   visitors_.push_back(std::move(visitor));
+}
+
+void TelnetModemLine::make_room_for(const std::string& address) {
+  const auto of_address = [&](const std::unique_ptr<Visitor>& v) {
+    return v->connection->address() == address;
+  };
+  const bool address_full =
+      static_cast<size_t>(std::count_if(visitors_.begin(), visitors_.end(), of_address)) >=
+      kMaxVisitorsPerAddress;
+  if (!address_full && visitors_.size() < kMaxVisitors) return;
+  // The one who has waited longest without a key: a person at the prompt types within seconds,
+  // a program that never types is the first to go.
+  auto quietest = visitors_.end();
+  for (auto it = visitors_.begin(); it != visitors_.end(); ++it) {
+    if (address_full && !of_address(*it)) continue;
+    if (quietest == visitors_.end() || (*it)->last_key_ms < (*quietest)->last_key_ms) {
+      quietest = it;
+    }
+  }
+  depart(std::move((*quietest)->connection), kGateTimeout);
+  visitors_.erase(quietest);
 }
 
 bool TelnetModemLine::ready_to_ring(const Visitor& visitor) const {
@@ -239,7 +292,11 @@ void TelnetModemLine::serve_visitors(const PollSet& set) {
     TelnetConnection& c = *v.connection;
     bool gone = false;
     const short revents = events_of(set, c);
-    if (readable(revents)) gone = !c.read_some(kReadBelow);
+    if (hung_up(revents)) {
+      gone = true;
+    } else if (readable(revents)) {
+      gone = !c.read_some(kReadBelow);
+    }
     if (!gone && (revents & POLLOUT)) gone = !c.flush();
     if (gone) {
       visitors_.erase(visitors_.begin() + static_cast<long>(i));
@@ -280,7 +337,7 @@ void TelnetModemLine::ring_for_ready_visitor() {
 void TelnetModemLine::serve_ringing(const PollSet& set) {
   if (!ringing_) return;
   const short revents = events_of(set, *ringing_);
-  bool gone = readable(revents) && !ringing_->read_some(kReadBelow);
+  bool gone = hung_up(revents) || (readable(revents) && !ringing_->read_some(kReadBelow));
   if (!gone && (revents & POLLOUT)) gone = !ringing_->flush();
   if (gone) {
     ringing_.reset();
@@ -293,17 +350,20 @@ void TelnetModemLine::serve_call(const PollSet& set) {
   const short revents = events_of(set, *call_);
   bool gone = false;
   if (revents & POLLOUT) gone = !call_->flush();
-  if (!gone && (revents & (POLLHUP | POLLERR))) {
-    // The socket is finished: take what is left in it, then the carrier drops.
-    (void)call_->read_some(HayesModem::kMaxForTerminal);
+  if (!gone && hung_up(revents)) {
+    // The caller has hung up: the carrier drops now, and what they sent that the board has not
+    // read (in the socket and in the modem) is lost with the call, as in a modem's buffer.
+    // Reading it first would hold the only line for as long as the board takes to read it.
     gone = true;
   } else if (!gone && (revents & POLLIN)) {
-    const size_t waiting = lending_ ? from_caller_.size() : modem_.pending_for_terminal();
-    gone = !call_->read_some(waiting < kReadBelow ? kReadBelow - waiting : 0);
+    const size_t lent_room =
+        from_caller_.size() < kReadBelow ? kReadBelow - from_caller_.size() : 0;
+    gone = !call_->read_some(lending_ ? lent_room : kReadPerWait);
   }
   if (gone) {
     call_.reset();
     for_caller_.clear();
+    drop_held();
     modem_.caller_left();
     // A child on this call hears of it now: later in this round the modem may already have
     // answered the next caller (S0), whose carrier the relay would take for this call's.
@@ -355,7 +415,8 @@ void TelnetModemLine::prepare(PollSet& set) {
     // room first would cost a wake-up for every echo. A socket that failed is asked about
     // again, and the wait then finds it gone.
     const bool failed = c.pending_output() > 0 && !c.flush();
-    short events = read ? POLLIN : 0;
+    // A hang-up is seen even while nothing is read.
+    short events = static_cast<short>(POLLRDHUP | (read ? POLLIN : 0));
     if (failed || c.pending_output() > 0) events |= POLLOUT;
     c.poll_index = static_cast<long>(set.add(c.fd(), events));
   };
@@ -365,7 +426,8 @@ void TelnetModemLine::prepare(PollSet& set) {
   }
   if (ringing_) watch(*ringing_, true);
   if (call_) {
-    watch(*call_, (lending_ ? from_caller_.size() : modem_.pending_for_terminal()) < kReadBelow);
+    pass_to_board();
+    watch(*call_, !lending_ || from_caller_.size() < kReadBelow);
   }
   for (Departure& d : departures_) {
     watch(*d.connection, true);

@@ -3,9 +3,16 @@
 // "telnet:HOST:PORT". Telnet callers are incoming calls. A new caller first meets the arrival
 // checks (the connection limiter, then a prompt to press ESC twice or RETURN); then the modem
 // rings until the board answers with ATA (or by itself after S0 rings), and the caller is the
-// call until either side hangs up. A caller who arrives while the line is in use, while the
-// modem is off hook or while DTR is low hears the busy text and is let go at once; the call in
-// progress never sees their bytes.
+// call until either side hangs up. A caller closing the connection is a hang-up then and there:
+// the carrier drops at once and what they sent that the board has not read goes with it, as it
+// does in a real modem's buffer.
+//
+// The arrival gate has kMaxVisitors places, at most kMaxVisitorsPerAddress of them for one
+// address. A new arrival always gets a place: when its address holds its share, or the gate is
+// full, the visitor (of that address, or of any) who has gone longest without typing is let go,
+// so connections that never type cannot keep a person out. A caller who arrives while the line is
+// in use, while the modem is off hook or while DTR is low hears the busy text and is let go at
+// once; the call in progress never sees their bytes.
 //
 // The line belongs to the PC, not to the board program: the listener, the modem's settings and
 // the call live on across the board's restarts and its exits for doors.
@@ -48,11 +55,18 @@ class TelnetModemLine final : public LineBackend,
  public:
   static constexpr int64_t kTerminalTypeWaitMs = 2000;
   static constexpr int64_t kDepartureMs = 5000;  // the longest a closing socket is kept
-  static constexpr size_t kMaxVisitors = 8;      // callers at the arrival checks at once
+  static constexpr size_t kMaxVisitors = 32;     // callers at the arrival checks at once
+  static constexpr size_t kMaxVisitorsPerAddress = 4;
   static constexpr size_t kMaxDepartures = 64;
-  // The call's socket is read only while the board has fewer bytes than this waiting, so a
-  // fast caller is held back by TCP instead of filling memory.
+  // The call's socket is always read, so that the caller hanging up is seen at once even behind
+  // a long paste (TCP delivers the end of the stream only after every byte before it). What the
+  // board has no room for yet is held by the line, up to kCallerBuffer bytes; past that the
+  // caller's bytes are lost, as a modem's buffer overruns. The modem is given them in pieces,
+  // holding at most kReadBelow for the board at a time.
   static constexpr size_t kReadBelow = 4096;
+  static constexpr size_t kCallerBuffer = 1 << 20;
+  // The most read from one socket in one wait, so a flood cannot keep the board from running.
+  static constexpr size_t kReadPerWait = 64 * 1024;
   // The UART is told to wait while this much output is queued for the caller.
   static constexpr size_t kTransmitHighWater = 16 * 1024;
   // The modem's output is handed to the telnet session in runs of at most this many bytes.
@@ -93,6 +107,8 @@ class TelnetModemLine final : public LineBackend,
   [[nodiscard]] size_t output_queued() const {
     return for_caller_.size() + (call_ ? call_->pending_output() : 0);
   }
+  // What the caller sent that the modem has not been given yet.
+  [[nodiscard]] size_t held_for_board() const { return held_.size() - held_from_; }
   // Callers at the arrival checks, and sockets being closed.
   [[nodiscard]] size_t visitors() const { return visitors_.size(); }
   [[nodiscard]] size_t departures() const { return departures_.size(); }
@@ -116,6 +132,7 @@ class TelnetModemLine final : public LineBackend,
   struct Visitor {
     std::unique_ptr<TelnetConnection> connection;
     int64_t arrived_ms = 0;
+    int64_t last_key_ms = 0;  // when the visitor last typed, or arrived
     EscGate gate;
   };
   struct Departure {
@@ -131,11 +148,21 @@ class TelnetModemLine final : public LineBackend,
   void send_to_caller(std::string_view bytes) override;
   // Hands what the modem sent for the caller to the call's connection.
   void pass_to_caller();
+  // What the caller typed, held until the modem has room for it; and handing it on.
+  void hold_for_board(std::string_view bytes);
+  void pass_to_board();
+  void drop_held() {
+    held_ = std::string();  // a paste's megabyte is given back, not kept for the next call
+    held_from_ = 0;
+  }
 
   [[nodiscard]] int64_t now() const { return clock_.monotonic_ms(); }
   // What the wait found on a connection's socket (0 when it was not asked about).
   [[nodiscard]] short events_of(const PollSet& set, const TelnetConnection& connection);
   void arrive(TcpListener::Accepted accepted);
+  // Lets the visitor go who has waited longest without a key, when the new arrival from
+  // `address` would otherwise find no place.
+  void make_room_for(const std::string& address);
   void depart(std::unique_ptr<TelnetConnection> connection, std::string_view text);
   void serve_visitors(const PollSet& set);
   void ring_for_ready_visitor();
@@ -160,6 +187,8 @@ class TelnetModemLine final : public LineBackend,
   std::unique_ptr<TelnetConnection> ringing_;
   std::unique_ptr<TelnetConnection> call_;
   std::string for_caller_;  // the modem's output not yet handed to the call's connection
+  std::string held_;        // the caller's bytes from held_from_ on are not yet the modem's
+  size_t held_from_ = 0;
   std::vector<Departure> departures_;
 
   // Set when the UART was told to wait; it is told again once it may go on.
