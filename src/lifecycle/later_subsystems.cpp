@@ -28,21 +28,4 @@ board::NextSection run_file_section(board::Board& board, board::SectionVisit vis
   return xferbase::file_section(board, visit);
 }
 
-void chat_request(board::Board& board) {
-  not_available(board, "Paging the sysop is not available yet.");
-}
-
-void other_bbs_list(board::Board& board) {
-  not_available(board, "The other-BBS list is not available yet.");
-}
-
-void daily_log_viewer(board::Board& board) {
-  not_available(board, "The log of the day is not available yet.");
-}
-
-SysopNext sysop_module(board::Board& board) {
-  not_available(board, "The sysop module is not available yet.");
-  return SysopNext::kLeave;
-}
-
 }  // namespace tw::lifecycle

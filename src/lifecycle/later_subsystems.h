@@ -15,17 +15,4 @@ namespace tw::lifecycle {
 [[nodiscard]] board::NextSection run_message_base(board::Board& board, board::SectionVisit visit);
 [[nodiscard]] board::NextSection run_file_section(board::Board& board, board::SectionVisit visit);
 
-void chat_request(board::Board& board);
-void other_bbs_list(board::Board& board);
-void daily_log_viewer(board::Board& board);
-
-// What the sysop module asks the main menu for on leaving; after a utility the module runs again.
-enum class SysopNext {
-  kLeave,
-  kSubBoardUtility,
-  kDirectoryUtility,
-  kDoorUtility,
-};
-[[nodiscard]] SysopNext sysop_module(board::Board& board);
-
 }  // namespace tw::lifecycle

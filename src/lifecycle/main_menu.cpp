@@ -13,6 +13,10 @@
 #include "lifecycle/logon_steps.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
+#include "sysop/bbs_list.h"
+#include "sysop/daily_log_viewer.h"
+#include "sysop/page_sysop.h"
+#include "sysop/sysop_module.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -147,18 +151,18 @@ void expert_toggle(board::Board& board) {
   }
 }
 
-void sysop_utility(board::Board& board, SysopNext utility) {
+void sysop_utility(board::Board& board, sysop::SysopNext utility) {
   switch (utility) {
-    case SysopNext::kSubBoardUtility:
+    case sysop::SysopNext::kSubBoardUtility:
       (void)run_message_base(board, SectionVisit::kMaintenance);
       break;
-    case SysopNext::kDirectoryUtility:
+    case sysop::SysopNext::kDirectoryUtility:
       (void)run_file_section(board, SectionVisit::kMaintenance);
       break;
-    case SysopNext::kDoorUtility:
+    case sysop::SysopNext::kDoorUtility:
       doors::door_maintenance(board);
       break;
-    case SysopNext::kLeave:
+    case sysop::SysopNext::kLeave:
       break;
   }
 }
@@ -172,8 +176,8 @@ bool sysop_entry(board::Board& board) {
   }
   board.activity.append("\r" + colour(8) + "_Got into [!] sysop module!_" + colour(0));
   while (!board.call.ending()) {
-    const SysopNext next = sysop_module(board);
-    if (next == SysopNext::kLeave || board.call.ending()) break;
+    const sysop::SysopNext next = sysop::sysop_module(board);
+    if (next == sysop::SysopNext::kLeave || board.call.ending()) break;
     sysop_utility(board, next);
   }
   if (board.call.user_name == "*-*") return true;
@@ -187,8 +191,14 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
   menu.commands = {
       {.keys = "?", .echo = "/Help", .run = show_menu},
       terminal::quick_logoff_command(),
-      {.keys = "B", .echo = "BS list", .min_level = 10, .run = other_bbs_list},
-      {.keys = "C", .echo = "hat call", .run = chat_request},
+      {.keys = "B",
+       .echo = "BS list",
+       .min_level = 10,
+       .run =
+           [](board::Board& b) {
+             sysop::bbs_list(b, b.config.board_name, b.config.text_directory + "BBSLIST.TXT");
+           }},
+      {.keys = "C", .echo = "hat call", .run = sysop::page_sysop},
       {.keys = "AD",
        .echo = "Adjust defaults",
        .echo_at = EchoAt::kOverKey,
@@ -196,7 +206,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       {.keys = "F", .echo = "eedback", .run = feedback},
       {.keys = "G", .echo = "lobal newscan!", .run = global_newscan},
       {.keys = "I", .echo = "nformation", .run = information},
-      {.keys = "L", .echo = "og of day", .min_level = 20, .run = daily_log_viewer},
+      {.keys = "L", .echo = "og of day", .min_level = 20, .run = sysop::daily_log},
       {.keys = "M",
        .echo = "essages",
        .run = [](board::Board& b) { sections_from(b, NextSection::kMessageBase); }},
