@@ -9,10 +9,10 @@
 #include "board/time_helpers.h"
 #include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
+#include "msgbase/message_base.h"
 #include "sysop/bbs_list.h"
 #include "sysop/daily_log_viewer.h"
 #include "sysop/page_sysop.h"
@@ -28,6 +28,7 @@
 #include "users/sysop_password.h"
 #include "users/user_defaults.h"
 #include "users/user_list.h"
+#include "xferbase/file_section.h"
 
 namespace tw::lifecycle {
 
@@ -75,8 +76,8 @@ void prompt(board::Board& board) {
 // M and T: a section may hand the caller straight on to the other one.
 void sections_from(board::Board& board, NextSection next) {
   while (next != NextSection::kMainMenu && !board.call.ending()) {
-    next = next == NextSection::kMessageBase ? run_message_base(board, SectionVisit::kNormal)
-                                             : run_file_section(board, SectionVisit::kNormal);
+    next = next == NextSection::kMessageBase ? msgbase::message_base(board, SectionVisit::kNormal)
+                                             : xferbase::file_section(board, SectionVisit::kNormal);
   }
   show_menu_unless_expert(board);
 }
@@ -88,7 +89,7 @@ void global_newscan(board::Board& board) {
     print_line(board, colour(4) + "No transfer sections OR message bases available." + colour(0));
     return;
   }
-  if (counters.sub_count != 0) (void)run_message_base(board, SectionVisit::kGlobalNewscan);
+  if (counters.sub_count != 0) (void)msgbase::message_base(board, SectionVisit::kGlobalNewscan);
   if (board.call.ending() || counters.directory_count == 0) return;
   new_line(board);
   terminal::centred_line(board, "Now moving to file transfer sections!", 6);
@@ -100,7 +101,7 @@ void global_newscan(board::Board& board) {
     key = terminal::get_key(board, terminal::KeyMode::kHot);
   } while (key != "\r" && key != "Q" && !board.call.ending());
   if (key == "Q" || board.call.ending()) return;
-  (void)run_file_section(board, SectionVisit::kGlobalNewscan);
+  (void)xferbase::file_section(board, SectionVisit::kGlobalNewscan);
 }
 
 void information(board::Board& board) {
@@ -154,10 +155,10 @@ void expert_toggle(board::Board& board) {
 void sysop_utility(board::Board& board, sysop::SysopNext utility) {
   switch (utility) {
     case sysop::SysopNext::kSubBoardUtility:
-      (void)run_message_base(board, SectionVisit::kMaintenance);
+      (void)msgbase::message_base(board, SectionVisit::kMaintenance);
       break;
     case sysop::SysopNext::kDirectoryUtility:
-      (void)run_file_section(board, SectionVisit::kMaintenance);
+      (void)xferbase::file_section(board, SectionVisit::kMaintenance);
       break;
     case sysop::SysopNext::kDoorUtility:
       doors::door_maintenance(board);

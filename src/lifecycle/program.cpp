@@ -2,7 +2,6 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/later_subsystems.h"
 #include "mail/send_letter.h"
 #include "platform/pc/pc.h"
 #include "sysop/sysop_services.h"
