@@ -95,8 +95,9 @@ struct Board {
   // account number and the reply subject ("" for a new letter); whether a letter went out shows
   // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
   std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
-  // Paging the sysop for a chat (the sysop's tools), for the menus below them on the ladder that
-  // offer it: the message base and the file section. The call lifecycle fills it in.
+  // The caller's page of the sysop (the chat request), for the menus below the sysop's tools on
+  // the ladder: the message base's and the file section's C. The sysop's tools fill it in when
+  // the program starts.
   std::function<void(Board&)> page_sysop;
 };
 

@@ -9,10 +9,14 @@
 #include "board/time_helpers.h"
 #include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/later_subsystems.h"
 #include "lifecycle/logon_steps.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
+#include "msgbase/message_base.h"
+#include "sysop/bbs_list.h"
+#include "sysop/daily_log_viewer.h"
+#include "sysop/page_sysop.h"
+#include "sysop/sysop_module.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -24,6 +28,7 @@
 #include "users/sysop_password.h"
 #include "users/user_defaults.h"
 #include "users/user_list.h"
+#include "xferbase/file_section.h"
 
 namespace tw::lifecycle {
 
@@ -71,8 +76,8 @@ void prompt(board::Board& board) {
 // M and T: a section may hand the caller straight on to the other one.
 void sections_from(board::Board& board, NextSection next) {
   while (next != NextSection::kMainMenu && !board.call.ending()) {
-    next = next == NextSection::kMessageBase ? run_message_base(board, SectionVisit::kNormal)
-                                             : run_file_section(board, SectionVisit::kNormal);
+    next = next == NextSection::kMessageBase ? msgbase::message_base(board, SectionVisit::kNormal)
+                                             : xferbase::file_section(board, SectionVisit::kNormal);
   }
   show_menu_unless_expert(board);
 }
@@ -84,7 +89,7 @@ void global_newscan(board::Board& board) {
     print_line(board, colour(4) + "No transfer sections OR message bases available." + colour(0));
     return;
   }
-  if (counters.sub_count != 0) (void)run_message_base(board, SectionVisit::kGlobalNewscan);
+  if (counters.sub_count != 0) (void)msgbase::message_base(board, SectionVisit::kGlobalNewscan);
   if (board.call.ending() || counters.directory_count == 0) return;
   new_line(board);
   terminal::centred_line(board, "Now moving to file transfer sections!", 6);
@@ -96,7 +101,7 @@ void global_newscan(board::Board& board) {
     key = terminal::get_key(board, terminal::KeyMode::kHot);
   } while (key != "\r" && key != "Q" && !board.call.ending());
   if (key == "Q" || board.call.ending()) return;
-  (void)run_file_section(board, SectionVisit::kGlobalNewscan);
+  (void)xferbase::file_section(board, SectionVisit::kGlobalNewscan);
 }
 
 void information(board::Board& board) {
@@ -147,18 +152,18 @@ void expert_toggle(board::Board& board) {
   }
 }
 
-void sysop_utility(board::Board& board, SysopNext utility) {
+void sysop_utility(board::Board& board, sysop::SysopNext utility) {
   switch (utility) {
-    case SysopNext::kSubBoardUtility:
-      (void)run_message_base(board, SectionVisit::kMaintenance);
+    case sysop::SysopNext::kSubBoardUtility:
+      (void)msgbase::message_base(board, SectionVisit::kMaintenance);
       break;
-    case SysopNext::kDirectoryUtility:
-      (void)run_file_section(board, SectionVisit::kMaintenance);
+    case sysop::SysopNext::kDirectoryUtility:
+      (void)xferbase::file_section(board, SectionVisit::kMaintenance);
       break;
-    case SysopNext::kDoorUtility:
+    case sysop::SysopNext::kDoorUtility:
       doors::door_maintenance(board);
       break;
-    case SysopNext::kLeave:
+    case sysop::SysopNext::kLeave:
       break;
   }
 }
@@ -172,8 +177,8 @@ bool sysop_entry(board::Board& board) {
   }
   board.activity.append("\r" + colour(8) + "_Got into [!] sysop module!_" + colour(0));
   while (!board.call.ending()) {
-    const SysopNext next = sysop_module(board);
-    if (next == SysopNext::kLeave || board.call.ending()) break;
+    const sysop::SysopNext next = sysop::sysop_module(board);
+    if (next == sysop::SysopNext::kLeave || board.call.ending()) break;
     sysop_utility(board, next);
   }
   if (board.call.user_name == "*-*") return true;
@@ -187,8 +192,14 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
   menu.commands = {
       {.keys = "?", .echo = "/Help", .run = show_menu},
       terminal::quick_logoff_command(),
-      {.keys = "B", .echo = "BS list", .min_level = 10, .run = other_bbs_list},
-      {.keys = "C", .echo = "hat call", .run = chat_request},
+      {.keys = "B",
+       .echo = "BS list",
+       .min_level = 10,
+       .run =
+           [](board::Board& b) {
+             sysop::bbs_list(b, b.config.board_name, b.config.text_directory + "BBSLIST.TXT");
+           }},
+      {.keys = "C", .echo = "hat call", .run = sysop::page_sysop},
       {.keys = "AD",
        .echo = "Adjust defaults",
        .echo_at = EchoAt::kOverKey,
@@ -196,7 +207,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       {.keys = "F", .echo = "eedback", .run = feedback},
       {.keys = "G", .echo = "lobal newscan!", .run = global_newscan},
       {.keys = "I", .echo = "nformation", .run = information},
-      {.keys = "L", .echo = "og of day", .min_level = 20, .run = daily_log_viewer},
+      {.keys = "L", .echo = "og of day", .min_level = 20, .run = sysop::daily_log},
       {.keys = "M",
        .echo = "essages",
        .run = [](board::Board& b) { sections_from(b, NextSection::kMessageBase); }},

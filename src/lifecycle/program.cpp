@@ -2,17 +2,17 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/later_subsystems.h"
 #include "mail/send_letter.h"
 #include "platform/pc/pc.h"
+#include "sysop/sysop_services.h"
 
 namespace tw::lifecycle {
 
 platform::ProgramEnd program_entry(platform::Pc& pc, serial::PortDriver& port) {
   board::Board board(pc, port);
   board.redraw_status = [](board::Board& b) { StatusLine(b); };
-  board.page_sysop = [](board::Board& b) { chat_request(b); };
   mail::install_send_letter(board);
+  sysop::install_sysop_services(board);
   return start_up(board);
 }
 

@@ -58,9 +58,8 @@ void draw_caller_area(board::Board& board) {
 
   put_text(screen, 3, 1, "First: " + board::rtrim(u.first_name.view().substr(0, 23)), green);
   put_text(screen, 3, 33,
-           board.call.chat_page_state != board::kNoPage
-               ? std::string(" Chat Call ON ")
-               : " Speed: " + speed_text(board.call.connect_speed),
+           board.call.page_pending() ? std::string(" Chat Call ON ")
+                                     : " Speed: " + speed_text(board.call.connect_speed),
            bright);
   put_text(screen, 3, 61, "Sec. Level:" + printed(u.security_level), green);
 

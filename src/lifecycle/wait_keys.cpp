@@ -6,6 +6,7 @@
 #include "lifecycle/wait_screen.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "sysop/console_shell.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
@@ -99,12 +100,7 @@ void dos_shell(board::Board& b) {
   screen.locate(1, 1);
   terminal::print_line(b, "Type   EXIT\x11\xC4\xD9  to return to Tarnwick BBS.");
   terminal::new_line(b);
-  b.pc.run_dos_shell();
-  const std::string& dir = b.system_directory;
-  if (dir.size() >= 2 && dir[1] == ':') (void)b.pc.command().run_line(dir.substr(0, 2));
-  std::string without_slash = dir;
-  if (without_slash.size() > 1 && without_slash.back() == '\\') without_slash.pop_back();
-  (void)b.pc.dos().change_directory(without_slash);
+  sysop::run_console_shell(b);
   b.call.commands_shown = 0;
 }
 

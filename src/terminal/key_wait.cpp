@@ -83,6 +83,22 @@ Key KeyWait::next() {
   }
 }
 
+std::string local_key(board::Board& board) {
+  platform::Pc& pc = board.pc;
+  for (;;) {
+    if (board.call.ending()) return kAbort;
+    std::string key = pc.keyboard().inkey();
+    if (!key.empty()) return key;
+    if (board.call.remote() && (board.port.PortCarrier() == 0 || line_dead(board))) {
+      board.call.end_call(board::CallEnd::kCarrierLost);
+      return kAbort;
+    }
+    // A key or a line event ends the wait; the limit only bounds how late a silent carrier
+    // loss is seen.
+    pc.wait(1000);
+  }
+}
+
 bool sysop_function_key(board::Board& board, uint8_t scan_code) {
   board::CallState& call = board.call;
   switch (scan_code) {
@@ -90,6 +106,9 @@ bool sysop_function_key(board::Board& board, uint8_t scan_code) {
       if (!call.hot_key_menu_open() && board.hot_key_menu) board.hot_key_menu(board);
       return true;
     case platform::scan::kF5:
+      // Inside the hot-key menu there is no page to silence, and its own state must stay: with
+      // it gone, F1 in the menu's line chat would open a second menu instead of ending the chat.
+      if (call.hot_key_menu_open()) return false;
       call.chat_page_state = board::kNoPage;
       if (call.remote()) board.port.PortFlushRx();
       return false;

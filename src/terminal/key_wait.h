@@ -47,6 +47,12 @@ class KeyWait {
   bool warned_ = false;
 };
 
+// A key from the sysop's keyboard alone (the hot-key menu's choices): one byte or NUL + scan
+// code, or the abort code once the call is ending or the carrier of a remote call goes. What the
+// caller types meanwhile stays in the receive ring, and no inactivity limit runs: the sysop may
+// think as long as he likes.
+[[nodiscard]] std::string local_key(board::Board& board);
+
 // F1, F5 and F10 (and other extended keys, which do nothing). True when the key ends the
 // current input with the abort code.
 [[nodiscard]] bool sysop_function_key(board::Board& board, uint8_t scan_code);

@@ -15,6 +15,7 @@
 
 #include "board/board.h"
 #include "board/slot_file.h"
+#include "fuzz_board.h"
 #include "msgbase/store/message_text.h"
 #include "msgbase/store/open_sub.h"
 #include "msgbase/store/sub_table.h"
@@ -27,20 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tw::msgbase;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
-// One drive for the whole run, emptied for each input.
 const fs::path& drive() {
-  static const fs::path path = [] {
-    // Memory-backed when the host has it: the store syncs its rewrites, which a disk makes slow.
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path p = base / ("tarnwick-fuzz-store-" + std::to_string(::getpid()));
-    fs::create_directories(p);
-    return p;
-  }();
+  static const fs::path path = tw::fuzz::make_drive("store");
   return path;
 }
 
@@ -77,7 +66,7 @@ std::map<std::pair<int, int32_t>, std::string> read_everything(tw::board::Board&
       if (h.is_voting_topic()) {
         const VoteBlock v(t.bytes);
         for (int k = 1; k <= v.categories(); ++k)
-          check(percent(v.votes(k), v.total()) <= 100 || v.votes(k) > v.total());
+          tw::fuzz::check(percent(v.votes(k), v.total()) <= 100 || v.votes(k) > v.total());
         (void)v.elaboration();
         (void)v.has_voted(7);
       }
@@ -103,14 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         "0,1,0,0,100,0\r\n0,1,0,1,0\r\n10,.5,1,1,0\r\n\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
 
   // One PC for the whole run (building one costs more than an input); a fresh Board each time.
-  static tw::platform::Pc& pc = []() -> tw::platform::Pc& {
-    tw::platform::Pc::Devices devices;
-    devices.clock = std::make_unique<tw::platform::VirtualClock>();
-    devices.headless = true;
-    static tw::platform::Pc the_pc(std::move(devices));
-    the_pc.dos().map_drive('C', drive());
-    return the_pc;
-  }();
+  static const std::unique_ptr<tw::platform::Pc> the_pc = tw::fuzz::make_pc(drive());
+  tw::platform::Pc& pc = *the_pc;
   static tw::serial::PortDriver port(pc);
   tw::board::Board board(pc, port);
   board.config.data_directory = "C:\\TWBBS\\DATA\\";
@@ -136,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto after = read_everything(board);
   for (const auto& [key, text] : before) {
     const auto found = after.find(key);
-    if (found != after.end()) check(found->second == text);
+    if (found != after.end()) tw::fuzz::check(found->second == text);
   }
   {
     SubTable table(board);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "board/board.h"
+#include "fuzz_board.h"
 #include "msgbase/message_upload.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
@@ -19,19 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
-
 const fs::path& drive() {
-  static const fs::path path = [] {
-    // Memory-backed when the host has it: the store syncs its rewrites, which a disk makes slow.
-    const fs::path base =
-        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    fs::path p = base / ("tarnwick-fuzz-upload-" + std::to_string(::getpid()));
-    fs::create_directories(p);
-    return p;
-  }();
+  static const fs::path path = tw::fuzz::make_drive("upload");
   return path;
 }
 
@@ -45,14 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
   }
   // One PC for the whole run (building one costs more than an input); a fresh Board each time.
-  static tw::platform::Pc& pc = []() -> tw::platform::Pc& {
-    tw::platform::Pc::Devices devices;
-    devices.clock = std::make_unique<tw::platform::VirtualClock>();
-    devices.headless = true;
-    static tw::platform::Pc the_pc(std::move(devices));
-    the_pc.dos().map_drive('C', drive());
-    return the_pc;
-  }();
+  static const std::unique_ptr<tw::platform::Pc> the_pc = tw::fuzz::make_pc(drive());
+  tw::platform::Pc& pc = *the_pc;
   static tw::serial::PortDriver port(pc);
   tw::board::Board board(pc, port);
 
@@ -64,12 +48,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c != '\r' && c != '\n') expected += c;
   size_t matched = 0;
   while (const std::optional<std::string> line = reader.next_line()) {
-    check(line->size() <= 301 + 4 + 3);
+    tw::fuzz::check(line->size() <= 301 + 4 + 3);
     for (const char c : *line)
       if (matched < expected.size() && expected[matched] == c) ++matched;
     const std::string defused = tw::msgbase::defuse_ansi_bombs(board, *line);
-    check(defused.find('\a') == std::string::npos);
+    tw::fuzz::check(defused.find('\a') == std::string::npos);
   }
-  check(matched == expected.size());
+  tw::fuzz::check(matched == expected.size());
   return 0;
 }

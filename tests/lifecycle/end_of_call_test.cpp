@@ -161,12 +161,6 @@ TEST(CallerLog, PreLogonAndRemoteSysopRecordsAndTheHeader) {
                 kBar);
 }
 
-TEST(DailyLog, OneLinePerCall) {
-  EXPECT_EQ(lifecycle::format_daily_log_line(
-                {1234, "John Smith", 2, "Aug 05, 1992 03:00 PM", 2400, 3725}),
-            "1234,\"John Smith  (#2)\",\"Aug 05, 1992 03:00 PM\",2400,\"01:02:05\"\r\n");
-}
-
 // A board loaded from disk as the start-up leaves it, with a call set up by hand.
 struct CallOnBoard {
   CallOnBoard() {

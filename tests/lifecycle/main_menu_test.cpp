@@ -56,14 +56,13 @@ TEST_F(MainMenuTest, KeysCompleteTheirWordAndReachTheirSubsystem) {
   } cases[] = {
       {"B", 9, "BBS list"},
       {"B", 9, "You can not use the \"B\" option yet!"},
-      {"B", 10, "The other-BBS list is not available yet."},
+      {"B", 10, " Tarnwick Test Other BBS Systems List "},
       {"L", 19, "You can not use the \"L\" option yet!"},
-      {"L", 20, "The log of the day is not available yet."},
+      {"L", 20, "The daily call log is empty!"},
       {"U", 19, "You can not use the \"U\" option yet!"},
       {"U", 20, "User list", "Q"},
       {"U", 20, "(A)lphabetical, (S)equential, (F)ind, (Q)uit: ", "Q"},
       {"C", 20, "Chat call"},
-      {"C", 20, "Paging the sysop is not available yet."},
       {"M", 20, "Messages"},
       {"M", 20, "There is no message base."},
       {"T", 20, "Transfers"},
@@ -137,7 +136,9 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
     Dialogue d = menu();
     ASSERT_TRUE(d.expect(": "));
     d.type("!");
-    ASSERT_TRUE(d.expect("The sysop module is not available yet."));
+    ASSERT_TRUE(d.expect("<Sysop module><?/Hlp>: "));
+    d.type("Q");
+    ASSERT_TRUE(d.expect("[?]: "));
     d.type("/O");
     ASSERT_TRUE(d.run_to_end());
     EXPECT_NE(activity().find("\r" + colour(8) + "_Got into [!] sysop module!_" + colour(0)),
@@ -153,6 +154,10 @@ TEST_F(MainMenuTest, TheSysopEntryAndItsPassword) {
     d.type("!");
     ASSERT_TRUE(d.expect("Enter sysop/cosysop password: "));
     d.type(std::string(typed) + "\r");
+    if (std::string(typed) == "WIZARD") {
+      ASSERT_TRUE(d.expect("<Sysop module><?/Hlp>: "));
+      d.type("Q");
+    }
   }
   EXPECT_FALSE(board.call.ending()) << "three failures since the right one";
   ASSERT_TRUE(d.expect("[?]: "));

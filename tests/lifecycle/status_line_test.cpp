@@ -62,6 +62,14 @@ TEST_F(StatusLineTest, SpeedTextsAndThePendingChat) {
   StatusLine(board);
   EXPECT_EQ(cells(3, 33, 14), " Chat Call ON ");
   EXPECT_EQ(attr(3, 33), platform::make_attribute(15, 1));
+  // Pages while the sysop is away, and the hot-key menu's own states, are no chat call.
+  board.call.connect_speed = 1200;
+  for (const int16_t state :
+       {int16_t{-1}, int16_t{-4}, board::kHotKeyMenuOpen, board::kHotKeyUserEditor}) {
+    board.call.chat_page_state = state;
+    StatusLine(board);
+    EXPECT_EQ(cells(3, 33, 14), " Speed: 01200 ") << state;
+  }
 }
 
 TEST_F(StatusLineTest, OneRowForTheSysopsLocalLogon) {

@@ -26,7 +26,8 @@ TEST(TerminalKeys, DecodeAsThePcKeyboardGivesThem) {
       {KEY_F(1), extended_key(59)},
       {KEY_F(5), extended_key(63)},
       {KEY_F(10), extended_key(68)},
-      {KEY_F(11), ""},
+      {KEY_F(11), extended_key(133)},
+      {KEY_F(12), extended_key(134)},  // the Scroll Lock toggle, taken before the board sees it
       {KEY_HOME, extended_key(71)},
       {KEY_UP, extended_key(72)},
       {KEY_PPAGE, extended_key(73)},
@@ -87,19 +88,22 @@ TEST(ConsoleLayout, HostAreaSaysTheScrollLockStateTheLineAndATooSmallTerminal) {
   HostStatus status{true, "COM1 telnet 127.0.0.1:2323, waiting"};
   auto below = host_area_lines(status, plan_console(26, 80, 25), 26, 80, 25);
   ASSERT_EQ(below.size(), 1u);
-  EXPECT_EQ(below[0], " SCROLL LOCK on (F12)   COM1 telnet 127.0.0.1:2323, waiting");
+  EXPECT_EQ(below[0],
+            " SCROLL LOCK on (F12/Esc =)   COM1 telnet 127.0.0.1:2323, waiting   F1/Esc 1 hot");
 
   status.scroll_lock = false;
   below = host_area_lines(status, plan_console(30, 60, 25), 30, 60, 25);
   ASSERT_EQ(below.size(), 1u);
   // Cut to the terminal's width.
-  EXPECT_EQ(below[0], " SCROLL LOCK off (F12)   Too small: terminal 60x30, screen 8");
+  EXPECT_EQ(below[0], " SCROLL LOCK off (F12/Esc =)   Too small: terminal 60x30, sc");
 
   // Beside the screen the texts are wrapped into the columns left over, a blank row apart.
   const auto right = host_area_lines(status, plan_console(20, 100, 25), 20, 100, 25);
-  const std::vector<std::string> expected = {"SCROLL LOCK off",  "(F12)",        "", "Too small:",
-                                             "terminal 100x20,", "screen 80x25", "", "COM1 telnet",
-                                             "127.0.0.1:2323,",  "waiting"};
+  const std::vector<std::string> expected = {
+      "SCROLL LOCK off",  "(F12/Esc =)",     "",         "Too small:",
+      "terminal 100x20,", "screen 80x25",    "",         "COM1 telnet",
+      "127.0.0.1:2323,",  "waiting",         "",         "F1/Esc 1 hot keys,",
+      "F5/Esc 5 quiet",   "page, F10/Esc 0", "throw off"};
   EXPECT_EQ(right, expected);
 }
 

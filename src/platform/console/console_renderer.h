@@ -54,8 +54,8 @@ class HeadlessRenderer final : public ConsoleRenderer {
 [[nodiscard]] std::unique_ptr<ConsoleRenderer> make_terminal_console();
 
 // Decodes one key as ncurses reports it (wgetch with keypad on) into the INKEY$ form: a
-// character, NUL + scan code, or "" for keys the PC has no code for. F12 is not a PC key here:
-// the console takes it for the Scroll Lock toggle before decoding.
+// character, NUL + scan code, or "" for keys the PC has no code for. F12 comes through as its
+// extended key; the PC takes it for the Scroll Lock toggle (see console_chords.h).
 [[nodiscard]] std::string decode_terminal_key(int ncurses_key);
 
 }  // namespace tw::platform

@@ -4,7 +4,12 @@ namespace tw::platform {
 
 void BellSpeaker::sound(int hertz, double ticks) {
   // The terminal has one sound; a tone too low to hear or of no length stays silent.
-  if (hertz >= 37 && ticks > 0 && ring_) ring_();
+  if (hertz < 37 || ticks <= 0 || !ring_) return;
+  const int64_t now = clock_.monotonic_ms();
+  if (rang_ && now - last_ring_ms_ < kBellGapMs) return;
+  rang_ = true;
+  last_ring_ms_ = now;
+  ring_();
 }
 
 }  // namespace tw::platform

@@ -1,8 +1,11 @@
 #pragma once
 // The PC speaker: SOUND frequency, duration in timer ticks.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/core/clock.h"
 
 namespace tw::platform {
 
@@ -12,14 +15,21 @@ class Speaker {
   virtual void sound(int hertz, double ticks) = 0;
 };
 
-// Every tone becomes one ring of the console bell (or nothing when no bell is wanted).
+// A tone becomes one ring of the console bell (or nothing when no bell is wanted), at most one
+// ring every kBellGapMs: while a page is pending every prompt sounds the page tone, and a caller
+// typing fast must not make the sysop's terminal ring without end.
 class BellSpeaker final : public Speaker {
  public:
-  explicit BellSpeaker(std::function<void()> ring) : ring_(std::move(ring)) {}
+  static constexpr int64_t kBellGapMs = 3000;
+  BellSpeaker(std::function<void()> ring, const Clock& clock)
+      : ring_(std::move(ring)), clock_(clock) {}
   void sound(int hertz, double ticks) override;
 
  private:
   std::function<void()> ring_;
+  const Clock& clock_;
+  bool rang_ = false;
+  int64_t last_ring_ms_ = 0;
 };
 
 struct Tone {

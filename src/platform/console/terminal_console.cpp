@@ -271,8 +271,6 @@ void TerminalConsole::read_keys(KeyBuffer& keys) {
       const int key = static_cast<int>(ch);
       if (key == KEY_RESIZE) {
         redraw_all_ = true;
-      } else if (key == KEY_F(12)) {
-        keys.toggle_scroll_lock();
       } else if (std::string pc_key = decode_terminal_key(key); !pc_key.empty()) {
         keys.push(std::move(pc_key));
       }

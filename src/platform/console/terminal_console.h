@@ -32,8 +32,8 @@ inline constexpr int kHostRightColumns = 100;
 [[nodiscard]] ConsoleLayout plan_console(int term_rows, int term_columns, int screen_rows);
 
 // The host area's lines (ASCII), each at most layout.host_width bytes and at most
-// layout.host_height of them: the Scroll Lock state and its key, the line's state, and a note
-// when the terminal is too small for the screen.
+// layout.host_height of them: the Scroll Lock state and its keys, the line's state, a note when
+// the terminal is too small for the screen, and the function keys with their second bindings.
 [[nodiscard]] std::vector<std::string> host_area_lines(const HostStatus& status,
                                                        const ConsoleLayout& layout, int term_rows,
                                                        int term_columns, int screen_rows);

@@ -25,6 +25,10 @@ std::string decode_terminal_key(int key) {
     return extended_key(static_cast<uint8_t>(scan::kF1 + (key - KEY_F(1))));
   }
   switch (key) {
+    case KEY_F(11):
+      return extended_key(scan::kF11);
+    case KEY_F(12):
+      return extended_key(scan::kF12);
     case KEY_ENTER:
       return "\r";
     case KEY_BACKSPACE:

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "platform/console/console_chords.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
 #include "platform/console/terminal_console.h"
@@ -62,7 +63,11 @@ std::vector<std::string> host_area_lines(const HostStatus& status, const Console
   std::vector<std::string> lines;
   if (layout.host == ConsoleLayout::HostPlace::kNone || layout.host_width <= 0) return lines;
   const std::string lock = std::string("SCROLL LOCK ") + (status.scroll_lock ? "on" : "off") +
-                           " (" + std::string(kScrollLockKeyName) + ")";
+                           " (" + std::string(kScrollLockKeyName) + "/" +
+                           std::string(kSecondBindingF12) + ")";
+  const std::string keys = "F1/" + std::string(kSecondBindingF1) + " hot keys, F5/" +
+                           std::string(kSecondBindingF5) + " quiet page, F10/" +
+                           std::string(kSecondBindingF10) + " throw off";
   std::string small;
   if (layout.clipped) {
     small = "Too small: terminal " + std::to_string(term_columns) + "x" +
@@ -75,6 +80,7 @@ std::vector<std::string> host_area_lines(const HostStatus& status, const Console
     std::string line = " " + lock;
     if (!small.empty()) line += "   " + small;
     if (!status.line.empty()) line += "   " + status.line;
+    line += "   " + keys;
     if (line.size() > width) line.resize(width);
     lines.push_back(std::move(line));
     return lines;
@@ -88,6 +94,8 @@ std::vector<std::string> host_area_lines(const HostStatus& status, const Console
     lines.emplace_back();
     wrap_into(lines, status.line, width);
   }
+  lines.emplace_back();
+  wrap_into(lines, keys, width);
   if (lines.size() > static_cast<size_t>(layout.host_height)) {
     lines.resize(static_cast<size_t>(layout.host_height));
   }

@@ -1,5 +1,6 @@
 #include "platform/pc/pc.h"
 
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,24 +8,32 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "platform/console/console_chords.h"
+
 namespace tw::platform {
 
-// The console's keys as an event source: when the terminal has bytes, decode them into the
-// keyboard buffer.
+// The console's keys as an event source: when the terminal has bytes, decode them and pass them
+// through the function keys' second bindings into the keyboard buffer; a held Esc whose chord
+// did not come is let through at its deadline.
 class Pc::ConsoleKeys final : public EventSource {
  public:
-  ConsoleKeys(ConsoleRenderer& renderer, KeyBuffer& keys) : renderer_(renderer), keys_(keys) {}
+  ConsoleKeys(ConsoleRenderer& renderer, KeyBuffer& keys, const Clock& clock)
+      : renderer_(renderer), keys_(keys), clock_(clock) {}
   void prepare(PollSet& set) override {
     const int fd = renderer_.key_fd();
     index_ = fd >= 0 && !paused_ ? static_cast<long>(set.add(fd, POLLIN)) : -1;
+    if (chords_.due_ms() >= 0) set.wake_at(chords_.due_ms());
   }
   bool dispatch(const PollSet& set) override {
-    if (index_ < 0 || !(set.revents(static_cast<size_t>(index_)) & (POLLIN | POLLHUP))) {
-      return false;
-    }
     const size_t before = keys_.size();
     const bool lock_before = keys_.scroll_lock();
-    renderer_.read_keys(keys_);
+    const int64_t now = clock_.monotonic_ms();
+    if (index_ >= 0 && (set.revents(static_cast<size_t>(index_)) & (POLLIN | POLLHUP))) {
+      renderer_.read_keys(typed_);
+      while (!typed_.empty())
+        chords_.take(typed_.inkey(), now, keys_);
+    }
+    chords_.expire(now, keys_);
     return keys_.size() != before || keys_.scroll_lock() != lock_before;
   }
   // While a child owns the terminal its keys are not ours.
@@ -33,6 +42,9 @@ class Pc::ConsoleKeys final : public EventSource {
  private:
   ConsoleRenderer& renderer_;
   KeyBuffer& keys_;
+  const Clock& clock_;
+  KeyBuffer typed_;  // as the terminal gave them, before the chords
+  ConsoleChords chords_;
   long index_ = -1;
   bool paused_ = false;
 };
@@ -66,13 +78,14 @@ Pc::Pc(Devices devices)
       headless_(devices.headless),
       screen_(devices.rows),
       cons_(screen_),
-      speaker_(devices.speaker ? std::move(devices.speaker)
-                               : std::make_unique<BellSpeaker>([this] { renderer_->bell(); })),
+      speaker_(devices.speaker
+                   ? std::move(devices.speaker)
+                   : std::make_unique<BellSpeaker>([this] { renderer_->bell(); }, *clock_)),
       io_(cpu_),
       events_(*clock_),
       launcher_(devices.launcher ? std::move(devices.launcher) : nullptr),
       command_(dos_, *this->launcher_or_host()),
-      console_keys_(std::make_unique<ConsoleKeys>(*renderer_, keys_)) {
+      console_keys_(std::make_unique<ConsoleKeys>(*renderer_, keys_, *clock_)) {
   if (!clock_) throw std::invalid_argument("a PC needs a clock");
   pic_ = std::make_unique<PicPorts>(cpu_);
   io_.attach(0x20, 0x21, pic_.get());
@@ -191,6 +204,12 @@ void Pc::wait(int timeout_ms) {
   }
   events_.wait(0);
   cpu_.deliver();
+}
+
+int64_t Pc::free_memory() const {
+  struct sysinfo info {};
+  if (::sysinfo(&info) != 0) return 0;
+  return static_cast<int64_t>(info.freeram) * static_cast<int64_t>(info.mem_unit);
 }
 
 void Pc::run_dos_shell() {

@@ -4,6 +4,7 @@
 // only through this object, so a test can hand it a simulated PC.
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -72,6 +73,9 @@ class Pc {
   }
   [[nodiscard]] bool is_virtual() const { return virtual_clock_ != nullptr; }
   [[nodiscard]] VirtualClock* virtual_clock() { return virtual_clock_; }
+
+  // Free memory in bytes (the run-time's string space is as large as memory).
+  [[nodiscard]] int64_t free_memory() const;
 
   // The interactive DOS shell: the sysop's $SHELL (or /bin/sh) on the console, in which EXIT as
   // well as exit returns. The renderer is suspended meanwhile and the screen restored after.

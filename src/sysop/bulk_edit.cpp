@@ -1,0 +1,148 @@
+// B in the sysop module: seven statistics of the user record, each with a range the sysop
+// chooses, and the user editor on every account whose statistics all lie in their ranges.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "board/number_text.h"
+#include "board/user_file.h"
+#include "sysop/sysop_module_parts.h"
+#include "sysop/tool_menu.h"
+#include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
+#include "users/user_editor.h"
+
+namespace tw::sysop {
+
+namespace {
+
+using terminal::colour;
+using terminal::new_line;
+using terminal::NumberRange;
+using terminal::print_line;
+using terminal::print_text;
+
+constexpr int32_t kMostCount = 999999999;
+
+struct Statistic {
+  const char* label;
+  int64_t (*value)(const board::UserRecord&, int32_t account);
+  int32_t low;
+  int32_t high;
+  NumberRange chosen;
+};
+
+// The ranges live while the module runs; each starts as its statistic's limits.
+using Statistics = std::array<Statistic, 7>;
+
+Statistics statistics(const board::Board& board) {
+  Statistics s = {{
+      {"{1}  Range of users          ",
+       [](const board::UserRecord&, int32_t n) -> int64_t { return n; },
+       1,
+       board.counters.user_count,
+       {}},
+      {"{2}  Number of calls made    ",
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.calls; },
+       0,
+       kMostCount,
+       {}},
+      {"{3}  Last call made          ",
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.last_caller_number; },
+       0,
+       kMostCount,
+       {}},
+      {"{4}  Security level          ",
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.security_level; },
+       0,
+       99,
+       {}},
+      {"{5}  Numb. messages posted   ",
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.posts; },
+       0,
+       32767,
+       {}},
+      {"{6}  Number of Upload K      ",
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.upload_kbytes; },
+       0,
+       kMostCount,
+       {}},
+      {"{7}  Number of Download K    ",
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.download_kbytes; },
+       0,
+       kMostCount,
+       {}},
+  }};
+  for (Statistic& statistic : s)
+    statistic.chosen = {statistic.low, statistic.high};
+  return s;
+}
+
+void show_ranges(board::Board& board, const Statistics& s) {
+  new_line(board);
+  print_line(board, "Statistics include:");
+  new_line(board);
+  for (const Statistic& statistic : s) {
+    print_line(board, colour(5) + statistic.label + colour(4) + "From " +
+                          board::trimmed_form(statistic.chosen.start) + " to " +
+                          board::trimmed_form(statistic.chosen.end));
+  }
+  if (board.call.remote()) {
+    new_line(board);
+    print_line(board, colour(2) + "       Current call number  =  " +
+                          board::trimmed_form(board.counters.caller_number));
+  }
+  new_line(board);
+  print_line(board, colour(0) + "Enter the statistic to change, from 1 to 7.");
+  print_text(board, "      Type (S) to start bulk edit, (Q)uit: ");
+}
+
+bool in_ranges(const Statistics& s, const board::UserRecord& user, int32_t account) {
+  return std::all_of(s.begin() + 1, s.end(), [&](const Statistic& statistic) {
+    const int64_t v = statistic.value(user, account);
+    return v >= statistic.chosen.start && v <= statistic.chosen.end;
+  });
+}
+
+void search(board::Board& board, const Statistics& s) {
+  new_line(board);
+  print_line(board, "Starting the search..");
+  // Whatever the range of users says (a range prompt that was quit leaves 0 to 0), only records
+  // of the user file are read.
+  const NumberRange users = s[0].chosen;
+  const int32_t first = std::max(users.start, 1);
+  const int32_t last = std::min<int32_t>(users.end, board.counters.user_count);
+  for (int32_t account = first; account <= last && !board.call.ending(); ++account) {
+    board::read_user(board, account, board.work);
+    if (!in_ranges(s, board.work, account)) continue;
+    if (users::edit_user(board, account) == "Q") break;
+  }
+  if (board.call.ending()) return;
+  new_line(board);
+  print_line(board, colour(4) + "Search completed.." + colour(0));
+}
+
+}  // namespace
+
+void bulk_edit(board::Board& board) {
+  Statistics s = statistics(board);
+  terminal::Menu menu = tool_menu([&s](board::Board& b) { show_ranges(b, s); });
+  menu.commands = {
+      {.keys = "1234567",
+       .run =
+           [&s](board::Board& b, std::string_view key) {
+             Statistic& statistic = s[static_cast<size_t>(key[0] - '1')];
+             statistic.chosen = terminal::ask_range(b, statistic.low, statistic.high);
+           }},
+      {.keys = "S", .run = [&s](board::Board& b) { search(b, s); }},
+      {.keys = "Q", .run = [] { return terminal::Flow::kLeave; }},
+  };
+  terminal::run_menu(board, menu);
+}
+
+}  // namespace tw::sysop

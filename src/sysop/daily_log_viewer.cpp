@@ -1,0 +1,89 @@
+#include "sysop/daily_log_viewer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "board/board.h"
+#include "board/daily_log_file.h"
+#include "board/response_text.h"
+#include "board/text_case.h"
+#include "board/time_helpers.h"
+#include "platform/pc/pc.h"
+#include "terminal/colour_codes.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/titles.h"
+
+namespace tw::sysop {
+
+namespace {
+
+using terminal::colour;
+using terminal::print_line;
+using terminal::print_text;
+
+constexpr char kVertical = '\xB3';
+constexpr int kTableTop = 1;  // responses 1 to 3 head the table, 4 closes it
+constexpr int kTableBottom = 4;
+
+// The part of a DateStamp that tells the time: "03:07 PM".
+std::string time_of(const std::string& stamp) {
+  return stamp.size() > 13 ? stamp.substr(13, 8) : std::string();
+}
+
+void show_call(board::Board& board, const board::DailyLogEntry& call) {
+  const std::string name = board::rtrim(std::string_view(call.name).substr(0, 31));
+  const std::string time = time_of(call.logon_stamp);
+  const std::string speed = board::ZeroPad(call.speed, 5);
+  if (board.user.ansi != 0) {
+    print_text(board, std::string("   ") + kVertical + colour(5) + " " + name);
+    terminal::tab_to(board, 38);
+    print_text(board, colour(0) + kVertical + colour(1) + "   " + time + "   " + colour(0) +
+                          kVertical + colour(6) + " " + speed + " " + colour(0) + kVertical +
+                          colour(2) + "   " + call.time_on + "   " + colour(0) + kVertical);
+  } else {
+    print_text(board, name);
+    terminal::tab_to(board, 32);
+    print_text(board, "    " + time + "     " + speed + "     " + call.time_on);
+  }
+}
+
+}  // namespace
+
+void daily_log(board::Board& board) {
+  const std::string path = board.config.text_directory + "DAILYLOG.TXT";
+  platform::DosFile file = board.pc.dos().open(path, platform::OpenMode::kBinary);
+  if (file.length() == 0) {
+    file.close();
+    terminal::boxed_title(board, "The daily call log is empty!", 1, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
+  terminal::new_line(board);
+  int16_t counter = 0;
+  const bool ansi = board.user.ansi != 0;
+  if (ansi) {
+    for (int n = kTableTop; n < kTableTop + 3; ++n)
+      print_line(board, board::ResponseText(board, n));
+    counter = 3;
+  } else {
+    print_line(board, "Name of caller                   Time of call   Speed   Time on-line");
+    print_line(board, std::string(68, '-'));
+    counter = 2;
+  }
+  while (counter >= 0) {
+    const std::optional<std::string> line = file.read_line();
+    if (!line) break;
+    const std::optional<board::DailyLogEntry> call = board::parse_daily_log_line(*line);
+    if (!call) continue;
+    show_call(board, *call);
+    terminal::paged_new_line(board, counter);
+  }
+  file.close();
+  if (counter >= 0 && ansi) {
+    print_text(board, board::ResponseText(board, kTableBottom));
+    terminal::paged_new_line(board, counter);
+  }
+}
+
+}  // namespace tw::sysop

@@ -1,0 +1,195 @@
+#include "sysop/sysop_module.h"
+
+#include <cstdint>
+#include <string>
+
+#include "board/board.h"
+#include "board/counters_file.h"
+#include "board/mail_file.h"
+#include "board/number_text.h"
+#include "board/user_file.h"
+#include "doors/leave_for_door.h"
+#include "platform/pc/pc.h"
+#include "sysop/sysop_module_parts.h"
+#include "sysop/tool_menu.h"
+#include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
+#include "terminal/output.h"
+#include "terminal/pager.h"
+#include "terminal/prompts.h"
+#include "terminal/response_range.h"
+#include "terminal/text_display.h"
+#include "terminal/titles.h"
+#include "users/user_editor.h"
+#include "users/user_list.h"
+
+namespace tw::sysop {
+
+namespace {
+
+using terminal::colour;
+using terminal::Flow;
+using terminal::new_line;
+using terminal::print_line;
+using terminal::print_text;
+
+constexpr int16_t kSysopLevel = 98;
+constexpr int kCommandsFirst = 118;
+constexpr int kCommandsLast = 132;
+
+void show_commands(board::Board& board) {
+  terminal::show_response_range(board, kCommandsFirst, kCommandsLast);
+}
+
+// D: the drop to DOS leaves the board for DOSDROP.BAT by the door road, and the call resumes when
+// the board starts again. The sysop has to put that file in the batch directory himself: a new
+// board ships none, so nobody on the line reaches a shell until he does.
+void drop_to_dos(board::Board& board) {
+  const std::string& batch_directory = board.files[board::FileNameTable::kBatch];
+  const std::string missing = "The DOSDROP.BAT file is not in " + batch_directory + "!";
+  const std::string batch_file = batch_directory + "DOSDROP.BAT";
+  if (board.pc.dos().file_size(batch_file) == 0) {
+    terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
+  if (!terminal::ask_yes_no(board, "Jump to MS-DOS shell?", terminal::Answer::kNo)) return;
+  board.activity.append("\r" + colour(8) + "_DROP TO DOS!_" + colour(0));
+  switch (doors::DropFileWriter(board, batch_file, board::DropFileType::kNone)) {
+    case doors::DoorLeave::kLeft:
+      return;  // the call is ending: the module unwinds
+    case doors::DoorLeave::kBatchMissing:
+      terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
+      return;
+    case doors::DoorLeave::kFailed:
+      terminal::boxed_title(board, "The drop to DOS failed: the board could not be left.", 4, 0,
+                            terminal::BoxStyle::kWhole);
+      return;
+  }
+}
+
+// The account the sysop names at the user prompt, 0 when he quits.
+int32_t ask_for_account(board::Board& board, std::string_view question) {
+  while (!board.call.ending()) {
+    new_line(board);
+    print_line(board, "Enter user's " + colour(4) + "name" + colour(0) + " or " + colour(4) +
+                          "account #" + colour(0) + ", Q/Quit");
+    const int32_t account = users::ask_user(board, question);
+    if (account != 0) return account > 0 ? account : 0;
+  }
+  return 0;
+}
+
+void edit_a_user(board::Board& board) {
+  const int32_t account = ask_for_account(board, "Edit this user?");
+  if (account > 0) (void)users::edit_user(board, account);
+}
+
+// C: the sysop's own record is written, and the chosen account logs on in its place when the
+// main menu sees the display name "*-*".
+bool become_another_user(board::Board& board) {
+  new_line(board);
+  terminal::centred_line(board, " Change into another user... ", 7);
+  const int32_t account = ask_for_account(board, "Become this user?");
+  if (account <= 0) return false;
+  board::CallState& call = board.call;
+  board::write_user(board, call.account_number, board.user);
+  const std::string old_name = call.user_name;
+  call.account_number = static_cast<int16_t>(account);
+  board::read_user(board, account, board.work);
+  board.activity.append("\r" + colour(8) + "_" + old_name + " <became> " +
+                        board::ProperCase(board.work.name.trimmed()) + "_" + colour(0));
+  call.user_name = "*-*";
+  if (call.index_rebuild_due == 1) call.index_rebuild_due = 2;
+  return true;
+}
+
+void kill_all_mail(board::Board& board) {
+  new_line(board);
+  print_line(board, "This option will erase " + colour(6) + "ALL" + colour(0) +
+                        " electronic mail currently");
+  print_line(board, "stored on the BBS!");
+  if (!terminal::ask_yes_no(board, "Delete ALL mail?", terminal::Answer::kNo) ||
+      !terminal::ask_yes_no(board, "ARE YOU SURE?!?", terminal::Answer::kNo)) {
+    return;
+  }
+  new_line(board);
+  print_text(board, "Ok..  Deleting all mail now .. ");
+  board::delete_all_mail(board);
+  print_line(board, "Done!");
+  board.activity.append("\r" + colour(9) + " All mail killed.. " + colour(0));
+}
+
+void caller_log(board::Board& board) {
+  int16_t& calls = board.counters.caller_log_count;
+  if (calls == 0) {
+    new_line(board);
+    print_line(board, "There are no calls in the log.");
+    return;
+  }
+  const std::string& path = board.files[board::FileNameTable::kCallLog];
+  terminal::show_file(board, path, terminal::kMayAbort);
+  if (terminal::ask_yes_no(board, "Clear the log?", terminal::Answer::kNo)) {
+    board.pc.dos().delete_if_present(path);
+    calls = 0;
+    board::save_counters(board);
+    board.activity.append("\r" + colour(4) + "Viewed/Killed log." + colour(0));
+  } else {
+    board.activity.append("\r" + colour(4) + "Viewed log." + colour(0));
+  }
+}
+
+}  // namespace
+
+SysopNext sysop_module(board::Board& board) {
+  const int16_t calls = board.counters.caller_log_count;
+  if (calls != 0) {
+    new_line(board);
+    print_line(board, "There are" + board::signed_form(calls) + " call(s) in the log.");
+    print_line(board, "Type 'V' to view/clear the log.");
+  }
+  if (board.user.expert == 0) show_commands(board);
+
+  SysopNext next = SysopNext::kLeave;
+  const auto leave_for = [&next](SysopNext utility) {
+    return [&next, utility] {
+      next = utility;
+      return Flow::kLeave;
+    };
+  };
+  terminal::Menu menu = tool_menu(line_prompt(colour(4) + "<Sysop module><?/Hlp>: " + colour(0)));
+  // A sysop who lowered his own level is sent back to the main menu.
+  menu.before_prompt = [](board::Board& b) {
+    return b.user.security_level < kSysopLevel ? Flow::kLeave : Flow::kStay;
+  };
+  menu.commands = {
+      {.keys = "?",
+       .run =
+           [](board::Board& b) {
+             new_line(b);
+             show_commands(b);
+           }},
+      {.keys = "D", .run = drop_to_dos},
+      {.keys = "M", .run = leave_for(SysopNext::kSubBoardUtility)},
+      {.keys = "T", .run = leave_for(SysopNext::kDirectoryUtility)},
+      {.keys = "R", .run = leave_for(SysopNext::kDoorUtility)},
+      {.keys = "B", .run = bulk_edit},
+      {.keys = "O",
+       .run =
+           [](board::Board& b) {
+             if (terminal::ask_yes_no(b, "Sysop: log off?", terminal::Answer::kNo))
+               b.call.end_call(board::CallEnd::kLoggedOff);
+           }},
+      {.keys = "E", .run = edit_a_user},
+      {.keys = "C",
+       .run = [](board::Board& b) { return become_another_user(b) ? Flow::kLeave : Flow::kStay; }},
+      {.keys = "K", .run = kill_all_mail},
+      {.keys = "P", .run = change_passwords},
+      {.keys = "V", .run = caller_log},
+      {.keys = "F", .run = edit_board_files},
+      {.keys = "Q", .run = [] { return Flow::kLeave; }},
+  };
+  terminal::run_menu(board, menu);
+  return next;
+}
+
+}  // namespace tw::sysop

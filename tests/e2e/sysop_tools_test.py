@@ -1,0 +1,364 @@
+#!/usr/bin/python3
+"""The sysop's tools, end to end: the real tarnwick with its console in tmux and a telnet caller
+whose ANSI screen a terminal emulator draws. The caller pages while the sysop is away and while
+he is there (F12 and its second binding Esc =), the sysop quiets a page (Esc 5), answers with F1,
+chats on the split screen and line by line, leaves the chat with F1's second binding (Esc 1) and
+opens the DOS shell and comes back from it, resumes the call; the caller adds a board to the other-BBS list and finds it; F10 throws the
+caller off with its goodbye and the caller log says so. Then the sysop calls in, reads the log
+of the day, opens the sysop module, edits a user, reads the caller log, finds the drop to DOS
+off, and once DOSDROP.BAT is there drops to a shell on the line and comes back to the call.
+
+Usage: sysop_tools_test.py [PATH_TO_TARNWICK]"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+import pexpect
+import pyte
+
+from board_setup import find_binary, free_port, init_board, sysop_record
+
+TIMEOUT = 30.0
+COLUMNS, ROWS = 82, 27  # the console's terminal: the PC screen and the host line below it
+MAIN_MENU = "Main Menu\u2550\u2550\u2500\u2500\u2500 [?]"  # the main menu's prompt as it arrives
+
+
+def fail(message, *screens):
+    print("FAIL: " + message)
+    for screen in screens:
+        print("-" * 80)
+        print(screen() if callable(screen) else screen)
+    sys.exit(1)
+
+
+class Console:
+    """The board's console in a tmux session of its own."""
+
+    def __init__(self, binary, board, env):
+        self.env = env
+        self.tmux = ["tmux", "-L", "tw-sysop-%d" % os.getpid(), "-f", "/dev/null"]
+        # A plain shell for the hot-key menu's D, whose prompt the test knows.
+        command = "env SHELL=/bin/sh PS1='$ ' %s run %s" % (binary, board)
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
+                                    command], env=env, check=True)
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
+                              capture_output=True, text=True).stdout
+
+    def keys(self, *keys):
+        subprocess.run(self.tmux + ["send-keys"] + list(keys), env=self.env, check=True)
+
+    def typed(self, text):
+        subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+
+    def chord(self, second):
+        """Esc, then a key a moment later, as a sysop types a second binding by hand."""
+        self.keys("Escape")
+        time.sleep(0.3)
+        self.typed(second)
+
+    def wait_for(self, text, caller=None):
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.screen():
+            if time.monotonic() > deadline:
+                fail("the console never showed %r" % text, self.screen,
+                     *([caller.text] if caller else []))
+            time.sleep(0.1)
+
+    def wait_for_line(self, text):
+        """Until a line of the screen is the text (tmux drops the blanks at the end)."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in [line.rstrip() for line in self.screen().split("\n")]:
+            if time.monotonic() > deadline:
+                fail("the console never showed the line %r" % text, self.screen)
+            time.sleep(0.1)
+
+    def row(self, r):
+        lines = self.screen().split("\n")
+        return lines[r - 1] if r <= len(lines) else ""
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], env=self.env)
+
+
+class Caller:
+    """A telnet caller with an ANSI terminal drawn by a terminal emulator."""
+
+    def __init__(self, port, env):
+        self.child = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env,
+                                   dimensions=(25, 80))
+        self.screen = pyte.Screen(80, 25)
+        self.stream = pyte.ByteStream(self.screen)
+        self.seen = ""  # everything received, as text
+
+    def text(self):
+        return "\n".join(self.screen.display)
+
+    def read(self):
+        try:
+            data = self.child.read_nonblocking(4096, timeout=0.2)
+        except pexpect.TIMEOUT:
+            return
+        self.stream.feed(data)
+        self.seen += data.decode("utf-8", errors="replace")
+
+    def wait_for(self, text, console=None):
+        """Until text has arrived since the last wait."""
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.seen:
+            if time.monotonic() > deadline:
+                fail("the caller never received %r" % text, self.text,
+                     *([console.screen] if console else []))
+            try:
+                self.read()
+            except pexpect.EOF:
+                fail("the line closed before %r" % text, self.text)
+        self.seen = self.seen[self.seen.index(text) + len(text):]
+
+    def send(self, keys):
+        self.child.send(keys)
+
+    def answer(self, prompt, keys, console=None):
+        self.wait_for(prompt, console)
+        self.send(keys)
+
+    def row(self, r):
+        return self.screen.display[r - 1]
+
+    def hung_up(self):
+        try:
+            self.child.expect(pexpect.EOF, timeout=TIMEOUT)
+        except pexpect.TIMEOUT:
+            fail("the line stayed up", self.text)
+
+
+def log_on(port, env, name, password, console):
+    caller = Caller(port, env)
+    caller.answer("Press ESC twice or RETURN", "\r")
+    caller.answer("Can you see ANSI graphics?", "y", console)
+    caller.answer("Enter name/#: ", name + "\r", console)
+    caller.answer("Password: ", password + "\r", console)
+    # The post-logon pauses, as many as there are, then the main menu.
+    deadline = time.monotonic() + TIMEOUT
+    while MAIN_MENU not in caller.seen:
+        if time.monotonic() > deadline:
+            fail("no main menu after the logon", caller.text, console.screen)
+        if "to continue" in caller.seen:
+            caller.wait_for("to continue")
+            caller.send("\r")
+        caller.read()
+    caller.wait_for(MAIN_MENU)
+    return caller
+
+
+def wait_for_file(path, text):
+    """Until the file holds the text (the end of a call writes its logs after the hang-up)."""
+    deadline = time.monotonic() + TIMEOUT
+    while True:
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                if text in f.read():
+                    return
+        if time.monotonic() > deadline:
+            fail("%s never held %r" % (path, text))
+        time.sleep(0.1)
+
+
+def both_show(console, caller, row, text):
+    if not caller.row(row).startswith(text) or not console.row(row).startswith(text):
+        fail("row %d should start with %r" % (row, text), caller.text, console.screen)
+
+
+def ansi_user(name, password, level):
+    record = bytearray(sysop_record())
+    record[0:30] = name.ljust(30)
+    record[42:52] = password.ljust(10)
+    struct.pack_into("<h", record, 1482, level)
+    struct.pack_into("<h", record, 1490, 1)   # ANSI
+    struct.pack_into("<h", record, 1492, 23)  # page length
+    struct.pack_into("<h", record, 1496, 1)   # expert: no menu screens between commands
+    return bytes(record)
+
+
+def lay_down(binary, board, env):
+    init_board(binary, board, env)
+    twbbs = os.path.join(board, "TWBBS")
+    with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "wb") as users:
+        users.write(ansi_user(b"SYSOP", b"SECRET", 99) + ansi_user(b"JOHN SMITH", b"PW", 20))
+    counters = os.path.join(twbbs, "BBSDATA.@SC")
+    with open(counters, "rb") as f:
+        lines = f.read().split(b"\r\n")
+    items = lines[0].split(b",")
+    items[1] = b"2"
+    lines[0] = b",".join(items)
+    with open(counters, "wb") as f:
+        f.write(b"\r\n".join(lines))
+    return twbbs
+
+
+def johns_call(console, port, env, twbbs):
+    caller = log_on(port, env, "JOHN SMITH", "PW", console)
+
+    # Paging: away, there (Esc =), quieted (Esc 5), there again (F12 twice).
+    caller.send("C")
+    caller.wait_for("Sorry, the sysop is away from the keyboard now.", console)
+    caller.wait_for(MAIN_MENU)
+    console.chord("=")
+    console.wait_for("SCROLL LOCK on")
+    caller.send("C")
+    caller.wait_for("Paging the sysop...", console)
+    console.wait_for(" Chat Call ON ", caller)
+    console.chord("5")
+    caller.wait_for(MAIN_MENU)
+    caller.send("\r")  # the next prompt redraws nothing, but the page is gone
+    caller.wait_for(MAIN_MENU)
+    console.keys("F12")
+    console.wait_for("SCROLL LOCK off")
+    console.keys("F12")
+    console.wait_for("SCROLL LOCK on")
+    caller.send("C")
+    caller.wait_for("Paging the sysop...", console)
+
+    # The sysop answers: the caller holds, the menu is on the console only.
+    console.keys("F1")
+    console.wait_for("Sysop Hot-Key Menu", caller)
+    caller.wait_for("Please hold!", console)
+    if "Hot-Key" in caller.text():
+        fail("the caller sees the hot-key menu", caller.text)
+
+    # The split screen, typed from both sides.
+    console.typed("T")
+    caller.wait_for("Two-Way Chat System!", console)
+    console.typed("Hello John")
+    caller.wait_for("Hello John", console)
+    caller.send("Hi sysop")
+    console.wait_for("Hi sysop", caller)
+    console.typed("!")
+    caller.wait_for("!")
+    both_show(console, caller, 3, "Hello John!")
+    both_show(console, caller, 15, "Hi sysop")
+    if "Two-Way Chat System!" not in caller.row(13) or caller.row(13).rstrip() != console.row(13).rstrip():
+        fail("the title bar", caller.text, console.screen)
+    console.chord("1")  # F1's second binding ends the chat
+    caller.wait_for(" Please Wait! ", console)
+    console.wait_for("Choose:")
+
+    # The line chat, ended with F1.
+    console.typed("C")
+    caller.wait_for("Chat mode is <ON>", console)
+    console.typed("Line by line now\r")
+    caller.wait_for("Line by line now", console)
+    caller.send("Fine by me\r")
+    console.wait_for("Fine by me", caller)
+    console.keys("F1")
+    caller.wait_for("Leaving chatmode..", console)
+    console.wait_for("Choose:")
+
+    # The DOS shell takes the console's terminal and gives the board's screen back after EXIT.
+    console.typed("D")
+    console.wait_for_line("$")
+    console.typed("echo from-the-shell\r")
+    console.wait_for("from-the-shell")
+    console.typed("EXIT\r")
+    console.wait_for("Sysop Hot-Key Menu")
+    if "from-the-shell" in console.screen():
+        fail("the board's screen was not drawn again", console.screen)
+    console.typed("Q")
+    caller.wait_for(" Resume your call! ", console)
+    caller.wait_for(MAIN_MENU, console)
+
+    # The other-BBS list: add a board and find it.
+    caller.send("B")
+    caller.answer("(Q)uit:", "A", console)
+    caller.answer("###-###-####", "555-123-4567\r", console)
+    caller.answer("name of the BBS system.", "The Rusty Modem\r", console)
+    caller.answer("CR = 300", "2400\r", console)
+    caller.answer("CR = 2400", "14.4\r", console)
+    caller.answer("run from.", "PCBOARD\r", console)
+    caller.answer("Is this OKAY?", "Y", console)
+    caller.wait_for("That BBS has been added to the list.", console)
+    caller.answer("(Q)uit:", "F", console)
+    caller.answer("system-type", "rusty\r", console)
+    caller.wait_for("The Rusty Modem", console)
+    caller.wait_for("Search complete.", console)
+    caller.answer("(Q)uit:", "Q", console)
+    caller.wait_for(MAIN_MENU, console)
+    with open(os.path.join(twbbs, "TEXT", "BBSLIST.TXT"), "rb") as f:
+        if b"The Rusty Modem" + b" " * 31 + b"555-123-4567  2400/14.4   PCBOARD\r\n" not in f.read():
+            fail("BBSLIST.TXT does not hold the board")
+
+    # F10 throws the caller off.
+    console.keys("F10")
+    caller.wait_for(" You are being annoying .. Goodbye! ", console)
+    caller.hung_up()
+    wait_for_file(os.path.join(twbbs, "DATA", "CALLLOG.@SC"), b"Kicked off by sysop!")
+    console.wait_for("idle")
+
+
+def sysops_call(console, port, env, twbbs):
+    caller = log_on(port, env, "1", "SECRET", console)
+    caller.send("L")
+    caller.wait_for("John Smith  (#2)", console)
+    caller.wait_for(MAIN_MENU, console)
+    caller.send("!")
+    caller.answer("<Sysop module><?/Hlp>: ", "E", console)
+    caller.answer("Q/Quit", "2\r", console)
+    caller.answer("Edit this user?", "Y", console)
+    caller.wait_for("Editing account #2", console)
+    caller.answer("(Q), (?): ", "5", console)
+    caller.answer("[0-99]:", "30\r", console)
+    caller.wait_for("Level changed to: 30", console)
+    caller.answer("(Q), (?): ", "Q", console)
+    caller.answer("<Sysop module><?/Hlp>: ", "V", console)
+    caller.wait_for("Kicked off by sysop!", console)
+    caller.answer("Clear the log?", "N", console)
+    # The remote drop to DOS is off until the sysop adds DOSDROP.BAT; then it is a shell on the
+    # caller's line, and the call goes on after it.
+    caller.answer("<Sysop module><?/Hlp>: ", "D", console)
+    caller.wait_for("The DOSDROP.BAT file is not in", console)
+    with open(os.path.join(twbbs, "BATCH", "DOSDROP.BAT"), "wb") as f:
+        f.write(b"bash --norc -i\r\n")
+    caller.answer("<Sysop module><?/Hlp>: ", "D", console)
+    caller.answer("Jump to MS-DOS shell?", "Y", console)
+    caller.answer("$ ", "echo DROP-$((6*7))\r", console)  # the prompt the console's PS1 sets
+    caller.wait_for("DROP-42", console)
+    caller.send("exit\r")
+    caller.answer(MAIN_MENU, "/O", console)
+    caller.hung_up()
+    console.wait_for("idle")
+
+
+def main():
+    binary = find_binary()
+    env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    with tempfile.TemporaryDirectory(prefix="tw-sysop-") as tmp:
+        board = os.path.join(tmp, "board")
+        twbbs = lay_down(binary, board, env)
+        port = free_port()
+        conf = os.path.join(board, "tarnwick.conf")
+        with open(conf) as f:
+            settings = f.read()
+        with open(conf, "w") as f:
+            f.write(settings.replace("com1 = telnet:127.0.0.1:2323",
+                                     "com1 = telnet:127.0.0.1:%d" % port))
+        console = Console(binary, board, env)
+        try:
+            console.wait_for("idle")
+            johns_call(console, port, env, twbbs)
+            sysops_call(console, port, env, twbbs)
+            with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "rb") as f:
+                users = f.read()
+            if struct.unpack_from("<h", users, 1536 + 1482)[0] != 30:
+                fail("the user editor's change did not reach USERS.@SC")
+        finally:
+            console.close()
+    print("PASS")
+
+
+if __name__ == "__main__":
+    main()
