@@ -15,10 +15,6 @@ std::optional<int> parse_int(std::string_view text) {
   return value;
 }
 
-}  // namespace
-
-namespace {
-
 // "HOST:PORT" after a listener's kind, with an IPv6 host in brackets.
 std::variant<Endpoint, std::string> parse_endpoint(const std::string& text,
                                                    const std::string& kind) {

@@ -19,10 +19,10 @@ using platform::ModemSettings;
 
 // A modem line on loopback; port 0 takes any free port, -1 leaves that side out.
 LineSpec modem_line(int telnet_port, int ssh_port = -1) {
-  LineSpec spec;
-  if (telnet_port >= 0) spec.telnet = Endpoint{"127.0.0.1", telnet_port};
-  if (ssh_port >= 0) spec.ssh = Endpoint{"127.0.0.1", ssh_port};
-  return spec;
+  LineSpec line;
+  if (telnet_port >= 0) line.telnet = Endpoint{"127.0.0.1", telnet_port};
+  if (ssh_port >= 0) line.ssh = Endpoint{"127.0.0.1", ssh_port};
+  return line;
 }
 
 HostSettings settings_of(std::initializer_list<std::pair<const char*, const char*>> values) {
