@@ -2,15 +2,19 @@
 """SSH callers, end to end: the real tarnwick with telnet and SSH on its line, and Debian's ssh
 client. The first start makes the host key (the board's user's alone) and prints its
 fingerprint, the one ssh-keygen finds in the public key beside it; a caller whose known_hosts
-holds that public key logs on with `ssh -tt` and no password, reaches the main menu, downloads
-the welcome archive with ZMODEM and uploads a file of every byte value (both arrive intact),
-while a second ssh caller hears the busy text; the first logs off and ssh ends with status 0.
-A command (`ssh host id`) is refused.
+holds that public key logs on with `ssh -tt` and no password and reaches the main menu; a second
+ssh caller hears the busy text; two hundred connections at once (garbage, a greeting and no
+more, nothing at all) leave the call alone and leave no descriptor open in the board once they
+have gone; the caller downloads the welcome archive with ZMODEM and uploads a file of every
+byte value (both arrive intact), logs off, and ssh ends with status 0. A command
+(`ssh host id`) is refused.
 
 Usage: ssh_call_test.py [PATH_TO_TARNWICK]"""
 
 import os
 import random
+import select
+import socket
 import stat
 import subprocess
 import tempfile
@@ -44,7 +48,42 @@ def check_host_key(board, printed):
         fail("ssh-keygen finds %r in the public key, tarnwick printed %s" % (listed.stdout, printed))
 
 
-def run_calls(board, port, known_hosts, home):
+def descriptors(pid):
+    return len(os.listdir("/proc/%d/fd" % pid))
+
+
+def flood(port, count=200):
+    """Connections all at once: garbage, a greeting and no more, or nothing at all. The
+    listener's queue is short, so some connect only when the kernel tries again."""
+    sockets = []
+    for _ in range(count):
+        s = socket.socket()
+        s.setblocking(False)
+        s.connect_ex(("127.0.0.1", port))
+        sockets.append(s)
+    waiting = {s: (b"GET / HTTP/1.0\r\n\r\n", b"SSH-2.0-flood\r\n", b"")[i % 3]
+               for i, s in enumerate(sockets)}
+    deadline = time.monotonic() + 5
+    while waiting and time.monotonic() < deadline:
+        _, writable, _ = select.select([], list(waiting), [], 0.2)
+        for s in writable:
+            data = waiting.pop(s)
+            try:
+                if data:
+                    s.send(data)
+            except OSError:
+                pass
+    return sockets
+
+
+def until_equal(what, expected, seconds):
+    deadline = time.monotonic() + seconds
+    while what() != expected and time.monotonic() < deadline:
+        time.sleep(0.2)
+    return what()
+
+
+def run_calls(board, pid, port, known_hosts, home):
     files = os.path.join(board, "TWBBS", "FILES")
     caller = log_on(port, lambda p: SshCaller(p, known_hosts))
 
@@ -55,6 +94,18 @@ def run_calls(board, port, known_hosts, home):
     if status != 0:
         fail("the busy caller's ssh ended with %s: %s" % (status, late.said()))
     late.close()
+
+    # The flood: the call goes on, and once the connections have gone, so have their
+    # descriptors.
+    before = descriptors(pid)
+    sockets = flood(port)
+    caller.send("?")
+    caller.expect(r"<Main menu><\?/Hlp>: ")
+    for s in sockets:
+        s.close()
+    after = until_equal(lambda: descriptors(pid), before, 10)
+    if after != before:
+        fail("the board had %d descriptors open before the flood and %d after" % (before, after))
 
     caller.send("T")
     caller.expect("<File transfers><\\?/Hlp>: ")
@@ -127,7 +178,7 @@ def main():
             with open(known_hosts, "w") as f:
                 public = read(os.path.join(board, "ssh_host_ed25519_key.pub")).decode()
                 f.write("[127.0.0.1]:%d %s" % (ssh_port, public))
-            run_calls(board, ssh_port, known_hosts, home)
+            run_calls(board, tarnwick.pid, ssh_port, known_hosts, home)
         finally:
             tarnwick.terminate()
             tarnwick.wait(timeout=30)
