@@ -279,7 +279,7 @@ def johns_call(console, port, env, twbbs):
     caller.answer("name of the BBS system.", "The Rusty Modem\r", console)
     caller.answer("CR = 300", "2400\r", console)
     caller.answer("CR = 2400", "14.4\r", console)
-    caller.answer("run from.", "PCBOARD\r", console)
+    caller.answer("run from.", "HOMEBRW\r", console)
     caller.answer("Is this OKAY?", "Y", console)
     caller.wait_for("That BBS has been added to the list.", console)
     caller.answer("(Q)uit:", "F", console)
@@ -289,7 +289,7 @@ def johns_call(console, port, env, twbbs):
     caller.answer("(Q)uit:", "Q", console)
     caller.wait_for(MAIN_MENU, console)
     with open(os.path.join(twbbs, "TEXT", "BBSLIST.TXT"), "rb") as f:
-        if b"The Rusty Modem" + b" " * 31 + b"555-123-4567  2400/14.4   PCBOARD\r\n" not in f.read():
+        if b"The Rusty Modem" + b" " * 31 + b"555-123-4567  2400/14.4   HOMEBRW\r\n" not in f.read():
             fail("BBSLIST.TXT does not hold the board")
 
     # F10 throws the caller off.

@@ -39,7 +39,7 @@ TEST_F(BbsListTest, TheFirstBoardComesUnderTheHeaderAndTheSecondNumberIsRefused)
   ASSERT_TRUE(d.expect("That BBS has been added to the list."));
   add(d, {"555-123-4567"});
   ASSERT_TRUE(d.expect("That BBS is already on the list."));
-  add(d, {"555-765-4321", "Night Owl", "300", "14.4", "WILDCAT!", "Y"});
+  add(d, {"555-765-4321", "Night Owl", "300", "14.4", "TINYBBS!", "Y"});
   ASSERT_TRUE(d.expect("That BBS has been added to the list."));
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
@@ -54,7 +54,7 @@ TEST_F(BbsListTest, TheFirstBoardComesUnderTheHeaderAndTheSecondNumberIsRefused)
       test_pc.read_file(kList),
       header +
           "The Rusty Modem                               555-123-4567  9600/2400   UNKNOWN\r\n" +
-          "Night Owl                                     555-765-4321   300/14.4  WILDCAT!\r\n");
+          "Night Owl                                     555-765-4321   300/14.4  TINYBBS!\r\n");
   EXPECT_NE(activity().find("\r" + colour(4) + "Add to BBS list: The Rusty Modem" + colour(0)),
             std::string::npos);
 }
@@ -99,8 +99,8 @@ TEST_F(BbsListTest, AnEntryAfterALineCutShortStartsALineOfItsOwn) {
 
 TEST_F(BbsListTest, FindMatchesLinesWithATelephoneNumber) {
   std::string file = format_bbs_list_header("Tarnwick Test");
-  file += format_bbs_entry({"The Rusty Modem", "555-123-4567", "2400", "14.4", "PCBOARD"});
-  file += format_bbs_entry({"Zero Cool", "055-123-4567", "2400", "14.4", "PCBOARD"});
+  file += format_bbs_entry({"The Rusty Modem", "555-123-4567", "2400", "14.4", "HOMEBRW"});
+  file += format_bbs_entry({"Zero Cool", "055-123-4567", "2400", "14.4", "HOMEBRW"});
   file += "A note from the sysop about 14.4 boards\r\n";
   file += format_bbs_entry({"Slow Joe", "555-999-0000", " 300", "1200", "APPLE"});
   test_pc.write_file(kList, file);
