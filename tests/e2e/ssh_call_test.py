@@ -22,7 +22,7 @@ import time
 
 from board_setup import find_binary, free_port
 from caller_line import SshCaller
-from transfer_test import fail, log_on, read, received, set_up
+from transfer_test import download, fail, log_on, read, received, set_up, upload
 
 BUSY = b"The line is busy. Please call again later."
 
@@ -109,31 +109,14 @@ def run_calls(board, pid, port, known_hosts, home):
 
     caller.send("T")
     caller.expect("<File transfers><\\?/Hlp>: ")
-    caller.send("D")
-    caller.answer(r"of the file\(s\)\.", "tarnwick.zip\r")
-    caller.answer("Download: ", "D")
-    caller.answer(r"Choose protocol: \[\?/List\]: ", "Z")
-    caller.expect("Beginning transfer now")
-    status = caller.run(["rz", "-b"], home)
-    if status != 0:
-        fail("the caller's rz ended with %s" % status)
-    caller.expect("Download has been completed!")
-    caller.expect("<File transfers><\\?/Hlp>: ")
+    download(caller, "tarnwick.zip", "Z", ["rz", "-b"], home)
     if received(home, "tarnwick.zip") != read(os.path.join(files, "TARNWICK.ZIP")):
         fail("the ZMODEM download over SSH differs from the board's file")
 
     mine = bytes(range(256)) * 64 + bytes(random.Random(7).getrandbits(8) for _ in range(30000))
     with open(os.path.join(home, "bytes.bin"), "wb") as f:
         f.write(mine)
-    caller.send("U")
-    caller.answer(r"FILENAME\.EXT, \(Q\)uit", "bytes.zip\r")
-    caller.expect("None found!")
-    caller.answer(r"short description of the file\.  Q/Quit", "Every byte\r")
-    caller.answer(r"\[Y/n/s\]: ", "Y")
-    caller.answer("Write more detailed description", "N")
-    caller.answer(r"Choose protocol: \[\?/List\]: ", "Z")
-    caller.expect("Beginning transfer now")
-    status = caller.run(["sz", "-b", "bytes.bin"], home)
+    status = upload(caller, "bytes.zip", ["sz", "-b", "bytes.bin"], home)
     if status != 0:
         fail("the caller's sz ended with %s" % status)
     caller.expect("Your file was received!")

@@ -4,6 +4,7 @@
 // without blocking.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "platform/core/event_loop.h"
 #include "platform/modem/modem_line.h"
 #include "platform/modem/ssh_server.h"
+#include "support/host_line.h"
 #include "support/socket_client.h"
 #include "support/ssh_client.h"
 #include "support/test_pc.h"
@@ -134,6 +136,20 @@ class LineTest : public ::testing::Test {
     answer(*client);
     return client;
   }
+  // The caller leaving while a child runs on the lent line hangs the child up.
+  template <typename Client>
+  void hang_up_during_a_child(Client& client) {
+    const int pid =
+        tw::testing::spawn_on(line->lend(), {"sh", "-c", "echo ready; exec sleep 1000"});
+    line->child_started(pid);
+    ASSERT_TRUE(client_gets(client, "ready"));
+    client.close();
+    ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
+    pump();
+    EXPECT_EQ(tw::testing::child_end(pid, true), SIGHUP);
+    line->take_back();
+  }
+
   // The board answers the caller the modem rings for.
   template <typename Client>
   void answer(Client& client) {

@@ -359,7 +359,7 @@ TEST_F(LineTest, TheCallLentToAChildPassesBytesUnchangedAndComesBack) {
   // telnet's IAC doubled on the wire and undone on the way in.
   const int fd = line->lend();
   ASSERT_GE(fd, 0);
-  int pid = tw::testing::spawn_on(fd, {"cat"});
+  const int pid = tw::testing::spawn_on(fd, {"cat"});
   line->child_started(pid);
   const std::string raw("\r\n\r\0\xC4\xFF\xFF", 7);
   client->send(raw);
@@ -375,15 +375,7 @@ TEST_F(LineTest, TheCallLentToAChildPassesBytesUnchangedAndComesBack) {
   client->send("back\r\n");
   ASSERT_TRUE(board_gets("back\r"));
 
-  // The caller leaving while a child runs hangs the child up.
-  pid = tw::testing::spawn_on(line->lend(), {"sh", "-c", "echo ready; exec sleep 1000"});
-  line->child_started(pid);
-  ASSERT_TRUE(client_gets(*client, "ready"));
-  client->close();
-  ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
-  pump();
-  EXPECT_EQ(tw::testing::child_end(pid, true), SIGHUP);
-  line->take_back();
+  hang_up_during_a_child(*client);
   EXPECT_EQ(line->lend(), -1);  // no call, nothing to lend
 }
 

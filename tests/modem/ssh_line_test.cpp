@@ -403,7 +403,7 @@ TEST_F(LineTest, AnSshCallerWhoStopsReadingHoldsTheBoardBackButLosesNothing) {
 TEST_F(LineTest, TheSshCallLentToAChildPassesEveryByteUnchanged) {
   open_with_ssh();
   auto client = answered_ssh_caller("xterm");  // UTF-8 for the board, but not for the child
-  int pid = tw::testing::spawn_on(line->lend(), {"cat"});
+  const int pid = tw::testing::spawn_on(line->lend(), {"cat"});
   line->child_started(pid);
   const std::string bytes = every_byte() + every_byte();
   client->send(bytes);
@@ -417,15 +417,7 @@ TEST_F(LineTest, TheSshCallLentToAChildPassesEveryByteUnchanged) {
   client->send("back\r");
   ASSERT_TRUE(board_gets("back\r"));
 
-  // The caller leaving while a child runs hangs the child up.
-  pid = tw::testing::spawn_on(line->lend(), {"sh", "-c", "echo ready; exec sleep 1000"});
-  line->child_started(pid);
-  ASSERT_TRUE(client_gets(*client, "ready"));
-  client->close();
-  ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
-  pump();
-  EXPECT_EQ(tw::testing::child_end(pid, true), SIGHUP);
-  line->take_back();
+  hang_up_during_a_child(*client);
 }
 
 }  // namespace
