@@ -76,11 +76,17 @@ def flood(port, count=200):
     return sockets
 
 
-def until_equal(what, expected, seconds):
+def settled(what, seconds):
+    """What `what()` says once it says the same twice in a row, half a second apart."""
     deadline = time.monotonic() + seconds
-    while what() != expected and time.monotonic() < deadline:
-        time.sleep(0.2)
-    return what()
+    last = what()
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        now = what()
+        if now == last:
+            return now
+        last = now
+    return last
 
 
 def run_calls(board, pid, port, known_hosts, home):
@@ -97,14 +103,17 @@ def run_calls(board, pid, port, known_hosts, home):
 
     # The flood: the call goes on, and once the connections have gone, so have their
     # descriptors.
-    before = descriptors(pid)
+    before = settled(lambda: descriptors(pid), 10)  # the busy caller's socket may still close
     sockets = flood(port)
     caller.send("?")
     caller.expect(r"<Main menu><\?/Hlp>: ")
     for s in sockets:
         s.close()
-    after = until_equal(lambda: descriptors(pid), before, 10)
-    if after != before:
+    deadline = time.monotonic() + 10
+    while descriptors(pid) > before and time.monotonic() < deadline:
+        time.sleep(0.2)
+    after = descriptors(pid)
+    if after > before:
         fail("the board had %d descriptors open before the flood and %d after" % (before, after))
 
     caller.send("T")
