@@ -13,40 +13,8 @@
 namespace tw::terminal {
 
 namespace {
-
-constexpr char kEsc = 27;
-
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
-}
-
-// Local cursor and editing keys as the full-screen editor wants them.
-std::string editor_key(uint8_t scan_code) {
-  namespace scan = platform::scan;
-  switch (scan_code) {
-    case scan::kHome:
-      return "\x1b[H";
-    case scan::kPgUp:
-      return "\x11";
-    case scan::kPgDn:
-      return "\x1a";
-    case scan::kEnd:
-      return "\x1b[K";
-    case scan::kUp:
-      return "\x1b[A";
-    case scan::kLeft:
-      return "\x1b[D";
-    case scan::kRight:
-      return "\x1b[C";
-    case scan::kDown:
-      return "\x1b[B";
-    case scan::kIns:
-      return "\x16";
-    case scan::kDel:
-      return "\x07";
-    default:
-      return {};
-  }
 }
 
 }  // namespace
@@ -56,7 +24,6 @@ std::string get_key(board::Board& board, KeyMode mode) {
   if (!enter_input(board, board.terminal.key_tone)) return kAbort;
   KeyWait wait(board);
   std::string collected;
-  std::string sequence;  // a caller's cursor sequence being assembled (editor mode)
   for (;;) {
     const Key key = wait.next();
     if (key.abort) return kAbort;
@@ -66,33 +33,6 @@ std::string get_key(board::Board& board, KeyMode mode) {
       if (code >= 128) continue;
       if (key.is_local()) return key.local;
       return std::string(1, static_cast<char>(code + 128));
-    }
-
-    if (mode == KeyMode::kEditor) {
-      if (key.is_local()) {
-        if (!key.extended()) return key.local;
-        std::string translated = editor_key(key.scan_code());
-        if (!translated.empty()) return translated;
-        if (sysop_function_key(board, key.scan_code())) return "\x0c";
-        return key.local;
-      }
-      const char r = key.remote[0];
-      if (sequence.empty()) {
-        if (r == kEsc) {
-          sequence = r;
-          continue;
-        }
-        return key.remote;
-      }
-      if (sequence.size() == 1) {
-        if (r == '[') {
-          sequence += r;
-        } else {
-          sequence.clear();  // ESC and anything but '[' is dropped
-        }
-        continue;
-      }
-      return sequence + r;
     }
 
     // The sysop's function keys work at every other prompt, the More prompt included.

@@ -19,7 +19,6 @@ enum class KeyMode {
   kColour,    // a digit echoed in its own colour; anything else is colour 0
   kMore,      // More prompts and pauses: upper-cased, not echoed
   kChat,      // two-way chat: unchanged, not echoed; the caller's keys come back + 128
-  kEditor,    // full-screen editor: the caller's keys and cursor sequences raw
 };
 
 // One key, the byte 13 for Enter (or nothing typed), the abort code, or in kNumbered up to two

@@ -36,10 +36,6 @@ TEST_F(InputKeysTest, ModesTable) {
       {KeyMode::kColour, "x", "0", "0"},
       {KeyMode::kChat, "a", "a", ""},
       {KeyMode::kChat, extended_key(scan::kF1), extended_key(scan::kF1), ""},
-      {KeyMode::kEditor, extended_key(scan::kUp), "\x1b[A", ""},
-      {KeyMode::kEditor, extended_key(scan::kPgDn), "\x1a", ""},
-      {KeyMode::kEditor, extended_key(scan::kDel), "\x07", ""},
-      {KeyMode::kEditor, "q", "q", ""},
   };
   for (const Case& c : cases) {
     screen().clear_all(0x07);
@@ -194,9 +190,6 @@ TEST_F(InputKeysTest, KeysFromTheCaller) {
       {KeyMode::kNumbered, "42", "42"},
       {KeyMode::kChat, "a", "\xe1"},      // 'a' + 128: the caller's side of the chat
       {KeyMode::kChat, "\xe1z", "\xfa"},  // codes of 128 and above are ignored
-      {KeyMode::kEditor, "\x1b[A", "\x1b[A"},
-      {KeyMode::kEditor, "\x1bxq", "q"},  // ESC and anything but '[' is dropped
-      {KeyMode::kEditor, "\x05", "\x05"},
   };
   for (const Case& c : cases) {
     line.queue(c.bytes);
