@@ -13,6 +13,7 @@
 namespace tw::terminal {
 
 namespace {
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
