@@ -94,11 +94,8 @@ void newscan_question(Visit& visit) {
 
 void page(Visit& visit) {
   board::Board& board = visit.board;
-  if (board.page_sysop) {
-    board.page_sysop(board);
-  } else {
-    boxed(board, "Paging the sysop is not available yet.", 4);
-  }
+  if (board.page_sysop)
+    board.page_sysop(board);  // installed at start-up; absent on a bare test board
 }
 
 Flow sysop_utility(Visit& visit) {

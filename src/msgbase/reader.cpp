@@ -238,11 +238,7 @@ void letter_to_author(Reader& r) {
   quote_message(r.visit, h);
   const std::string subject =
       (anonymous ? "Your anonymous msg: " : "Your msg: ") + h.title.trimmed();
-  if (board.send_letter) {
-    board.send_letter(board, h.author_number, subject);
-  } else {
-    boxed(board, "Sending mail is not available yet.", 4);
-  }
+  if (board.send_letter) board.send_letter(board, h.author_number, subject);
 }
 
 // The read prompt until an answer moves on.

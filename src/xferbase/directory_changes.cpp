@@ -55,7 +55,7 @@ bool same_place(std::string_view a, std::string_view b) {
 
 bool add_files_from_disk(FileArea& area, bool ask_filespec) {
   board::Board& board = area.board;
-  std::string spec = "*.*";
+  std::string wanted = "*.*";
   if (ask_filespec) {
     new_line(board);
     print_line(board, "Enter filespec of files to add, or press " + colour(7) + "[return]" +
@@ -63,12 +63,12 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     print_line(board, "files to this directory.");
     const std::string answer = terminal::field_input(board, {.max_length = 12});
     if (terminal::is_abort(answer)) return false;
-    if (answer.size() >= 2 && answer.find_first_of("\\/:") == std::string::npos) spec = answer;
+    if (answer.size() >= 2 && answer.find_first_of("\\/:") == std::string::npos) wanted = answer;
   }
   const std::string location = area.dir.location.trimmed();
   // The names first: the descriptions asked for below must not disturb the directory search.
   std::vector<platform::FoundFile> found;
-  for (platform::FoundFile f = board.pc.dos().find_file(location + spec, 1); !f.name.empty();
+  for (platform::FoundFile f = board.pc.dos().find_file(location + wanted, 1); !f.name.empty();
        f = board.pc.dos().find_file("", 0)) {
     found.push_back(f);
   }

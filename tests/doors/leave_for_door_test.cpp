@@ -53,10 +53,10 @@ class LeaveForDoorTest : public DoorBoardTest {
 
 TEST_F(LeaveForDoorTest, TheCallerRunsADoorOnTheLineAndComesBackToTheMainMenu) {
   std::vector<std::string> door_saw;
-  b.test_pc().launcher()->on("HUNT", [&](const platform::ChildSpec& spec) {
-    door_saw.push_back(spec.argv.size() == 2 ? slurp(spec.argv[1]).substr(0, 6) : "no file");
-    door_saw.push_back(spec.terminal == platform::ChildTerminal::kLine ? "line" : "not the line");
-    door_saw.push_back(spec.end_by_ms ? "time limit" : "no time limit");
+  b.test_pc().launcher()->on("HUNT", [&](const platform::ChildSpec& child) {
+    door_saw.push_back(child.argv.size() == 2 ? slurp(child.argv[1]).substr(0, 6) : "no file");
+    door_saw.push_back(child.terminal == platform::ChildTerminal::kLine ? "line" : "not the line");
+    door_saw.push_back(child.end_by_ms ? "time limit" : "no time limit");
     door_saw.push_back(b.port().is_open() ? "port open" : "port closed");
     return platform::ChildResult{0, true};
   });

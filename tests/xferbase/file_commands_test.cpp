@@ -23,9 +23,9 @@ class FileCommandsTest : public FileSectionTest {
   // The helper as the batch files run it: argv[1] the command, argv[3] the host path (or the
   // list); `arrives` is what it leaves at the path, `status` its exit status.
   void helper(std::string arrives, uint16_t status) {
-    test_pc.launcher()->on("XFER", [=](const platform::ChildSpec& spec) {
-      if (spec.argv.size() >= 4 && spec.argv[1] == "receive" && !arrives.empty()) {
-        std::FILE* out = std::fopen(spec.argv[3].c_str(), "wb");
+    test_pc.launcher()->on("XFER", [=](const platform::ChildSpec& child) {
+      if (child.argv.size() >= 4 && child.argv[1] == "receive" && !arrives.empty()) {
+        std::FILE* out = std::fopen(child.argv[3].c_str(), "wb");
         std::fwrite(arrives.data(), 1, arrives.size(), out);
         std::fclose(out);
       }
@@ -221,9 +221,9 @@ TEST_F(BatchTest, NoLogAfterAFailureChargesNothing) {
 
 TEST_F(BatchTest, TheListFileNamesEachEntryPadded) {
   std::string list;
-  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec& spec) {
+  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec& child) {
     list = test_pc.read_file("C:\\TWBBS\\FILES.LST");
-    EXPECT_EQ(spec.argv[1], "batch");
+    EXPECT_EQ(child.argv[1], "batch");
     return platform::ChildResult{0, true};
   });
   keys("DNZQ");

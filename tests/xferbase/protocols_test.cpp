@@ -25,8 +25,8 @@ class ProtocolsTest : public terminal::TerminalTest {
       }
     }
     test_pc.write_file("C:\\TWBBS\\XFER.EXE", "stand-in");
-    test_pc.launcher()->on("XFER", [this](const platform::ChildSpec& spec) {
-      runs.push_back(spec);
+    test_pc.launcher()->on("XFER", [this](const platform::ChildSpec& child) {
+      runs.push_back(child);
       return platform::ChildResult{exit_code, true};
     });
   }
@@ -129,8 +129,8 @@ TEST_F(ProtocolsTest, ExtraProtocolsAreOfferedByNumber) {
   board.config.protocols = {{"Kermit", "KERMITU.BAT", "KERMITD.BAT"}};
   test_pc.write_file("C:\\TWBBS\\BATCH\\KERMITD.BAT", "@echo off\r\nKERMIT %4\r\n");
   std::vector<std::string> kermit;
-  test_pc.launcher()->on("KERMIT", [&](const platform::ChildSpec& spec) {
-    kermit = spec.argv;
+  test_pc.launcher()->on("KERMIT", [&](const platform::ChildSpec& child) {
+    kermit = child.argv;
     return platform::ChildResult{0, true};
   });
   type("21");
@@ -153,9 +153,9 @@ TEST_F(ProtocolsTest, ALocalCallOrAQuitRunsNothing) {
 TEST_F(ProtocolsTest, AnUploadTellsTheHelperItsSizeLimitForThatTransferOnly) {
   go_remote();
   std::vector<std::string> limits;
-  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec& spec) {
+  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec& child) {
     std::string limit = "none";
-    for (const auto& [name, value] : spec.environment)
+    for (const auto& [name, value] : child.environment)
       if (name == "TWBBS_UPLOAD_LIMIT") limit = value;
     limits.push_back(limit);
     return platform::ChildResult{0, true};
@@ -174,9 +174,9 @@ TEST_F(ProtocolsTest, ArchivesAreListedByTheFirstViewerWhoseExtensionMatches) {
 
   board.config.archivers = {{".ARC", "ARCVIEW"}, {".ZIP", "ZIPVIEW -l"}};
   std::vector<std::string> argv;
-  test_pc.launcher()->on("ZIPVIEW", [&](const platform::ChildSpec& spec) {
-    argv = spec.argv;
-    std::FILE* out = std::fopen(spec.stdout_file->c_str(), "wb");
+  test_pc.launcher()->on("ZIPVIEW", [&](const platform::ChildSpec& child) {
+    argv = child.argv;
+    std::FILE* out = std::fopen(child.stdout_file->c_str(), "wb");
     std::fputs("  Length  Name\r\n     123  readme.txt\r\n", out);
     std::fclose(out);
     return platform::ChildResult{0, true};
