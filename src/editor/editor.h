@@ -51,8 +51,8 @@ struct EditRequest {
   int max_lines = kMostLines;  // 1 to 45
   // With a label holding "Edit": the number of lines in line_buffer elements 1 onward.
   int lines_in = 0;
-  // Whether the caller may choose to upload a file instead of typing (the calling Part applies
-  // its own size limit).
+  // Whether the caller may choose to upload a file instead of typing (the caller of the editor
+  // applies its own size limit).
   bool upload_allowed = false;
 };
 

@@ -69,7 +69,8 @@ void show_body(board::Board& board, const MessageParts& parts, bool raw, int16_t
 
 enum class Shown { kShown, kDamaged, kVotingTopic };
 
-// Steps 1 to 7 of showing a message: false when the sub's text file is damaged.
+// Shows a message's heading lines and text, or hands a voting topic on to its own display;
+// kDamaged when the sub's text file is damaged.
 Shown show_message(Reader& r) {
   board::Board& board = r.visit.board;
   OpenSub& sub = r.visit.sub();
@@ -112,7 +113,7 @@ Shown show_message(Reader& r) {
   return Shown::kShown;
 }
 
-// Steps 9 and 10: the sysop's look behind an anonymous name, and the read mark.
+// After a message is shown: the sysop's look behind an anonymous name, and the read mark.
 void after_showing(Reader& r) {
   board::Board& board = r.visit.board;
   const MessageHeader h = r.visit.sub().header(r.index);
