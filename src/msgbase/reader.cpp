@@ -204,7 +204,7 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
     print_line(board, colour(1) + "Gone..!" + colour(0));
     return Step{Step::What::kShow, r.index};
   }
-  if (!uses_full_screen_editor(r.visit)) {
+  if (!editor::uses_full_screen(r.visit.board.user)) {
     print_line(board, colour(4) + "You must be using the full-screen editor to edit a message." +
                           colour(0));
   } else if (h.kind != kTypedMessage) {
@@ -367,11 +367,6 @@ void kill_message(Visit& visit, int i) {
   visit.board.activity.append("\r" + colour(5) + "Message killed [" +
                               board::rtrim(h.title.trimmed().substr(0, 20)) + "]" + colour(0));
   visit.sub().kill(i);
-}
-
-bool uses_full_screen_editor(Visit& visit) {
-  const board::UserRecord& u = visit.board.user;
-  return u.ansi != 0 && u.editor_mode >= 1 && u.editor_mode <= 7;
 }
 
 void quote_message(Visit& visit, const MessageHeader& header) {

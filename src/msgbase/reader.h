@@ -61,11 +61,9 @@ void show_for_owner(Visit& visit, int i);
 [[nodiscard]] bool may_alter(Visit& visit, const MessageHeader& header);
 // Kills message i, with its entry in the activity log.
 void kill_message(Visit& visit, int i);
-// Edits typed message i in the full-screen editor; true when the edit was saved.
+// Edits typed message i in the full-screen editor (editor::uses_full_screen); true when the
+// edit was saved.
 bool edit_message(Visit& visit, int i);
-// Whether the caller's editor can edit a message (the full-screen editor), and the text saying
-// it cannot.
-[[nodiscard]] bool uses_full_screen_editor(Visit& visit);
 
 // Fills the quote buffer from a message (typed messages only; nothing to quote otherwise).
 void quote_message(Visit& visit, const MessageHeader& header);
