@@ -35,14 +35,10 @@ using terminal::print_text;
 
 namespace {
 
-// Whether a read-prompt answer is a whole number, and which.
-std::optional<int> number_in(const std::string& answer) {
-  if (answer.empty() || answer.size() > 3) return std::nullopt;
-  int n = 0;
-  for (const char c : answer) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
+// Whether a read-prompt answer is a whole number of at most three digits, and which.
+std::optional<int> number_in(std::string_view answer) {
+  const int32_t n = answer.size() <= 3 ? board::digits_value(answer, 999) : -1;
+  if (n < 0) return std::nullopt;
   return n;
 }
 
