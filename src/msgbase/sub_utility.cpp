@@ -2,9 +2,10 @@
 // and removed. Subs are addressed by their record numbers here.
 
 #include <charconv>
-#include <functional>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "board/board.h"
 #include "board/number_text.h"
@@ -53,7 +54,6 @@ class Utility {
   void run();
 
  private:
-  SubRecord& sub() { return sub_; }
   void load() { sub_ = visit_.table.read(record_); }
   void save() { visit_.table.write(record_, sub_); }
   void go_to(int record) {
