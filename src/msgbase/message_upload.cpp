@@ -96,9 +96,7 @@ UploadResult message_upload(board::Board& board, int32_t limit) {
 }
 
 void delete_upload(board::Board& board) {
-  const std::optional<std::filesystem::path> host = board.pc.dos().try_resolve(upload_path(board));
-  std::error_code error;
-  if (host) std::filesystem::remove(*host, error);
+  board.pc.dos().delete_if_present(upload_path(board));
 }
 
 std::optional<std::string> UploadLineReader::next_line() {
