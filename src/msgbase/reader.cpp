@@ -314,9 +314,9 @@ int announce_and_ask_start(Visit& visit) {
   return terminal::ask_number(visit.board, 1, count);
 }
 
-ReadEnd read_from(Visit& visit, int start, ReadMode mode) {
+ReadEnd read_from(Visit& visit, int start) {
   board::Board& board = visit.board;
-  Reader r{.visit = visit, .mode = mode};
+  Reader r{.visit = visit};
   r.index = start;
   while (!board.call.ending()) {
     if (r.index < 1 || r.index > visit.sub().count()) {
@@ -348,7 +348,7 @@ ReadEnd read_from(Visit& visit, int start, ReadMode mode) {
 }
 
 void show_for_owner(Visit& visit, int i) {
-  Reader r{.visit = visit, .mode = ReadMode::kFromNumber};
+  Reader r{.visit = visit};
   r.index = i;
   if (show_message(r) == Shown::kVotingTopic) (void)show_voting_topic(r, true);
 }
