@@ -24,10 +24,6 @@ using terminal::print_text;
 
 namespace {
 
-bool holds_new(Visit& visit, const SubRecord& sub) {
-  return sub.highest_serial > visit.board.call.message_mark;
-}
-
 void heading(board::Board& board, int16_t& counter) {
   if (board.user.ansi != 0) {
     terminal::centred_line(board, " Sub-boards with new messages: ", 8);

@@ -94,6 +94,10 @@ void Visit::show_repairs() {
   terminal::print_line(board, "Adjusting sub-board record to compensate!");
 }
 
+bool holds_new(const Visit& visit, const SubRecord& sub) {
+  return sub.highest_serial > visit.board.call.message_mark;
+}
+
 void boxed(board::Board& board, std::string_view text, int text_colour, int frame_colour) {
   terminal::boxed_title(board, text, text_colour, frame_colour, terminal::BoxStyle::kWhole);
 }

@@ -67,6 +67,9 @@ class Visit {
   std::unique_ptr<OpenSub> current_;
 };
 
+// Whether a sub holds messages above the caller's read mark (as it stood at logon).
+[[nodiscard]] bool holds_new(const Visit& visit, const SubRecord& sub);
+
 // The texts the readers and menus share.
 //
 // "text" boxed in a colour, the frame in another.
