@@ -42,6 +42,11 @@ std::optional<int> number_in(std::string_view answer) {
   return n;
 }
 
+// A found text taken apart, as a block of SUB.n or as an M file.
+MessageParts parts_of(const StoredText& text) {
+  return text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+}
+
 void sub_out_of_service(Reader& r) {
   board::Board& board = r.visit.board;
   boxed_pair(board, "The sub message file has been corrupted!!",
@@ -94,7 +99,7 @@ Shown show_message(Reader& r) {
   }
   r.file_found = text.in_file;
   r.file_size = static_cast<int64_t>(text.bytes.size());
-  const MessageParts parts = text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+  const MessageParts parts = parts_of(text);
   const bool anonymous = h.anonymous != 0;
   int16_t counter = 1;
   terminal::paged_line(board,
@@ -381,7 +386,7 @@ bool edit_message(Visit& visit, int i) {
   const MessageHeader h = sub.header(i);
   const StoredText text = sub.text(h);
   if (text.state != StoredText::State::kFound || h.kind != kTypedMessage) return false;
-  MessageParts parts = text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+  MessageParts parts = parts_of(text);
   // The text from the line after the empty one that ends the heading lines.
   std::vector<std::string> lines;
   if (parts.body.size() > 1) lines.assign(parts.body.begin() + 1, parts.body.end());
