@@ -150,6 +150,7 @@ SysopNext sysop_module(board::Board& board) {
   if (board.user.expert == 0) show_commands(board);
 
   SysopNext next = SysopNext::kLeave;
+  BulkEditRanges ranges = bulk_edit_limits(board);
   const auto leave_for = [&next](SysopNext utility) {
     return [&next, utility] {
       next = utility;
@@ -172,7 +173,7 @@ SysopNext sysop_module(board::Board& board) {
       {.keys = "M", .run = leave_for(SysopNext::kSubBoardUtility)},
       {.keys = "T", .run = leave_for(SysopNext::kDirectoryUtility)},
       {.keys = "R", .run = leave_for(SysopNext::kDoorUtility)},
-      {.keys = "B", .run = bulk_edit},
+      {.keys = "B", .run = [&ranges](board::Board& b) { bulk_edit(b, ranges); }},
       {.keys = "O",
        .run =
            [](board::Board& b) {
