@@ -1,5 +1,6 @@
 #include "doors/door_utility.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -149,12 +150,11 @@ void UtilitySession::kill_door() {
     print_line(b,
                colour(5) + "The batch file " + lower(batch) + " stays: " + kept + "." + colour(0));
   }
-  if (doors.count() <= 1) {
-    doors.remove(current);
+  doors.remove(current);
+  if (doors.count() == 0) {
     done = true;
     return;
   }
-  doors.remove(current);
   load(std::min(current, doors.count()));
   new_line(b);
   terminal::centred_line(b, " That door program has been removed. ", 9);
@@ -192,7 +192,6 @@ void UtilitySession::list_doors() {
     terminal::paged_line(b, text, terminal::kMayAbort, false, lines);
   }
   terminal::print_text(b, colour(0));
-  load(current);
 }
 
 void door_utility(board::Board& board, DoorFile& doors) {
