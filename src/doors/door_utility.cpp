@@ -43,13 +43,6 @@ bool uses_generic(const board::DoorRecord& door) {
   return door.batch_file.trimmed().find("GENERIC.BAT") != std::string::npos;
 }
 
-void two_part_box(board::Board& b, int first, int second, int text_colour) {
-  terminal::boxed_title(b, board::ResponseText(b, first), text_colour, 0,
-                        terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(b, board::ResponseText(b, second), text_colour, 0,
-                        terminal::BoxStyle::kMiddleAndBottom);
-}
-
 // A field dialogue with its note that Enter leaves the field as it is; the door is written when
 // the field changed.
 void field(UtilitySession& s, bool (UtilitySession::*dialogue)()) {
@@ -120,14 +113,14 @@ void UtilitySession::set_local_only() {
     door.security_level = 99;
     door.drop_file = static_cast<int16_t>(board::DropFileType::kNone);
     door.needs_ansi = 0;
-    two_part_box(b, 245, 246, 5);
+    terminal::boxed_pair(b, board::ResponseText(b, 245), board::ResponseText(b, 246), 5);
   }
   write_door();
 }
 
 void UtilitySession::edit_batch_file() {
   if (uses_generic(door)) {
-    two_part_box(b, 317, 318, 4);
+    terminal::boxed_pair(b, board::ResponseText(b, 317), board::ResponseText(b, 318), 4);
     return;
   }
   const std::string batch = door.batch_file.trimmed();
@@ -165,7 +158,7 @@ void UtilitySession::insert_door() {
   doors.insert_after(current, board::new_door_record(b.files[board::FileNameTable::kBatch],
                                                      board::DateStamp(b.pc.clock())));
   load(current + 1);
-  two_part_box(b, 146, 147, 4);
+  terminal::boxed_pair(b, board::ResponseText(b, 146), board::ResponseText(b, 147), 4);
 }
 
 void UtilitySession::next_door() {
