@@ -25,6 +25,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 
 namespace tw::msgbase {
 
@@ -49,8 +50,8 @@ MessageParts parts_of(const StoredText& text) {
 
 void sub_out_of_service(Reader& r) {
   board::Board& board = r.visit.board;
-  boxed_pair(board, "The sub message file has been corrupted!!",
-             "  This sub-board is out of service now.  ", 4, 4);
+  terminal::boxed_pair(board, "The sub message file has been corrupted!!",
+                       "  This sub-board is out of service now.  ", 4, 4);
   board.activity.append("\r" + colour(8) + " Sub board #" + board::signed_form(r.visit.record()) +
                         " is messed.  Delete the sub. " + colour(0));
   terminal::press_return(board);

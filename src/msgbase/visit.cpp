@@ -102,13 +102,6 @@ void boxed(board::Board& board, std::string_view text, int text_colour, int fram
   terminal::boxed_title(board, text, text_colour, frame_colour, terminal::BoxStyle::kWhole);
 }
 
-void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
-                int text_colour, int frame_colour) {
-  terminal::boxed_title(board, first, text_colour, frame_colour, terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(board, second, text_colour, frame_colour,
-                        terminal::BoxStyle::kMiddleAndBottom);
-}
-
 std::string two_digits(int n) {
   return board::ZeroPad(n, 2);
 }

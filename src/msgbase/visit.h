@@ -74,9 +74,6 @@ class Visit {
 //
 // "text" boxed in a colour, the frame in another.
 void boxed(board::Board& board, std::string_view text, int text_colour, int frame_colour = 0);
-// Two texts of equal length in one box.
-void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
-                int text_colour, int frame_colour = 0);
 // A number as two (or three) digits with leading zeros.
 [[nodiscard]] std::string two_digits(int n);
 [[nodiscard]] std::string three_digits(int n);
