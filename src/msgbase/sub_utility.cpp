@@ -238,7 +238,8 @@ void Utility::insert() {
     // Opening the new sub lays down its empty files.
     const OpenSub created(board_, visit_.table, record_);
   }
-  terminal::boxed_pair(board_, board::ResponseText(board_, 194), board::ResponseText(board_, 195), 4);
+  terminal::boxed_pair(board_, board::ResponseText(board_, 194), board::ResponseText(board_, 195),
+                       4);
 }
 
 void Utility::remove() {
