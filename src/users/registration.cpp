@@ -301,7 +301,8 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
 
   // A user file of 32767 accounts has no number left for another one unless a deleted account
   // can be reused: registration is then closed, as it is for "*=*".
-  const bool full = board.counters.user_count >= INT16_MAX && board::find_user(board, "*-*") == 0;
+  const bool full =
+      board.counters.user_count >= INT16_MAX && board::find_user(board, board::kDeletedName) == 0;
   if (new_user_password == "*=*" || full) {
     terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6,
                           BoxStyle::kWhole);
@@ -325,7 +326,7 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   if (board.call.ending() || !hate_list_passed(board)) return;
 
   board::SystemCounters& counters = board.counters;
-  int16_t number = board::find_user(board, "*-*");
+  int16_t number = board::find_user(board, board::kDeletedName);
   const bool grew = number == 0;
   if (grew) {
     ++counters.user_count;
