@@ -253,30 +253,15 @@ bool hate_list_passed(board::Board& board) {
   return true;
 }
 
-// The fields a new account starts with; page_length, macro2 and the ANSI choice are what the
-// logon and the questions left in the current record.
+// The fields of a new account that are not blank or 0, as the record registration started from
+// has them; page_length, macro2 and the ANSI choice are what the logon and the questions left in
+// the current record.
 void fill_new_record(board::Board& board, int16_t new_user_points) {
   board::UserRecord& u = board.user;
   u.last_speed = board.call.connect_speed;
   u.macro1 = board.call.user_name;
   u.last_call = "Never";
-  u.mail_waiting = "";
-  u.restrictions = "";
-  u.notices = "";
   u.clear_screens = 1;
-  u.calls = 0;
-  u.last_caller_number = 0;
-  u.message_mark = 0;
-  u.file_mark = 0;
-  u.posts = 0;
-  u.upload_kbytes = 0;
-  u.download_kbytes = 0;
-  u.uploads = 0;
-  u.downloads = 0;
-  u.sub_stamp = 0;
-  u.mail_received = 0;
-  u.expert = 0;
-  u.hack_count = 0;
   u.file_points = new_user_points;
   u.long_descriptions = 1;
   if (!board.call.remote() && board.call.account_number > 1)
