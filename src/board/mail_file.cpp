@@ -180,18 +180,20 @@ void delete_all_mail(Board& board) {
 
 int32_t repair_mail_file(Board& board, MailRepair scope) {
   SlotFile slots = mail_slots(board);
-  std::string marks = slots.read_map().bytes();
-  if (scope == MailRepair::kPending && marks.find(kSlotPending) == std::string::npos) return 0;
+  SlotMap map = slots.read_map();
+  if (scope == MailRepair::kPending && map.bytes().find(kSlotPending) == std::string::npos)
+    return 0;
   const std::vector<char> listed = listed_slots(board);
   int32_t changed = 0;
-  for (size_t i = 0; i < marks.size(); ++i) {
-    if (scope == MailRepair::kPending && marks[i] != kSlotPending) continue;
-    const char settled = listed[i + 1] != 0 ? kSlotUsed : kSlotFree;
-    if (marks[i] == settled) continue;
-    marks[i] = settled;
+  for (int32_t slot = 1; slot <= kSlotCount; ++slot) {
+    const char mark = map.mark(slot);
+    if (scope == MailRepair::kPending && mark != kSlotPending) continue;
+    const char settled = listed[static_cast<size_t>(slot)] != 0 ? kSlotUsed : kSlotFree;
+    if (mark == settled) continue;
+    map.set_mark(slot, settled);
     ++changed;
   }
-  if (changed != 0) slots.write_map(SlotMap(marks));
+  if (changed != 0) slots.write_map(map);
   return changed;
 }
 
