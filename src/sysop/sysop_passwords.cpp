@@ -21,12 +21,9 @@ using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
 
-constexpr const char* kLockedOut = "*=*";
-constexpr const char* kNoPassword = "*-*";
-
 std::string shown(const std::string& password) {
-  if (password == kLockedOut) return "New users locked out";
-  if (password == kNoPassword) return "No password";
+  if (password == board::kRegistrationClosed) return "New users locked out";
+  if (password == board::kNoPassword) return "No password";
   return std::string(10, 'x');
 }
 
@@ -56,9 +53,9 @@ void change(board::Board& board, bool new_user) {
   std::string& password =
       new_user ? board.counters.new_user_password : board.counters.sysop_password;
   if (new_user && typed == "ZERO") {
-    password = kLockedOut;
+    password = board::kRegistrationClosed;
   } else if (typed == "NONE") {
-    password = kNoPassword;
+    password = board::kNoPassword;
   } else {
     password = typed;
   }

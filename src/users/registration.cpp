@@ -285,16 +285,18 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   new_line(board);
 
   // A user file of 32767 accounts has no number left for another one unless a deleted account
-  // can be reused: registration is then closed, as it is for "*=*".
+  // can be reused: registration is then closed, as it is by the new-user password.
   const bool full =
       board.counters.user_count >= INT16_MAX && board::find_user(board, board::kDeletedName) == 0;
-  if (new_user_password == "*=*" || full) {
+  if (new_user_password == board::kRegistrationClosed || full) {
     terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6,
                           BoxStyle::kWhole);
     board.call.end_call(board::CallEnd::kTurnedAway);
     return;
   }
-  if (new_user_password != "*-*" && !new_user_password_passed(board, new_user_password)) return;
+  if (new_user_password != board::kNoPassword &&
+      !new_user_password_passed(board, new_user_password))
+    return;
   board.call.account_number = 0;
 
   const bool aliases = board.config.has_option('H');
