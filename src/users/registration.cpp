@@ -285,7 +285,8 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   new_line(board);
 
   // A user file of 32767 accounts has no number left for another one unless a deleted account
-  // can be reused: registration is then closed, as it is by the new-user password.
+  // can be reused: registration is then closed, as a new-user password of kRegistrationClosed
+  // closes it.
   const bool full =
       board.counters.user_count >= INT16_MAX && board::find_user(board, board::kDeletedName) == 0;
   if (new_user_password == board::kRegistrationClosed || full) {
