@@ -173,6 +173,35 @@ TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
   EXPECT_EQ(line.events, (std::vector<std::string>{"lend", "started", "take back"}));
 }
 
+TEST(HostLauncher, AChildOnTheCallersLineGetsNoneOfTheSysopsAgents) {
+  // The sysop started the board from a login with an SSH agent.
+  ASSERT_EQ(::setenv("SSH_AUTH_SOCK", "/tmp/sysop-agent.sock", 1), 0);
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  SocketLine line;
+  pc.set_line_lender(&line);
+  pc.events().add(&line);
+  testing::TempDir dir;
+  const auto report_of = [&](ChildTerminal terminal) {
+    ChildSpec child_spec;
+    child_spec.argv = {TW_ARGV_PROBE};
+    child_spec.environment = {{"TW_PROBE_VAR", "from SET"},
+                              {"TW_PROBE_OUT", (dir.path() / "R").string()}};
+    child_spec.terminal = terminal;
+    EXPECT_TRUE(pc.launcher().run(child_spec).started);
+    return slurp(dir.path() / "R");
+  };
+  const std::string on_line = report_of(ChildTerminal::kLine);
+  const std::string without_terminal = report_of(ChildTerminal::kNone);
+  pc.events().remove(&line);
+  ::unsetenv("SSH_AUTH_SOCK");
+  EXPECT_EQ(on_line.find("agent="), std::string::npos) << on_line;
+  EXPECT_NE(on_line.find("var=from SET\n"), std::string::npos) << on_line;
+  EXPECT_NE(without_terminal.find("agent=/tmp/sysop-agent.sock\n"), std::string::npos)
+      << without_terminal;
+}
+
 // Throws out of the PC's wait once the child has said hello on the pipe, as a failing device or
 // the test bench stopping a program does.
 class StopOnHello final : public EventSource {
