@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "support/test_pc.h"
 
@@ -18,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestPc;
 using testing::TestPcOptions;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class HostProgramTest : public ::testing::Test {
  protected:
@@ -38,7 +29,7 @@ class HostProgramTest : public ::testing::Test {
   }
   CommandInterpreter& shell() { return pc_.pc().command(); }
   fs::path report_path() const { return pc_.drive_c() / "REPORT.TXT"; }
-  std::string report() const { return slurp(report_path()); }
+  std::string report() const { return testing::read_host_file(report_path()); }
 
   TestPc pc_;
   std::string console_;
@@ -169,7 +160,8 @@ TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.dos_exit_code, 0);
   EXPECT_EQ(line.received, "hello from probe\n");
-  EXPECT_NE(slurp(dir.path() / "R").find("stdin=caller's keys\n"), std::string::npos);
+  EXPECT_NE(testing::read_host_file(dir.path() / "R").find("stdin=caller's keys\n"),
+            std::string::npos);
   EXPECT_EQ(line.events, (std::vector<std::string>{"lend", "started", "take back"}));
 }
 
@@ -190,7 +182,7 @@ TEST(HostLauncher, AChildOnTheCallersLineGetsNoneOfTheSysopsAgents) {
                               {"TW_PROBE_OUT", (dir.path() / "R").string()}};
     child_spec.terminal = terminal;
     EXPECT_TRUE(pc.launcher().run(child_spec).started);
-    return slurp(dir.path() / "R");
+    return testing::read_host_file(dir.path() / "R");
   };
   const std::string on_line = report_of(ChildTerminal::kLine);
   const std::string without_terminal = report_of(ChildTerminal::kNone);
