@@ -107,10 +107,8 @@ void split_screen_chat(board::Board& board) {
   const LocalOnly local(board);
   board.pc.screen().cls();
   board.pc.screen().locate(11, 1);
-  terminal::boxed_title(board, board::ResponseText(board, kNeedsAnsiTop), 4, 0,
-                        terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(board, board::ResponseText(board, kNeedsAnsiBottom), 4, 0,
-                        terminal::BoxStyle::kMiddleAndBottom);
+  terminal::boxed_pair(board, board::ResponseText(board, kNeedsAnsiTop),
+                       board::ResponseText(board, kNeedsAnsiBottom), 4);
   board::WaitSeconds(board.pc, 3);
 }
 

@@ -21,6 +21,9 @@ using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
 
+// The two passwords the sysop may change.
+enum class Password { kNewUser, kSysopModule };
+
 constexpr const char* kLockedOut = "*=*";
 constexpr const char* kNoPassword = "*-*";
 
@@ -42,7 +45,8 @@ void list_passwords(board::Board& board) {
   print_text(board, "Choose [1-2] <Q/Quit>: ");
 }
 
-void change(board::Board& board, bool new_user) {
+void change(board::Board& board, Password which) {
+  const bool new_user = which == Password::kNewUser;
   new_line(board);
   print_line(board, "Enter new password, or type <CR> to leave it unchanged.");
   print_line(board, " Type NONE to clear any current password.");
@@ -71,8 +75,8 @@ void change(board::Board& board, bool new_user) {
 void change_passwords(board::Board& board) {
   terminal::Menu menu = tool_menu(list_passwords);
   menu.commands = {
-      {.keys = "1", .run = [](board::Board& b) { change(b, true); }},
-      {.keys = "2", .run = [](board::Board& b) { change(b, false); }},
+      {.keys = "1", .run = [](board::Board& b) { change(b, Password::kNewUser); }},
+      {.keys = "2", .run = [](board::Board& b) { change(b, Password::kSysopModule); }},
       {.keys = "Q", .run = [] { return terminal::Flow::kLeave; }},
   };
   terminal::run_menu(board, menu);
