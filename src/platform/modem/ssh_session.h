@@ -40,7 +40,6 @@ class SshSession {
 
   // While transparent, bytes pass unchanged both ways (a child program owns the line).
   void set_transparent(bool on) { transparent_ = on; }
-  [[nodiscard]] bool transparent() const { return transparent_; }
 
   [[nodiscard]] bool began() const { return began_; }
   [[nodiscard]] bool utf8() const { return charset_.utf8(); }

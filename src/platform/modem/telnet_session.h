@@ -56,7 +56,6 @@ class TelnetSession {
   // While transparent, bytes pass unchanged both ways apart from the telnet escaping (no charset,
   // no CR folding): for a child program that owns the line, such as a file transfer.
   void set_transparent(bool on) { transparent_ = on; }
-  [[nodiscard]] bool transparent() const { return transparent_; }
 
   [[nodiscard]] bool utf8() const { return charset_.utf8(); }
   [[nodiscard]] const std::string& terminal_type() const { return terminal_type_; }
