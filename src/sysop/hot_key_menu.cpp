@@ -150,7 +150,7 @@ void edit_caller(board::Board& board) {
     (void)users::edit_user(board, board.call.account_number);
   }
   board.call.chat_page_state = board::kHotKeyMenuOpen;
-  if (board.user.name.trimmed() == "*-*") {
+  if (board::is_deleted(board.user)) {
     clear_both(board);
     new_line(board);
     terminal::centred_line(board, " You are being annoying .. Goodbye! FOREVER! ", 9);

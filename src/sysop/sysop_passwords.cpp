@@ -24,12 +24,9 @@ using terminal::print_text;
 // The two passwords the sysop may change.
 enum class Password { kNewUser, kSysopModule };
 
-constexpr const char* kLockedOut = "*=*";
-constexpr const char* kNoPassword = "*-*";
-
 std::string shown(const std::string& password) {
-  if (password == kLockedOut) return "New users locked out";
-  if (password == kNoPassword) return "No password";
+  if (password == board::kRegistrationClosed) return "New users locked out";
+  if (password == board::kNoPassword) return "No password";
   return std::string(10, 'x');
 }
 
@@ -60,9 +57,9 @@ void change(board::Board& board, Password which) {
   std::string& password =
       new_user ? board.counters.new_user_password : board.counters.sysop_password;
   if (new_user && typed == "ZERO") {
-    password = kLockedOut;
+    password = board::kRegistrationClosed;
   } else if (typed == "NONE") {
-    password = kNoPassword;
+    password = board::kNoPassword;
   } else {
     password = typed;
   }
