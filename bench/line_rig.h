@@ -56,9 +56,9 @@ class LineRig {
       if (auto* error = std::get_if<std::string>(&ssh_opened)) throw std::runtime_error(*error);
       server = std::move(std::get<std::unique_ptr<platform::SshServer>>(ssh_opened));
     }
-    auto opened = platform::TelnetModemLine::open(settings, pc_->clock(), std::move(server));
+    auto opened = platform::ModemLine::open(settings, pc_->clock(), std::move(server));
     if (auto* error = std::get_if<std::string>(&opened)) throw std::runtime_error(*error);
-    auto line = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
+    auto line = std::move(std::get<std::unique_ptr<platform::ModemLine>>(opened));
     line_ = line.get();
     pc_->attach_line(1, std::move(line));
     port_ = std::make_unique<serial::PortDriver>(*pc_);
@@ -74,7 +74,7 @@ class LineRig {
 
   [[nodiscard]] platform::Pc& pc() { return *pc_; }
   [[nodiscard]] serial::PortDriver& port() { return *port_; }
-  [[nodiscard]] platform::TelnetModemLine& line() { return *line_; }
+  [[nodiscard]] platform::ModemLine& line() { return *line_; }
   [[nodiscard]] fs::path drive_c() const { return dir_ / "board"; }
   [[nodiscard]] fs::path host_key() const { return dir_ / "ssh_host_ed25519_key"; }
 
@@ -108,7 +108,7 @@ class LineRig {
 
   fs::path dir_;
   std::unique_ptr<platform::Pc> pc_;
-  platform::TelnetModemLine* line_ = nullptr;
+  platform::ModemLine* line_ = nullptr;
   std::unique_ptr<serial::PortDriver> port_;
 };
 
