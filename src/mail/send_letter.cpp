@@ -41,14 +41,13 @@ void refuse(board::Board& board, const std::string& text) {
 
 // The recipient's record, or nullopt (with the reason shown) when no letter can go there.
 std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t recipient) {
-  if (recipient < 1 ||
-      recipient > std::min<int32_t>(board.counters.user_count, board::user_records(board))) {
+  if (!board::is_account(board, recipient)) {
     refuse(board, colour(4) + "That account does not exist." + colour(0));
     return std::nullopt;
   }
   board::UserRecord record = board::read_user(board, recipient);
   if (recipient == board.call.account_number) record.mail_waiting = board.user.mail_waiting;
-  if (record.name.trimmed() == "*-*") {
+  if (board::is_deleted(record)) {
     refuse(board, colour(4) + "That user was deleted." + colour(0));
     return std::nullopt;
   }
@@ -62,21 +61,6 @@ std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t r
 bool may_send_anonymously(const board::Board& board, int16_t recipient) {
   return recipient != 1 &&
          (board.user.security_level >= kAnonymousLevel || board.config.has_option('A'));
-}
-
-// The lines of the uploaded file, through the long-line splitter and the ANSI-bomb filter; the
-// file is deleted afterwards.
-std::vector<std::string> uploaded_lines(board::Board& board) {
-  std::vector<std::string> lines;
-  {
-    platform::DosFile file = board.pc.dos().open(board.files[board::FileNameTable::kTempMessage],
-                                                 platform::OpenMode::kInput);
-    msgbase::UploadLineReader reader(file);
-    while (const std::optional<std::string> line = reader.next_line())
-      lines.push_back(msgbase::defuse_ansi_bombs(board, *line));
-  }
-  msgbase::delete_upload(board);
-  return lines;
 }
 
 struct Text {
@@ -97,7 +81,7 @@ Text compose(board::Board& board, std::string_view title) {
     const msgbase::UploadResult upload = msgbase::message_upload(board, msgbase::kBlockUploadLimit);
     if (upload.accepted && !board.call.ending()) {
       print_text(board, "Saving your letter .. ");
-      text.lines = uploaded_lines(board);
+      text.lines = msgbase::uploaded_lines(board);
       text.uploaded = true;
       text.entered = true;
     } else {
