@@ -96,7 +96,7 @@ def play_number_hunt(caller):
         else:
             break
     caller.expect("Play again\\? \\(Y/N\\): ")
-    caller.send("N\r")
+    caller.send("N")
     caller.expect("Thanks for playing, John Caller")
 
 
