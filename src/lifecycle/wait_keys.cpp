@@ -6,6 +6,7 @@
 #include "lifecycle/wait_screen.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "sysop/caller_log_view.h"
 #include "sysop/console_shell.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
@@ -76,12 +77,7 @@ void show_caller_log(board::Board& b) {
   lower_dtr(b);
   b.pc.screen().cls();
   if (b.counters.caller_log_count != 0) {
-    terminal::show_file(b, b.files[board::FileNameTable::kCallLog], terminal::kMayAbort);
-    if (terminal::ask_yes_no(b, "Clear the log?", terminal::Answer::kNo)) {
-      b.pc.dos().delete_if_present(b.files[board::FileNameTable::kCallLog]);
-      b.counters.caller_log_count = 0;
-      board::save_counters(b);
-    }
+    (void)sysop::show_caller_log_and_offer_clear(b);
   } else {
     b.pc.screen().locate(9, 1);
     terminal::boxed_title(b, "The caller log is empty right now..!", 4, 4,

@@ -11,6 +11,7 @@
 #include "doors/batch_files.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
+#include "sysop/caller_log_view.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
@@ -121,22 +122,14 @@ void kill_all_mail(board::Board& board) {
 }
 
 void caller_log(board::Board& board) {
-  int16_t& calls = board.counters.caller_log_count;
-  if (calls == 0) {
+  if (board.counters.caller_log_count == 0) {
     new_line(board);
     print_line(board, "There are no calls in the log.");
     return;
   }
-  const std::string& path = board.files[board::FileNameTable::kCallLog];
-  terminal::show_file(board, path, terminal::kMayAbort);
-  if (terminal::ask_yes_no(board, "Clear the log?", terminal::Answer::kNo)) {
-    board.pc.dos().delete_if_present(path);
-    calls = 0;
-    board::save_counters(board);
-    board.activity.append("\r" + colour(4) + "Viewed/Killed log." + colour(0));
-  } else {
-    board.activity.append("\r" + colour(4) + "Viewed log." + colour(0));
-  }
+  const bool cleared = show_caller_log_and_offer_clear(board);
+  board.activity.append("\r" + colour(4) + (cleared ? "Viewed/Killed log." : "Viewed log.") +
+                        colour(0));
 }
 
 }  // namespace
