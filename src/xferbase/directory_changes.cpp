@@ -30,20 +30,13 @@ using terminal::print_text;
 namespace {
 
 std::vector<DirRecord> all_directories(FileArea& area) {
-  std::vector<DirRecord> dirs;
-  for (int16_t n = 1; n <= area.board.counters.directory_count; ++n)
-    dirs.push_back(read_directory(area, n));
-  return dirs;
+  return area.directories.read_range(1, area.board.counters.directory_count);
 }
 
-// DIRDATA.@SC rewritten whole (through a temporary file) and opened again.
+// DIRDATA.@SC rewritten whole (through a temporary file) and loaded again, which brings the
+// count to the records it now holds.
 void rewrite_directories(FileArea& area, const std::vector<DirRecord>& dirs) {
-  std::string bytes;
-  for (const DirRecord& d : dirs)
-    bytes += d.encode();
-  area.directories.close();
-  area.board.pc.dos().write_file_atomically(area.board.config.data_directory + "DIRDATA.@SC",
-                                            bytes);
+  area.directories.replace_all(dirs);
   load_directories(area);
 }
 
@@ -242,10 +235,8 @@ void insert_directory(Utility& u) {
   rewrite_directories(area, dirs);  // its count is the one just saved
   u.current = position;
   u.dir = fresh;
-  board.pc.dos()
-      .open(list_path(board, fresh), platform::OpenMode::kRandom,
-            static_cast<int>(FileRecord::kSize))
-      .close();
+  // Opening the new directory's list lays it down, empty.
+  (void)board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, fresh));
   terminal::boxed_title(board, board::ResponseText(board, 192), 1, 0,
                         terminal::BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, board::ResponseText(board, 193), 1, 0,
@@ -277,9 +268,7 @@ void sort_directories(Utility& u) {
     print_text(board, "Sorting files on  " + area.dir.name.trimmed());
     terminal::tab_to(board, 55);
     print_text(board, "Wait");
-    std::vector<FileRecord> files;
-    for (int16_t k = 1; k <= area.dir.file_count; ++k)
-      files.push_back(read_file_record(area, k));
+    std::vector<FileRecord> files = area.list.read_range(1, area.dir.file_count);
     // A selection sort: the smallest of the rest (the first found among equals) changes
     // places with the record at i.
     for (size_t i = 0; i < files.size(); ++i) {
@@ -291,12 +280,8 @@ void sort_directories(Utility& u) {
       }
       if (smallest != i) std::swap(files[i], files[smallest]);
     }
-    std::string bytes;
-    for (const FileRecord& f : files)
-      bytes += f.encode();
-    const std::string path = list_path(board, area.dir);
+    area.list.replace_all(files);
     close_file_list(area);
-    board.pc.dos().write_file_atomically(path, bytes);
     terminal::cursor_left(board, 4, false);
     print_text(board, "Done!");
     clear_batch(board);

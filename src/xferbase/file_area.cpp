@@ -1,6 +1,7 @@
 #include "xferbase/file_area.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "board/board.h"
 #include "board/counters_file.h"
@@ -21,8 +22,9 @@ namespace {
 
 constexpr const char* kDirectoryList = "DIRDATA.@SC";
 
-int16_t records_in(const platform::DosFile& file, int64_t record_length) {
-  return static_cast<int16_t>(std::min<int64_t>(file.length() / record_length, 32767));
+template <typename R>
+int16_t records_in(const board::RecordFile<R>& file) {
+  return static_cast<int16_t>(std::min<int32_t>(file.count(), 32767));
 }
 
 // A title_file that can name a file list: a valid 8.3 name other than "." and "..".
@@ -94,11 +96,11 @@ std::string file_path(const DirRecord& dir, const FileRecord& file) {
 }
 
 DirRecord read_directory(FileArea& area, int16_t absolute) {
-  return DirRecord::decode(area.directories.get_record(absolute));
+  return area.directories.read(absolute);
 }
 
 void write_directory(FileArea& area, int16_t absolute, const DirRecord& dir) {
-  area.directories.put_record(absolute, dir.encode());
+  area.directories.write(absolute, dir);
 }
 
 void save_directory(FileArea& area) {
@@ -106,21 +108,20 @@ void save_directory(FileArea& area) {
 }
 
 FileRecord read_file_record(FileArea& area, int16_t record) {
-  return FileRecord::decode(area.list.get_record(record));
+  return area.list.read(record);
 }
 
 void write_file_record(FileArea& area, int16_t record, const FileRecord& file) {
-  area.list.put_record(record, file.encode());
+  area.list.write(record, file);
 }
 
 void load_directories(FileArea& area) {
   board::Board& board = area.board;
   area.directories.close();
-  area.directories =
-      board.pc.dos().open(board.config.data_directory + kDirectoryList, platform::OpenMode::kRandom,
-                          static_cast<int>(DirRecord::kSize));
+  area.directories = board::RecordFile<DirRecord>(board.pc.dos(),
+                                                  board.config.data_directory + kDirectoryList);
   int16_t& count = board.counters.directory_count;
-  if (area.directories.length() < static_cast<int64_t>(DirRecord::kSize)) {
+  if (area.directories.count() < 1) {
     for (int16_t n = 1; n <= count; ++n) {
       ++board.counters.directory_id_counter;
       write_directory(area, n,
@@ -131,7 +132,7 @@ void load_directories(FileArea& area) {
   }
   // A list cut short (by a crash between rewriting it and saving the count, say) keeps the
   // directories it holds.
-  const int16_t held = records_in(area.directories, DirRecord::kSize);
+  const int16_t held = records_in(area.directories);
   if (held < count) {
     count = held;
     board::save_counters(board);
@@ -217,9 +218,8 @@ void open_file_list(FileArea& area, int16_t absolute) {
     dir.file_count = 0;
     repaired = true;
   }
-  area.list = board.pc.dos().open(list_path(board, dir), platform::OpenMode::kRandom,
-                                  static_cast<int>(FileRecord::kSize));
-  const int16_t held = records_in(area.list, FileRecord::kSize);
+  area.list = board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, dir));
+  const int16_t held = records_in(area.list);
   if (held < dir.file_count) {
     terminal::new_line(board);
     terminal::print_line(board, colour(4) + "MISMATCH!! " + colour(0) + "File -->   [" + colour(7) +
@@ -243,14 +243,16 @@ int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allo
     pattern.clear();
     return static_cast<int16_t>(n);
   }
-  if (pattern.empty()) return 0;
-  for (int16_t k = std::max<int16_t>(first, 1); k <= count && k > 0; ++k) {
-    const FileRecord record = read_file_record(area, k);
-    const bool match =
-        record.file_name.trimmed() == pattern ||
-        (allow_partial && record.file_name.view().find(pattern) != std::string_view::npos);
+  const int16_t from = std::max<int16_t>(first, 1);
+  if (pattern.empty() || from > count) return 0;
+  // The names alone, in one read; only the record found is read whole.
+  const auto names = area.list.read_fields(from, count - from + 1, &FileRecord::file_name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool match = names[i].trimmed() == pattern ||
+                       (allow_partial && names[i].view().find(pattern) != std::string_view::npos);
     if (match) {
-      area.scratch = record;
+      const auto k = static_cast<int16_t>(from + static_cast<int16_t>(i));
+      area.scratch = read_file_record(area, k);
       return k;
     }
   }
@@ -286,15 +288,14 @@ int16_t append_file(FileArea& area, bool forward_allowed) {
   // The record goes in first, beyond the count, and the count follows: a crash between the two
   // leaves the new file absent, never a stale record counted as a file.
   DirRecord target_dir = target == area.current ? area.dir : read_directory(area, target);
-  platform::DosFile other;
-  platform::DosFile* list = &area.list;
+  board::RecordFile<FileRecord> other;
+  board::RecordFile<FileRecord>* list = &area.list;
   if (target != area.current) {
-    other = board.pc.dos().open(list_path(board, target_dir), platform::OpenMode::kRandom,
-                                static_cast<int>(FileRecord::kSize));
+    other = board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, target_dir));
     list = &other;
   }
   const int16_t position = static_cast<int16_t>(std::max<int>(target_dir.file_count, 0) + 1);
-  list->put_record(position, file.encode());
+  list->write(position, file);
   target_dir.file_count = position;
   target_dir.newest_serial = file.serial;
   write_directory(area, target, target_dir);
@@ -307,22 +308,16 @@ void remove_file(FileArea& area, int16_t k) {
   if (k < 1 || k > dir.file_count) return;
   // The list is rewritten whole without the record, then the count follows: a crash between
   // the two leaves a list one record short of its count, which the next open repairs.
-  std::string kept;
+  std::vector<FileRecord> kept = area.list.read_range(1, dir.file_count);
+  if (static_cast<size_t>(k) > kept.size()) return;
+  kept.erase(kept.begin() + (k - 1));
   int32_t newest = 0;
-  for (int16_t i = 1; i <= dir.file_count; ++i) {
-    if (i == k) continue;
-    const std::string bytes = area.list.get_record(i);
-    newest = std::max(newest, FileRecord::decode(bytes).serial);
-    kept += bytes;
-  }
-  const std::string path = list_path(area.board, dir);
-  area.list.close();
-  area.board.pc.dos().write_file_atomically(path, kept);
+  for (const FileRecord& file : kept)
+    newest = std::max(newest, file.serial);
+  area.list.replace_all(kept);
   --dir.file_count;
   dir.newest_serial = newest;
   write_directory(area, area.current, dir);
-  load_directories(area);
-  open_file_list(area, area.current);
 }
 
 int16_t point_cost(const FileRecord& file, const DirRecord& dir, int64_t size) {

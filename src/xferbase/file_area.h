@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "board/file_records.h"
-#include "platform/dos/dos_files.h"
+#include "board/record_file.h"
 
 namespace tw::board {
 struct Board;
@@ -37,8 +37,8 @@ struct FileArea {
   FileArea& operator=(const FileArea&) = delete;
 
   board::Board& board;
-  platform::DosFile directories;  // DIRDATA.@SC, records of 128
-  platform::DosFile list;         // the current file list, records of 350
+  board::RecordFile<board::DirRecord> directories;  // DIRDATA.@SC
+  board::RecordFile<board::FileRecord> list;        // the current file list
   int16_t current = 0;            // absolute number of the current directory; 0 = none
   board::DirRecord dir;           // its record
   board::FileRecord file;         // the file the commands work on
