@@ -118,8 +118,8 @@ void write_file_record(FileArea& area, int16_t record, const FileRecord& file) {
 void load_directories(FileArea& area) {
   board::Board& board = area.board;
   area.directories.close();
-  area.directories = board::RecordFile<DirRecord>(board.pc.dos(),
-                                                  board.config.data_directory + kDirectoryList);
+  area.directories =
+      board::RecordFile<DirRecord>(board.pc.dos(), board.config.data_directory + kDirectoryList);
   int16_t& count = board.counters.directory_count;
   if (area.directories.count() < 1) {
     for (int16_t n = 1; n <= count; ++n) {
@@ -259,6 +259,21 @@ int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allo
   return 0;
 }
 
+int16_t forwarding_directory(const FileArea& area) {
+  const int16_t forward = area.dir.forward_dir;
+  if (forward >= 1 && forward <= area.board.counters.directory_count && forward != area.current)
+    return forward;
+  return 0;
+}
+
+int16_t upload_target(const FileArea& area, const FileRecord& file, bool forward_allowed) {
+  if (file.description.view().find(kSysopOnlyMarker) != std::string_view::npos)
+    return kSysopDirectory;
+  const int16_t forward = forwarding_directory(area);
+  if (forward_allowed && forward != 0 && area.board.user.security_level < 98) return forward;
+  return area.current;
+}
+
 int16_t append_file(FileArea& area, bool forward_allowed) {
   board::Board& board = area.board;
   FileRecord& file = area.file;
@@ -272,17 +287,11 @@ int16_t append_file(FileArea& area, bool forward_allowed) {
   file.required_level = 0;
   file.point_value = 0;
 
-  int16_t target = area.current;
+  const int16_t target = upload_target(area, file, forward_allowed);
   std::string description = file.description.str();
-  const size_t marker = description.find(kSysopOnlyMarker);
-  const int16_t forward = area.dir.forward_dir;
-  if (marker != std::string::npos) {
+  if (const size_t marker = description.find(kSysopOnlyMarker); marker != std::string::npos) {
     description[marker] = ' ';
     file.description = description;
-    target = kSysopDirectory;
-  } else if (forward_allowed && forward > 0 && forward != area.current &&
-             forward <= board.counters.directory_count && board.user.security_level < 98) {
-    target = forward;
   }
 
   // The record goes in first, beyond the count, and the count follows: a crash between the two

@@ -42,15 +42,6 @@ void refuse(board::Board& board, std::string_view message) {
   print_line(board, colour(4) + std::string(message) + colour(0));
 }
 
-// The directory uploads of the current one go to, or 0 when it does not forward.
-int16_t forwarding_directory(const FileArea& area) {
-  const int16_t forward = area.dir.forward_dir;
-  if (forward >= 1 && forward <= area.board.counters.directory_count && forward != area.current) {
-    return forward;
-  }
-  return 0;
-}
-
 // Is a file whose name contains the base (the name up to its dot) already in any directory the
 // caller may access, or in the forwarding directory?
 bool duplicate_anywhere(FileArea& area, const std::string& name, int16_t forward) {
@@ -358,12 +349,7 @@ void upload(FileArea& area) {
     new_line(board);
     print_text(board, "Please wait, adding file .. ");
   } else {
-    int16_t target = area.current;
-    if (file.description.str().find(kSysopOnlyMarker) != std::string::npos) {
-      target = kSysopDirectory;
-    } else if (forward != 0 && user.security_level <= 97) {
-      target = forward;
-    }
+    const int16_t target = upload_target(area, file, true);
     const board::DirRecord target_dir =
         target == area.current ? area.dir : read_directory(area, target);
     const std::string path = target_dir.location.trimmed() + name;
