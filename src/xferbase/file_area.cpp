@@ -329,6 +329,14 @@ void remove_file(FileArea& area, int16_t k) {
   write_directory(area, area.current, dir);
 }
 
+void count_up(int16_t& counter, int by) {
+  counter = static_cast<int16_t>(std::clamp<int32_t>(counter + by, INT16_MIN, INT16_MAX));
+}
+
+void count_up(int32_t& counter, int64_t by) {
+  counter = static_cast<int32_t>(std::clamp<int64_t>(counter + by, INT32_MIN, INT32_MAX));
+}
+
 int16_t point_cost(const FileRecord& file, const DirRecord& dir, int64_t size) {
   if (file.point_value > 0) return file.point_value;
   if (file.point_value == 0 && dir.kb_per_point >= 1) {

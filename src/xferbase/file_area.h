@@ -90,6 +90,10 @@ int16_t append_file(FileArea& area, bool forward_allowed);
 // Deletes record k of the current list; the file on disk stays.
 void remove_file(FileArea& area, int16_t k);
 
+// Adds to a caller's or a file's counter without passing its largest value.
+void count_up(int16_t& counter, int by = 1);
+void count_up(int32_t& counter, int64_t by);
+
 // File points a download costs.
 [[nodiscard]] int16_t point_cost(const board::FileRecord& file, const board::DirRecord& dir,
                                  int64_t size);

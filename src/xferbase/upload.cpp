@@ -59,10 +59,6 @@ bool duplicate_anywhere(FileArea& area, const std::string& name, int16_t forward
   return found;
 }
 
-void count_up(int16_t& counter) {
-  if (counter < INT16_MAX) ++counter;
-}
-
 // The time credit for K kilobytes; raises the call's allowance and returns the seconds granted.
 int32_t grant_time(board::Board& board, int32_t kbytes) {
   int16_t& allowance = board.call.bonus_seconds;
@@ -87,8 +83,7 @@ void credit_upload(FileArea& area, const std::string& name, int32_t size, int16_
   board::Board& board = area.board;
   board::UserRecord& user = board.user;
   const int32_t kbytes = std::min<int32_t>(size / 1024, 32767);
-  user.upload_kbytes =
-      static_cast<int32_t>(std::min<int64_t>(int64_t{user.upload_kbytes} + kbytes, INT32_MAX));
+  count_up(user.upload_kbytes, kbytes);
   count_up(user.uploads);
   int32_t points = 0;
   if (rate > 0) {
