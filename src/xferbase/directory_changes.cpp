@@ -14,7 +14,6 @@
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
 #include "xferbase/batch.h"
-#include "xferbase/directory_utility.h"
 #include "xferbase/file_area.h"
 #include "xferbase/upload.h"
 
@@ -44,8 +43,8 @@ bool same_place(std::string_view a, std::string_view b) {
   return board::ucase(a) == board::ucase(b);
 }
 
-}  // namespace
-
+// The add command for the current directory; asks for a file name pattern when ask_filespec.
+// False when the sysop answered Q (stop adding).
 bool add_files_from_disk(FileArea& area, bool ask_filespec) {
   board::Board& board = area.board;
   std::string wanted = "*.*";
@@ -108,6 +107,8 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
   }
   return true;
 }
+
+}  // namespace
 
 void add_files(Utility& u) {
   FileArea& area = u.area;

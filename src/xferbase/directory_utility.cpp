@@ -155,6 +155,32 @@ void edit_max_files(Utility& u) {
   if (n >= 5) u.dir.max_files = static_cast<int16_t>(n);
 }
 
+// The table of every directory (command *).
+void directory_table(Utility& u) {
+  board::Board& board = u.area.board;
+  int16_t lines = 0;
+  terminal::paged_line(board,
+                       " #    " + colour(1) + "Directory name" + colour(0) +
+                           "     DLsl ULsl DLpt ULpt Max Forw Rest " + colour(5) + "Location" +
+                           colour(0),
+                       terminal::kMayAbort, false, lines);
+  terminal::paged_line(board, std::string(79, '-'), terminal::kMayAbort, false, lines);
+  write_directory(u.area, u.current, u.dir);
+  for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
+    const DirRecord d = read_directory(u.area, n);
+    const auto z = [](int value, int width) { return board::ZeroPad(value, width); };
+    terminal::paged_line(board,
+                         (n == u.current ? colour(9) : std::string()) + z(n, 2) + colour(1) + " " +
+                             d.name.str().substr(0, 22) + colour(0) + " " + z(d.download_level, 2) +
+                             "   " + z(d.upload_level, 2) + "   " + z(d.kb_per_point, 2) + "   " +
+                             z(d.kb_per_credit, 2) + "  " + z(d.max_files, 3) + "  " +
+                             z(d.forward_dir, 2) + "  [" + d.restriction.str() + "]" + colour(5) +
+                             "  " + d.location.str().substr(0, 20),
+                         terminal::kMayAbort, false, lines);
+  }
+  print_text(board, colour(0));
+}
+
 void edit_forwarding(Utility& u) {
   board::Board& board = u.area.board;
   if (u.current == kSysopDirectory) {
@@ -307,31 +333,6 @@ void prompt(const Utility& u) {
 }
 
 }  // namespace
-
-void directory_table(Utility& u) {
-  board::Board& board = u.area.board;
-  int16_t lines = 0;
-  terminal::paged_line(board,
-                       " #    " + colour(1) + "Directory name" + colour(0) +
-                           "     DLsl ULsl DLpt ULpt Max Forw Rest " + colour(5) + "Location" +
-                           colour(0),
-                       terminal::kMayAbort, false, lines);
-  terminal::paged_line(board, std::string(79, '-'), terminal::kMayAbort, false, lines);
-  write_directory(u.area, u.current, u.dir);
-  for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
-    const DirRecord d = read_directory(u.area, n);
-    const auto z = [](int value, int width) { return board::ZeroPad(value, width); };
-    terminal::paged_line(board,
-                         (n == u.current ? colour(9) : std::string()) + z(n, 2) + colour(1) + " " +
-                             d.name.str().substr(0, 22) + colour(0) + " " + z(d.download_level, 2) +
-                             "   " + z(d.upload_level, 2) + "   " + z(d.kb_per_point, 2) + "   " +
-                             z(d.kb_per_credit, 2) + "  " + z(d.max_files, 3) + "  " +
-                             z(d.forward_dir, 2) + "  [" + d.restriction.str() + "]" + colour(5) +
-                             "  " + d.location.str().substr(0, 20),
-                         terminal::kMayAbort, false, lines);
-  }
-  print_text(board, colour(0));
-}
 
 void directory_utility(FileArea& area) {
   board::Board& board = area.board;
