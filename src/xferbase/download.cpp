@@ -241,7 +241,7 @@ bool search(FileArea& area, SelectMode mode, std::string pattern) {
     if (k != 0) {
       if (system_wide && !found_any) print_line(board, "Found!");
       found_any = true;
-      area.file = area.scratch;
+      area.file = read_file_record(area, k);
       record = static_cast<int16_t>(k + 1);
       const Next next = act_on(area, mode, k, catalog);
       if (next == Next::kQuit) break;

@@ -239,22 +239,17 @@ int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allo
     if (!allow_partial) return 0;
     const int32_t n = leading_number(pattern);
     if (n < 1 || n > count) return 0;
-    area.scratch = read_file_record(area, static_cast<int16_t>(n));
     pattern.clear();
     return static_cast<int16_t>(n);
   }
   const int16_t from = std::max<int16_t>(first, 1);
   if (pattern.empty() || from > count) return 0;
-  // The names alone, in one read; only the record found is read whole.
+  // The names alone, in one read.
   const auto names = area.list.read_fields(from, count - from + 1, &FileRecord::file_name);
   for (size_t i = 0; i < names.size(); ++i) {
     const bool match = names[i].trimmed() == pattern ||
                        (allow_partial && names[i].view().find(pattern) != std::string_view::npos);
-    if (match) {
-      const auto k = static_cast<int16_t>(from + static_cast<int16_t>(i));
-      area.scratch = read_file_record(area, k);
-      return k;
-    }
+    if (match) return static_cast<int16_t>(from + static_cast<int16_t>(i));
   }
   return 0;
 }

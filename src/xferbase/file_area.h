@@ -39,10 +39,9 @@ struct FileArea {
   board::Board& board;
   board::RecordFile<board::DirRecord> directories;  // DIRDATA.@SC
   board::RecordFile<board::FileRecord> list;        // the current file list
-  int16_t current = 0;        // absolute number of the current directory; 0 = none
-  board::DirRecord dir;       // its record
-  board::FileRecord file;     // the file the commands work on
-  board::FileRecord scratch;  // what find_file found
+  int16_t current = 0;     // absolute number of the current directory; 0 = none
+  board::DirRecord dir;    // its record
+  board::FileRecord file;  // the file the commands work on
 };
 
 // Opens DIRDATA.@SC, first creating the default records (as many as the directory count says)
@@ -74,7 +73,7 @@ void save_directory(FileArea& area);
 // Searches the current list from `first`. A pattern of at most 3 characters beginning with a
 // digit other than 0 selects that record (when numbers are allowed and allow_partial is set),
 // and is cleared when it did; otherwise a record matches when its trimmed name equals the
-// pattern or, with allow_partial, contains it. The found record is left in area.scratch.
+// pattern or, with allow_partial, contains it. Returns the record's number, or 0.
 int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allow_partial,
                   bool numbers = true);
 // The directory the current one forwards its uploads to, or 0 when it does not forward.
