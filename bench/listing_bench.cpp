@@ -50,7 +50,7 @@ class LargeBoard {
     sysop.title_file = "DIR.1";
     sysop.location = config_.file_directory + "SYSOP\\";
     sysop.download_level = 99;
-    directory_list += sysop.encode();
+    directory_list += board::encode_record(sysop);
     int32_t serial = 0;
     for (int d = 0; d < kDirectories; ++d) {
       board::DirRecord dir;
@@ -70,14 +70,14 @@ class LargeBoard {
         file.long_description = "*-*";
         file.uploader = "Somebody  (#2)";
         file.serial = ++serial;
-        list += file.encode();
+        list += board::encode_record(file);
         if (n % 10 == 3) continue;  // a tenth missing on disk
         std::string on_disk = name;
         if (n % 10 == 7) on_disk[0] = 'F', on_disk[6] = 'Z';  // a tenth in mixed case
         std::ofstream(big / on_disk, std::ios::binary) << std::string(100 + n % 900, 'x');
       }
       dir.newest_serial = serial;
-      directory_list += dir.encode();
+      directory_list += board::encode_record(dir);
       std::ofstream(files / ("DIR." + std::to_string(d + 2)), std::ios::binary) << list;
     }
     std::ofstream(twbbs / "DATA" / "DIRDATA.@SC", std::ios::binary) << directory_list;

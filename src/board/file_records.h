@@ -7,8 +7,6 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "board/fixed_text.h"
 #include "board/record_layout.h"
@@ -16,7 +14,6 @@
 namespace tw::board {
 
 struct DirRecord {
-  static constexpr size_t kSize = 128;
   FixedText<35> name;        // 0
   FixedText<30> title_file;  // 35: file name of the file list, no path
   FixedText<30> location;    // 65: the disk directory of the files, ending in a backslash
@@ -32,11 +29,6 @@ struct DirRecord {
   std::array<char, 2> reserved_122{};
   int32_t newest_serial = 0;  // 124
 
-  [[nodiscard]] std::string encode() const { return encode_record(*this); }
-  // Takes exactly kSize bytes (std::invalid_argument otherwise).
-  [[nodiscard]] static DirRecord decode(std::string_view bytes) {
-    return decode_record<DirRecord>(bytes);
-  }
   bool operator==(const DirRecord&) const = default;
 
   static constexpr auto kLayout = record_layout<128>(
@@ -50,7 +42,6 @@ struct DirRecord {
 };
 
 struct FileRecord {
-  static constexpr size_t kSize = 350;
   FixedText<12> file_name;          // 0: lower case
   FixedText<48> description;        // 12: at most 47 characters
   FixedText<212> long_description;  // 60: up to 4 lines each ended by CR; "*-*" for none
@@ -64,10 +55,6 @@ struct FileRecord {
   std::array<char, 2> reserved_344{};
   int32_t serial = 0;  // 346
 
-  [[nodiscard]] std::string encode() const { return encode_record(*this); }
-  [[nodiscard]] static FileRecord decode(std::string_view bytes) {
-    return decode_record<FileRecord>(bytes);
-  }
   bool operator==(const FileRecord&) const = default;
 
   static constexpr auto kLayout = record_layout<350>(

@@ -5,59 +5,56 @@
 #include "board/board.h"
 #include "board/fixed_text.h"
 #include "board/number_text.h"
+#include "board/record_layout.h"
 
 namespace tw::board {
 namespace {
 
-// 0-based offsets and widths of the header fields.
-constexpr size_t kAnonymousAt = 0;
-constexpr size_t kUploadedAt = 1;
-constexpr size_t kSenderNumberAt = 2;
-constexpr size_t kSenderNumberWidth = 9;
-constexpr size_t kTitleAt = 14;
-constexpr size_t kTitleWidth = 50;
-constexpr size_t kSenderAt = 64;
-constexpr size_t kSenderWidth = 40;
-constexpr size_t kDateAt = 104;
-constexpr size_t kDateWidth = 25;
-constexpr size_t kHeaderEnd = 129;  // bytes 1-129; the CR CR follow
+// The fixed fields at the head of a block: bytes 1-129; the CR CR follow.
+struct LetterHead {
+  FixedText<1> anonymous;      // "1" or "0"
+  FixedText<1> uploaded;       // "1" or "0"
+  FixedText<9> sender_number;  // nine digits with leading zeros
+  FixedText<3> blank;
+  FixedText<50> title;
+  FixedText<40> sender;
+  FixedText<25> date;
+
+  static constexpr auto kLayout = record_layout<129>(
+      field(0, &LetterHead::anonymous), field(1, &LetterHead::uploaded),
+      field(2, &LetterHead::sender_number), field(11, &LetterHead::blank),
+      field(14, &LetterHead::title), field(64, &LetterHead::sender), field(104, &LetterHead::date));
+};
+
+constexpr size_t kHeaderEnd = kRecordSize<LetterHead>;
 // From byte 130: CR CR, then "Reply to: " + subject + CR CR, within 80 bytes.
 constexpr size_t kReplyAreaWidth = 80;
 constexpr std::string_view kReplyTo = "Reply to: ";
 constexpr int32_t kLargestAccount = 32767;
 
-std::string field(std::string_view block, size_t at, size_t width) {
-  if (at >= block.size()) return "";
-  return rtrim(block.substr(at, width));
-}
-
-std::string fixed(std::string_view text, size_t width) {
-  std::string out(text.substr(0, std::min(text.size(), width)));
-  out.resize(width, ' ');
-  return out;
-}
-
 int32_t account_number(std::string_view digits) {
-  if (digits.size() != kSenderNumberWidth) return 0;
   return std::max(digits_value(digits, kLargestAccount), 0);
 }
 
 std::string nine_digits(int32_t number) {
   std::string digits = std::to_string(std::clamp(number, 0, 999999999));
-  return std::string(kSenderNumberWidth - digits.size(), '0') + digits;
+  return std::string(decltype(LetterHead::sender_number)::kWidth - digits.size(), '0') + digits;
 }
 
 }  // namespace
 
 LetterHeader parse_letter_header(std::string_view block) {
+  // A block cut short reads its missing head bytes as blanks.
+  std::string bytes(block.substr(0, std::min(block.size(), kHeaderEnd)));
+  bytes.resize(kHeaderEnd, ' ');
+  const LetterHead head = decode_record<LetterHead>(bytes);
   LetterHeader header;
-  header.anonymous = block.size() > kAnonymousAt && block[kAnonymousAt] == '1';
-  header.uploaded = block.size() > kUploadedAt && block[kUploadedAt] == '1';
-  if (block.size() >= kSenderNumberAt + kSenderNumberWidth)
-    header.sender_account = account_number(block.substr(kSenderNumberAt, kSenderNumberWidth));
-  header.title = field(block, kTitleAt, kTitleWidth);
-  header.sender = field(block, kSenderAt, kSenderWidth);
-  header.date = field(block, kDateAt, kDateWidth);
+  header.anonymous = head.anonymous[0] == '1';
+  header.uploaded = head.uploaded[0] == '1';
+  header.sender_account = account_number(head.sender_number.view());
+  header.title = head.title.trimmed();
+  header.sender = head.sender.trimmed();
+  header.date = head.date.trimmed();
   return header;
 }
 
@@ -72,15 +69,16 @@ size_t letter_text_position(std::string_view block) {
 
 BuiltLetter build_letter(const LetterDraft& draft) {
   BuiltLetter built;
+  LetterHead head;
+  head.anonymous = draft.anonymous ? "1" : "0";
+  head.uploaded = draft.uploaded ? "1" : "0";
+  head.sender_number = nine_digits(draft.sender_account);
+  head.title = draft.title;
+  head.sender = draft.sender;
+  head.date = draft.date;
   std::string& text = built.text;
+  text = encode_record(head);
   text.reserve(kTextBlockSize);
-  text += draft.anonymous ? '1' : '0';
-  text += draft.uploaded ? '1' : '0';
-  text += nine_digits(draft.sender_account);
-  text += "   ";
-  text += fixed(draft.title, kTitleWidth);
-  text += fixed(draft.sender, kSenderWidth);
-  text += fixed(draft.date, kDateWidth);
   text += "\r\r";
   if (!draft.reply_subject.empty()) {
     const size_t room = kReplyAreaWidth - 4 - kReplyTo.size();
@@ -102,7 +100,7 @@ BuiltLetter build_letter(const LetterDraft& draft) {
 
 std::string letter_sender(std::string_view display_name, int32_t account) {
   std::string sender = std::string(display_name) + "  (#" + std::to_string(account) + ")";
-  return sender.substr(0, std::min(sender.size(), kSenderWidth));
+  return sender.substr(0, std::min(sender.size(), decltype(LetterHead::sender)::kWidth));
 }
 
 }  // namespace tw::board

@@ -11,8 +11,6 @@
 namespace tw::board {
 namespace {
 
-constexpr std::string_view kDeletedName = "*-*";
-
 platform::DosFile& mail_file(Board& board) {
   if (!board.open.mail.is_open())
     board.open.mail =
@@ -22,10 +20,6 @@ platform::DosFile& mail_file(Board& board) {
 
 bool is_current(const Board& board, int32_t account) {
   return account >= 1 && account == board.call.account_number;
-}
-
-bool deleted_name(std::string_view name) {
-  return rtrim(name) == kDeletedName;
 }
 
 // Every slot some mailbox lists: the accounts' records as stored, except the caller's own,
@@ -38,10 +32,10 @@ std::vector<char> listed_slots(Board& board) {
       listed[static_cast<size_t>(letters.slot(i))] = 1;
   };
   scan_users(board, 1, board.counters.user_count, [&](int32_t number, const UserRecord& record) {
-    if (is_current(board, number) || deleted_name(record.name.view())) return;
+    if (is_current(board, number) || is_deleted(record)) return;
     add(record.mail_waiting.view());
   });
-  if (board.call.account_number >= 1 && !deleted_name(board.user.name.view()))
+  if (board.call.account_number >= 1 && !is_deleted(board.user))
     add(board.user.mail_waiting.view());
   listed[0] = 0;
   return listed;
@@ -117,9 +111,7 @@ std::optional<std::string> read_letter_block(Board& board, int32_t slot) {
 }
 
 Delivery deliver_letter(Board& board, int32_t recipient, int32_t slot, std::string_view text) {
-  if (recipient < 1 ||
-      recipient > std::min<int32_t>(board.counters.user_count, user_records(board)))
-    return Delivery::kNoSuchAccount;
+  if (!is_account(board, recipient)) return Delivery::kNoSuchAccount;
   if (text.size() > kTextBlockSize) return Delivery::kTooLong;
   SlotFile slots = mail_slots(board);
   if (!slots.read_map().is_free(slot)) return Delivery::kSlotTaken;
@@ -188,18 +180,20 @@ void delete_all_mail(Board& board) {
 
 int32_t repair_mail_file(Board& board, MailRepair scope) {
   SlotFile slots = mail_slots(board);
-  std::string marks = slots.read_map().bytes();
-  if (scope == MailRepair::kPending && marks.find(kSlotPending) == std::string::npos) return 0;
+  SlotMap map = slots.read_map();
+  if (scope == MailRepair::kPending && map.bytes().find(kSlotPending) == std::string::npos)
+    return 0;
   const std::vector<char> listed = listed_slots(board);
   int32_t changed = 0;
-  for (size_t i = 0; i < marks.size(); ++i) {
-    if (scope == MailRepair::kPending && marks[i] != kSlotPending) continue;
-    const char settled = listed[i + 1] != 0 ? kSlotUsed : kSlotFree;
-    if (marks[i] == settled) continue;
-    marks[i] = settled;
+  for (int32_t slot = 1; slot <= kSlotCount; ++slot) {
+    const char mark = map.mark(slot);
+    if (scope == MailRepair::kPending && mark != kSlotPending) continue;
+    const char settled = listed[static_cast<size_t>(slot)] != 0 ? kSlotUsed : kSlotFree;
+    if (mark == settled) continue;
+    map.set_mark(slot, settled);
     ++changed;
   }
-  if (changed != 0) slots.write_map(SlotMap(marks));
+  if (changed != 0) slots.write_map(map);
   return changed;
 }
 

@@ -44,8 +44,8 @@ SystemCounters new_board_counters() {
   counters.directory_count = 2;
   counters.directory_id_counter = 2;
   counters.file_serial = 1;
-  counters.new_user_password = "*-*";
-  counters.sysop_password = "*-*";
+  counters.new_user_password = kNoPassword;
+  counters.sysop_password = kNoPassword;
   counters.door_count = static_cast<int16_t>(new_board_doors("").size());
   return counters;
 }

@@ -8,6 +8,11 @@
 
 namespace tw::board {
 
+// What the new-user and sysop passwords hold instead of a password: none is asked; and, for the
+// new-user password only, no new users are taken.
+inline constexpr std::string_view kNoPassword = "*-*";
+inline constexpr std::string_view kRegistrationClosed = "*=*";
+
 struct SystemCounters {
   // line 1
   int32_t caller_number = 0;
@@ -33,8 +38,8 @@ struct SystemCounters {
   std::string caller_before;
   std::string last_call_stamp;
   std::string reserved_4;
-  std::string new_user_password = "*-*";
-  std::string sysop_password = "*-*";
+  std::string new_user_password = std::string(kNoPassword);
+  std::string sysop_password = std::string(kNoPassword);
 
   bool operator==(const SystemCounters&) const = default;
 };

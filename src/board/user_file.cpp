@@ -62,6 +62,14 @@ int32_t index_records(Board& board) {
   return index_file(board).count();
 }
 
+int32_t account_count(Board& board) {
+  return std::min<int32_t>(board.counters.user_count, user_records(board));
+}
+
+bool is_account(Board& board, int32_t number) {
+  return number >= 1 && number <= account_count(board);
+}
+
 void read_user(Board& board, int number, UserRecord& record) {
   record = users_file(board).read(number);
 }

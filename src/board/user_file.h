@@ -22,6 +22,10 @@ struct Board;
 [[nodiscard]] int32_t user_records(Board& board);
 // Index records: (file length + 1) / 33, since the last record's 33rd byte is never written.
 [[nodiscard]] int32_t index_records(Board& board);
+// The accounts in use: the user count, clipped to the records the user file holds whole; and
+// whether a number names one of them.
+[[nodiscard]] int32_t account_count(Board& board);
+[[nodiscard]] bool is_account(Board& board, int32_t number);
 
 // Whole-record transfers at (number - 1) * 1536, one positioned read or write each. A record
 // beyond the end of the file (or cut short there) reads as NUL bytes; a number below 1 is a bad

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "board/fixed_text.h"
 #include "board/record_layout.h"
@@ -89,5 +90,11 @@ struct UserRecord {
       field(1522, &UserRecord::read_anonymously), field(1524, &UserRecord::hide_readers),
       field(1526, &UserRecord::granted_points), field(1528, &UserRecord::unused_1528));
 };
+
+// The name of a deleted account; the next new user takes its number.
+inline constexpr std::string_view kDeletedName = "*-*";
+[[nodiscard]] inline bool is_deleted(const UserRecord& record) {
+  return record.name.trimmed() == kDeletedName;
+}
 
 }  // namespace tw::board

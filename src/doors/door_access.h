@@ -7,7 +7,8 @@
 
 namespace tw::doors {
 
-// Sysops (level 98 and above) pass the local-only and restriction checks.
+// From this level a caller is a sysop to the doors: he passes the local-only and restriction
+// checks, CHAIN.TXT calls him one, and an empty door list offers him a new one.
 inline constexpr int16_t kDoorSysopLevel = 98;
 
 // Open when the caller's level reaches the door's, the door is not local-only on a remote call

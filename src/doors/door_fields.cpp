@@ -108,9 +108,7 @@ bool UtilitySession::change_batch_file() {
     box(b, "Batchfile name changed.  (That .BAT file exists)");
   } else {
     if (!create_from_template(b, entry, door.name.view())) return false;
-    terminal::boxed_title(b, board::ResponseText(b, 148), 4, 0, terminal::BoxStyle::kTopAndMiddle);
-    terminal::boxed_title(b, board::ResponseText(b, 149), 4, 0,
-                          terminal::BoxStyle::kMiddleAndBottom);
+    terminal::boxed_pair(b, board::ResponseText(b, 148), board::ResponseText(b, 149), 4);
     if (terminal::ask_yes_no(b, "Would you like to edit the batch file now?", Answer::kNo)) {
       editor::edit_text_file(b, entry);
     }

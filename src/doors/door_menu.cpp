@@ -1,6 +1,7 @@
 #include "doors/door_menu.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/board.h"
@@ -35,16 +36,23 @@ void box(board::Board& b, std::string_view text) {
   terminal::boxed_title(b, text, 4, 0, terminal::BoxStyle::kWhole);
 }
 
-// The record numbers of the doors open to the caller, in record order.
-std::vector<int> open_doors(board::Board& b, const DoorFile& file) {
-  std::vector<int> open;
+// A door open to the caller: its record number and its record as the list shows it.
+struct OpenDoor {
+  int number;
+  board::DoorRecord door;
+};
+
+// The doors open to the caller, in record order.
+std::vector<OpenDoor> open_doors(board::Board& b, const DoorFile& file) {
+  std::vector<OpenDoor> open;
   for (int k = 1; k <= file.count(); ++k) {
-    if (door_open_to(file.read(k), b.user, b.call.remote())) open.push_back(k);
+    board::DoorRecord door = file.read(k);
+    if (door_open_to(door, b.user, b.call.remote())) open.push_back({k, std::move(door)});
   }
   return open;
 }
 
-void list_doors(board::Board& b, const DoorFile& file, const std::vector<int>& open) {
+void list_doors(board::Board& b, const std::vector<OpenDoor>& open) {
   const bool ansi = b.user.ansi != 0;
   int16_t lines = 0;
   terminal::new_line(b);
@@ -58,7 +66,7 @@ void list_doors(board::Board& b, const DoorFile& file, const std::vector<int>& o
     terminal::print_line(b, "  --  -----------------         ----------");
   }
   for (size_t i = 0; i < open.size() && lines >= 0; ++i) {
-    const board::DoorRecord door = file.read(open[i]);
+    const board::DoorRecord& door = open[i].door;
     const std::string number = board::ZeroPad(static_cast<int64_t>(i + 1), 2);
     const std::string name = board::rtrim(door.name.view().substr(0, 25));
     const std::string used = board::ZeroPad(door.times_used, 4);
@@ -123,7 +131,7 @@ bool run_door(board::Board& b, DoorFile& file, int number) {
 
 // The prompt under the list, until the caller picks a door that runs, quits, or asks for the
 // list again (then true).
-bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<int>& open) {
+bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<OpenDoor>& open) {
   const std::string last = std::to_string(open.size());
   bool list_again = false;
   terminal::Menu menu{.prompt = [&last](board::Board& board) {
@@ -136,8 +144,8 @@ bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<int>& open) 
   menu.number = [&](board::Board& board, int32_t choice) {
     terminal::new_line(board);
     if (choice < 1 || choice > static_cast<int32_t>(open.size())) return Flow::kStay;
-    return run_door(board, file, open[static_cast<size_t>(choice - 1)]) ? Flow::kLeave
-                                                                        : Flow::kStay;
+    return run_door(board, file, open[static_cast<size_t>(choice - 1)].number) ? Flow::kLeave
+                                                                               : Flow::kStay;
   };
   menu.commands = {
       {.keys = "?*",
@@ -170,18 +178,20 @@ bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<int>& open) 
   return list_again && !b.call.ending();
 }
 
-void list_loop(board::Board& b, DoorFile& file) {
-  while (!b.call.ending()) {
-    const std::vector<int> open = open_doors(b, file);
-    list_doors(b, file, open);
+// Lists the doors open to the caller and prompts under the list, until the prompt leaves without
+// asking for the list again or no door is open any more.
+void list_loop(board::Board& b, DoorFile& file, std::vector<OpenDoor> open) {
+  while (true) {
+    list_doors(b, open);
     if (open.empty() || !prompt_loop(b, file, open)) return;
+    open = open_doors(b, file);
   }
 }
 
 // No door at all: the sysop may create the first one and go on to the utility.
 void no_doors(board::Board& b, DoorFile& file) {
   box(b, "There are no external programs available!");
-  if (b.user.security_level <= 97) return;
+  if (b.user.security_level < kDoorSysopLevel) return;
   if (!terminal::ask_yes_no(b, "Create a new DOOR-area?", terminal::Answer::kNo)) return;
   if (!users::sysop_password_check(b)) return;
   file.create_first(board::new_door_record(b.files[board::FileNameTable::kBatch],
@@ -195,10 +205,10 @@ void door_menu(board::Board& b, Mode mode) {
     no_doors(b, file);
   } else if (mode == Mode::kSysop) {
     door_utility(b, file);
-  } else if (open_doors(b, file).empty()) {
+  } else if (std::vector<OpenDoor> open = open_doors(b, file); open.empty()) {
     box(b, "There are no external programs available!");
   } else {
-    list_loop(b, file);
+    list_loop(b, file, std::move(open));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "doors/door_utility.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -40,13 +41,6 @@ std::string yes_no(int16_t flag) {
 
 bool uses_generic(const board::DoorRecord& door) {
   return door.batch_file.trimmed().find("GENERIC.BAT") != std::string::npos;
-}
-
-void two_part_box(board::Board& b, int first, int second, int text_colour) {
-  terminal::boxed_title(b, board::ResponseText(b, first), text_colour, 0,
-                        terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(b, board::ResponseText(b, second), text_colour, 0,
-                        terminal::BoxStyle::kMiddleAndBottom);
 }
 
 // A field dialogue with its note that Enter leaves the field as it is; the door is written when
@@ -119,14 +113,14 @@ void UtilitySession::set_local_only() {
     door.security_level = 99;
     door.drop_file = static_cast<int16_t>(board::DropFileType::kNone);
     door.needs_ansi = 0;
-    two_part_box(b, 245, 246, 5);
+    terminal::boxed_pair(b, board::ResponseText(b, 245), board::ResponseText(b, 246), 5);
   }
   write_door();
 }
 
 void UtilitySession::edit_batch_file() {
   if (uses_generic(door)) {
-    two_part_box(b, 317, 318, 4);
+    terminal::boxed_pair(b, board::ResponseText(b, 317), board::ResponseText(b, 318), 4);
     return;
   }
   const std::string batch = door.batch_file.trimmed();
@@ -149,12 +143,11 @@ void UtilitySession::kill_door() {
     print_line(b,
                colour(5) + "The batch file " + lower(batch) + " stays: " + kept + "." + colour(0));
   }
-  if (doors.count() <= 1) {
-    doors.remove(current);
+  doors.remove(current);
+  if (doors.count() == 0) {
     done = true;
     return;
   }
-  doors.remove(current);
   load(std::min(current, doors.count()));
   new_line(b);
   terminal::centred_line(b, " That door program has been removed. ", 9);
@@ -165,7 +158,7 @@ void UtilitySession::insert_door() {
   doors.insert_after(current, board::new_door_record(b.files[board::FileNameTable::kBatch],
                                                      board::DateStamp(b.pc.clock())));
   load(current + 1);
-  two_part_box(b, 146, 147, 4);
+  terminal::boxed_pair(b, board::ResponseText(b, 146), board::ResponseText(b, 147), 4);
 }
 
 void UtilitySession::next_door() {
@@ -192,7 +185,6 @@ void UtilitySession::list_doors() {
     terminal::paged_line(b, text, terminal::kMayAbort, false, lines);
   }
   terminal::print_text(b, colour(0));
-  load(current);
 }
 
 void door_utility(board::Board& board, DoorFile& doors) {

@@ -6,13 +6,12 @@
 #include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "board/user_file.h"
+#include "doors/door_access.h"
 #include "platform/pc/pc.h"
 
 namespace tw::doors {
 
 namespace {
-
-constexpr int16_t kSysopLevel = 97;  // above it a caller is a sysop
 
 std::string lines(std::initializer_list<std::string> items) {
   std::string out;
@@ -73,7 +72,7 @@ DropFileFacts gather_drop_file_facts(board::Board& b, int32_t seconds_left) {
 }
 
 std::string chain_txt(const DropFileFacts& f) {
-  const bool sysop = f.security_level > kSysopLevel;
+  const bool sysop = f.security_level >= kDoorSysopLevel;
   return lines({
       n(f.account_number),
       board::ProperCase(f.user_name),

@@ -46,7 +46,8 @@ std::string bar() {
 
 // The tag after the call number; empty when none applies.
 std::string account_tag(const CallRecordInputs& in) {
-  if (in.record_name.starts_with("*-*")) return "  " + colour(9) + " _Deleted user!_ " + colour(0);
+  if (in.record_name.starts_with(board::kDeletedName))
+    return "  " + colour(9) + " _Deleted user!_ " + colour(0);
   if (in.calls < 2) return "  " + colour(8) + " New user! " + colour(0);
   if (in.calls_today > 1) {
     return "  " + colour(8) + "_# of calls today:" + board::signed_form(in.calls_today) + "_" +

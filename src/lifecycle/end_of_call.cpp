@@ -72,7 +72,7 @@ void update_user_record(board::Board& b, const std::string& now, int32_t seconds
   u.total_minutes = static_cast<int32_t>(
       std::min<int64_t>(int64_t{u.total_minutes} + seconds_on / 60, INT32_MAX));
   board::write_user(b, b.call.account_number, u);
-  if (u.name.trimmed().starts_with("*-*") || b.call.index_rebuild_due != 0) {
+  if (u.name.view().starts_with(board::kDeletedName) || b.call.index_rebuild_due != 0) {
     platform::Screen& screen = b.pc.screen();
     screen.new_line();
     screen.new_line();

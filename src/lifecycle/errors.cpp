@@ -82,8 +82,7 @@ platform::ProgramEnd start_up_failed(board::Board& b, std::string_view cause) {
   platform::ProgramEnd end =
       stop_at_start(b, " BBS Failed to Reload -- Please try it again. ", cause);
   remove(unload);
-  for (const std::string_view drop : kDropFiles)
-    remove(b.system_directory + std::string(drop));
+  remove_drop_files(b);
   drop_caller(b);
   // With UNLOAD.@SC gone the next start is a normal one, at the wait screen; were it still there,
   // every start would only fail the same way.

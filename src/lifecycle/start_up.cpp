@@ -135,17 +135,6 @@ auto parse_state_file(board::Board& b, const std::string& dos_path, Parser parse
   }
 }
 
-// GO.BAT and drop files with no call to go with them (a run that was killed on its way to a
-// door): DOOR.SYS holds a caller's password, so none is left lying about.
-void remove_stale_drop_files(board::Board& b) {
-  for (const std::string_view drop : kDropFiles) {
-    try {
-      b.pc.dos().delete_if_present(b.system_directory + std::string(drop));
-    } catch (const RuntimeError&) {
-    }
-  }
-}
-
 void prepare_current_user(board::Board& b) {
   b.user.password = "*-*";
   b.user.page_length = static_cast<int16_t>(b.call.text_rows - 1);
@@ -153,6 +142,15 @@ void prepare_current_user(board::Board& b) {
 }
 
 }  // namespace
+
+void remove_drop_files(board::Board& b) {
+  for (const std::string_view drop : kDropFiles) {
+    try {
+      b.pc.dos().delete_if_present(b.system_directory + std::string(drop));
+    } catch (const RuntimeError&) {
+    }
+  }
+}
 
 void size_screen(board::Board& board) {
   platform::Screen& screen = board.pc.screen();
@@ -266,7 +264,9 @@ platform::ProgramEnd start_up(board::Board& b) {
       }
     }
     if (road == Road::kReload) reload_call(b);
-    if (road == Road::kWaitScreen) remove_stale_drop_files(b);
+    // GO.BAT and drop files with no call to go with them (a run killed on its way to a door):
+    // DOOR.SYS holds a caller's password, so none is left lying about.
+    if (road == Road::kWaitScreen) remove_drop_files(b);
   } catch (const RuntimeError& e) {
     return start_up_failed(b, e.what());
   } catch (const std::bad_alloc&) {

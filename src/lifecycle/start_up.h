@@ -21,6 +21,8 @@ inline constexpr int64_t kStateFileCap = 1 << 20;
 // The drop files a door leaves in the system directory.
 inline constexpr std::string_view kDropFiles[] = {"GO.BAT", "CHAIN.TXT", "DORINFO1.DEF",
                                                   "DOOR.SYS"};
+// Deletes them, as far as they will go: a file that stays is no reason to stop.
+void remove_drop_files(board::Board& board);
 
 // Sizes the screen: 26 carriage returns from row 24 tell how many rows it has. Sets the text
 // rows (24, 42 or 49) and leaves the text window on rows 1 .. text rows, the row below blank.

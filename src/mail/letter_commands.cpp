@@ -26,14 +26,12 @@ using terminal::print_text;
 
 namespace {
 
-constexpr std::string_view kDeletedName = "*-*";
-
 // The sender's record for the sysop's commands; nullopt, with response 187 shown, when the
 // sender's account is deleted or not in the user file.
 std::optional<board::UserRecord> sender_account(board::Board& board, int32_t sender) {
   if (sender != 0) {
     board::UserRecord record = board::read_user(board, sender);
-    if (record.name.trimmed() != kDeletedName) return record;
+    if (!board::is_deleted(record)) return record;
   }
   new_line(board);
   print_line(board, board::ResponseText(board, 187));
@@ -49,8 +47,7 @@ void load_letter(board::Board& board, MailReading& r) {
 
 int32_t known_sender(board::Board& board, const MailReading& r) {
   const int32_t sender = r.block ? r.header.sender_account : 0;
-  const int32_t accounts = std::min<int32_t>(board.counters.user_count, board::user_records(board));
-  return sender >= 1 && sender <= accounts ? sender : 0;
+  return board::is_account(board, sender) ? sender : 0;
 }
 
 void notice_for_sender(board::Board& board, const MailReading& r, std::string_view text) {
@@ -61,7 +58,8 @@ void notice_for_sender(board::Board& board, const MailReading& r, std::string_vi
 LetterLeft reply_to_letter(board::Board& board, MailReading& r) {
   const int32_t sender = known_sender(board, r);
   const std::string name = sender != 0 ? board::ProperCase(board::user_name(board, sender)) : "";
-  if (name.empty() || name == kDeletedName || r.header.sender.find(name) == std::string::npos) {
+  if (name.empty() || name == board::kDeletedName ||
+      r.header.sender.find(name) == std::string::npos) {
     new_line(board);
     print_line(board, colour(5) + "That user no longer exists under that name." + colour(0));
     return LetterLeft::kStays;

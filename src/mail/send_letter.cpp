@@ -41,14 +41,13 @@ void refuse(board::Board& board, const std::string& text) {
 
 // The recipient's record, or nullopt (with the reason shown) when no letter can go there.
 std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t recipient) {
-  if (recipient < 1 ||
-      recipient > std::min<int32_t>(board.counters.user_count, board::user_records(board))) {
+  if (!board::is_account(board, recipient)) {
     refuse(board, colour(4) + "That account does not exist." + colour(0));
     return std::nullopt;
   }
   board::UserRecord record = board::read_user(board, recipient);
   if (recipient == board.call.account_number) record.mail_waiting = board.user.mail_waiting;
-  if (record.name.trimmed() == "*-*") {
+  if (board::is_deleted(record)) {
     refuse(board, colour(4) + "That user was deleted." + colour(0));
     return std::nullopt;
   }

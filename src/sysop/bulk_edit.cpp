@@ -34,63 +34,43 @@ struct Statistic {
   int64_t (*value)(const board::UserRecord&, int32_t account);
   int32_t low;
   int32_t high;
-  NumberRange chosen;
 };
 
-// The ranges live while the module runs; each starts as its statistic's limits.
-using Statistics = std::array<Statistic, 7>;
+// What each statistic counts and the limits of its range, in the order of the ranges.
+using Statistics = std::array<Statistic, std::tuple_size_v<BulkEditRanges>>;
 
 Statistics statistics(const board::Board& board) {
-  Statistics s = {{
+  return {{
       {"{1}  Range of users          ",
-       [](const board::UserRecord&, int32_t n) -> int64_t { return n; },
-       1,
-       board.counters.user_count,
-       {}},
+       [](const board::UserRecord&, int32_t n) -> int64_t { return n; }, 1,
+       board.counters.user_count},
       {"{2}  Number of calls made    ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.calls; },
-       0,
-       kMostCount,
-       {}},
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.calls; }, 0, kMostCount},
       {"{3}  Last call made          ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.last_caller_number; },
-       0,
-       kMostCount,
-       {}},
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.last_caller_number; }, 0,
+       kMostCount},
       {"{4}  Security level          ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.security_level; },
-       0,
-       99,
-       {}},
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.security_level; }, 0, 99},
       {"{5}  Numb. messages posted   ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.posts; },
-       0,
-       32767,
-       {}},
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.posts; }, 0, 32767},
       {"{6}  Number of Upload K      ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.upload_kbytes; },
-       0,
-       kMostCount,
-       {}},
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.upload_kbytes; }, 0,
+       kMostCount},
       {"{7}  Number of Download K    ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.download_kbytes; },
-       0,
-       kMostCount,
-       {}},
+       [](const board::UserRecord& u, int32_t) -> int64_t { return u.download_kbytes; }, 0,
+       kMostCount},
   }};
-  for (Statistic& statistic : s)
-    statistic.chosen = {statistic.low, statistic.high};
-  return s;
 }
 
-void show_ranges(board::Board& board, const Statistics& s) {
+void show_ranges(board::Board& board, const BulkEditRanges& ranges) {
   new_line(board);
   print_line(board, "Statistics include:");
   new_line(board);
-  for (const Statistic& statistic : s) {
-    print_line(board, colour(5) + statistic.label + colour(4) + "From " +
-                          board::trimmed_form(statistic.chosen.start) + " to " +
-                          board::trimmed_form(statistic.chosen.end));
+  const Statistics s = statistics(board);
+  for (size_t k = 0; k < s.size(); ++k) {
+    print_line(board, colour(5) + s[k].label + colour(4) + "From " +
+                          board::trimmed_form(ranges[k].start) + " to " +
+                          board::trimmed_form(ranges[k].end));
   }
   if (board.call.remote()) {
     new_line(board);
@@ -102,24 +82,28 @@ void show_ranges(board::Board& board, const Statistics& s) {
   print_text(board, "      Type (S) to start bulk edit, (Q)uit: ");
 }
 
-bool in_ranges(const Statistics& s, const board::UserRecord& user, int32_t account) {
-  return std::all_of(s.begin() + 1, s.end(), [&](const Statistic& statistic) {
-    const int64_t v = statistic.value(user, account);
-    return v >= statistic.chosen.start && v <= statistic.chosen.end;
-  });
+// The statistics after the range of users, which chooses the accounts read.
+bool in_ranges(const Statistics& s, const BulkEditRanges& ranges, const board::UserRecord& user,
+               int32_t account) {
+  for (size_t k = 1; k < s.size(); ++k) {
+    const int64_t v = s[k].value(user, account);
+    if (v < ranges[k].start || v > ranges[k].end) return false;
+  }
+  return true;
 }
 
-void search(board::Board& board, const Statistics& s) {
+void search(board::Board& board, const BulkEditRanges& ranges) {
   new_line(board);
   print_line(board, "Starting the search..");
+  const Statistics s = statistics(board);
   // Whatever the range of users says (a range prompt that was quit leaves 0 to 0), only records
   // of the user file are read.
-  const NumberRange users = s[0].chosen;
+  const NumberRange users = ranges[0];
   const int32_t first = std::max(users.start, 1);
   const int32_t last = std::min<int32_t>(users.end, board.counters.user_count);
   for (int32_t account = first; account <= last && !board.call.ending(); ++account) {
     board::read_user(board, account, board.work);
-    if (!in_ranges(s, board.work, account)) continue;
+    if (!in_ranges(s, ranges, board.work, account)) continue;
     if (users::edit_user(board, account) == "Q") break;
   }
   if (board.call.ending()) return;
@@ -129,17 +113,25 @@ void search(board::Board& board, const Statistics& s) {
 
 }  // namespace
 
-void bulk_edit(board::Board& board) {
-  Statistics s = statistics(board);
-  terminal::Menu menu = tool_menu([&s](board::Board& b) { show_ranges(b, s); });
+BulkEditRanges bulk_edit_limits(const board::Board& board) {
+  const Statistics s = statistics(board);
+  BulkEditRanges ranges;
+  for (size_t k = 0; k < s.size(); ++k)
+    ranges[k] = {s[k].low, s[k].high};
+  return ranges;
+}
+
+void bulk_edit(board::Board& board, BulkEditRanges& ranges) {
+  terminal::Menu menu = tool_menu([&ranges](board::Board& b) { show_ranges(b, ranges); });
   menu.commands = {
       {.keys = "1234567",
        .run =
-           [&s](board::Board& b, std::string_view key) {
-             Statistic& statistic = s[static_cast<size_t>(key[0] - '1')];
-             statistic.chosen = terminal::ask_range(b, statistic.low, statistic.high);
+           [&ranges](board::Board& b, std::string_view key) {
+             const auto k = static_cast<size_t>(key[0] - '1');
+             const Statistic statistic = statistics(b)[k];
+             ranges[k] = terminal::ask_range(b, statistic.low, statistic.high);
            }},
-      {.keys = "S", .run = [&s](board::Board& b) { search(b, s); }},
+      {.keys = "S", .run = [&ranges](board::Board& b) { search(b, ranges); }},
       {.keys = "Q", .run = [] { return terminal::Flow::kLeave; }},
   };
   terminal::run_menu(board, menu);

@@ -107,10 +107,8 @@ void split_screen_chat(board::Board& board) {
   const LocalOnly local(board);
   board.pc.screen().cls();
   board.pc.screen().locate(11, 1);
-  terminal::boxed_title(board, board::ResponseText(board, kNeedsAnsiTop), 4, 0,
-                        terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(board, board::ResponseText(board, kNeedsAnsiBottom), 4, 0,
-                        terminal::BoxStyle::kMiddleAndBottom);
+  terminal::boxed_pair(board, board::ResponseText(board, kNeedsAnsiTop),
+                       board::ResponseText(board, kNeedsAnsiBottom), 4);
   board::WaitSeconds(board.pc, 3);
 }
 
@@ -152,7 +150,7 @@ void edit_caller(board::Board& board) {
     (void)users::edit_user(board, board.call.account_number);
   }
   board.call.chat_page_state = board::kHotKeyMenuOpen;
-  if (board.user.name.trimmed() == "*-*") {
+  if (board::is_deleted(board.user)) {
     clear_both(board);
     new_line(board);
     terminal::centred_line(board, " You are being annoying .. Goodbye! FOREVER! ", 9);

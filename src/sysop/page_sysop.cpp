@@ -44,10 +44,8 @@ void page_sysop(board::Board& board) {
   } else {
     pages = pages >= 0 ? -1 : static_cast<int16_t>(pages - 1);
     if (pages == -1) {
-      terminal::boxed_title(board, board::ResponseText(board, kAwayTop), 3, 0,
-                            terminal::BoxStyle::kTopAndMiddle);
-      terminal::boxed_title(board, board::ResponseText(board, kAwayBottom), 3, 0,
-                            terminal::BoxStyle::kMiddleAndBottom);
+      terminal::boxed_pair(board, board::ResponseText(board, kAwayTop),
+                           board::ResponseText(board, kAwayBottom), 3);
     } else if (pages >= -3) {
       response_line(board, kStillAway);
     }

@@ -8,6 +8,7 @@
 #include "board/mail_file.h"
 #include "board/number_text.h"
 #include "board/user_file.h"
+#include "doors/batch_files.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
 #include "sysop/sysop_module_parts.h"
@@ -48,7 +49,7 @@ void drop_to_dos(board::Board& board) {
   const std::string& batch_directory = board.files[board::FileNameTable::kBatch];
   const std::string missing = "The DOSDROP.BAT file is not in " + batch_directory + "!";
   const std::string batch_file = batch_directory + "DOSDROP.BAT";
-  if (board.pc.dos().file_size(batch_file) == 0) {
+  if (!doors::batch_file_exists(board, batch_file)) {
     terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
@@ -150,6 +151,7 @@ SysopNext sysop_module(board::Board& board) {
   if (board.user.expert == 0) show_commands(board);
 
   SysopNext next = SysopNext::kLeave;
+  BulkEditRanges ranges = bulk_edit_limits(board);
   const auto leave_for = [&next](SysopNext utility) {
     return [&next, utility] {
       next = utility;
@@ -172,7 +174,7 @@ SysopNext sysop_module(board::Board& board) {
       {.keys = "M", .run = leave_for(SysopNext::kSubBoardUtility)},
       {.keys = "T", .run = leave_for(SysopNext::kDirectoryUtility)},
       {.keys = "R", .run = leave_for(SysopNext::kDoorUtility)},
-      {.keys = "B", .run = bulk_edit},
+      {.keys = "B", .run = [&ranges](board::Board& b) { bulk_edit(b, ranges); }},
       {.keys = "O",
        .run =
            [](board::Board& b) {

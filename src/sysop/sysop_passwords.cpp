@@ -21,12 +21,12 @@ using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
 
-constexpr const char* kLockedOut = "*=*";
-constexpr const char* kNoPassword = "*-*";
+// The two passwords the sysop may change.
+enum class Password { kNewUser, kSysopModule };
 
 std::string shown(const std::string& password) {
-  if (password == kLockedOut) return "New users locked out";
-  if (password == kNoPassword) return "No password";
+  if (password == board::kRegistrationClosed) return "New users locked out";
+  if (password == board::kNoPassword) return "No password";
   return std::string(10, 'x');
 }
 
@@ -42,7 +42,8 @@ void list_passwords(board::Board& board) {
   print_text(board, "Choose [1-2] <Q/Quit>: ");
 }
 
-void change(board::Board& board, bool new_user) {
+void change(board::Board& board, Password which) {
+  const bool new_user = which == Password::kNewUser;
   new_line(board);
   print_line(board, "Enter new password, or type <CR> to leave it unchanged.");
   print_line(board, " Type NONE to clear any current password.");
@@ -56,9 +57,9 @@ void change(board::Board& board, bool new_user) {
   std::string& password =
       new_user ? board.counters.new_user_password : board.counters.sysop_password;
   if (new_user && typed == "ZERO") {
-    password = kLockedOut;
+    password = board::kRegistrationClosed;
   } else if (typed == "NONE") {
-    password = kNoPassword;
+    password = board::kNoPassword;
   } else {
     password = typed;
   }
@@ -71,8 +72,8 @@ void change(board::Board& board, bool new_user) {
 void change_passwords(board::Board& board) {
   terminal::Menu menu = tool_menu(list_passwords);
   menu.commands = {
-      {.keys = "1", .run = [](board::Board& b) { change(b, true); }},
-      {.keys = "2", .run = [](board::Board& b) { change(b, false); }},
+      {.keys = "1", .run = [](board::Board& b) { change(b, Password::kNewUser); }},
+      {.keys = "2", .run = [](board::Board& b) { change(b, Password::kSysopModule); }},
       {.keys = "Q", .run = [] { return terminal::Flow::kLeave; }},
   };
   terminal::run_menu(board, menu);

@@ -1,9 +1,10 @@
 #include "terminal/command_loop.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "board/board.h"
+#include "board/number_text.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/time_check.h"
@@ -20,16 +21,10 @@ std::string read_answer(board::Board& board, const Menu& menu) {
   return line.empty() ? std::string("\r") : line;
 }
 
-bool all_digits(std::string_view answer) {
-  return !answer.empty() && answer.size() <= kLongestNumber &&
-         std::all_of(answer.begin(), answer.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int32_t number_of(std::string_view digits) {
-  int32_t value = 0;
-  for (const char c : digits)
-    value = value * 10 + (c - '0');
-  return value;
+// The number an answer of digits only gives, or -1 for any other answer.
+int32_t number_answer(std::string_view answer) {
+  if (answer.size() > kLongestNumber) return -1;
+  return board::digits_value(answer, INT32_MAX);
 }
 
 const Command* find_command(const Menu& menu, std::string_view answer) {
@@ -47,7 +42,10 @@ void write_echo(board::Board& board, const Command& command) {
 }
 
 Flow dispatch(board::Board& board, const Menu& menu, const std::string& answer) {
-  if (menu.number && all_digits(answer)) return menu.number(board, number_of(answer));
+  if (menu.number) {
+    const int32_t number = number_answer(answer);
+    if (number >= 0) return menu.number(board, number);
+  }
   const Command* command = find_command(menu, answer);
   if (command != nullptr && board.user.security_level < command->min_level) {
     if (!menu.refused) return menu.otherwise(board, answer);

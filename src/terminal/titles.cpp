@@ -55,6 +55,12 @@ void boxed_title(board::Board& board, std::string_view text, int text_colour, in
   }
 }
 
+void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
+                int text_colour, int frame_colour) {
+  boxed_title(board, first, text_colour, frame_colour, BoxStyle::kTopAndMiddle);
+  boxed_title(board, second, text_colour, frame_colour, BoxStyle::kMiddleAndBottom);
+}
+
 void centred_line(board::Board& board, std::string_view text, int colour_digit) {
   const int half = static_cast<int>(text.size()) / 2;
   if (board.user.ansi != 0) {

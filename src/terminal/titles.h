@@ -24,6 +24,9 @@ enum class BoxStyle {
 // top line).
 void boxed_title(board::Board& board, std::string_view text, int text_colour, int frame_colour,
                  BoxStyle style);
+// Two texts of equal length in one box: the first kTopAndMiddle, the second kMiddleAndBottom.
+void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
+                int text_colour, int frame_colour = 0);
 void centred_line(board::Board& board, std::string_view text, int colour_digit);
 
 }  // namespace tw::terminal

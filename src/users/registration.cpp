@@ -253,30 +253,15 @@ bool hate_list_passed(board::Board& board) {
   return true;
 }
 
-// The fields a new account starts with; page_length, macro2 and the ANSI choice are what the
-// logon and the questions left in the current record.
+// The fields of a new account that are not blank or 0, as the record registration started from
+// has them; page_length, macro2 and the ANSI choice are what the logon and the questions left in
+// the current record.
 void fill_new_record(board::Board& board, int16_t new_user_points) {
   board::UserRecord& u = board.user;
   u.last_speed = board.call.connect_speed;
   u.macro1 = board.call.user_name;
   u.last_call = "Never";
-  u.mail_waiting = "";
-  u.restrictions = "";
-  u.notices = "";
   u.clear_screens = 1;
-  u.calls = 0;
-  u.last_caller_number = 0;
-  u.message_mark = 0;
-  u.file_mark = 0;
-  u.posts = 0;
-  u.upload_kbytes = 0;
-  u.download_kbytes = 0;
-  u.uploads = 0;
-  u.downloads = 0;
-  u.sub_stamp = 0;
-  u.mail_received = 0;
-  u.expert = 0;
-  u.hack_count = 0;
   u.file_points = new_user_points;
   u.long_descriptions = 1;
   if (!board.call.remote() && board.call.account_number > 1)
@@ -300,15 +285,19 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   new_line(board);
 
   // A user file of 32767 accounts has no number left for another one unless a deleted account
-  // can be reused: registration is then closed, as it is for "*=*".
-  const bool full = board.counters.user_count >= INT16_MAX && board::find_user(board, "*-*") == 0;
-  if (new_user_password == "*=*" || full) {
+  // can be reused: registration is then closed, as a new-user password of kRegistrationClosed
+  // closes it.
+  const bool full =
+      board.counters.user_count >= INT16_MAX && board::find_user(board, board::kDeletedName) == 0;
+  if (new_user_password == board::kRegistrationClosed || full) {
     terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6,
                           BoxStyle::kWhole);
     board.call.end_call(board::CallEnd::kTurnedAway);
     return;
   }
-  if (new_user_password != "*-*" && !new_user_password_passed(board, new_user_password)) return;
+  if (new_user_password != board::kNoPassword &&
+      !new_user_password_passed(board, new_user_password))
+    return;
   board.call.account_number = 0;
 
   const bool aliases = board.config.has_option('H');
@@ -325,7 +314,7 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   if (board.call.ending() || !hate_list_passed(board)) return;
 
   board::SystemCounters& counters = board.counters;
-  int16_t number = board::find_user(board, "*-*");
+  int16_t number = board::find_user(board, board::kDeletedName);
   const bool grew = number == 0;
   if (grew) {
     ++counters.user_count;

@@ -20,7 +20,7 @@ constexpr int kSysopPasswordTries = 3;  // a failure beyond this many ends the c
 bool sysop_password_check(board::Board& board) {
   if (board.user.security_level <= 97) return false;
   const std::string& password = board.counters.sysop_password;
-  if (password == "*-*") return true;
+  if (password == board::kNoPassword) return true;
   terminal::new_line(board);
   terminal::print_text(board, "Enter sysop/cosysop password: ");
   const std::string entry = printable_entry(terminal::get_line(

@@ -27,8 +27,6 @@ using terminal::print_text;
 
 namespace {
 
-constexpr std::string_view kDeletedName = "*-*";
-
 struct Editing {
   int32_t account = 0;
   bool own = false;  // the caller's own account (from the hot-key menu)
@@ -283,7 +281,7 @@ void restore_after_chat(board::Board& board, Editing& e) {
 void leave(board::Board& board, const Editing& e) {
   if (!e.changed) return;
   board::write_user(board, e.account, board.work);
-  if (board.work.name.trimmed() != kDeletedName) {
+  if (!board::is_deleted(board.work)) {
     new_line(board);
     terminal::centred_line(board, " Account #" + std::to_string(e.account) + " edited and saved! ",
                            7);
@@ -298,14 +296,13 @@ std::string edit_user(board::Board& board, int32_t account) {
   Editing e;
   e.account = account;
   e.own = account == board.call.account_number;
-  if (account < 1 ||
-      account > std::min<int32_t>(board.counters.user_count, board::user_records(board))) {
+  if (!board::is_account(board, account)) {
     new_line(board);
     print_line(board, colour(4) + "That account does not exist." + colour(0));
     return "";
   }
   board.work = e.own ? board.user : board::read_user(board, account);
-  if (board.work.name.view().starts_with(kDeletedName)) {
+  if (board.work.name.view().starts_with(board::kDeletedName)) {
     new_line(board);
     print_line(board, "Account #" + std::to_string(account) + " was deleted.");
     return "";

@@ -31,11 +31,6 @@ using terminal::print_text;
 namespace {
 
 constexpr char kBar = '\xB3';
-constexpr std::string_view kDeletedName = "*-*";
-
-int32_t accounts(board::Board& board) {
-  return std::min<int32_t>(board.counters.user_count, board::user_records(board));
-}
 
 // The listing of one pass of the user list.
 class Listing {
@@ -46,8 +41,7 @@ class Listing {
   // Shows one entry when its account is in use; false once the viewer stopped the listing.
   bool entry(std::string_view name, int32_t number) {
     const std::string trimmed = board::rtrim(name);
-    if (trimmed.find('*') != std::string::npos || number < 1 || number > accounts(board_))
-      return true;
+    if (trimmed.find('*') != std::string::npos || !board::is_account(board_, number)) return true;
     board::read_user(board_, number, board_.work);
     if (board_.work.name.view().find('*') != std::string_view::npos) return true;
     if (shown_ == 0) header();
@@ -134,8 +128,8 @@ int32_t by_number(board::Board& board, int32_t n) {
     sorry_that_is_you(board);
     return 0;
   }
-  const std::string refusal = n > accounts(board) ? "That account does not exist."
-                              : board::user_name(board, n) == kDeletedName
+  const std::string refusal = !board::is_account(board, n) ? "That account does not exist."
+                              : board::user_name(board, n) == board::kDeletedName
                                   ? "That user was deleted."
                                   : "";
   if (!refusal.empty()) {
@@ -154,7 +148,8 @@ int32_t by_partial_name(board::Board& board, const std::string& text) {
   int32_t result = 0;
   board::scan_index(board, [&](const board::IndexEntry& entry) {
     const std::string name = entry.name.trimmed();
-    if (name.find(text) == std::string::npos || name.find(kDeletedName) != std::string::npos ||
+    if (name.find(text) == std::string::npos ||
+        name.find(board::kDeletedName) != std::string::npos ||
         board::user_name(board, entry.number) != name)
       return true;
     std::string key;
@@ -192,7 +187,7 @@ void user_list(board::Board& board) {
         return list.entry(entry.name.view(), entry.number);
       });
     } else {
-      for (int32_t number = 1; number <= std::min(n, accounts(b)); ++number)
+      for (int32_t number = 1; number <= std::min(n, board::account_count(b)); ++number)
         if (!list.entry(board::user_name(b, number), number)) break;
     }
     if (n == 0)

@@ -236,8 +236,7 @@ void insert_directory(Utility& u) {
   rewrite_directories(area, dirs);  // its count is the one just saved
   u.current = position;
   u.dir = fresh;
-  // Opening the new directory's list lays it down, empty.
-  (void)board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, fresh));
+  board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, fresh)).close();
   terminal::boxed_title(board, board::ResponseText(board, 192), 1, 0,
                         terminal::BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, board::ResponseText(board, 193), 1, 0,

@@ -22,9 +22,9 @@ namespace {
 
 constexpr const char* kDirectoryList = "DIRDATA.@SC";
 
-template <typename R>
+template <class R>
 int16_t records_in(const board::RecordFile<R>& file) {
-  return static_cast<int16_t>(std::min<int32_t>(file.count(), 32767));
+  return static_cast<int16_t>(std::min<int32_t>(file.count(), INT16_MAX));
 }
 
 // A title_file that can name a file list: a valid 8.3 name other than "." and "..".
@@ -121,7 +121,7 @@ void load_directories(FileArea& area) {
   area.directories =
       board::RecordFile<DirRecord>(board.pc.dos(), board.config.data_directory + kDirectoryList);
   int16_t& count = board.counters.directory_count;
-  if (area.directories.count() < 1) {
+  if (area.directories.count() == 0) {
     for (int16_t n = 1; n <= count; ++n) {
       ++board.counters.directory_id_counter;
       write_directory(area, n,

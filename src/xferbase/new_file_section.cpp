@@ -1,5 +1,7 @@
 #include "xferbase/new_file_section.h"
 
+#include <vector>
+
 #include "board/file_records.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
@@ -27,8 +29,8 @@ NewFileSection new_file_section(const board::BoardConfig& config, const platform
   welcome.serial = 1;
 
   NewFileSection section;
-  section.directory_list = sysop.encode() + first.encode();
-  section.first_list = welcome.encode();
+  section.directory_list = board::encode_records(std::vector{sysop, first});
+  section.first_list = board::encode_record(welcome);
   return section;
 }
 

@@ -13,15 +13,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tw::board;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  if (size >= DirRecord::kSize) {
-    const std::string_view raw = bytes.substr(0, DirRecord::kSize);
-    const DirRecord dir = DirRecord::decode(raw);
-    if (dir.encode() != raw) std::abort();
+  if (size >= kRecordSize<DirRecord>) {
+    const std::string_view raw = bytes.substr(0, kRecordSize<DirRecord>);
+    const DirRecord dir = decode_record<DirRecord>(raw);
+    if (encode_record(dir) != raw) std::abort();
   }
-  if (size >= FileRecord::kSize) {
-    const std::string_view raw = bytes.substr(size - FileRecord::kSize);
-    const FileRecord file = FileRecord::decode(raw);
-    if (file.encode() != raw) std::abort();
+  if (size >= kRecordSize<FileRecord>) {
+    const std::string_view raw = bytes.substr(size - kRecordSize<FileRecord>);
+    const FileRecord file = decode_record<FileRecord>(raw);
+    if (encode_record(file) != raw) std::abort();
     const std::string name = tw::xferbase::disk_name(file);
     if (name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos) {
       std::abort();

@@ -185,6 +185,27 @@ TEST_F(SysopModuleTest, AQuitRangeOfUsersSearchesNoRecord) {
   EXPECT_EQ(d.local().all().find("not available"), std::string::npos) << "no editor opened";
 }
 
+TEST_F(SysopModuleTest, TheBulkEditsRangesLastUntilTheModuleIsLeft) {
+  for (const char* entry : {"first", "second"}) {
+    Dialogue d = module();
+    command(d, "B");
+    ASSERT_TRUE(d.expect("{4}  Security level          From 0 to 99")) << entry;
+    ASSERT_TRUE(d.expect("(Q)uit: "));
+    d.type("4");
+    ASSERT_TRUE(d.expect("Enter starting number, [0-99 {CR = 0]: "));
+    d.type("10\r");
+    ASSERT_TRUE(d.expect("Enter ending number, [10-99 {CR = 99]: "));
+    d.type("20\r");
+    ASSERT_TRUE(d.expect("(Q)uit: "));
+    d.type("Q");
+    command(d, "B");
+    ASSERT_TRUE(d.expect("{4}  Security level          From 10 to 20")) << entry;
+    ASSERT_TRUE(d.expect("(Q)uit: "));
+    d.type("Q");
+    leave(d);
+  }
+}
+
 TEST_F(SysopModuleTest, UtilitiesLoggingOffAndALoweredLevelLeaveTheModule) {
   const struct {
     const char* key;

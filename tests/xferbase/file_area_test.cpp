@@ -14,7 +14,7 @@ using board::DirRecord;
 using board::FileRecord;
 
 TEST(FileRecords, FieldsSitAtTheirOffsets) {
-  std::string dir_bytes(DirRecord::kSize, ' ');
+  std::string dir_bytes(board::kRecordSize<DirRecord>, ' ');
   dir_bytes.replace(0, 5, "Games");
   dir_bytes.replace(35, 5, "DIR.7");
   dir_bytes.replace(65, 9, "C:\\GAMES\\");
@@ -24,7 +24,7 @@ TEST(FileRecords, FieldsSitAtTheirOffsets) {
   board::put_le16(dir_bytes, 116, 3);
   board::put_le16(dir_bytes, 120, -1);
   board::put_le32(dir_bytes, 124, 70000);
-  const DirRecord dir = DirRecord::decode(dir_bytes);
+  const DirRecord dir = board::decode_record<DirRecord>(dir_bytes);
   EXPECT_EQ(dir.name.trimmed(), "Games");
   EXPECT_EQ(dir.title_file.trimmed(), "DIR.7");
   EXPECT_EQ(dir.location.trimmed(), "C:\\GAMES\\");
@@ -34,21 +34,22 @@ TEST(FileRecords, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(dir.forward_dir, 3);
   EXPECT_EQ(dir.kb_per_credit, -1);
   EXPECT_EQ(dir.newest_serial, 70000);
-  EXPECT_EQ(dir.encode(), dir_bytes);
+  EXPECT_EQ(board::encode_record(dir), dir_bytes);
 
-  std::string file_bytes(FileRecord::kSize, '\x07');  // bytes no field reads travel along
+  std::string file_bytes(board::kRecordSize<FileRecord>,
+                         '\x07');  // bytes no field reads travel along
   file_bytes.replace(0, 12, "game.zip    ");
   file_bytes.replace(272, 15, "Bob Jones  (#4)");
   board::put_le16(file_bytes, 338, 9);
   board::put_le16(file_bytes, 340, -1);
   board::put_le32(file_bytes, 346, 123456);
-  const FileRecord file = FileRecord::decode(file_bytes);
+  const FileRecord file = board::decode_record<FileRecord>(file_bytes);
   EXPECT_EQ(file.file_name.trimmed(), "game.zip");
   EXPECT_EQ(file.download_count, 9);
   EXPECT_EQ(file.point_value, -1);
   EXPECT_EQ(file.serial, 123456);
-  EXPECT_EQ(file.encode(), file_bytes);
-  EXPECT_THROW((void)FileRecord::decode(file_bytes.substr(1)), std::invalid_argument);
+  EXPECT_EQ(board::encode_record(file), file_bytes);
+  EXPECT_THROW((void)board::decode_record<FileRecord>(file_bytes.substr(1)), std::invalid_argument);
 }
 
 TEST_F(FileSectionTest, AMissingDirectoryListIsCreatedWithDefaults) {

@@ -70,7 +70,7 @@ class FileSectionTest : public terminal::TerminalTest {
     for (int16_t i = 1; i <= n; ++i) {
       board::DirRecord dir = default_directory(board.config, i, i);
       if (i == 1) dir.location = kFiles;  // one place for every test file
-      bytes += dir.encode();
+      bytes += board::encode_record(dir);
     }
     board.counters.directory_id_counter = n;
     test_pc.write_file("C:\\TWBBS\\DATA\\DIRDATA.@SC", bytes);

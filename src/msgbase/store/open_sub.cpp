@@ -171,7 +171,7 @@ int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
   board::SlotMap rebuilt;
   for (const int32_t slot : listed)
     rebuilt.set(slot, true);
-  texts_.write_at(0, rebuilt.bytes());
+  slots.write_map(rebuilt);
   return rebuilt.first_free();
 }
 
