@@ -375,10 +375,9 @@ std::string uploader_name(const FileRecord& file) {
 void credit_uploader(FileArea& area, const FileRecord& file, int16_t cost) {
   board::Board& board = area.board;
   const int16_t account = uploader_account(file);
-  if (account <= 0 || account == board.call.account_number) return;
+  if (!board::is_account(board, account) || account == board.call.account_number) return;
   // The account must still be the uploader's: its name equal to the name in the record, not
   // merely a part of it.
-  if (account > board::user_records(board)) return;
   const std::string name = board::user_name(board, account);
   if (name.empty() || board::ucase(name) != board::ucase(uploader_name(file))) return;
   (void)board::add_notice(board, account, "downloaded " + file.file_name.str() + " on");
