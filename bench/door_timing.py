@@ -16,13 +16,10 @@ import sys
 import tempfile
 import time
 
-import pexpect
-
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from board_setup import account_record, free_port, init_board, set_user_count  # noqa: E402
-
-TIMEOUT = 30.0
-MAIN_MENU = "<Main menu><\\?/Hlp>: "
+from board_setup import (account_record, free_port, init_board, start_headless,  # noqa: E402
+                         sysop_record)
+from caller_line import MAIN_MENU, logged_on  # noqa: E402
 
 
 def timed(caller, pattern):
@@ -62,29 +59,12 @@ def main():
     env = dict(os.environ, TERM="vt100", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-door-bench-") as tmp:
         board = os.path.join(tmp, "board")
-        init_board(binary, board, env)
-        twbbs = os.path.join(board, "TWBBS")
-        with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "ab") as users:
-            users.write(account_record(b"JOHN CALLER", b"PW", 30))
-        set_user_count(twbbs, b"2")
+        init_board(binary, board, env, [sysop_record(), account_record(b"JOHN CALLER", b"PW", 30)])
         port = free_port()
-        run = subprocess.Popen([binary, "run", board, "--headless", "--com1",
-                                "telnet:127.0.0.1:%d" % port], env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        run = start_headless(binary, board, env, port, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
         try:
-            time.sleep(1)
-            caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
-            caller.expect("Press ESC twice or RETURN")
-            caller.send("\r")
-            caller.expect("ANSI graphics\\? \\[y/N\\]: ")
-            caller.send("n")
-            caller.expect("Enter name/#: ")
-            caller.send("2\r")
-            caller.expect("Password: ")
-            caller.send("PW\r")
-            caller.expect("to continue")
-            caller.send("\r")
-            caller.expect(MAIN_MENU)
+            caller = logged_on(port, env, "2", "PW")
 
             def quit_hunt():
                 caller.expect("Guess #1: ")

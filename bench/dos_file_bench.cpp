@@ -1,34 +1,26 @@
 // Reading text files line by line as the pager does: a 1 MB file of 60-byte lines, and a file
 // that is one 10 MB line cut into pieces.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <random>
 
 #include "platform/dos/dos_files.h"
+#include "scratch_dir.h"
 
 namespace tw::platform {
 namespace {
 
-namespace fs = std::filesystem;
-
 class BenchDrive {
  public:
-  BenchDrive() {
-    dir_ = fs::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    dos_.map_drive('C', dir_);
-  }
-  ~BenchDrive() { fs::remove_all(dir_); }
+  BenchDrive() { dos_.map_drive('C', scratch_.path()); }
   void write(const char* name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    std::ofstream(scratch_.path() / name, std::ios::binary) << bytes;
   }
   DosFileSystem& dos() { return dos_; }
 
  private:
-  fs::path dir_;
+  bench::ScratchDir scratch_{"dos-file"};
   DosFileSystem dos_;
 };
 

@@ -3,8 +3,6 @@
 // name of capital letters and its number), the index built, an empty MAIL.@SC, on a PC with the
 // virtual clock whose drive C: is a temporary directory.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -15,6 +13,7 @@
 #include "board/mail_file.h"
 #include "board/user_file.h"
 #include "platform/pc/pc.h"
+#include "scratch_dir.h"
 #include "serial/port_driver.h"
 
 namespace tw::board {
@@ -33,13 +32,12 @@ inline std::string account_name(int number, std::mt19937& rng) {
 class FullBoard {
  public:
   explicit FullBoard(int accounts) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tarnwick-bench-users-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_ / "DATA");
-    std::filesystem::create_directories(dir_ / "MAIL");
-    pc_.dos().map_drive('C', dir_);
+    const std::filesystem::path& root = scratch_.path();
+    std::filesystem::create_directories(root / "DATA");
+    std::filesystem::create_directories(root / "MAIL");
+    pc_.dos().map_drive('C', root);
     std::mt19937 rng(1992);
-    std::ofstream out(dir_ / "DATA" / "USERS.@SC", std::ios::binary);
+    std::ofstream out(root / "DATA" / "USERS.@SC", std::ios::binary);
     UserRecord record;
     record.mail_sent = 1;
     record.security_level = 20;
@@ -69,10 +67,7 @@ class FullBoard {
       keys_.erase(0, 1);
     });
   }
-  ~FullBoard() {
-    board_.open.close_all();
-    std::filesystem::remove_all(dir_);
-  }
+  ~FullBoard() { board_.open.close_all(); }
   FullBoard(const FullBoard&) = delete;
   FullBoard& operator=(const FullBoard&) = delete;
 
@@ -80,7 +75,7 @@ class FullBoard {
   void type_when_asked(std::string keys) { keys_ += keys; }
   platform::Pc& pc() { return pc_; }
   const std::vector<std::string>& names() const { return names_; }
-  const std::filesystem::path& dir() const { return dir_; }
+  const std::filesystem::path& dir() const { return scratch_.path(); }
 
  private:
   static platform::Pc::Devices devices() {
@@ -88,7 +83,7 @@ class FullBoard {
     d.clock = std::make_unique<platform::VirtualClock>();
     return d;
   }
-  std::filesystem::path dir_;
+  bench::ScratchDir scratch_{"users"};
   platform::Pc pc_{devices()};
   serial::PortDriver port_{pc_};
   Board board_{pc_, port_};

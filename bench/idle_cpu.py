@@ -22,7 +22,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from board_setup import free_port, init_board  # noqa: E402
-from caller_line import SshCaller  # noqa: E402
+from caller_line import SshCaller, answered  # noqa: E402
 
 TIMEOUT = 30.0
 
@@ -120,16 +120,8 @@ def main():
             with open(known_hosts, "w") as f:
                 with open(os.path.join(board, "ssh_host_ed25519_key.pub")) as key:
                     f.write("[127.0.0.1]:%d %s" % (ssh_port, key.read()))
-            deadline = time.monotonic() + TIMEOUT
-            while True:  # the board is back at the wait screen after the telnet call
-                ssh = SshCaller(ssh_port, known_hosts)
-                m = ssh.expect("(RETURN|The line is busy)")
-                if m.group(1) == b"RETURN":
-                    break
-                ssh.close()
-                if time.monotonic() > deadline:
-                    sys.exit("the board stayed busy after the telnet call")
-                time.sleep(0.5)
+            # Once the board is back at the wait screen after the telnet call.
+            ssh = answered(ssh_port, lambda p: SshCaller(p, known_hosts), TIMEOUT)
             ssh.send("\r")
             ssh.answer("Can you see ANSI graphics?", "n")
             ssh.expect("Enter name/#: ")

@@ -4,8 +4,6 @@
 // resident serial driver, and a new board laid down in a temporary directory as drive C: with
 // one account, so the board starts at the wait screen.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +20,7 @@
 #include "platform/modem/modem_line.h"
 #include "platform/modem/ssh_server.h"
 #include "platform/pc/pc.h"
+#include "scratch_dir.h"
 #include "serial/port_driver.h"
 
 namespace tw::bench {
@@ -30,12 +29,8 @@ namespace fs = std::filesystem;
 
 class LineRig {
  public:
-  explicit LineRig(const std::string& name, bool ssh = false)
-      : dir_(fs::temp_directory_path() /
-             ("tarnwick-bench-" + name + "-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    const fs::path resp = dir_ / "resp";
+  explicit LineRig(const std::string& name, bool ssh = false) : scratch_(name) {
+    const fs::path resp = scratch_.path() / "resp";
     std::ofstream(resp) << std::string(24000, 'R');
     if (host::init_board(drive_c(), {resp, resp, resp, resp}))
       throw std::runtime_error("cannot lay down a board");
@@ -56,9 +51,9 @@ class LineRig {
       if (auto* error = std::get_if<std::string>(&ssh_opened)) throw std::runtime_error(*error);
       server = std::move(std::get<std::unique_ptr<platform::SshServer>>(ssh_opened));
     }
-    auto opened = platform::TelnetModemLine::open(settings, pc_->clock(), std::move(server));
+    auto opened = platform::ModemLine::open(settings, pc_->clock(), std::move(server));
     if (auto* error = std::get_if<std::string>(&opened)) throw std::runtime_error(*error);
-    auto line = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
+    auto line = std::move(std::get<std::unique_ptr<platform::ModemLine>>(opened));
     line_ = line.get();
     pc_->attach_line(1, std::move(line));
     port_ = std::make_unique<serial::PortDriver>(*pc_);
@@ -66,17 +61,15 @@ class LineRig {
   ~LineRig() {
     port_.reset();
     pc_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   LineRig(const LineRig&) = delete;
   LineRig& operator=(const LineRig&) = delete;
 
   [[nodiscard]] platform::Pc& pc() { return *pc_; }
   [[nodiscard]] serial::PortDriver& port() { return *port_; }
-  [[nodiscard]] platform::TelnetModemLine& line() { return *line_; }
-  [[nodiscard]] fs::path drive_c() const { return dir_ / "board"; }
-  [[nodiscard]] fs::path host_key() const { return dir_ / "ssh_host_ed25519_key"; }
+  [[nodiscard]] platform::ModemLine& line() { return *line_; }
+  [[nodiscard]] fs::path drive_c() const { return scratch_.path() / "board"; }
+  [[nodiscard]] fs::path host_key() const { return scratch_.path() / "ssh_host_ed25519_key"; }
 
   // Output still on its way to the caller: in the driver's ring or the socket's queue.
   [[nodiscard]] bool output_pending() {
@@ -106,9 +99,9 @@ class LineRig {
     std::ofstream(counters_path, std::ios::binary) << board::format_system_counters(counters);
   }
 
-  fs::path dir_;
+  ScratchDir scratch_;
   std::unique_ptr<platform::Pc> pc_;
-  platform::TelnetModemLine* line_ = nullptr;
+  platform::ModemLine* line_ = nullptr;
   std::unique_ptr<serial::PortDriver> port_;
 };
 

@@ -12,12 +12,14 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 
 #include "board/board.h"
 #include "board/file_records.h"
 #include "board/new_board.h"
 #include "board/system_counters.h"
 #include "platform/pc/pc.h"
+#include "scratch_dir.h"
 #include "serial/port_driver.h"
 #include "xferbase/directory_utility.h"
 #include "xferbase/file_area.h"
@@ -34,10 +36,8 @@ constexpr int kPerDirectory = 500;
 
 class LargeBoard {
  public:
-  LargeBoard()
-      : dir_(fs::temp_directory_path() / ("tarnwick-bench-files-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    const fs::path twbbs = dir_ / "TWBBS";
+  LargeBoard() {
+    const fs::path twbbs = scratch_.path() / "TWBBS";
     const fs::path files = twbbs / "FILES";
     const fs::path big = files / "BIG";
     fs::create_directories(big);
@@ -102,7 +102,7 @@ class LargeBoard {
         throw std::logic_error("the board waits for a key the script does not have");
       }
     });
-    pc_->dos().map_drive('C', dir_);
+    pc_->dos().map_drive('C', scratch_.path());
     pc_->dos().set_current_drive('C');
     (void)pc_->dos().change_directory("\\TWBBS");
     port_ = std::make_unique<serial::PortDriver>(*pc_);
@@ -110,8 +110,6 @@ class LargeBoard {
   ~LargeBoard() {
     port_.reset();
     pc_.reset();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   // A board for one command: the caller at level 99, a local call, no pauses; the last 50 files
@@ -135,7 +133,7 @@ class LargeBoard {
   void script(std::string keys) { script_ = std::move(keys); }
 
  private:
-  fs::path dir_;
+  bench::ScratchDir scratch_{"files"};
   board::BoardConfig config_;
   board::SystemCounters counters_;
   std::unique_ptr<platform::Pc> pc_;
@@ -163,17 +161,23 @@ double baseline_seconds(LargeBoard& large) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename Command>
-void run_against_baseline(benchmark::State& state, const std::string& keys, Command command,
+// The board every command runs on: built once for the whole run (it takes long), and removed
+// with its directory when the program ends.
+LargeBoard& large_board() {
+  static LargeBoard large;
+  return large;
+}
+
+void run_against_baseline(benchmark::State& state, const std::string& keys,
+                          const std::function<void(xferbase::FileArea&)>& command,
                           int16_t start_in = 2) {
-  static LargeBoard* large = nullptr;  // built once for all the commands of a run
-  if (large == nullptr) large = new LargeBoard();
+  LargeBoard& large = large_board();
   double command_total = 0;
   double baseline_total = 0;
   for (auto _ : state) {
-    baseline_total += baseline_seconds(*large);
-    auto b = large->board();
-    large->script(keys);
+    baseline_total += baseline_seconds(large);
+    auto b = large.board();
+    large.script(keys);
     const auto start = std::chrono::steady_clock::now();
     {
       xferbase::FileArea area(*b);

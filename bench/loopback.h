@@ -56,6 +56,21 @@ inline int listen_loopback(int* port) {
   return fd;
 }
 
+// Both ends of one loopback TCP connection, made through a listener the system gave a port.
+struct LoopbackPair {
+  int client = -1;
+  int server = -1;
+};
+inline LoopbackPair loopback_pair() {
+  int port = 0;
+  const int listener = listen_loopback(&port);
+  LoopbackPair pair;
+  pair.client = connect_loopback(port);
+  pair.server = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ::close(listener);
+  return pair;
+}
+
 // The caller's side of a telnet call, blocking, with a time limit on every wait. It refuses
 // every option the board offers (so the board rings without waiting for a terminal type) and
 // collects what arrives.

@@ -6,29 +6,20 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "board/letter_block.h"
 #include "board/mail_file.h"
 #include "full_board.h"
 #include "mail/read_mail.h"
+#include "process_io.h"
 #include "users/user_list.h"
 
 namespace tw::board {
 namespace {
 
+using bench::read_calls;
 using Clock = std::chrono::steady_clock;
-
-// The read system calls this process has made (/proc/self/io).
-int64_t read_calls() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value)
-    if (key == "syscr:") return value;
-  return 0;
-}
 
 double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
@@ -110,7 +101,10 @@ void BM_SendAndReadWithTheMailFileNearlyFull(benchmark::State& state) {
   Board& b = full.board();
   SlotFile slots = mail_slots(b);
   SlotMap map;
-  const std::string filler = build_letter({.title = "Filler", .lines = {"Kept."}}).text;
+  LetterDraft kept;
+  kept.title = "Filler";
+  kept.lines = {"Kept."};
+  const std::string filler = build_letter(kept).text;
   for (int32_t slot = 1; slot < kSlotCount; ++slot) {
     (void)slots.write_block(slot, filler);
     map.set(slot, true);
@@ -125,8 +119,11 @@ void BM_SendAndReadWithTheMailFileNearlyFull(benchmark::State& state) {
     record.mail_waiting = list;
     write_user(b, account, record);
   }
-  LetterDraft draft{.sender_account = 2, .title = "Nearly full", .lines = {"Hello.", "Bye."}};
+  LetterDraft draft;
+  draft.sender_account = 2;
+  draft.title = "Nearly full";
   draft.sender = letter_sender("Sender", 2);
+  draft.lines = {"Hello.", "Bye."};
   const std::string letter = build_letter(draft).text;
   for (auto _ : state) {
     log_on(b, 2);

@@ -2,7 +2,6 @@
 // caller's read mark in the middle of every sub, against reading the same files once; and a
 // post into a full sub (500 of 500), in time and bytes written.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -19,26 +18,19 @@
 #include "msgbase/store/open_sub.h"
 #include "msgbase/store/sub_table.h"
 #include "platform/pc/pc.h"
+#include "process_io.h"
+#include "scratch_dir.h"
 #include "serial/port_driver.h"
 
 namespace tw::msgbase {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::bytes_written;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSubs = 80;
 constexpr int kMessages = 500;
-
-// Bytes this process has handed to write calls so far (/proc/self/io).
-int64_t bytes_written() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value)
-    if (key == "wchar:") return value;
-  return 0;
-}
 
 // A message of 20 lines of 60 characters.
 std::string message_block(int sub, int k) {
@@ -54,10 +46,9 @@ class BigBoard {
   // `subs` subs of `messages` messages; message k of sub s has serial (k - 1) * subs + s, so
   // a read mark of (messages / 2) * subs leaves the second half of every sub new.
   BigBoard(int subs, int messages) {
-    dir_ = fs::temp_directory_path() / ("tarnwick-bench-msgbase-" + std::to_string(::getpid()));
-    fs::create_directories(dir_ / "TWBBS" / "DATA");
-    fs::create_directories(dir_ / "TWBBS" / "MSGS");
-    pc_.dos().map_drive('C', dir_);
+    fs::create_directories(scratch_.path() / "TWBBS" / "DATA");
+    fs::create_directories(scratch_.path() / "TWBBS" / "MSGS");
+    pc_.dos().map_drive('C', scratch_.path());
     board::BoardConfig& config = board_.config;
     config.board_name = "Bench";
     config.data_directory = "C:\\TWBBS\\DATA\\";
@@ -92,10 +83,11 @@ class BigBoard {
         text[static_cast<size_t>(k - 1)] = '1';
         text += message_block(s, k);
       }
-      write(dir_ / "TWBBS" / "MSGS" / ("TTL." + std::to_string(s)), board::encode_records(headers));
-      write(dir_ / "TWBBS" / "MSGS" / ("SUB." + std::to_string(s)), text);
+      write(scratch_.path() / "TWBBS" / "MSGS" / ("TTL." + std::to_string(s)),
+            board::encode_records(headers));
+      write(scratch_.path() / "TWBBS" / "MSGS" / ("SUB." + std::to_string(s)), text);
     }
-    write(dir_ / "TWBBS" / "DATA" / "SUBDATA.@SC", board::encode_records(table));
+    write(scratch_.path() / "TWBBS" / "DATA" / "SUBDATA.@SC", board::encode_records(table));
 
     board::UserRecord& user = board_.user;
     user.name = "MARY JONES";
@@ -110,7 +102,6 @@ class BigBoard {
   void answer_with(std::string keys) {
     pc_.set_idle_handler([this, keys](int) { pc_.keyboard().type(keys); });
   }
-  ~BigBoard() { fs::remove_all(dir_); }
 
   board::Board& board() { return board_; }
   // The message files (SUB.n and the title files, or the title files alone) and SUBDATA.@SC,
@@ -118,8 +109,8 @@ class BigBoard {
   int64_t read_files(bool texts_too) {
     int64_t total = 0;
     std::string buffer(1 << 20, '\0');
-    std::vector<fs::path> paths{dir_ / "TWBBS" / "DATA" / "SUBDATA.@SC"};
-    for (const auto& entry : fs::directory_iterator(dir_ / "TWBBS" / "MSGS"))
+    std::vector<fs::path> paths{scratch_.path() / "TWBBS" / "DATA" / "SUBDATA.@SC"};
+    for (const auto& entry : fs::directory_iterator(scratch_.path() / "TWBBS" / "MSGS"))
       if (texts_too || entry.path().filename().string().rfind("TTL.", 0) == 0)
         paths.push_back(entry.path());
     for (const fs::path& path : paths) {
@@ -141,7 +132,7 @@ class BigBoard {
     d.headless = true;
     return d;
   }
-  fs::path dir_;
+  bench::ScratchDir scratch_{"msgbase"};
   platform::Pc pc_{devices()};
   serial::PortDriver port_{pc_};
   board::Board board_{pc_, port_};

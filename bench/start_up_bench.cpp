@@ -4,7 +4,6 @@
 // index checks). The wait screen's own modem pauses (a second before and after the init string)
 // come on top by design and are not measured.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "host/board_init.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
+#include "scratch_dir.h"
 #include "serial/port_driver.h"
 
 namespace tw::lifecycle {
@@ -23,10 +23,8 @@ namespace {
 namespace fs = std::filesystem;
 
 void BM_StartUpToTheRoad(benchmark::State& state) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("tarnwick-bench-start-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const bench::ScratchDir scratch("start");
+  const fs::path& dir = scratch.path();
   const fs::path resp = dir / "resp";
   std::ofstream(resp) << std::string(24000, 'R');
   if (host::init_board(dir / "board", {resp, resp, resp, resp})) {
@@ -65,7 +63,6 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
     if (load_board(board) != LoadResult::kLoaded) state.SkipWithError("not loaded");
     benchmark::DoNotOptimize(choose_road(board));
   }
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_StartUpToTheRoad)->Arg(0)->Arg(32767)->Unit(benchmark::kMicrosecond);
 

@@ -66,11 +66,7 @@ Drained drain(int fd, std::string_view end) {
 
 // /bin/cat of the file with its standard output on the server side of a loopback connection.
 double cat_seconds(const std::string& path, size_t* bytes) {
-  int port = 0;
-  const int listener = listen_loopback(&port);
-  const int reader = connect_loopback(port);
-  const int writer = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ::close(listener);
+  const auto [reader, writer] = loopback_pair();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, writer, STDOUT_FILENO);

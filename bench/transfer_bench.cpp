@@ -58,11 +58,7 @@ void fresh(const fs::path& dir) {
 // sz to rz over a plain loopback connection.
 double plain_seconds(const fs::path& file, const fs::path& into) {
   fresh(into);
-  int port = 0;
-  const int listener = listen_loopback(&port);
-  const int receiver = connect_loopback(port);
-  const int sender = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  ::close(listener);
+  const auto [receiver, sender] = loopback_pair();
   const auto start = SteadyClock::now();
   const pid_t rz = spawn_on({"rz", "-b"}, receiver, into);
   const pid_t sz = spawn_on({"sz", "-b", file.string()}, sender, into);
@@ -70,7 +66,7 @@ double plain_seconds(const fs::path& file, const fs::path& into) {
   ::close(sender);
   wait_for(sz);
   wait_for(rz);
-  return std::chrono::duration<double>(SteadyClock::now() - start).count();
+  return seconds_since(start);
 }
 
 // The caller's side of the board's transfer: waits for the board's "Beginning transfer now",

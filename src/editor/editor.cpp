@@ -19,10 +19,6 @@ namespace {
 
 using terminal::colour;
 
-bool wants_full_screen(const board::Board& board) {
-  return board.user.ansi != 0 && board.user.editor_mode != 0;
-}
-
 // Lines wider than the window are broken rather than cut when they are loaded; when that pushes
 // lines past the limit, the caller hears so before anything is lost.
 bool proceed_with_lines_lost(board::Board& board, int lost) {
@@ -58,8 +54,12 @@ EditResult full_screen(board::Board& board, const EditRequest& request) {
 
 }  // namespace
 
+bool uses_full_screen(const board::UserRecord& user) {
+  return user.ansi != 0 && user.editor_mode != 0;
+}
+
 EditResult edit_document(board::Board& board, const EditRequest& request) {
-  if (!wants_full_screen(board)) return run_line_editor(board, request);
+  if (!uses_full_screen(board.user)) return run_line_editor(board, request);
   return full_screen(board, request);
 }
 

@@ -2,8 +2,8 @@
 // The editor entry: every piece of text a caller or the sysop composes (a message, a reply, a
 // voting topic's elaboration, a letter, an edit of a message, a sysop's text file) goes through
 // edit_document. It has two faces, chosen by the caller: the full-screen editor for an ANSI
-// caller whose editor_mode is 1 to 7 (editor_mode - 1 is its text colour), the line editor for
-// everyone else.
+// caller whose editor_mode is not 0 (editor_mode - 1 is its text colour, held to 0 to 6), the
+// line editor for everyone else.
 //
 // The document travels in board.line_buffer (see board/line_buffer.h):
 //   in   with a label holding "Edit", elements 1 to lines_in are loaded into the full-screen
@@ -29,7 +29,8 @@
 
 namespace tw::board {
 struct Board;
-}
+struct UserRecord;
+}  // namespace tw::board
 
 namespace tw::editor {
 
@@ -51,8 +52,8 @@ struct EditRequest {
   int max_lines = kMostLines;  // 1 to 45
   // With a label holding "Edit": the number of lines in line_buffer elements 1 onward.
   int lines_in = 0;
-  // Whether the caller may choose to upload a file instead of typing (the calling Part applies
-  // its own size limit).
+  // Whether the caller may choose to upload a file instead of typing (the caller of the editor
+  // applies its own size limit).
   bool upload_allowed = false;
 };
 
@@ -71,6 +72,10 @@ struct EditResult {
     return outcome == EditOutcome::kSaved ? lines : outcome == EditOutcome::kUpload ? -1 : 0;
   }
 };
+
+// Whether edit_document gives this caller the full-screen editor (otherwise the line editor,
+// which always starts empty and so can not edit existing text).
+[[nodiscard]] bool uses_full_screen(const board::UserRecord& user);
 
 // Runs the caller's editor until the document is saved, aborted, given up for an upload, or the
 // call ends.

@@ -22,7 +22,6 @@ constexpr size_t kQuoteWidth = 76;
 constexpr int16_t kLinesAfterBox = 4;  // the boxed title's empty line and three rows
 constexpr int kAbortRow = 9;
 constexpr int kNothingRow = 10;
-constexpr int kStatusRow = 24;
 
 }  // namespace
 

@@ -218,9 +218,7 @@ void LineEditor::quote(const std::string& command) {
     return;
   }
   const std::string_view rest = std::string_view(command).substr(2);
-  if (!rest.empty() && rest.size() <= 3 &&
-      rest.find_first_not_of("0123456789") == std::string::npos) {
-    const int n = std::stoi(std::string(rest));
+  if (const int32_t n = rest.size() <= 3 ? board::digits_value(rest, 999) : -1; n >= 0) {
     if (n < 1 || n > count) {
       remark(" Out of range! ");
       return;

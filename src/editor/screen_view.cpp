@@ -21,7 +21,6 @@ using terminal::colour;
 constexpr int kTitleRow = 2;
 constexpr int kDateRow = 3;
 constexpr int kRulerRow = 4;
-constexpr int kStatusRow = 24;
 constexpr int kHintColumn = 58;
 constexpr int kNoticeColumn = 38;
 constexpr int kInsertField = 3;

@@ -17,6 +17,10 @@ namespace tw::editor {
 
 class Document;
 
+// The bottom row: insert and reflow modes, the page, the line limit and the label; the editor's
+// last words ("Saving ..") go there too.
+inline constexpr int kStatusRow = 24;
+
 class ScreenView {
  public:
   ScreenView(board::Board& board, std::string_view title, std::string_view label, int text_colour);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "board/fixed_text.h"
+#include "board/number_text.h"
 #include "board/text_case.h"
 
 namespace tw::editor {
@@ -13,30 +14,32 @@ namespace {
 
 constexpr size_t kMostQuoteDigits = 3;
 
+// The commands that are a whole line by themselves.
+constexpr std::array<std::pair<std::string_view, SlashCommand>, 17> kWords{{
+    {"/q", SlashCommand::kQuoteList},
+    {"/ql", SlashCommand::kQuoteList},
+    {"/s", SlashCommand::kSave},
+    {"/es", SlashCommand::kSave},
+    {"/a", SlashCommand::kAbort},
+    {"/abt", SlashCommand::kAbort},
+    {"/c", SlashCommand::kColour},
+    {"/clr", SlashCommand::kClear},
+    {"/new", SlashCommand::kClear},
+    {"/n", SlashCommand::kClear},
+    {"/?", SlashCommand::kHelp},
+    {"/help", SlashCommand::kHelp},
+    {"/l", SlashCommand::kList},
+    {"/li", SlashCommand::kList},
+    {"/u", SlashCommand::kUpload},
+    {"/upload", SlashCommand::kUpload},
+    {"//upload", SlashCommand::kUpload},
+}};
+
 }  // namespace
 
 std::optional<ParsedCommand> parse_slash_command(std::string_view line) {
   const std::string text = board::lcase(board::rtrim(line));
   if (!text.starts_with('/')) return std::nullopt;
-  static constexpr std::array<std::pair<std::string_view, SlashCommand>, 17> kWords{{
-      {"/q", SlashCommand::kQuoteList},
-      {"/ql", SlashCommand::kQuoteList},
-      {"/s", SlashCommand::kSave},
-      {"/es", SlashCommand::kSave},
-      {"/a", SlashCommand::kAbort},
-      {"/abt", SlashCommand::kAbort},
-      {"/c", SlashCommand::kColour},
-      {"/clr", SlashCommand::kClear},
-      {"/new", SlashCommand::kClear},
-      {"/n", SlashCommand::kClear},
-      {"/?", SlashCommand::kHelp},
-      {"/help", SlashCommand::kHelp},
-      {"/l", SlashCommand::kList},
-      {"/li", SlashCommand::kList},
-      {"/u", SlashCommand::kUpload},
-      {"/upload", SlashCommand::kUpload},
-      {"//upload", SlashCommand::kUpload},
-  }};
   for (const auto& [word, command] : kWords) {
     if (text == word) return ParsedCommand{command};
   }
@@ -45,11 +48,9 @@ std::optional<ParsedCommand> parse_slash_command(std::string_view line) {
   const size_t digits = text.find_first_not_of(' ', 2);
   if (digits == std::string::npos) return std::nullopt;
   const std::string_view number = std::string_view(text).substr(digits);
-  if (number.empty() || number.size() > kMostQuoteDigits ||
-      number.find_first_not_of("0123456789") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  return ParsedCommand{SlashCommand::kQuote, std::stoi(std::string(number))};
+  const int32_t n = number.size() <= kMostQuoteDigits ? board::digits_value(number, 999) : -1;
+  if (n < 0) return std::nullopt;
+  return ParsedCommand{SlashCommand::kQuote, n};
 }
 
 }  // namespace tw::editor

@@ -60,7 +60,7 @@ void save_text_file(platform::DosFileSystem& dos, std::string_view path,
 }
 
 void edit_text_file(board::Board& board, std::string_view path) {
-  if (board.user.editor_mode == 0 || board.user.ansi == 0) {
+  if (!uses_full_screen(board.user)) {
     terminal::boxed_title(board, "Whoops!  You must be using a full-screen editor for this.", 4, 0,
                           terminal::BoxStyle::kWhole);
     return;

@@ -99,79 +99,66 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
     }
   }
 
+  // Every file init writes with what goes in it, looked at before any is written: a file of the
+  // sysop's in one of those places stops init with nothing changed.
   const board::BoardConfig config = board::new_board_config();
-  const fs::path response_file = dir / below_drive_c(config.data_directory) / "RESPONSE.@SC";
-  const fs::path door_file = dir / below_drive_c(config.data_directory) / "DOORDATA.@SC";
+  const fs::path data = dir / below_drive_c(config.data_directory);
   const fs::path files = dir / below_drive_c(config.file_directory);
-  const fs::path directory_list = dir / below_drive_c(config.data_directory) / "DIRDATA.@SC";
-  const fs::path sub_file = dir / below_drive_c(config.data_directory) / "SUBDATA.@SC";
-  // Every file init writes, looked at before any is written: a file of the sysop's in one of
-  // those places stops init with nothing changed.
-  std::vector<fs::path> targets = {twbbs / "CONFIG.@SC",
-                                   twbbs / "BBSDATA.@SC",
-                                   dir / kHostSettingsFile,
-                                   response_file,
-                                   door_file,
-                                   sub_file,
-                                   directory_list,
-                                   files / "DIR.1",
-                                   files / "DIR.2"};
+  const platform::SystemClock clock;
+  std::string doors;
+  for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
+    doors += board::encode_record(door);
+  // The file section: its two directories and the welcome file's record (the file itself is
+  // part of the board's content).
+  xferbase::NewFileSection section = xferbase::new_file_section(config, clock);
+  // The texts are built already, so the first start has nothing to rebuild.
+  std::string responses;
+  for (const BoardFile& file : board_content()) {
+    if (file.path != "RESPONSE.TXT") continue;
+    const board::ResponseSource source = board::parse_response_source(file.bytes);
+    if (!source.errors.empty()) return "the built-in RESPONSE.TXT: " + source.errors.front();
+    responses = board::build_response_file(source.texts);
+  }
+  std::vector<std::pair<fs::path, std::string>> new_files = {
+      {twbbs / "CONFIG.@SC", default_config_text()},
+      {twbbs / "BBSDATA.@SC", default_counters_text()},
+      {dir / kHostSettingsFile, default_host_settings_text()},
+      {data / "RESPONSE.@SC", std::move(responses)},
+      {data / "DOORDATA.@SC", std::move(doors)},
+      {data / "SUBDATA.@SC",
+       board::encode_record(msgbase::first_sub_record(config.message_directory))},
+      {data / "DIRDATA.@SC", std::move(section.directory_list)},
+      {files / "DIR.1", std::move(section.sysop_list)},
+      {files / "DIR.2", std::move(section.first_list)}};
+  for (const BoardFile& file : board_content())
+    new_files.emplace_back(twbbs / fs::path(file.path), file.bytes);
+  std::vector<fs::path> targets;
+  for (const auto& [path, bytes] : new_files)
+    targets.push_back(path);
   for (const auto& install : installs)
     targets.push_back(install.installed);
-  for (const BoardFile& file : board_content())
-    targets.push_back(twbbs / fs::path(file.path));
   for (const fs::path& target : targets) {
     if (fs::exists(fs::symlink_status(target, ec))) {
       return target.string() + " exists already; init never overwrites a file";
     }
   }
+
+  // The board's directories, and the sysop's own place in the file section.
+  std::vector<fs::path> directories = {files / "SYSOP"};
   for (const std::string* directory :
        {&config.data_directory, &config.text_directory, &config.mail_directory,
         &config.batch_directory, &config.file_directory, &config.message_directory}) {
-    const fs::path path = dir / below_drive_c(*directory);
-    fs::create_directories(path, ec);
-    if (ec) return "cannot make " + path.string() + ": " + ec.message();
+    directories.push_back(dir / below_drive_c(*directory));
   }
-
+  for (const auto& [path, bytes] : new_files)
+    directories.push_back(path.parent_path());
+  for (const fs::path& directory : directories) {
+    fs::create_directories(directory, ec);
+    if (ec) return "cannot make " + directory.string() + ": " + ec.message();
+  }
   std::string error;
-  if (!write_new_file(twbbs / "CONFIG.@SC", default_config_text(), error) ||
-      !write_new_file(twbbs / "BBSDATA.@SC", default_counters_text(), error) ||
-      !write_new_file(dir / kHostSettingsFile, default_host_settings_text(), error)) {
-    return error;
-  }
-
-  for (const BoardFile& file : board_content()) {
-    const fs::path path = twbbs / fs::path(file.path);
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return "cannot make " + path.parent_path().string() + ": " + ec.message();
-    if (!write_new_file(path, file.bytes, error)) return error;
-    if (file.path == "RESPONSE.TXT") {
-      const board::ResponseSource source = board::parse_response_source(file.bytes);
-      if (!source.errors.empty()) return "the built-in RESPONSE.TXT: " + source.errors.front();
-      if (!write_new_file(response_file, board::build_response_file(source.texts), error)) {
-        return error;
-      }
-    }
-  }
-
-  const platform::SystemClock clock;
-  std::string doors;
-  for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
-    doors += board::encode_record(door);
-  if (!write_new_file(door_file, doors, error)) return error;
-  const std::string subs =
-      board::encode_record(msgbase::first_sub_record(config.message_directory));
-  if (!write_new_file(sub_file, subs, error)) return error;
-
-  // The file section: its two directories, the sysop's own place, and the welcome file's record
-  // (the file itself is part of the board's content).
-  const xferbase::NewFileSection section = xferbase::new_file_section(config, clock);
-  fs::create_directories(files / "SYSOP", ec);
-  if (ec) return "cannot make " + (files / "SYSOP").string() + ": " + ec.message();
-  if (!write_new_file(directory_list, section.directory_list, error) ||
-      !write_new_file(files / "DIR.1", section.sysop_list, error) ||
-      !write_new_file(files / "DIR.2", section.first_list, error)) {
-    return error;
+  for (const auto& [path, bytes] : new_files) {
+    if (!write_new_file(path, bytes, error)) return error;
   }
 
   for (const auto& install : installs) {

@@ -94,13 +94,13 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
         settings.host = telnet->host;
         settings.port = telnet->port;
       }
-      auto opened = platform::TelnetModemLine::open(settings, clock, std::move(ssh));
+      auto opened = platform::ModemLine::open(settings, clock, std::move(ssh));
       if (auto* error = std::get_if<std::string>(&opened)) {
         messages << "tarnwick: " << port << ": " << *error
                  << "; the board runs without this line\n";
         continue;
       }
-      line.backend = std::move(std::get<std::unique_ptr<platform::TelnetModemLine>>(opened));
+      line.backend = std::move(std::get<std::unique_ptr<platform::ModemLine>>(opened));
     } else {
       try {
         line.backend = std::make_unique<platform::TtyLine>(clock, line.line_spec.device.string());
@@ -121,7 +121,7 @@ void attach_lines(platform::Pc& pc, std::vector<ComLine> lines) {
     const std::string port = "COM" + std::to_string(line.com);
     const size_t slot = static_cast<size_t>(line.com - 1);
     std::string key;
-    auto* modem = dynamic_cast<platform::TelnetModemLine*>(line.backend.get());
+    auto* modem = dynamic_cast<platform::ModemLine*>(line.backend.get());
     if (modem && !modem->ssh_fingerprint().empty()) key = "  SSH key " + modem->ssh_fingerprint();
     host_line->parts[slot] = port + " " + line.backend->describe() + key;
     if (modem) {

@@ -1,8 +1,8 @@
 #pragma once
 // The lines on the PC's COM ports: for each port the --comN flag, else the settings file's comN
-// key, else nothing. A telnet line is the virtual modem; a device path is a host serial port. A
-// line that cannot be opened is reported and left out, and the board runs without it (local
-// logons still work).
+// key, else nothing. A telnet or SSH line is the virtual modem; a device path is a host serial
+// port. A line that cannot be opened is reported and left out, and the board runs without it
+// (local logons still work).
 
 #include <array>
 #include <filesystem>

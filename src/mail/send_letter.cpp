@@ -63,21 +63,6 @@ bool may_send_anonymously(const board::Board& board, int16_t recipient) {
          (board.user.security_level >= kAnonymousLevel || board.config.has_option('A'));
 }
 
-// The lines of the uploaded file, through the long-line splitter and the ANSI-bomb filter; the
-// file is deleted afterwards.
-std::vector<std::string> uploaded_lines(board::Board& board) {
-  std::vector<std::string> lines;
-  {
-    platform::DosFile file = board.pc.dos().open(board.files[board::FileNameTable::kTempMessage],
-                                                 platform::OpenMode::kInput);
-    msgbase::UploadLineReader reader(file);
-    while (const std::optional<std::string> line = reader.next_line())
-      lines.push_back(msgbase::defuse_ansi_bombs(board, *line));
-  }
-  msgbase::delete_upload(board);
-  return lines;
-}
-
 struct Text {
   std::vector<std::string> lines;
   bool uploaded = false;
@@ -96,7 +81,7 @@ Text compose(board::Board& board, std::string_view title) {
     const msgbase::UploadResult upload = msgbase::message_upload(board, msgbase::kBlockUploadLimit);
     if (upload.accepted && !board.call.ending()) {
       print_text(board, "Saving your letter .. ");
-      text.lines = uploaded_lines(board);
+      text.lines = msgbase::uploaded_lines(board);
       text.uploaded = true;
       text.entered = true;
     } else {

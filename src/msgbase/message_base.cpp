@@ -109,7 +109,7 @@ Flow sysop_utility(Visit& visit) {
 
 void read(Visit& visit) {
   const int start = announce_and_ask_start(visit);
-  if (start > 0) (void)read_from(visit, start, ReadMode::kFromNumber);
+  if (start > 0) (void)read_from(visit, start);
 }
 
 void own_messages(Visit& visit) {

@@ -96,9 +96,19 @@ UploadResult message_upload(board::Board& board, int32_t limit) {
 }
 
 void delete_upload(board::Board& board) {
-  const std::optional<std::filesystem::path> host = board.pc.dos().try_resolve(upload_path(board));
-  std::error_code error;
-  if (host) std::filesystem::remove(*host, error);
+  board.pc.dos().delete_if_present(upload_path(board));
+}
+
+std::vector<std::string> uploaded_lines(board::Board& board) {
+  std::vector<std::string> lines;
+  {
+    platform::DosFile file = board.pc.dos().open(upload_path(board), platform::OpenMode::kInput);
+    UploadLineReader reader(file);
+    while (const std::optional<std::string> line = reader.next_line())
+      lines.push_back(defuse_ansi_bombs(board, *line));
+  }
+  delete_upload(board);
+  return lines;
 }
 
 std::optional<std::string> UploadLineReader::next_line() {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw::board {
 struct Board;
@@ -38,6 +39,10 @@ struct UploadResult {
 // (delete_upload), also when it was not accepted.
 [[nodiscard]] UploadResult message_upload(board::Board& board, int32_t limit);
 void delete_upload(board::Board& board);
+// The lines of an accepted upload, each through the UploadLineReader and defuse_ansi_bombs; the
+// file is deleted once read. Throws what the DOS file view throws when it can not be read (the
+// file is then the caller's to delete).
+[[nodiscard]] std::vector<std::string> uploaded_lines(board::Board& board);
 
 // Reads an uploaded file line by line. A CR ends a line and LF is dropped; a line never grows
 // past 301 characters (the next character begins the next line), and a line past 256

@@ -24,10 +24,6 @@ using terminal::print_text;
 
 namespace {
 
-bool holds_new(Visit& visit, const SubRecord& sub) {
-  return sub.highest_serial > visit.board.call.message_mark;
-}
-
 void heading(board::Board& board, int16_t& counter) {
   if (board.user.ansi != 0) {
     terminal::centred_line(board, " Sub-boards with new messages: ", 8);
@@ -126,7 +122,7 @@ void global_newscan(Visit& visit) {
       terminal::clear_screen(board, board.user.clear_screens);
       const int first = first_new_message(visit);
       if (first == 0) continue;
-      if (read_from(visit, first, ReadMode::kGlobalNewscan) == ReadEnd::kQuit) {
+      if (read_from(visit, first) == ReadEnd::kQuit) {
         stopped = true;
         break;
       }
@@ -141,7 +137,7 @@ void this_sub_newscan(Visit& visit) {
   const OpenSub& sub = visit.sub();
   const int first = holds_new(visit, sub.sub()) ? first_new_message(visit) : 0;
   if (first > 0) {
-    (void)read_from(visit, first, ReadMode::kThisSubNewscan);
+    (void)read_from(visit, first);
   } else if (sub.count() > 0) {
     boxed(visit.board, "Nothing new on this sub!", 1);
   } else {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "editor/editor.h"
 #include "msgbase/menus.h"
 #include "msgbase/reader.h"
 #include "msgbase/visit.h"
@@ -33,7 +34,7 @@ void introduce(Visit& visit, int i, const MessageHeader& h) {
 
 Next ask(Visit& visit, int i, const MessageHeader& h) {
   board::Board& board = visit.board;
-  const bool editable = h.kind == kTypedMessage && uses_full_screen_editor(visit);
+  const bool editable = h.kind == kTypedMessage && editor::uses_full_screen(visit.board.user);
   while (!board.call.ending()) {
     new_line(board);
     print_text(board, colour(3) + "(R)ead, (K)ill, " + (editable ? "(E)dit, " : "") +

@@ -110,16 +110,12 @@ std::optional<NewMessage> uploaded(Visit& visit, const std::string& title, bool 
                1,     head_for(visit, ""), upload.size == UploadSize::kFile};
   print_text(board, "Saving your message .. ");
   try {
-    platform::DosFile file = board.pc.dos().open(board.files[board::FileNameTable::kTempMessage],
-                                                 platform::OpenMode::kInput);
-    UploadLineReader reader(file);
-    while (const std::optional<std::string> line = reader.next_line())
-      m.text += defuse_ansi_bombs(board, *line) + '\r';
+    for (const std::string& line : uploaded_lines(board))
+      m.text += line + '\r';
   } catch (const platform::RuntimeError&) {
     delete_upload(board);
     return std::nullopt;
   }
-  delete_upload(board);
   return m;
 }
 

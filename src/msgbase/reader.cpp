@@ -25,6 +25,7 @@
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/response_range.h"
+#include "terminal/titles.h"
 
 namespace tw::msgbase {
 
@@ -35,21 +36,22 @@ using terminal::print_text;
 
 namespace {
 
-// Whether a read-prompt answer is a whole number, and which.
-std::optional<int> number_in(const std::string& answer) {
-  if (answer.empty() || answer.size() > 3) return std::nullopt;
-  int n = 0;
-  for (const char c : answer) {
-    if (c < '0' || c > '9') return std::nullopt;
-    n = n * 10 + (c - '0');
-  }
+// Whether a read-prompt answer is a whole number of at most three digits, and which.
+std::optional<int> number_in(std::string_view answer) {
+  const int32_t n = answer.size() <= 3 ? board::digits_value(answer, 999) : -1;
+  if (n < 0) return std::nullopt;
   return n;
+}
+
+// A found text taken apart, as a block of SUB.n or as an M file.
+MessageParts parts_of(const StoredText& text) {
+  return text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
 }
 
 void sub_out_of_service(Reader& r) {
   board::Board& board = r.visit.board;
-  boxed_pair(board, "The sub message file has been corrupted!!",
-             "  This sub-board is out of service now.  ", 4, 4);
+  terminal::boxed_pair(board, "The sub message file has been corrupted!!",
+                       "  This sub-board is out of service now.  ", 4, 4);
   board.activity.append("\r" + colour(8) + " Sub board #" + board::signed_form(r.visit.record()) +
                         " is messed.  Delete the sub. " + colour(0));
   terminal::press_return(board);
@@ -69,7 +71,8 @@ void show_body(board::Board& board, const MessageParts& parts, bool raw, int16_t
 
 enum class Shown { kShown, kDamaged, kVotingTopic };
 
-// Steps 1 to 7 of showing a message: false when the sub's text file is damaged.
+// Shows a message's heading lines and text, or hands a voting topic on to its own display;
+// kDamaged when the sub's text file is damaged.
 Shown show_message(Reader& r) {
   board::Board& board = r.visit.board;
   OpenSub& sub = r.visit.sub();
@@ -97,7 +100,7 @@ Shown show_message(Reader& r) {
   }
   r.file_found = text.in_file;
   r.file_size = static_cast<int64_t>(text.bytes.size());
-  const MessageParts parts = text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+  const MessageParts parts = parts_of(text);
   const bool anonymous = h.anonymous != 0;
   int16_t counter = 1;
   terminal::paged_line(board,
@@ -112,7 +115,7 @@ Shown show_message(Reader& r) {
   return Shown::kShown;
 }
 
-// Steps 9 and 10: the sysop's look behind an anonymous name, and the read mark.
+// After a message is shown: the sysop's look behind an anonymous name, and the read mark.
 void after_showing(Reader& r) {
   board::Board& board = r.visit.board;
   const MessageHeader h = r.visit.sub().header(r.index);
@@ -203,7 +206,7 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
     print_line(board, colour(1) + "Gone..!" + colour(0));
     return Step{Step::What::kShow, r.index};
   }
-  if (!uses_full_screen_editor(r.visit)) {
+  if (!editor::uses_full_screen(r.visit.board.user)) {
     print_line(board, colour(4) + "You must be using the full-screen editor to edit a message." +
                           colour(0));
   } else if (h.kind != kTypedMessage) {
@@ -317,9 +320,9 @@ int announce_and_ask_start(Visit& visit) {
   return terminal::ask_number(visit.board, 1, count);
 }
 
-ReadEnd read_from(Visit& visit, int start, ReadMode mode) {
+ReadEnd read_from(Visit& visit, int start) {
   board::Board& board = visit.board;
-  Reader r{.visit = visit, .mode = mode};
+  Reader r{.visit = visit};
   r.index = start;
   while (!board.call.ending()) {
     if (r.index < 1 || r.index > visit.sub().count()) {
@@ -351,7 +354,7 @@ ReadEnd read_from(Visit& visit, int start, ReadMode mode) {
 }
 
 void show_for_owner(Visit& visit, int i) {
-  Reader r{.visit = visit, .mode = ReadMode::kFromNumber};
+  Reader r{.visit = visit};
   r.index = i;
   if (show_message(r) == Shown::kVotingTopic) (void)show_voting_topic(r, true);
 }
@@ -366,11 +369,6 @@ void kill_message(Visit& visit, int i) {
   visit.board.activity.append("\r" + colour(5) + "Message killed [" +
                               board::rtrim(h.title.trimmed().substr(0, 20)) + "]" + colour(0));
   visit.sub().kill(i);
-}
-
-bool uses_full_screen_editor(Visit& visit) {
-  const board::UserRecord& u = visit.board.user;
-  return u.ansi != 0 && u.editor_mode >= 1 && u.editor_mode <= 7;
 }
 
 void quote_message(Visit& visit, const MessageHeader& header) {
@@ -389,7 +387,7 @@ bool edit_message(Visit& visit, int i) {
   const MessageHeader h = sub.header(i);
   const StoredText text = sub.text(h);
   if (text.state != StoredText::State::kFound || h.kind != kTypedMessage) return false;
-  MessageParts parts = text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+  MessageParts parts = parts_of(text);
   // The text from the line after the empty one that ends the heading lines.
   std::vector<std::string> lines;
   if (parts.body.size() > 1) lines.assign(parts.body.begin() + 1, parts.body.end());

@@ -12,12 +12,6 @@ namespace tw::msgbase {
 
 class Visit;
 
-enum class ReadMode {
-  kThisSubNewscan,  // N at the menu, this sub only
-  kFromNumber,      // R at the menu, or R from the title list
-  kGlobalNewscan,   // one sub of the global newscan
-};
-
 // How reading a sub ended.
 enum class ReadEnd {
   kPastLast,  // went on past the last message
@@ -28,7 +22,6 @@ enum class ReadEnd {
 // The reading state of one sub.
 struct Reader {
   Visit& visit;
-  ReadMode mode;
   int index = 0;             // the message on screen, 1 to the message count
   int32_t shown_serial = 0;  // its serial: a kill or edit acts on that message, wherever it is now
   bool file_found = false;   // its text file was there (download)
@@ -43,8 +36,9 @@ struct Step {
   int index = 0;  // for kShow: the message to show next (past the last ends the sub)
 };
 
-// Reads from message `start` until the caller leaves the sub.
-ReadEnd read_from(Visit& visit, int start, ReadMode mode);
+// Reads from message `start` until the caller leaves the sub: R at the menu and from the title
+// list, the newscan of one sub, and each sub of the global newscan read alike.
+ReadEnd read_from(Visit& visit, int start);
 
 // Shows message i without the read prompt, for the own-messages menu.
 void show_for_owner(Visit& visit, int i);
@@ -61,11 +55,9 @@ void show_for_owner(Visit& visit, int i);
 [[nodiscard]] bool may_alter(Visit& visit, const MessageHeader& header);
 // Kills message i, with its entry in the activity log.
 void kill_message(Visit& visit, int i);
-// Edits typed message i in the full-screen editor; true when the edit was saved.
+// Edits typed message i in the full-screen editor (editor::uses_full_screen); true when the
+// edit was saved.
 bool edit_message(Visit& visit, int i);
-// Whether the caller's editor can edit a message (the full-screen editor), and the text saying
-// it cannot.
-[[nodiscard]] bool uses_full_screen_editor(Visit& visit);
 
 // Fills the quote buffer from a message (typed messages only; nothing to quote otherwise).
 void quote_message(Visit& visit, const MessageHeader& header);

@@ -48,7 +48,7 @@ void list_subs_ansi(Visit& visit, const std::vector<SubRecord>& subs,
   for (size_t k = 0; k < records.size() && counter >= 0; ++k) {
     const SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
     const int position = static_cast<int>(k) + 1;
-    const bool fresh = sub.highest_serial > board.call.message_mark;
+    const bool fresh = holds_new(visit, sub);
     print_text(board, "   \xB3" + colour(position == visit.position() ? 9 : 2) + " " +
                           two_digits(position) + " " + colour(0) + "\xB3 " + colour(5) +
                           sub.name.trimmed());
@@ -75,7 +75,7 @@ void list_subs_plain(Visit& visit, const std::vector<SubRecord>& subs,
              terminal::kMayAbort, false, counter);
   for (size_t k = 0; k < records.size() && counter >= 0; ++k) {
     const SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
-    const bool fresh = sub.highest_serial > board.call.message_mark;
+    const bool fresh = holds_new(visit, sub);
     paged_line(board,
                " " + two_digits(static_cast<int>(k) + 1) + "  " + sub.name.str() + "   " +
                    three_digits(sub.message_count) + "       " + (fresh ? "Yes" : "No ") +

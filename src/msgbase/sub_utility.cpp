@@ -2,9 +2,10 @@
 // and removed. Subs are addressed by their record numbers here.
 
 #include <charconv>
-#include <functional>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "board/board.h"
 #include "board/number_text.h"
@@ -15,7 +16,6 @@
 #include "msgbase/store/open_sub.h"
 #include "msgbase/store/sub_files.h"
 #include "msgbase/visit.h"
-#include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
@@ -34,10 +34,6 @@ using terminal::print_text;
 
 namespace {
 
-std::string lower(std::string_view text) {
-  return platform::dos_name::lower(text);
-}
-
 // The number an answer begins with, as VAL reads it (0 for none).
 int32_t value_of(const std::string& answer) {
   int32_t value = 0;
@@ -53,7 +49,6 @@ class Utility {
   void run();
 
  private:
-  SubRecord& sub() { return sub_; }
   void load() { sub_ = visit_.table.read(record_); }
   void save() { visit_.table.write(record_, sub_); }
   void go_to(int record) {
@@ -108,12 +103,12 @@ void Utility::name() {
 
 void Utility::title_file() {
   const std::string current = sub_.title_file.trimmed();
-  const std::string answer =
-      ask_setting("Enter a new TITLE/RECORD name for this sub-board.", 12, false, lower(current));
+  const std::string answer = ask_setting("Enter a new TITLE/RECORD name for this sub-board.", 12,
+                                         false, board::lcase(current));
   if (answer.size() <= 2 || board::ucase(answer) == board::ucase(current)) return;
   // Only a plain file name of the message directory.
   if (usable_title_name(answer) != answer) return;
-  if (!terminal::ask_yes_no(board_, "-->  [" + lower(answer) + "]? Is this OK?",
+  if (!terminal::ask_yes_no(board_, "-->  [" + board::lcase(answer) + "]? Is this OK?",
                             terminal::Answer::kNo))
     return;
   if (rename_title_file(board_, visit_.table, record_, answer) == RenameResult::kNameTaken) {
@@ -127,7 +122,7 @@ void Utility::title_file() {
 void Utility::location() {
   std::string answer = ask_setting("Enter a new LOCATION for this sub-board.  (" + colour(8) +
                                        " FULL PATHNAME! " + colour(0) + ")",
-                                   29, false, lower(sub_.location.trimmed()));
+                                   29, false, board::lcase(sub_.location.trimmed()));
   if (answer.size() <= 1 || answer.find('.') != std::string::npos) return;
   if (answer.back() != '\\') answer += '\\';
   // Only a directory that is there: the sub's files are looked for in it, never moved.
@@ -192,10 +187,10 @@ void Utility::settings_screen() {
   print_line(board_, key('N') + " The name of this sub-board : " + colour(9) + sub_.name.trimmed() +
                          " " + colour(4));
   print_line(board_, " \\ " + colour(0) +
-                         " Location of this sub's DATA:  " + lower(sub_.location.trimmed()) +
+                         " Location of this sub's DATA:  " + board::lcase(sub_.location.trimmed()) +
                          " [SUB." + std::to_string(sub_.abs_number) + "]");
-  print_line(board_,
-             key('&') + " Title/Record file name here:  " + lower(sub_.title_file.trimmed()));
+  print_line(board_, key('&') + " Title/Record file name here:  " +
+                         board::lcase(sub_.title_file.trimmed()));
   print_line(board_, key('A') + " Can users post anonymously :  " +
                          (sub_.anonymous_ok != 0 ? "Yes" : "No"));
   print_line(board_, key('T') + " This sub-type specification:  " + sub_.sub_type.trimmed());
@@ -243,7 +238,8 @@ void Utility::insert() {
     // Opening the new sub lays down its empty files.
     const OpenSub created(board_, visit_.table, record_);
   }
-  boxed_pair(board_, board::ResponseText(board_, 194), board::ResponseText(board_, 195), 4);
+  terminal::boxed_pair(board_, board::ResponseText(board_, 194), board::ResponseText(board_, 195),
+                       4);
 }
 
 void Utility::remove() {

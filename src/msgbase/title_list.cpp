@@ -93,7 +93,7 @@ void list_titles(Visit& visit) {
         return;
       case PageEnd::kRead: {
         const int from = terminal::ask_number(board, 1, visit.sub().count());
-        if (from > 0) (void)read_from(visit, from, ReadMode::kFromNumber);
+        if (from > 0) (void)read_from(visit, from);
         return;
       }
       case PageEnd::kMore:

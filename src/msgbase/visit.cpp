@@ -94,15 +94,12 @@ void Visit::show_repairs() {
   terminal::print_line(board, "Adjusting sub-board record to compensate!");
 }
 
-void boxed(board::Board& board, std::string_view text, int text_colour, int frame_colour) {
-  terminal::boxed_title(board, text, text_colour, frame_colour, terminal::BoxStyle::kWhole);
+bool holds_new(const Visit& visit, const SubRecord& sub) {
+  return sub.highest_serial > visit.board.call.message_mark;
 }
 
-void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
-                int text_colour, int frame_colour) {
-  terminal::boxed_title(board, first, text_colour, frame_colour, terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(board, second, text_colour, frame_colour,
-                        terminal::BoxStyle::kMiddleAndBottom);
+void boxed(board::Board& board, std::string_view text, int text_colour, int frame_colour) {
+  terminal::boxed_title(board, text, text_colour, frame_colour, terminal::BoxStyle::kWhole);
 }
 
 std::string two_digits(int n) {

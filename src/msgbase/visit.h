@@ -67,13 +67,13 @@ class Visit {
   std::unique_ptr<OpenSub> current_;
 };
 
+// Whether a sub holds messages above the caller's read mark (as it stood at logon).
+[[nodiscard]] bool holds_new(const Visit& visit, const SubRecord& sub);
+
 // The texts the readers and menus share.
 //
 // "text" boxed in a colour, the frame in another.
 void boxed(board::Board& board, std::string_view text, int text_colour, int frame_colour = 0);
-// Two texts of equal length in one box.
-void boxed_pair(board::Board& board, std::string_view first, std::string_view second,
-                int text_colour, int frame_colour = 0);
 // A number as two (or three) digits with leading zeros.
 [[nodiscard]] std::string two_digits(int n);
 [[nodiscard]] std::string three_digits(int n);

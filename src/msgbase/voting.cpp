@@ -186,12 +186,7 @@ int skip_to(Reader& r) {
   new_line(board);
   print_text(board, "Enter # to skip to: [1-" + std::to_string(count) + "]: ");
   const std::string answer = terminal::get_line(board, {.max_length = 3, .line_break = true});
-  if (answer.empty() || answer.size() > 3) return 0;
-  int n = 0;
-  for (const char c : answer) {
-    if (c < '0' || c > '9') return 0;
-    n = n * 10 + (c - '0');
-  }
+  const int32_t n = answer.size() <= 3 ? board::digits_value(answer, 999) : -1;
   return n >= 1 && n <= count ? n : 0;
 }
 
@@ -272,7 +267,7 @@ Step show_voting_topic(Reader& r, bool for_owner) {
     } else if (key == "J") {
       return {Step::What::kJump, 0};
     } else if (key == "K") {
-      if (h.author_number != account && board.user.security_level <= 89) {
+      if (!may_alter(r.visit, h)) {
         boxed(board, "Sorry, you can't remove that one.", 4);
       } else if (terminal::ask_yes_no(board, "Remove the above topic?", terminal::Answer::kNo)) {
         kill_message(r.visit, r.index);

@@ -1,14 +1,26 @@
-"""Helpers for the end-to-end tests: a new board from `tarnwick init`, with a sysop account
-already in its user file so that the board starts at the wait screen."""
+"""Helpers for the end-to-end tests: a new board from `tarnwick init`, with a sysop account (and
+any others a test lays down) already in its user file so that the board starts at the wait
+screen, and the board run at a console in a pseudo-terminal or headless."""
 
 import os
 import socket
 import struct
+import subprocess
 import sys
 
 import pexpect
 
 USER_RECORD = 1536
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def find_binary():
@@ -39,33 +51,73 @@ def sysop_record():
     return bytes(record)
 
 
-def account_record(name, password, level):
-    """The record of an account that finished registering, like the sysop's."""
+def account_record(name, password, level, ansi=0, page_length=0, expert=0, file_points=0,
+                   last_call=None):
+    """The record of an account that finished registering, like the sysop's, with these
+    settings (and, with last_call, the date of its last call as the record holds it)."""
     record = bytearray(sysop_record())
     record[0:30] = name.ljust(30)
     record[42:52] = password.ljust(10)
+    if last_call is not None:
+        record[272:292] = last_call.ljust(20)
+    struct.pack_into("<i", record, 1472, file_points)
     struct.pack_into("<h", record, 1482, level)
+    struct.pack_into("<h", record, 1490, ansi)
+    struct.pack_into("<h", record, 1492, page_length)
+    struct.pack_into("<h", record, 1496, expert)
     return bytes(record)
 
 
 def set_user_count(twbbs, count):
     """Writes the user count (bytes, as BBSDATA.@SC holds it) into the counters."""
     path = os.path.join(twbbs, "BBSDATA.@SC")
-    with open(path, "rb") as f:
-        lines = f.read().split(b"\r\n")
+    lines = read(path).split(b"\r\n")
     items = lines[0].split(b",")
     items[1] = count
     lines[0] = b",".join(items)
-    with open(path, "wb") as f:
-        f.write(b"\r\n".join(lines))
+    write(path, b"\r\n".join(lines))
 
 
-def init_board(binary, board, env):
-    """Lays down a board with one account (the sysop); returns nothing, exits on failure."""
+def init_new_board(binary, board, env):
+    """`tarnwick init`: a new board without accounts; exits on failure."""
     output, status = pexpect.run(binary + " init " + board, withexitstatus=True, env=env)
     if status != 0:
         sys.exit("tarnwick init failed: " + output.decode(errors="replace"))
+
+
+def init_board(binary, board, env, accounts=None):
+    """Lays down a board whose user file holds these account records (by default the sysop's
+    alone), counted in BBSDATA.@SC; returns the board's TWBBS directory, exits on failure."""
+    init_new_board(binary, board, env)
+    if accounts is None:
+        accounts = [sysop_record()]
     twbbs = os.path.join(board, "TWBBS")
-    with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "wb") as users:
-        users.write(sysop_record())
-    set_user_count(twbbs, b"1")
+    write(os.path.join(twbbs, "DATA", "USERS.@SC"), b"".join(accounts))
+    set_user_count(twbbs, str(len(accounts)).encode())
+    return twbbs
+
+
+def com1(port):
+    return "telnet:127.0.0.1:%d" % port
+
+
+def run_at_console(binary, board, env, port, rows=26, columns=80):
+    """`tarnwick run` with its console in a pseudo-terminal of rows x columns and its line on
+    telnet at port (a pexpect child)."""
+    return pexpect.spawn(binary, ["run", board, "--com1", com1(port)], env=env,
+                         dimensions=(rows, columns))
+
+
+def quit_at_wait_screen(child, timeout=30):
+    """The sysop's Q at the wait screen; the child once the program has ended (its exitstatus
+    and signalstatus set)."""
+    child.send("q")
+    child.expect(pexpect.EOF, timeout=timeout)
+    child.close()
+    return child
+
+
+def start_headless(binary, board, env, port, **popen):
+    """`tarnwick run --headless` with its line on telnet at port, in the background."""
+    return subprocess.Popen([binary, "run", board, "--headless", "--com1", com1(port)], env=env,
+                            **popen)

@@ -1,7 +1,8 @@
-"""Callers for the end-to-end tests that can hand their connection to a real transfer program:
-the caller's side of the line, so rz and sz on this side talk to the board's sz and rz through
-the board's own modem. A telnet caller does telnet's IAC escaping both ways; an SSH caller is
-Debian's ssh client, whose standard input and output are the caller's side."""
+"""Callers for the end-to-end tests. Those that can hand their connection to a real transfer
+program hold the caller's side of the line, so rz and sz on this side talk to the board's sz and
+rz through the board's own modem: a telnet caller does telnet's IAC escaping both ways; an SSH
+caller is Debian's ssh client, whose standard input and output are the caller's side. A caller
+at a terminal is Debian's telnet client in a pseudo-terminal (pexpect)."""
 
 import os
 import re
@@ -10,6 +11,8 @@ import socket
 import subprocess
 import tempfile
 import time
+
+import pexpect
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
 BINARY, ECHO, SGA = 0, 1, 3
@@ -225,3 +228,79 @@ class SshCaller(LineCaller):
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+
+
+def answered(port, call=TelnetCaller, timeout=60.0):
+    """A call the board answers; while it is still busy with the last one, call again. `call`
+    makes a caller for the port (a telnet one, or another kind)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        caller = call(port)
+        m = caller.expect("(Press ESC twice or RETURN|The line is busy)")
+        if m.group(1) == b"Press ESC twice or RETURN":
+            return caller
+        caller.close()
+        if time.monotonic() > deadline:
+            raise AssertionError("the board stayed busy")
+        time.sleep(0.5)
+
+
+# --- Debian's telnet client at a terminal ---
+
+# The main menu's prompt for a caller without ANSI, as a pattern.
+MAIN_MENU = "<Main menu><\\?/Hlp>: "
+
+def dial(port, env, busy_ok=False, timeout=30.0):
+    """Debian's telnet client calling the board (a pexpect child), once the board answers with
+    its arrival prompt. While nothing listens on the port yet it calls again; with busy_ok, so
+    it does while the board is still busy with the call before."""
+    answers = ["Press ESC twice or RETURN", "Unable to connect"]
+    if busy_ok:
+        answers += ["busy", pexpect.EOF]
+    deadline = time.monotonic() + timeout
+    while True:
+        caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=timeout)
+        if caller.expect(answers) == 0:
+            return caller
+        caller.terminate(force=True)
+        if time.monotonic() > deadline:
+            raise AssertionError("the board never answered on port %d" % port)
+        time.sleep(0.2)
+
+
+def to_name_prompt(caller):
+    """From the arrival prompt past the ANSI question (no) to "Enter name/#: "."""
+    caller.send("\r")
+    caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
+    caller.send("n")
+    caller.expect("Enter name/#: ")
+    return caller
+
+
+def logged_on(port, env, account, password, timeout=30.0):
+    """Debian's telnet client logged on as `account` (its number or name), past the one pause
+    after the logon, at the main menu."""
+    caller = to_name_prompt(dial(port, env, timeout=timeout))
+    caller.send(account + "\r")
+    caller.expect("Password: ")
+    caller.send(password + "\r")
+    caller.expect("to continue")
+    caller.send("\r")
+    caller.expect(MAIN_MENU)
+    return caller
+
+
+# A new caller's answers at the name prompt, up to the password typed again: (pattern, keys)
+# pairs, each pattern waited for before its keys go.
+NEW_CALLER = [
+    ("", "NEW\r"),
+    ("complete REAL name", "NEW PERSON\r"),
+    ("are you calling from\\?", "SPRINGFIELD, IL\r"),
+    ("###-###-####", "555-555-1212\r"),
+    ("Year=1969\\)", "09/11/69\r"),
+    ("Do you want ANSI graphics\\? \\[y/N\\]: ", "n"),
+    ("everything is OK: ", "y"),
+    ("Max = 10 characters", "SECRET\r"),
+    ("Is that correct\\?", "y"),
+    ("for verification", "SECRET\r"),
+]

@@ -15,7 +15,7 @@ import time
 import pexpect
 import pyte
 
-from board_setup import find_binary, free_port, init_board
+from board_setup import find_binary, free_port, init_board, quit_at_wait_screen, run_at_console
 
 ROWS, COLUMNS = 26, 80
 TIMEOUT = 30.0
@@ -52,8 +52,7 @@ def main():
         screen = pyte.Screen(COLUMNS, ROWS)
         stream = pyte.ByteStream(screen)
         port = free_port()
-        child = pexpect.spawn(binary, ["run", board, "--com1", "telnet:127.0.0.1:%d" % port],
-                              env=env, dimensions=(ROWS, COLUMNS))
+        child = run_at_console(binary, board, env, port, ROWS, COLUMNS)
         draw_until(child, stream, screen, ["Modem - COM1"], "no wait screen")
         child.send("v")
         # The box's top edge, drawn with code page 437 line characters.
@@ -62,9 +61,7 @@ def main():
                    "no box drawn in the terminal")
         child.send("\r")
         draw_until(child, stream, screen, ["Modem - COM1"], "no way back to the wait screen")
-        child.send("q")
-        child.expect(pexpect.EOF, timeout=TIMEOUT)
-        child.close()
+        quit_at_wait_screen(child, TIMEOUT)
         if child.exitstatus != 0:
             fail("tarnwick ended with status %s (signal %s)" %
                  (child.exitstatus, child.signalstatus), screen)

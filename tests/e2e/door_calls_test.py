@@ -17,11 +17,12 @@ import time
 import pexpect
 import pyte
 
-from board_setup import account_record, find_binary, free_port, init_board, set_user_count
+from board_setup import (account_record, find_binary, free_port, init_board, quit_at_wait_screen,
+                         read, run_at_console, sysop_record)
+from caller_line import MAIN_MENU, logged_on
 
 ROWS, COLUMNS = 26, 80
 TIMEOUT = 30.0
-MAIN_MENU = "<Main menu><\\?/Hlp>: "
 
 
 class Console:
@@ -73,28 +74,6 @@ def fail(message, console=None):
     sys.exit(1)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def call_in(port, env):
-    """Account 2 logs on by number and is at the main menu."""
-    caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
-    caller.expect("Press ESC twice or RETURN")
-    caller.send("\r")
-    caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
-    caller.send("n")
-    caller.expect("Enter name/#: ")
-    caller.send("2\r")
-    caller.expect("Password: ")
-    caller.send("PW\r")
-    caller.expect("to continue")
-    caller.send("\r")
-    caller.expect(MAIN_MENU)
-    return caller
-
-
 def run_door(caller, number):
     caller.send("R")
     caller.expect("Enter door number \\[1-2\\], \\(\\?\\), \\(Q\\)uit: ")
@@ -117,7 +96,7 @@ def play_number_hunt(caller):
         else:
             break
     caller.expect("Play again\\? \\(Y/N\\): ")
-    caller.send("N\r")
+    caller.send("N")
     caller.expect("Thanks for playing, John Caller")
 
 
@@ -131,18 +110,14 @@ def main():
     env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-doors-") as tmp:
         board = os.path.join(tmp, "board")
-        init_board(binary, board, env)
-        twbbs = os.path.join(board, "TWBBS")
-        with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "ab") as users:
-            users.write(account_record(b"JOHN CALLER", b"PW", 30))
-        set_user_count(twbbs, b"2")
+        twbbs = init_board(binary, board, env,
+                           [sysop_record(), account_record(b"JOHN CALLER", b"PW", 30)])
         port = free_port()
-        child = pexpect.spawn(binary, ["run", board, "--com1", "telnet:127.0.0.1:%d" % port],
-                              env=env, dimensions=(ROWS, COLUMNS))
+        child = run_at_console(binary, board, env, port, ROWS, COLUMNS)
         console = Console(child)
         console.wait_for("Modem - COM1")
 
-        caller = call_in(port, env)
+        caller = logged_on(port, env, "2", "PW", TIMEOUT)  # account 2, by number
         try:
             run_door(caller, 1)
             caller.expect("\\*\\*\\* Number Hunt \\*\\*\\*")
@@ -173,9 +148,7 @@ def main():
         if len(re.findall("Ran Door --> ", log)) != 3:
             fail("three doors were run in the call:\n" + log)
 
-        child.send("q")
-        child.expect(pexpect.EOF, timeout=TIMEOUT)
-        child.close()
+        quit_at_wait_screen(child, TIMEOUT)
         if child.exitstatus != 0:
             fail("tarnwick ended with status %s (signal %s)" %
                  (child.exitstatus, child.signalstatus), console)

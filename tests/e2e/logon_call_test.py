@@ -21,7 +21,9 @@ import time
 import pexpect
 import pyte
 
-from board_setup import find_binary, free_port
+from board_setup import (find_binary, free_port, init_new_board, quit_at_wait_screen, read,
+                         run_at_console)
+from caller_line import dial
 
 ROWS, COLUMNS = 26, 80
 TIMEOUT = 30.0
@@ -66,11 +68,6 @@ def fail(message, screen=None):
     sys.exit(1)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def caller_number(twbbs):
     return int(read(os.path.join(twbbs, "BBSDATA.@SC")).split(b"\r\n")[0].split(b",")[0])
 
@@ -107,8 +104,7 @@ def register_the_sysop(console):
 
 
 def telnet(port, env, console):
-    caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
-    caller.expect("Press ESC twice or RETURN")
+    caller = dial(port, env, timeout=TIMEOUT)
     caller.send("\r")
     caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
     console.wait_for("User connected at: 19200 Baud")
@@ -124,13 +120,10 @@ def main():
     env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-logon-") as tmp:
         board = os.path.join(tmp, "board")
-        output, status = pexpect.run(binary + " init " + board, withexitstatus=True, env=env)
-        if status != 0:
-            fail("tarnwick init failed: " + output.decode(errors="replace"))
+        init_new_board(binary, board, env)
         twbbs = os.path.join(board, "TWBBS")
         port = free_port()
-        child = pexpect.spawn(binary, ["run", board, "--com1", "telnet:127.0.0.1:%d" % port],
-                              env=env, dimensions=(ROWS, COLUMNS))
+        child = run_at_console(binary, board, env, port, ROWS, COLUMNS)
         console = Console(child)
         register_the_sysop(console)
         if calls_of_account_1(twbbs) != 1:
@@ -166,10 +159,7 @@ def main():
         if calls_of_account_1(twbbs) != 2:
             fail("USERS.@SC did not count the sysop's call")
 
-        child.send("q")
-        child.expect(pexpect.EOF, timeout=TIMEOUT)
-        child.close()
-        if child.exitstatus != 0:
+        if quit_at_wait_screen(child, TIMEOUT).exitstatus != 0:
             fail("tarnwick ended with status %s" % child.exitstatus, console.screen)
     print("PASS")
 

@@ -9,26 +9,20 @@ Usage: mail_call_test.py [PATH_TO_TARNWICK]"""
 
 import os
 import struct
-import sys
 import tempfile
 
 import pexpect
 
-from board_setup import find_binary, free_port, init_board
-from logon_call_test import Console, fail, read
+from board_setup import (USER_RECORD, find_binary, free_port, init_board, quit_at_wait_screen,
+                         read, run_at_console)
+from caller_line import NEW_CALLER, dial, to_name_prompt
+from logon_call_test import Console, fail
 
-USER_RECORD = 1536
 SLOT = 3780
 
 
 def telnet(port, env):
-    caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=30)
-    caller.expect("Press ESC twice or RETURN")
-    caller.send("\r")
-    caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
-    caller.send("n")
-    caller.expect("Enter name/#: ")
-    return caller
+    return to_name_prompt(dial(port, env))
 
 
 def step(caller, console, what, pairs):
@@ -44,17 +38,7 @@ def step(caller, console, what, pairs):
 
 
 def register(caller, console):
-    step(caller, console, "registration", [
-        ("", "NEW\r"),
-        ("complete REAL name", "NEW PERSON\r"),
-        ("are you calling from\\?", "SPRINGFIELD, IL\r"),
-        ("###-###-####", "555-555-1212\r"),
-        ("Year=1969\\)", "09/11/69\r"),
-        ("Do you want ANSI graphics\\? \\[y/N\\]: ", "n"),
-        ("everything is OK: ", "y"),
-        ("Max = 10 characters", "SECRET\r"),
-        ("Is that correct\\?", "y"),
-        ("for verification", "SECRET\r"),
+    step(caller, console, "registration", NEW_CALLER + [
         # The validation letter, in the line editor.
         ("Type in your new-user letter now!", ""),
         ("to list more commands", "Please validate me, I am new here.\r"),
@@ -120,11 +104,9 @@ def main():
     env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-mail-") as tmp:
         board = os.path.join(tmp, "board")
-        init_board(binary, board, env)
-        twbbs = os.path.join(board, "TWBBS")
+        twbbs = init_board(binary, board, env)
         port = free_port()
-        child = pexpect.spawn(binary, ["run", board, "--com1", "telnet:127.0.0.1:%d" % port],
-                              env=env, dimensions=(26, 80))
+        child = run_at_console(binary, board, env, port)
         console = Console(child)
         console.wait_for("Modem - COM1")
 
@@ -181,10 +163,7 @@ def main():
         if b"Please validate me" not in mail or b"You are validated" not in mail:
             fail("the letters were not stored in the mail file")
 
-        child.send("q")
-        child.expect(pexpect.EOF, timeout=30)
-        child.close()
-        if child.exitstatus != 0:
+        if quit_at_wait_screen(child).exitstatus != 0:
             fail("tarnwick ended with status %s" % child.exitstatus, console.screen)
     print("PASS")
 

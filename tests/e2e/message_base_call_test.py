@@ -7,14 +7,14 @@ reads the post.
 Usage: message_base_call_test.py [PATH_TO_TARNWICK]"""
 
 import os
-import subprocess
 import sys
 import tempfile
 import time
 
 import pexpect
 
-from board_setup import find_binary, free_port, init_board
+from board_setup import find_binary, free_port, init_board, start_headless
+from caller_line import NEW_CALLER, dial, to_name_prompt
 
 TIMEOUT = 30.0
 
@@ -27,22 +27,9 @@ def fail(message, caller=None):
 
 
 def telnet(port, env):
-    """A telnet caller at the name prompt."""
-    deadline = time.monotonic() + TIMEOUT
-    while True:  # until the board listens and is free again after the call before
-        caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
-        if caller.expect(["Press ESC twice or RETURN", "busy", "Unable to connect",
-                          pexpect.EOF]) == 0:
-            break
-        caller.terminate(force=True)
-        if time.monotonic() > deadline:
-            fail("the board never answered on port %d" % port)
-        time.sleep(0.2)
-    caller.send("\r")
-    caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
-    caller.send("n")
-    caller.expect("Enter name/#: ")
-    return caller
+    """A telnet caller at the name prompt, once the board listens and is free again after the
+    call before."""
+    return to_name_prompt(dial(port, env, busy_ok=True, timeout=TIMEOUT))
 
 
 def to_main_menu(caller):
@@ -56,17 +43,7 @@ def to_main_menu(caller):
 
 def register(caller):
     """NEW at the name prompt, the questions, and the validation letter in the line editor."""
-    for pattern, keys in [
-            ("", "NEW\r"),
-            ("complete REAL name", "NEW PERSON\r"),
-            ("are you calling from\\?", "SPRINGFIELD, IL\r"),
-            ("###-###-####", "555-555-1212\r"),
-            ("Year=1969\\)", "09/11/69\r"),
-            ("Do you want ANSI graphics\\? \\[y/N\\]: ", "n"),
-            ("everything is OK: ", "y"),
-            ("Max = 10 characters", "SECRET\r"),
-            ("Is that correct\\?", "y"),
-            ("for verification", "SECRET\r"),
+    for pattern, keys in NEW_CALLER + [
             ("to list more commands", "Hello, sysop.\r"),
             ("", "/S\r"),
             ("Your account number is:  2", "")]:
@@ -89,8 +66,7 @@ def main():
         board = os.path.join(tmp, "board")
         init_board(binary, board, env)
         port = free_port()
-        board_run = subprocess.Popen([binary, "run", board, "--headless", "--com1",
-                                      "telnet:127.0.0.1:%d" % port], env=env)
+        board_run = start_headless(binary, board, env, port)
         caller = None
         try:
             caller = telnet(port, env)

@@ -20,9 +20,9 @@ import subprocess
 import tempfile
 import time
 
-from board_setup import find_binary, free_port
+from board_setup import find_binary, free_port, read
 from caller_line import SshCaller
-from transfer_test import download, fail, log_on, read, received, set_up, upload
+from transfer_test import download, fail, log_on, received, set_up, upload
 
 BUSY = b"The line is busy. Please call again later."
 

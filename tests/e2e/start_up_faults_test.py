@@ -19,7 +19,9 @@ import time
 import pexpect
 
 from board_setup import (USER_RECORD, account_record, find_binary, free_port, init_board,
-                         set_user_count, sysop_record)
+                         init_new_board, read, set_user_count, start_headless, sysop_record,
+                         write)
+from caller_line import dial, to_name_prompt
 
 TIMEOUT = 30.0
 
@@ -27,16 +29,6 @@ TIMEOUT = 30.0
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def write(path, data):
-    with open(path, "wb") as f:
-        f.write(data)
 
 
 def run_headless(binary, board, env):
@@ -85,20 +77,9 @@ def console_refusal(binary, board, env):
 
 
 def caller_logs_on_by_name(port, env, name, password, what):
-    deadline = time.monotonic() + TIMEOUT
-    while True:  # until the board listens
-        caller = pexpect.spawn("telnet", ["127.0.0.1", str(port)], env=env, timeout=TIMEOUT)
-        if caller.expect(["Press ESC twice or RETURN", "Unable to connect", pexpect.EOF]) == 0:
-            break
-        caller.terminate(force=True)
-        if time.monotonic() > deadline:
-            fail("the board never answered on port %d" % port)
-        time.sleep(0.2)
+    caller = dial(port, env, timeout=TIMEOUT)  # once the board listens
     try:
-        caller.send("\r")
-        caller.expect("Can you see ANSI graphics\\? \\[y/N\\]: ")
-        caller.send("n")
-        caller.expect("Enter name/#: ")
+        to_name_prompt(caller)
         caller.send(name + "\r")
         caller.expect("Password: ")
         caller.send(password + "\r")
@@ -112,19 +93,15 @@ def caller_logs_on_by_name(port, env, name, password, what):
 
 def damaged_board_lets_a_caller_in(binary, tmp, env, what, damage):
     board = os.path.join(tmp, what)
-    init_board(binary, board, env)
-    twbbs = os.path.join(board, "TWBBS")
+    twbbs = init_board(binary, board, env,
+                       [sysop_record(), account_record(b"JOHN SMITH", b"PW", 20)])
     data = os.path.join(twbbs, "DATA")
-    write(os.path.join(data, "USERS.@SC"), sysop_record() + account_record(b"JOHN SMITH", b"PW", 20))
     index = b"JOHN SMITH".ljust(30) + struct.pack("<h", 2) + b" " + \
         b"SYSOP".ljust(30) + struct.pack("<h", 1)
     write(os.path.join(data, "ALPHAUSR.@SC"), index)
-    set_user_count(twbbs, b"2")
     damage(twbbs)
     port = free_port()
-    board_run = subprocess.Popen([binary, "run", board, "--headless", "--com1",
-                                  "telnet:127.0.0.1:%d" % port], env=env,
-                                 stderr=subprocess.PIPE)
+    board_run = start_headless(binary, board, env, port, stderr=subprocess.PIPE)
     try:
         caller_logs_on_by_name(port, env, "JOHN SMITH", "PW", what)
     finally:
@@ -152,7 +129,7 @@ def main():
     env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-start-up-") as tmp:
         board = os.path.join(tmp, "new")
-        subprocess.run([binary, "init", board], env=env, check=True, capture_output=True)
+        init_new_board(binary, board, env)
         expect_refusal(binary, board, env, ["no user accounts yet", "console"])
 
         board = os.path.join(tmp, "broken")

@@ -20,7 +20,7 @@ import time
 import pexpect
 import pyte
 
-from board_setup import find_binary, free_port, init_board, sysop_record
+from board_setup import account_record, find_binary, free_port, init_board
 
 TIMEOUT = 30.0
 COLUMNS, ROWS = 82, 27  # the console's terminal: the PC screen and the host line below it
@@ -175,30 +175,13 @@ def both_show(console, caller, row, text):
 
 
 def ansi_user(name, password, level):
-    record = bytearray(sysop_record())
-    record[0:30] = name.ljust(30)
-    record[42:52] = password.ljust(10)
-    struct.pack_into("<h", record, 1482, level)
-    struct.pack_into("<h", record, 1490, 1)   # ANSI
-    struct.pack_into("<h", record, 1492, 23)  # page length
-    struct.pack_into("<h", record, 1496, 1)   # expert: no menu screens between commands
-    return bytes(record)
+    """An expert (no menu screens between commands) with ANSI and pages of 23 lines."""
+    return account_record(name, password, level, ansi=1, page_length=23, expert=1)
 
 
 def lay_down(binary, board, env):
-    init_board(binary, board, env)
-    twbbs = os.path.join(board, "TWBBS")
-    with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "wb") as users:
-        users.write(ansi_user(b"SYSOP", b"SECRET", 99) + ansi_user(b"JOHN SMITH", b"PW", 20))
-    counters = os.path.join(twbbs, "BBSDATA.@SC")
-    with open(counters, "rb") as f:
-        lines = f.read().split(b"\r\n")
-    items = lines[0].split(b",")
-    items[1] = b"2"
-    lines[0] = b",".join(items)
-    with open(counters, "wb") as f:
-        f.write(b"\r\n".join(lines))
-    return twbbs
+    return init_board(binary, board, env, [ansi_user(b"SYSOP", b"SECRET", 99),
+                                           ansi_user(b"JOHN SMITH", b"PW", 20)])
 
 
 def johns_call(console, port, env, twbbs):

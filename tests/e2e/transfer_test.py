@@ -15,10 +15,10 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 
-from board_setup import find_binary, free_port, init_board, USER_RECORD
-from caller_line import TelnetCaller
+from board_setup import (USER_RECORD, account_record, find_binary, free_port, init_board, read,
+                         start_headless, sysop_record, write)
+from caller_line import TelnetCaller, answered
 
 FILE_RECORD = 350
 
@@ -28,27 +28,8 @@ def fail(message):
     sys.exit(1)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def digest(data):
     return hashlib.sha256(data).hexdigest()
-
-
-def caller_record():
-    record = bytearray(b" " * USER_RECORD)
-    record[0:30] = b"JANE CALLER".ljust(30)
-    record[42:52] = b"WORDS".ljust(10)
-    record[272:292] = b"Never".ljust(20)
-    for offset in range(1283, USER_RECORD):
-        record[offset] = 0
-    struct.pack_into("<i", record, 1472, 100)  # file points
-    struct.pack_into("<h", record, 1482, 20)   # security level
-    struct.pack_into("<h", record, 1486, 1)    # mail sent: a finished registration
-    struct.pack_into("<h", record, 1492, 0)    # page length: no pauses
-    return bytes(record)
 
 
 def file_record(name, description, serial):
@@ -86,17 +67,9 @@ def account(twbbs, number):
 
 
 def set_up(board, env, binary):
-    init_board(binary, board, env)
-    twbbs = os.path.join(board, "TWBBS")
-    with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "ab") as users:
-        users.write(caller_record())
-    counters = os.path.join(twbbs, "BBSDATA.@SC")
-    lines = read(counters).split(b"\r\n")
-    items = lines[0].split(b",")
-    items[1] = b"2"
-    lines[0] = b",".join(items)
-    with open(counters, "wb") as f:
-        f.write(b"\r\n".join(lines))
+    # The caller pauses nowhere (page length 0).
+    caller = account_record(b"JANE CALLER", b"WORDS", 20, file_points=100, last_call=b"Never")
+    twbbs = init_board(binary, board, env, [sysop_record(), caller])
     # Four more files in the first public directory: one priced by size (120K at 50K a point:
     # 3 points) and three for the batch.
     rng = random.Random(12)
@@ -113,24 +86,8 @@ def set_up(board, env, binary):
     dirdata = bytearray(read(os.path.join(twbbs, "DATA", "DIRDATA.@SC")))
     struct.pack_into("<h", dirdata, 128 + 108, 1 + len(contents))
     struct.pack_into("<i", dirdata, 128 + 124, 1 + len(contents))
-    with open(os.path.join(twbbs, "DATA", "DIRDATA.@SC"), "wb") as f:
-        f.write(dirdata)
+    write(os.path.join(twbbs, "DATA", "DIRDATA.@SC"), dirdata)
     return twbbs, contents
-
-
-def answered(port, call=TelnetCaller):
-    """A call the board answers; while it is still busy with the last one, call again. `call`
-    makes a caller for the port (a telnet one, or another kind)."""
-    deadline = time.monotonic() + 60
-    while True:
-        caller = call(port)
-        m = caller.expect("(Press ESC twice or RETURN|The line is busy)")
-        if m.group(1) == b"Press ESC twice or RETURN":
-            return caller
-        caller.close()
-        if time.monotonic() > deadline:
-            fail("the board stayed busy")
-        time.sleep(0.5)
 
 
 def log_on(port, call=TelnetCaller):
@@ -180,10 +137,8 @@ def main():
         home = os.path.join(tmp, "caller")
         os.makedirs(home)
         port = free_port()
-        tarnwick = subprocess.Popen([binary, "run", board, "--headless", "--com1",
-                                     "telnet:127.0.0.1:%d" % port], env=env,
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+        tarnwick = start_headless(binary, board, env, port, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             run_calls(twbbs, contents, home, port)
         finally:

@@ -1,8 +1,8 @@
 #pragma once
-// A board on a simulated PC for the editor's tests: the text directory with the editors' help
-// files on drive C:, an ANSI caller with the full-screen editor in colour 5 at the local console
-// unless a test says otherwise, the text window on rows 1-24. The editor runs as a dialogue in
-// lock step with the test.
+// A board on a simulated PC for the editor's tests: the terminal bench (an ANSI caller at the
+// local console unless a test says otherwise, the text window on rows 1-24) with the text
+// directory and the editors' help files on drive C:, and the full-screen editor in colour 5. The
+// editor runs as a dialogue in lock step with the test.
 
 #include <gtest/gtest.h>
 
@@ -13,27 +13,21 @@
 
 #include "board/board.h"
 #include "editor/editor.h"
-#include "platform/line/test_line.h"
-#include "platform/pc/pc.h"
-#include "serial/port_driver.h"
 #include "support/dialogue.h"
-#include "support/test_pc.h"
+#include "terminal/terminal_fixture.h"
 
 namespace tw::editor {
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public terminal::TerminalTest {
  protected:
   static constexpr const char* kText = "C:\\TWBBS\\TEXT\\";
 
   EditorTest() {
     board.config.text_directory = kText;
-    board.call.text_rows = 24;
-    board.user.ansi = 1;
     board.user.editor_mode = 6;
     board.user.mail_sent = 1;
     board.user.clear_screens = 1;
     board.user.page_length = 0;
-    pc->screen().view_print(1, 24);
     test_pc.write_file(std::string(kText) + "EDITFSED",
                        "\x03"
                        "1Full-screen help\r\n");
@@ -42,20 +36,11 @@ class EditorTest : public ::testing::Test {
                        "1Line editor help\r\n");
   }
 
-  // A remote call at 2400 bps on COM1 with the carrier up; what the caller receives goes to the
-  // dialogue's remote transcript.
+  // A remote call at 2400 bps on COM1 with the carrier up, once the dialogue is under way; what
+  // the caller receives goes to the dialogue's remote transcript.
   void go_remote(testing::Dialogue& d) {
-    line.set_carrier(true);
-    ASSERT_EQ(port.PortOpen(1, 1024, 128), 0);
-    board.call.connect_speed = 2400;
-    board.call.uart_base = port.base();
-    line.set_transmit_listener(
-        [&d](uint8_t byte) { d.remote().append(std::string(1, static_cast<char>(byte))); });
-  }
-  // The caller types (a remote call must be on).
-  void caller_types(testing::Dialogue& d, std::string_view bytes) {
-    line.queue(bytes);
-    d.changed();
+    carrier_up();
+    listen(d);
   }
 
   // The editor entry as a dialogue; the result lands in `result`.
@@ -81,11 +66,6 @@ class EditorTest : public ::testing::Test {
     return lines;
   }
 
-  [[nodiscard]] std::string row(int r) const { return pc->screen().row_text(r); }
-  // Row r from column `from` (1-based), `count` characters.
-  [[nodiscard]] std::string cells(int r, int from, int count) const {
-    return row(r).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
-  }
   [[nodiscard]] std::string trimmed_row(int r) const {
     std::string text = row(r);
     text.erase(text.find_last_not_of(' ') + 1);
@@ -94,11 +74,6 @@ class EditorTest : public ::testing::Test {
   [[nodiscard]] int cursor_row() const { return pc->screen().cursor_row(); }
   [[nodiscard]] int cursor_column() const { return pc->screen().cursor_column(); }
 
-  testing::TestPc test_pc;
-  platform::Pc* pc = &test_pc.pc();
-  platform::TestLine& line = test_pc.attach_test_line(1);
-  serial::PortDriver port{*pc};
-  board::Board board{*pc, port};
   std::optional<EditResult> result;
 
  private:

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/console/ansi_console.h"
 #include "platform/console/screen.h"
 
@@ -19,9 +20,7 @@ using tw::platform::AnsiConsole;
 using tw::platform::Cell;
 using tw::platform::Screen;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 struct Drawn {
   std::string cells;  // the cells' bytes, character and attribute

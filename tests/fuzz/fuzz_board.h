@@ -10,13 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "platform/pc/pc.h"
 
 namespace tw::fuzz {
-
-inline void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
 
 // A directory named for the target and this process, made on first use.
 inline std::filesystem::path make_drive(std::string_view target) {

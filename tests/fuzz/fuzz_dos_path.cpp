@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "platform/core/runtime_error.h"
 #include "platform/dos/dos_files.h"
 #include "platform/dos/dos_path.h"
@@ -26,9 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using tw::platform::DosFileSystem;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 // libFuzzer gives the target no state of its own: the tree lives for the whole run.
 struct Drives {

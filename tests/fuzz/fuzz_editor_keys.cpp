@@ -4,7 +4,6 @@
 // the cursor on a line within the limit, in a column at most one past the line's end and on
 // the page shown.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "editor/key_actions.h"
 #include "editor/slash_commands.h"
 #include "editor/text_forms.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -22,9 +22,7 @@ using tw::editor::EditorKey;
 
 constexpr uint8_t kLocalKey = 0xFE;  // the next byte is a local scan code
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using tw::fuzz::check;
 
 void check_invariants(const Document& doc) {
   for (int n = 1; n <= doc.max_lines(); ++n) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -11,13 +10,12 @@
 #include "board/item_reader.h"
 #include "board/new_board.h"
 #include "board/system_counters.h"
+#include "fuzz_check.h"
 #include "platform/core/runtime_error.h"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using tw::fuzz::check;
 
 void check_config(std::string_view bytes) {
   using namespace tw::board;

@@ -10,12 +10,11 @@
 #include "board/letter_block.h"
 #include "board/line_buffer.h"
 #include "board/mail_file.h"
+#include "fuzz_check.h"
 
 namespace {
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "board/board.h"
 #include "board/mail_file.h"
 #include "board/user_file.h"
+#include "fuzz_check.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
 #include "platform/pc/pc.h"
@@ -29,9 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tw;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 class Input {
  public:

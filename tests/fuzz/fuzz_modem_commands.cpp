@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "fuzz_check.h"
 #include "platform/modem/at_command.h"
 #include "platform/modem/hayes_modem.h"
 
@@ -27,9 +28,7 @@ class Phone final : public ModemPhone {
   size_t sent = 0;
 };
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 }  // namespace
 

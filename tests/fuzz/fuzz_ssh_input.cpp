@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "online_modem.h"
 #include "platform/modem/hayes_modem.h"
 #include "platform/modem/ssh_session.h"
@@ -22,9 +23,7 @@ namespace {
 
 using namespace tw::platform;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 struct Event {
   enum class Kind : uint8_t { kPty, kWindow, kShell, kUser, kData } kind;
@@ -72,7 +71,7 @@ class Call final : public ModemPhone {
  public:
   Call(CharsetMode mode, bool transparent) : session(mode), modem(clock, *this, 19200) {
     session.set_transparent(transparent);
-    check(tw::fuzzing::answer_call(modem));
+    check(tw::fuzz::answer_call(modem));
   }
   void answer() override {}
   void hang_up(HangUpReason) override {}
@@ -134,7 +133,7 @@ class Call final : public ModemPhone {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const CharsetMode mode = tw::fuzzing::charset_of(data[0]);
+  const CharsetMode mode = tw::fuzz::charset_of(data[0]);
   const bool transparent = (data[0] & 4) != 0;
   const std::vector<Event> events =
       events_of(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));

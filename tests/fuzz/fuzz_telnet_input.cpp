@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "online_modem.h"
 #include "platform/modem/hayes_modem.h"
 #include "platform/modem/telnet_session.h"
@@ -20,9 +21,7 @@ namespace {
 
 using namespace tw::platform;
 
-void check(bool condition) {
-  if (!condition) __builtin_trap();
-}
+using tw::fuzz::check;
 
 // Everything a session makes of its input.
 struct Decoded {
@@ -72,7 +71,7 @@ class Session final : public TelnetSession::Sink {
 class Call final : public TelnetSession::Sink, public ModemPhone {
  public:
   explicit Call(CharsetMode mode) : session(*this, mode), modem(clock, *this, 19200) {
-    check(tw::fuzzing::answer_call(modem));
+    check(tw::fuzz::answer_call(modem));
     session.start();
   }
   void to_network(std::string_view) override {}
@@ -108,7 +107,7 @@ class Call final : public TelnetSession::Sink, public ModemPhone {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const CharsetMode mode = tw::fuzzing::charset_of(data[0]);
+  const CharsetMode mode = tw::fuzz::charset_of(data[0]);
   const bool transparent = (data[0] & 4) != 0;
   const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 

@@ -8,7 +8,7 @@
 #include "platform/modem/hayes_modem.h"
 #include "platform/modem/modem_settings.h"
 
-namespace tw::fuzzing {
+namespace tw::fuzz {
 
 // Rings the modem, answers with ATA and drops its result codes; true once it is online.
 inline bool answer_call(tw::platform::HayesModem& modem) {
@@ -30,4 +30,4 @@ inline tw::platform::CharsetMode charset_of(uint8_t byte) {
   return modes[byte & 3];
 }
 
-}  // namespace tw::fuzzing
+}  // namespace tw::fuzz

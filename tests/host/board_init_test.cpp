@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 #include "board/board_config.h"
 #include "board/door_record.h"
@@ -17,13 +16,7 @@ namespace tw::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testing::read_host_file;
 
 struct Init : ::testing::Test {
   Init() {
@@ -40,27 +33,29 @@ struct Init : ::testing::Test {
 TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
   ASSERT_EQ(init_board(dir, programs), std::nullopt);
   const fs::path twbbs = dir / "TWBBS";
-  EXPECT_EQ(board::parse_board_config(read(twbbs / "CONFIG.@SC")), board::new_board_config());
-  EXPECT_EQ(board::parse_system_counters(read(twbbs / "BBSDATA.@SC")), board::new_board_counters());
+  EXPECT_EQ(board::parse_board_config(read_host_file(twbbs / "CONFIG.@SC")),
+            board::new_board_config());
+  EXPECT_EQ(board::parse_system_counters(read_host_file(twbbs / "BBSDATA.@SC")),
+            board::new_board_counters());
   for (const char* sub : {"DATA", "TEXT", "MAIL", "BATCH", "FILES", "MSGS"})
     EXPECT_TRUE(fs::is_directory(twbbs / sub)) << sub;
   // One sub to post in at once, counted in BBSDATA.@SC.
-  const std::string subs = read(twbbs / "DATA" / "SUBDATA.@SC");
+  const std::string subs = read_host_file(twbbs / "DATA" / "SUBDATA.@SC");
   ASSERT_EQ(subs.size(), 128U);
   EXPECT_EQ(subs.substr(0, 18), "General Discussion");
   EXPECT_EQ(board::new_board_counters().sub_count, 1);
 
   ASSERT_FALSE(board_content().empty());
   for (const BoardFile& file : board_content()) {
-    EXPECT_EQ(read(twbbs / fs::path(file.path)), file.bytes) << file.path;
+    EXPECT_EQ(read_host_file(twbbs / fs::path(file.path)), file.bytes) << file.path;
   }
-  EXPECT_EQ(read(twbbs / "RESP.EXE"), read(fake_resp));
+  EXPECT_EQ(read_host_file(twbbs / "RESP.EXE"), read_host_file(fake_resp));
   for (const fs::path& program : {twbbs / "RESP.EXE", twbbs / "DOORS" / "NUMHUNT"}) {
     EXPECT_NE(fs::status(program).permissions() & fs::perms::owner_exec, fs::perms::none);
   }
-  EXPECT_EQ(read(twbbs / "DOORS" / "DOSDOOR"), "door");
+  EXPECT_EQ(read_host_file(twbbs / "DOORS" / "DOSDOOR"), "door");
   // The sample doors are listed, each with its batch file in place.
-  const std::string doors = read(twbbs / "DATA" / "DOORDATA.@SC");
+  const std::string doors = read_host_file(twbbs / "DATA" / "DOORDATA.@SC");
   ASSERT_EQ(doors.size(),
             board::new_board_counters().door_count * board::kRecordSize<board::DoorRecord>);
   for (size_t at = 0; at < doors.size(); at += board::kRecordSize<board::DoorRecord>) {
@@ -96,7 +91,7 @@ TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
   const auto again = init_board(dir, programs);
   ASSERT_TRUE(again.has_value());
   EXPECT_NE(again->find("already holds a board"), std::string::npos);
-  EXPECT_EQ(read(dir / "TWBBS" / "CONFIG.@SC"), "mine");
+  EXPECT_EQ(read_host_file(dir / "TWBBS" / "CONFIG.@SC"), "mine");
 
   // A file of the sysop's where init would put one of its own, in a directory that is not yet a
   // board: init stops before writing anything.
@@ -107,7 +102,7 @@ TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
   const auto clash = init_board(other, programs);
   ASSERT_TRUE(clash.has_value());
   EXPECT_NE(clash->find(own.string()), std::string::npos) << *clash;
-  EXPECT_EQ(read(own), "mine");
+  EXPECT_EQ(read_host_file(own), "mine");
   EXPECT_FALSE(fs::exists(other / "TWBBS" / "CONFIG.@SC"));
 }
 

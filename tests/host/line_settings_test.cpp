@@ -171,7 +171,7 @@ TEST(LineSettings, TheHostLineFollowsTheLinesState) {
   auto lines = open_lines(specs, ModemSettings{}, {}, bench.clock(), messages);
   ASSERT_EQ(lines.size(), 1u);
   const std::string port =
-      std::to_string(dynamic_cast<platform::TelnetModemLine&>(*lines[0].backend).port());
+      std::to_string(dynamic_cast<platform::ModemLine&>(*lines[0].backend).port());
   attach_lines(bench.pc(), std::move(lines));
   EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle (DTR low)");
   EXPECT_EQ(bench.pc().line_lender(),
@@ -198,7 +198,7 @@ TEST(LineSettings, AnSshLineMakesItsKeyOnceAndShowsItsFingerprint) {
     std::ostringstream messages;
     auto lines = open_lines(specs, ModemSettings{}, key, bench.clock(), messages);
     ASSERT_EQ(lines.size(), 1u);
-    auto& line = dynamic_cast<platform::TelnetModemLine&>(*lines[0].backend);
+    auto& line = dynamic_cast<platform::ModemLine&>(*lines[0].backend);
     if (first) fingerprint = line.ssh_fingerprint();
     EXPECT_TRUE(fingerprint.starts_with("SHA256:")) << fingerprint;
     EXPECT_EQ(line.ssh_fingerprint(), fingerprint);  // the same key the second time

@@ -17,11 +17,9 @@ using testing::Dialogue;
 class MainMenuTest : public testing::AccountTest {
  protected:
   MainMenuTest() {
-    board.user = add_user(2, "JOHN SMITH", "SECRET", 20);
+    put_on_line(2, add_user(2, "JOHN SMITH", "SECRET", 20));
     board.user.ansi = 1;
     board.user.expert = 1;
-    board.call.account_number = 2;
-    board.call.user_name = "John Smith";
     board.call.logon_time = 15 * 3600 + 7 * 60;
   }
   [[nodiscard]] Dialogue menu() {

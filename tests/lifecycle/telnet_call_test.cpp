@@ -18,8 +18,8 @@
 namespace tw::testing {
 namespace {
 
+using platform::ModemLine;
 using platform::ProgramEnd;
-using platform::TelnetModemLine;
 
 constexpr std::string_view kRefuseTerminalType = "\xFF\xFC\x18";  // IAC WONT TERMINAL-TYPE
 // IAC WILL TERMINAL-TYPE, IAC SB TERMINAL-TYPE IS "XTERM" IAC SE: a terminal shown UTF-8.
@@ -53,8 +53,8 @@ class TelnetBoard {
     b.edit_config([](board::BoardConfig& c) { c.com_port = 2; });
     platform::ModemSettings settings;
     settings.port = 0;
-    auto opened = TelnetModemLine::open(settings, b.test_pc().clock());
-    auto owned = std::move(std::get<std::unique_ptr<TelnetModemLine>>(opened));
+    auto opened = ModemLine::open(settings, b.test_pc().clock());
+    auto owned = std::move(std::get<std::unique_ptr<ModemLine>>(opened));
     line = owned.get();
     b.pc().attach_line(2, std::move(owned));
     d = std::make_unique<Dialogue>(b.test_pc(), b.program());
@@ -129,7 +129,7 @@ class TelnetBoard {
   }
 
   TestBoard b;
-  TelnetModemLine* line = nullptr;
+  ModemLine* line = nullptr;
   std::unique_ptr<Dialogue> d;
   size_t most_held = 0;  // the most bytes the modem held for the board during feed_until
 };
@@ -178,7 +178,7 @@ TEST(TelnetCall, CallersWhoArriveDuringACallHearBusyAndNeverReachIt) {
     }
   }
   // Sockets being closed are kept a few seconds at most.
-  t.d->advance(TelnetModemLine::kDepartureMs / 1000.0 + 1);
+  t.d->advance(ModemLine::kDepartureMs / 1000.0 + 1);
   for (auto& other : holding) {
     other->read();
     EXPECT_TRUE(other->eof());
@@ -266,7 +266,7 @@ TEST(TelnetCall, ALongPasteWithoutALineEndIsTakenAtTheLinesPace) {
   caller->skip_received();
   // 64 bytes a burst: 64 KB takes some 1030 of them.
   ASSERT_TRUE(t.feed_until(*caller, std::string(64 * 1024, 'm') + "\x18probe", "probe", 2000));
-  EXPECT_LE(t.most_held, TelnetModemLine::kReadBelow);
+  EXPECT_LE(t.most_held, ModemLine::kReadBelow);
   EXPECT_FALSE(t.d->finished());
 }
 

@@ -17,8 +17,6 @@ namespace tw::mail {
 
 class MailFixture : public testing::AccountTest {
  protected:
-  static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
-
   MailFixture() {
     test_pc.write_file(kResponse, board::build_response_file({{151, "Sysop help one."},
                                                               {164, "Sysop help end."},
@@ -33,11 +31,9 @@ class MailFixture : public testing::AccountTest {
                                                               {190, "UNDER HEADINGS"},
                                                               {191, "END OF LIST"}}));
     reopen();
-    board.files[board::FileNameTable::kMail] = kMail;
     board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
     std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "BATCH");
-    test_pc.write_file(kMail, "");
-    board::create_mail_file(board);
+    lay_mail_file();
     install_send_letter(board);
     add_user(1, "THE SYSOP", "SYS", 99);
     add_user(2, "MARY JONES", "PW", 20);
@@ -47,10 +43,8 @@ class MailFixture : public testing::AccountTest {
 
   // The caller on line: account n, its record in memory.
   void log_on(int n) {
-    board.call.account_number = static_cast<int16_t>(n);
-    board.user = board::read_user(board, n);
+    put_on_line(n, board::read_user(board, n));
     board.user.ansi = 0;
-    board.call.user_name = board::ProperCase(board.user.name.trimmed());
   }
 
   // A letter from `sender` to `recipient`, stored as send_letter would; returns its slot.

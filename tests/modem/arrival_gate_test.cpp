@@ -53,7 +53,7 @@ TEST_F(LineTest, SilentConnectionsThatComeBackNeverKeepAPersonOut) {
       {"eight from one address", 8, 1},
       {"eight over three addresses", 8, 3},
       {"more than the gate holds, over many addresses",
-       static_cast<int>(TelnetModemLine::kMaxVisitors) + 8, 16},
+       static_cast<int>(ModemLine::kMaxVisitors) + 8, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -85,7 +85,7 @@ TEST_F(LineTest, SilentConnectionsThatComeBackNeverKeepAPersonOut) {
         bots.reconnect();
         return line->modem().accepting_calls();
       }));
-      EXPECT_LE(line->visitors(), TelnetModemLine::kMaxVisitors);
+      EXPECT_LE(line->visitors(), ModemLine::kMaxVisitors);
       clock.advance_ms(10'000);
     }
     EXPECT_EQ(rang, 7);
@@ -106,7 +106,7 @@ TEST_F(LineTest, AFullGateLetsGoWhoeverHasWaitedLongestWithoutAKey) {
   // One address holds at most its share: its next arrival takes the place of its own quietest,
   // not anybody else's.
   std::vector<std::unique_ptr<TestClient>> first;
-  for (size_t i = 0; i < TelnetModemLine::kMaxVisitorsPerAddress; ++i)
+  for (size_t i = 0; i < ModemLine::kMaxVisitorsPerAddress; ++i)
     first.push_back(arrive(address(0)));
   auto other = arrive(address(1));
   first[0]->send("x");  // a key, but not the gate's: the second has now waited longest
@@ -119,21 +119,21 @@ TEST_F(LineTest, AFullGateLetsGoWhoeverHasWaitedLongestWithoutAKey) {
     kept->read();
     EXPECT_FALSE(kept->eof());
   }
-  EXPECT_EQ(line->visitors(), TelnetModemLine::kMaxVisitorsPerAddress + 1);
+  EXPECT_EQ(line->visitors(), ModemLine::kMaxVisitorsPerAddress + 1);
 
   // The gate full, every address at its share: a newcomer takes the place of the one silent
   // longest of all (first[2]; first[0] arrived before it but has typed since).
   std::vector<std::unique_ptr<TestClient>> fill;
-  for (int a = 2; line->visitors() < TelnetModemLine::kMaxVisitors; ++a) {
-    for (size_t i = 0; i < TelnetModemLine::kMaxVisitorsPerAddress; ++i)
+  for (int a = 2; line->visitors() < ModemLine::kMaxVisitors; ++a) {
+    for (size_t i = 0; i < ModemLine::kMaxVisitorsPerAddress; ++i)
       fill.push_back(arrive(address(a)));
   }
-  ASSERT_EQ(line->visitors(), TelnetModemLine::kMaxVisitors);
+  ASSERT_EQ(line->visitors(), ModemLine::kMaxVisitors);
   TestClient person(line->port(), AF_INET, kPerson);
   ASSERT_TRUE(client_gets(person, kPrompt));
   ASSERT_TRUE(client_closed(*first[2]));
   EXPECT_TRUE(first[2]->got().ends_with(kGoodbye));
-  EXPECT_EQ(line->visitors(), TelnetModemLine::kMaxVisitors);
+  EXPECT_EQ(line->visitors(), ModemLine::kMaxVisitors);
   person.send(kWontTtype + "\x1b\x1b");
   EXPECT_TRUE(board_gets("RING"));
 }

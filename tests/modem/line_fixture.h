@@ -41,10 +41,10 @@ class LineTest : public ::testing::Test {
   void open(ModemSettings settings = {}, std::unique_ptr<SshServer> ssh = nullptr) {
     settings.host = "127.0.0.1";
     settings.port = 0;
-    auto opened = TelnetModemLine::open(settings, clock, std::move(ssh));
-    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<TelnetModemLine>>(opened))
+    auto opened = ModemLine::open(settings, clock, std::move(ssh));
+    ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ModemLine>>(opened))
         << std::get<std::string>(opened);
-    line = std::move(std::get<std::unique_ptr<TelnetModemLine>>(opened));
+    line = std::move(std::get<std::unique_ptr<ModemLine>>(opened));
     line->set_status_listener([this](const std::string& s) { statuses.push_back(s); });
     line->set_change_listener([this] { ++changes; });
     loop.add(line.get());
@@ -164,7 +164,7 @@ class LineTest : public ::testing::Test {
   tw::testing::TempDir key_dir;
   VirtualClock clock;
   EventLoop loop{clock};
-  std::unique_ptr<TelnetModemLine> line;
+  std::unique_ptr<ModemLine> line;
   std::string board;
   std::vector<std::string> statuses;
   int changes = 0;

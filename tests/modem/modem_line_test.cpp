@@ -159,7 +159,7 @@ TEST_F(LineTest, ACallerHangingUpDropsTheCarrierAtOnceWithWhatTheBoardHasNotRead
       return sent == c.bytes.size();
     }));
     pump();
-    EXPECT_LE(line->modem().pending_for_terminal(), TelnetModemLine::kReadBelow);
+    EXPECT_LE(line->modem().pending_for_terminal(), ModemLine::kReadBelow);
     client->close();
     // No time passes and the board reads nothing meanwhile.
     ASSERT_TRUE(pump_until([&] { return !line->carrier(); }));
@@ -210,7 +210,7 @@ TEST_F(LineTest, ACallerSilentAtTheGateLetsTheLineSleepUntilTheGatesTime) {
   const int64_t arrived = clock.monotonic_ms();
   const int64_t gate_ms = int64_t{ModemSettings{}.esc_gate_seconds} * 1000;
   // Also once the wait for its terminal type is over: nothing is due before the gate's time.
-  for (const int64_t after : {TelnetModemLine::kTerminalTypeWaitMs + 1, gate_ms / 2}) {
+  for (const int64_t after : {ModemLine::kTerminalTypeWaitMs + 1, gate_ms / 2}) {
     clock.advance_ms(arrived + after - clock.monotonic_ms());
     pump();
     loop.prepare();
@@ -227,7 +227,7 @@ TEST_F(LineTest, WithoutTheGateTheModemRingsOnceTheTerminalTypeIsKnown) {
   pump();
   board_reads();
   EXPECT_EQ(board, "");
-  advance_ms(TelnetModemLine::kTerminalTypeWaitMs);
+  advance_ms(ModemLine::kTerminalTypeWaitMs);
   ASSERT_TRUE(board_gets("RING"));
   quiet.close();
   ASSERT_TRUE(pump_until([&] { return line->modem().accepting_calls(); }));
@@ -294,7 +294,7 @@ TEST_F(LineTest, FlowControlBothWays) {
   open();
   auto client = answered_caller();
   // The board writes faster than the line drains: the UART is told to wait, then to go on.
-  const std::string block(TelnetModemLine::kTransmitHighWater, 'o');
+  const std::string block(ModemLine::kTransmitHighWater, 'o');
   board_sends(block);
   EXPECT_FALSE(line->can_transmit());
   const int changes_before = changes;
@@ -322,25 +322,25 @@ TEST_F(LineTest, FlowControlBothWays) {
     }
   }
   EXPECT_TRUE(received == sent) << received.size();
-  EXPECT_LE(most_waiting, TelnetModemLine::kReadBelow);
+  EXPECT_LE(most_waiting, ModemLine::kReadBelow);
 
   // More than the line holds while the board reads nothing: the beginning arrives unchanged, the
   // rest is lost, as a modem's buffer overruns.
-  sent = std::string(TelnetModemLine::kCallerBuffer, 'h') + std::string(64 * 1024, 'l');
+  sent = std::string(ModemLine::kCallerBuffer, 'h') + std::string(64 * 1024, 'l');
   offset = 0;
   ASSERT_TRUE(pump_until([&] {
     offset += client->send(std::string_view(sent).substr(offset));
     return offset == sent.size();
   }));
-  ASSERT_TRUE(pump_until([&] { return line->held_for_board() == TelnetModemLine::kCallerBuffer; }));
+  ASSERT_TRUE(pump_until([&] { return line->held_for_board() == ModemLine::kCallerBuffer; }));
   pump();  // the rest is read, and lost
-  EXPECT_EQ(line->held_for_board(), TelnetModemLine::kCallerBuffer);
+  EXPECT_EQ(line->held_for_board(), ModemLine::kCallerBuffer);
   board.clear();
   ASSERT_TRUE(pump_until([&] {
     board_reads();
     return line->held_for_board() == 0 && !line->has_received();
   }));
-  EXPECT_TRUE(board == sent.substr(0, TelnetModemLine::kCallerBuffer + TelnetModemLine::kReadBelow))
+  EXPECT_TRUE(board == sent.substr(0, ModemLine::kCallerBuffer + ModemLine::kReadBelow))
       << board.size();
 }
 
@@ -419,8 +419,8 @@ TEST(TelnetListener, AddressesAndFailures) {
   ModemSettings settings;
   settings.port = 0;
   settings.host = "::1";
-  auto v6 = TelnetModemLine::open(settings, clock);
-  if (auto* line = std::get_if<std::unique_ptr<TelnetModemLine>>(&v6)) {
+  auto v6 = ModemLine::open(settings, clock);
+  if (auto* line = std::get_if<std::unique_ptr<ModemLine>>(&v6)) {
     EXPECT_EQ((*line)->describe(),
               "telnet [::1]:" + std::to_string((*line)->port()) + " idle (DTR low)");
     TestClient client((*line)->port(), AF_INET6);
@@ -428,9 +428,9 @@ TEST(TelnetListener, AddressesAndFailures) {
   }
 
   settings.host = "";  // every address, both families
-  auto any = TelnetModemLine::open(settings, clock);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<TelnetModemLine>>(any));
-  auto& line = std::get<std::unique_ptr<TelnetModemLine>>(any);
+  auto any = ModemLine::open(settings, clock);
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ModemLine>>(any));
+  auto& line = std::get<std::unique_ptr<ModemLine>>(any);
   EXPECT_TRUE(line->describe().starts_with("telnet *:"));
   TestClient client(line->port());
   EXPECT_TRUE(client.connected());
@@ -438,7 +438,7 @@ TEST(TelnetListener, AddressesAndFailures) {
   // A port already taken gives a message naming it.
   settings.host = "127.0.0.1";
   settings.port = line->port();
-  auto taken = TelnetModemLine::open(settings, clock);
+  auto taken = ModemLine::open(settings, clock);
   ASSERT_TRUE(std::holds_alternative<std::string>(taken));
   EXPECT_EQ(
       std::get<std::string>(taken),

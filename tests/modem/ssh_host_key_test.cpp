@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/crash_points.h"
@@ -15,13 +14,6 @@ namespace tw::platform {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 unsigned mode_of(const fs::path& file) {
   struct stat st {};
@@ -39,8 +31,8 @@ TEST(SshHostKey, MadeOnceForTheBoardsUserAloneAndReadAgain) {
   EXPECT_TRUE(key.fingerprint().starts_with("SHA256:")) << key.fingerprint();
   EXPECT_EQ(key.fingerprint().size(), 7u + 43u);  // SHA-256 in unpadded base64
   EXPECT_EQ(mode_of(file), 0600u);
-  EXPECT_TRUE(read_file(file).starts_with("-----BEGIN OPENSSH PRIVATE KEY-----"));
-  const std::string public_key = read_file(file.string() + ".pub");
+  EXPECT_TRUE(tw::testing::read_host_file(file).starts_with("-----BEGIN OPENSSH PRIVATE KEY-----"));
+  const std::string public_key = tw::testing::read_host_file(file.string() + ".pub");
   EXPECT_TRUE(public_key.starts_with("ssh-ed25519 AAAA")) << public_key;
 
   // The next start reads the same key, and lays the public half down again if it went.
@@ -49,7 +41,7 @@ TEST(SshHostKey, MadeOnceForTheBoardsUserAloneAndReadAgain) {
   ASSERT_TRUE(std::holds_alternative<SshHostKey>(again)) << std::get<std::string>(again);
   EXPECT_FALSE(std::get<SshHostKey>(again).created());
   EXPECT_EQ(std::get<SshHostKey>(again).fingerprint(), key.fingerprint());
-  EXPECT_EQ(read_file(file.string() + ".pub"), public_key);
+  EXPECT_EQ(tw::testing::read_host_file(file.string() + ".pub"), public_key);
 }
 
 TEST(SshHostKey, AKeyOthersMayReadOrThatIsNoKeyIsRefused) {

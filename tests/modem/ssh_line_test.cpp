@@ -295,8 +295,8 @@ TEST_F(LineTest, AFloodOfBadSshConnectionsNeverDisturbsTheLine) {
       if (i % 16 == 15) pump();
     }
     pump();
-    EXPECT_LE(line->visitors(), TelnetModemLine::kMaxVisitors);
-    EXPECT_LE(line->departures(), TelnetModemLine::kMaxDepartures);
+    EXPECT_LE(line->visitors(), ModemLine::kMaxVisitors);
+    EXPECT_LE(line->departures(), ModemLine::kMaxDepartures);
     for (auto& g : garbage)
       EXPECT_TRUE(client_closed(*g));  // dropped at once
 
@@ -319,7 +319,7 @@ TEST_F(LineTest, AFloodOfBadSshConnectionsNeverDisturbsTheLine) {
 
     // Within the gate's time every one of them is let go, and nothing is left open.
     advance_ms(int64_t{ModemSettings{}.esc_gate_seconds} * 1000);
-    advance_ms(TelnetModemLine::kDepartureMs);
+    advance_ms(ModemLine::kDepartureMs);
     EXPECT_EQ(line->visitors(), 0u);
     EXPECT_EQ(line->departures(), 0u);
     for (auto& s : stalled)
@@ -376,7 +376,7 @@ TEST_F(LineTest, AnSshCallerWhoStopsReadingHoldsTheBoardBackButLosesNothing) {
   }
   EXPECT_LT(offset, sent.size());  // held back
   EXPECT_FALSE(line->can_transmit());
-  EXPECT_LE(most_queued, TelnetModemLine::kTransmitHighWater + SshConnection::kWriteChunk);
+  EXPECT_LE(most_queued, ModemLine::kTransmitHighWater + SshConnection::kWriteChunk);
 
   // Once the caller reads again, everything arrives, in order.
   ASSERT_TRUE(pump_until([&] {

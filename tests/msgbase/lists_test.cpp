@@ -20,7 +20,6 @@ class ListsTest : public MessageBaseTest {
     post(1, "Four");                       // 104, the caller's
     board.call.message_mark = 102;
   }
-  static constexpr const char* kMenu = "<Message base><?/Hlp>: ";
 };
 
 TEST_F(ListsTest, TheTitleListMarksWhatIsNewSinceLogon) {

@@ -22,10 +22,10 @@ class MessageBaseMenuTest : public MessageBaseTest {
     log_on(2, "JOHN SMITH", 30);
   }
   void name_sub(int record, std::string_view name, int16_t access = 10) {
-    SubRecord r = sub_on_disk(record);
-    r.name = name;
-    r.access_level = access;
-    put_sub(record, r);
+    edit_sub(record, [&](SubRecord& r) {
+      r.name = name;
+      r.access_level = access;
+    });
   }
   static constexpr const char* kPrompt = "<Message base><?/Hlp>: ";
 };

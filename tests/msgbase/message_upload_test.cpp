@@ -20,12 +20,6 @@ class MessageUploadTest : public terminal::TerminalTest {
     std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "BATCH");
     board.files[board::FileNameTable::kTempMessage] = kTemp;
   }
-  std::string screen_text() {
-    std::string text;
-    for (int r = 1; r <= 25; ++r)
-      text += row(r) + "\n";
-    return text;
-  }
   bool upload_exists() {
     return std::filesystem::exists(test_pc.drive_c() / "TWBBS" / "BATCH" / "TEMPMSG.TXT");
   }
@@ -51,7 +45,8 @@ TEST_F(MessageUploadTest, TheSysopCopiesAFileAndALimitOfItsLengthIsTooBig) {
   type("YC:\\NOTE.TXT\r");
   result = message_upload(board, 10);
   EXPECT_FALSE(result.accepted);
-  EXPECT_NE(screen_text().find("Sorry, the file you uploaded is too big."), std::string::npos);
+  EXPECT_NE(test_pc.screen_text().find("Sorry, the file you uploaded is too big."),
+            std::string::npos);
 
   test_pc.write_file("C:\\BIG.TXT", std::string(kBlockUploadLimit + 1, 'b'));
   type("YC:\\BIG.TXT\r");
@@ -72,7 +67,7 @@ TEST_F(MessageUploadTest, RefusedAndMissingNamesCopyNothing) {
     EXPECT_EQ(result.size, UploadSize::kNone) << name;
     EXPECT_FALSE(upload_exists()) << name;
   }
-  EXPECT_NE(screen_text().find("No file uploaded: document aborted."), std::string::npos);
+  EXPECT_NE(test_pc.screen_text().find("No file uploaded: document aborted."), std::string::npos);
 }
 
 TEST_F(MessageUploadTest, LongLinesAreSplitWithoutLosingACharacter) {

@@ -7,6 +7,7 @@
 
 #include "board/record_layout.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ class MessageBaseTest : public testing::AccountTest {
  protected:
   static constexpr const char* kSubData = "C:\\TWBBS\\DATA\\SUBDATA.@SC";
   static constexpr const char* kMessages = "C:\\TWBBS\\MSGS\\";
+  // The message base's menu prompt and the read prompt, as a caller without ANSI sees them.
+  static constexpr const char* kMenu = "<Message base><?/Hlp>: ";
+  static constexpr const char* kRead = "<?/Help>: ";
 
   MessageBaseTest() {
     board.config.message_directory = kMessages;
@@ -59,6 +63,12 @@ class MessageBaseTest : public testing::AccountTest {
     bytes.replace(static_cast<size_t>(record - 1) * 128, 128, board::encode_record(sub));
     test_pc.write_file(kSubData, bytes);
   }
+  // Sub `record` on disk, changed.
+  void edit_sub(int record, const std::function<void(SubRecord&)>& change) {
+    SubRecord sub = sub_on_disk(record);
+    change(sub);
+    put_sub(record, sub);
+  }
 
   // Posts as the current caller (board.user, board.call.account_number) into sub `record`.
   Posted post(int record, std::string_view title, std::vector<std::string> lines = {"Hello."}) {
@@ -86,23 +96,27 @@ class MessageBaseTest : public testing::AccountTest {
       out.push_back(h.title.trimmed());
     return out;
   }
-  // A message by another account, the caller on line unchanged.
-  Posted post_as(int number, std::string_view name, int record, std::string_view title,
-                 std::vector<std::string> lines = {"Hello."}) {
+  // Runs `body` as another account (its name and number in place of the caller's), the caller
+  // on line unchanged afterwards.
+  void as_account(int number, std::string_view name, const std::function<void()>& body) {
     const board::UserRecord user = board.user;
     const int16_t account = board.call.account_number;
     board.user.name = name;
     board.call.account_number = static_cast<int16_t>(number);
-    const Posted p = post(record, title, std::move(lines));
+    body();
     board.user = user;
     board.call.account_number = account;
+  }
+  // A message by another account, the caller on line unchanged.
+  Posted post_as(int number, std::string_view name, int record, std::string_view title,
+                 std::vector<std::string> lines = {"Hello."}) {
+    Posted p;
+    as_account(number, name, [&] { p = post(record, title, std::move(lines)); });
     return p;
   }
   // The caller on line, as the logon leaves it.
   void log_on(int number, std::string_view name, int16_t level) {
-    board.user = add_user(number, name, "SECRET", level);
-    board.call.account_number = static_cast<int16_t>(number);
-    board.call.user_name = board::ProperCase(name);
+    put_on_line(number, add_user(number, name, "SECRET", level));
     board.user.ansi = 0;
     board.user.expert = 1;
     board.user.page_length = 0;

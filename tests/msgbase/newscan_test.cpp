@@ -13,11 +13,8 @@ class NewscanTest : public MessageBaseTest {
   NewscanTest() {
     make_subs(3);
     const char* names[] = {"Chatter", "Games", "Trade"};
-    for (int n = 1; n <= 3; ++n) {
-      SubRecord r = sub_on_disk(n);
-      r.name = names[n - 1];
-      put_sub(n, r);
-    }
+    for (int n = 1; n <= 3; ++n)
+      edit_sub(n, [&](SubRecord& r) { r.name = names[n - 1]; });
     log_on(2, "JOHN SMITH", 30);
     post(1, "Old chat");  // serial 101, read at the last call
     post(2, "Old game");  // 102
@@ -25,8 +22,6 @@ class NewscanTest : public MessageBaseTest {
     post(2, "New game");   // 103
     post(3, "New trade");  // 104
   }
-  static constexpr const char* kMenu = "<Message base><?/Hlp>: ";
-  static constexpr const char* kRead = "<?/Help>: ";
 };
 
 TEST_F(NewscanTest, TheGlobalNewscanListsAndReadsTheSubsWithNewMessages) {

@@ -3,11 +3,16 @@
 #include "msgbase/store/open_sub.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "board/record_layout.h"
 
 #include "board/slot_file.h"
 #include "board/system_counters.h"
+#include "msgbase/store/sub_files.h"
 #include "msgbase_fixture.h"
 
 namespace tw::msgbase {
@@ -221,6 +226,29 @@ TEST_F(OpenSubTest, ABadLocationLeavesTheSubUnusableNotTheCallEnded) {
   EXPECT_FALSE(sub.usable());
   EXPECT_FALSE(sub.post(NewMessage{}).has_value());
   EXPECT_TRUE(sub.headers().empty());
+}
+
+TEST_F(OpenSubTest, StaleTemporariesGoFromEveryLocationAndBadLocationsArePassedOver) {
+  // What a rewrite killed halfway leaves: the target's name, ".tw", the writer's pid and a count.
+  const std::string stale = ".tw" + std::to_string(::getpid()) + "-7";
+  const std::filesystem::path twbbs = test_pc.drive_c() / "TWBBS";
+  SubRecord r = sub_on_disk(2);
+  r.location = "C:\\TWBBS\\SUBS\\";
+  put_sub(2, r);
+  test_pc.write_file("C:\\TWBBS\\SUBS\\M101", "whole");
+  for (const std::filesystem::path& left :
+       {twbbs / "MSGS" / ("TTL.1" + stale), twbbs / "SUBS" / ("M101" + stale)})
+    std::ofstream(left) << "half";
+  remove_stale_message_temporaries(board);
+  EXPECT_FALSE(std::filesystem::exists(twbbs / "MSGS" / ("TTL.1" + stale)));
+  EXPECT_FALSE(std::filesystem::exists(twbbs / "SUBS" / ("M101" + stale)));
+  EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\SUBS\\M101"), "whole");
+
+  for (const char* location : {"Q:\\NOWHERE\\", "C:\\TWBBS\\SUBS\\M101\\", "C:\\NONE\\"}) {
+    r.location = location;
+    put_sub(2, r);
+    EXPECT_NO_THROW(remove_stale_message_temporaries(board)) << location;
+  }
 }
 
 }  // namespace

@@ -13,17 +13,11 @@ class PostingTest : public MessageBaseTest {
  protected:
   PostingTest() {
     make_subs(1);
-    SubRecord r = sub_on_disk(1);
-    r.name = "Chatter";
-    put_sub(1, r);
+    edit_sub(1, [](SubRecord& r) { r.name = "Chatter"; });
     add_user(3, "MARY JONES", "X", 30);
     log_on(2, "JOHN SMITH", 30);
   }
-  void set_sub(const std::function<void(SubRecord&)>& change) {
-    SubRecord r = sub_on_disk(1);
-    change(r);
-    put_sub(1, r);
-  }
+  void set_sub(const std::function<void(SubRecord&)>& change) { edit_sub(1, change); }
   // Lines for the line editor, each taken before the next, then /S.
   static void type_lines(Dialogue& d, const std::vector<std::string>& lines) {
     ASSERT_TRUE(d.expect("Enter \"/S\" to save"));
@@ -39,8 +33,6 @@ class PostingTest : public MessageBaseTest {
     const StoredText t = sub.text(sub.header(i));
     return t.in_file ? t.bytes : t.bytes.substr(0, t.bytes.rfind('\r') + 1);
   }
-  static constexpr const char* kMenu = "<Message base><?/Hlp>: ";
-  static constexpr const char* kRead = "<?/Help>: ";
 };
 
 TEST_F(PostingTest, ATypedMessageIsStoredWithItsHeading) {

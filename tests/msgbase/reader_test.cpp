@@ -19,9 +19,7 @@ class ReaderTest : public MessageBaseTest {
  protected:
   ReaderTest() {
     make_subs(1);
-    SubRecord r = sub_on_disk(1);
-    r.name = "Chatter";
-    put_sub(1, r);
+    edit_sub(1, [](SubRecord& r) { r.name = "Chatter"; });
     add_user(3, "MARY JONES", "X", 30);
     for (int n = 1; n <= 5; ++n)
       post_as(3, "MARY JONES", 1, "Title " + std::to_string(n), {"Line of " + std::to_string(n)});
@@ -34,8 +32,6 @@ class ReaderTest : public MessageBaseTest {
     ASSERT_TRUE(d.expect("Enter starting number, {1-"));
     d.type(std::to_string(from) + "\r");
   }
-  static constexpr const char* kMenu = "<Message base><?/Hlp>: ";
-  static constexpr const char* kRead = "<?/Help>: ";
 };
 
 TEST_F(ReaderTest, AMessageShowsItsHeadingAuthorDateAndText) {

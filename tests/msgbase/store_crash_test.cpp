@@ -46,9 +46,7 @@ class StoreCrashTest : public MessageBaseTest {
       std::filesystem::remove(entry.path());
     board.counters.message_serial = 100;
     make_subs(2);
-    SubRecord r = sub_on_disk(1);
-    r.max_messages = 5;
-    put_sub(1, r);
+    edit_sub(1, [](SubRecord& r) { r.max_messages = 5; });
     log_on(2, "JOHN SMITH", 30);
     post(1, "First", {"one"});
     post(1, "Second", {"two", "lines"});

@@ -13,10 +13,10 @@ class VotingTest : public MessageBaseTest {
  protected:
   VotingTest() {
     make_subs(1);
-    SubRecord r = sub_on_disk(1);
-    r.name = "Polls";
-    r.sub_type = "V";
-    put_sub(1, r);
+    edit_sub(1, [](SubRecord& r) {
+      r.name = "Polls";
+      r.sub_type = "V";
+    });
     add_user(3, "MARY JONES", "X", 30);
     log_on(2, "JOHN SMITH", 30);
   }
@@ -31,16 +31,12 @@ class VotingTest : public MessageBaseTest {
     v.set_votes(1, first);
     v.set_votes(2, second);
     v.set_vote(3, '1');
-    const board::UserRecord user = board.user;
-    const int16_t account = board.call.account_number;
-    board.user.name = "MARY JONES";
-    board.call.account_number = 3;
-    SubTable table(board);
-    OpenSub sub(board, table, 1);
-    NewMessage m{"Which drink?", kVotingTopic, false, 2, v.bytes(), false};
-    ASSERT_TRUE(sub.post(m));
-    board.user = user;
-    board.call.account_number = account;
+    as_account(3, "MARY JONES", [&] {
+      SubTable table(board);
+      OpenSub sub(board, table, 1);
+      NewMessage m{"Which drink?", kVotingTopic, false, 2, v.bytes(), false};
+      ASSERT_TRUE(sub.post(m));
+    });
   }
   [[nodiscard]] VoteBlock stored_topic() {
     SubTable table(board);
@@ -51,7 +47,6 @@ class VotingTest : public MessageBaseTest {
     ASSERT_TRUE(d.expect(kMenu));
     d.type("R1\r");
   }
-  static constexpr const char* kMenu = "<Message base><?/Hlp>: ";
   static constexpr const char* kVote = "<RETURN>, (?): ";
 };
 

@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <fstream>
-#include <sstream>
 
 #include "support/test_pc.h"
 
@@ -18,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestPc;
 using testing::TestPcOptions;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
 
 class HostProgramTest : public ::testing::Test {
  protected:
@@ -38,7 +29,7 @@ class HostProgramTest : public ::testing::Test {
   }
   CommandInterpreter& shell() { return pc_.pc().command(); }
   fs::path report_path() const { return pc_.drive_c() / "REPORT.TXT"; }
-  std::string report() const { return slurp(report_path()); }
+  std::string report() const { return testing::read_host_file(report_path()); }
 
   TestPc pc_;
   std::string console_;
@@ -169,8 +160,38 @@ TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.dos_exit_code, 0);
   EXPECT_EQ(line.received, "hello from probe\n");
-  EXPECT_NE(slurp(dir.path() / "R").find("stdin=caller's keys\n"), std::string::npos);
+  EXPECT_NE(testing::read_host_file(dir.path() / "R").find("stdin=caller's keys\n"),
+            std::string::npos);
   EXPECT_EQ(line.events, (std::vector<std::string>{"lend", "started", "take back"}));
+}
+
+TEST(HostLauncher, AChildOnTheCallersLineGetsNoneOfTheSysopsAgents) {
+  // The sysop started the board from a login with an SSH agent.
+  ASSERT_EQ(::setenv("SSH_AUTH_SOCK", "/tmp/sysop-agent.sock", 1), 0);
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  SocketLine line;
+  pc.set_line_lender(&line);
+  pc.events().add(&line);
+  testing::TempDir dir;
+  const auto report_of = [&](ChildTerminal terminal) {
+    ChildSpec child_spec;
+    child_spec.argv = {TW_ARGV_PROBE};
+    child_spec.environment = {{"TW_PROBE_VAR", "from SET"},
+                              {"TW_PROBE_OUT", (dir.path() / "R").string()}};
+    child_spec.terminal = terminal;
+    EXPECT_TRUE(pc.launcher().run(child_spec).started);
+    return testing::read_host_file(dir.path() / "R");
+  };
+  const std::string on_line = report_of(ChildTerminal::kLine);
+  const std::string without_terminal = report_of(ChildTerminal::kNone);
+  pc.events().remove(&line);
+  ::unsetenv("SSH_AUTH_SOCK");
+  EXPECT_EQ(on_line.find("agent="), std::string::npos) << on_line;
+  EXPECT_NE(on_line.find("var=from SET\n"), std::string::npos) << on_line;
+  EXPECT_NE(without_terminal.find("agent=/tmp/sysop-agent.sock\n"), std::string::npos)
+      << without_terminal;
 }
 
 // Throws out of the PC's wait once the child has said hello on the pipe, as a failing device or

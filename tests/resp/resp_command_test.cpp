@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "board/new_board.h"
@@ -18,30 +17,20 @@ using tools::make_drive_map;
 namespace {
 
 namespace fs = std::filesystem;
+using testing::read_host_file;
 using testing::TempDir;
-
-void write(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testing::write_host_file;
 
 // A drive C: with a board in TWBBS whose data directory is data_directory.
 struct Board {
   explicit Board(const std::string& data_directory = "C:\\TWBBS\\DATA\\") {
     board::BoardConfig config = board::new_board_config();
     config.data_directory = data_directory;
-    write(twbbs / "CONFIG.@SC", board::format_board_config(config));
+    write_host_file(twbbs / "CONFIG.@SC", board::format_board_config(config));
     fs::create_directories(twbbs / "DATA");
   }
   int run(const std::string& source, const char* drives = nullptr) {
-    write(twbbs / "RESPONSE.TXT", source);
+    write_host_file(twbbs / "RESPONSE.TXT", source);
     out.str("");
     err.str("");
     return run_resp({"NEW"}, drives, twbbs, out, err);
@@ -54,7 +43,7 @@ struct Board {
 TEST(Resp, BuildsTheFileInTheConfiguredDataDirectory) {
   Board board;
   ASSERT_EQ(board.run("# texts\n3 ^C4hi^C0\n"), 0) << board.err.str();
-  const std::string built = read(board.twbbs / "DATA" / "RESPONSE.@SC");
+  const std::string built = read_host_file(board.twbbs / "DATA" / "RESPONSE.@SC");
   ASSERT_EQ(built.size(), 304U * 99);
   EXPECT_EQ(built.substr(2 * 99, 6),
             "\x03"
@@ -70,7 +59,7 @@ TEST(Resp, FindsDrivesThroughTheDriveMap) {
   Board board("D:\\BBS\\DATA\\");
   const std::string drives = "C=" + board.drive_c.path().string() + ";D=" + drive_d.path().string();
   ASSERT_EQ(board.run("1 one\n", drives.c_str()), 0) << board.err.str();
-  EXPECT_EQ(read(drive_d.path() / "Bbs" / "data" / "RESPONSE.@SC").substr(0, 3), "one");
+  EXPECT_EQ(read_host_file(drive_d.path() / "Bbs" / "data" / "RESPONSE.@SC").substr(0, 3), "one");
 
   // Without the map only drive C: is known.
   EXPECT_EQ(board.run("1 one\n"), 1);
@@ -81,10 +70,10 @@ TEST(Resp, ARefusedTextWritesNothing) {
   Board board;
   ASSERT_EQ(board.run("1 old text\n"), 0);
   const fs::path built = board.twbbs / "DATA" / "RESPONSE.@SC";
-  const std::string before = read(built);
+  const std::string before = read_host_file(built);
   EXPECT_EQ(board.run("1 new text\n31 " + std::string(100, 'x') + "\n"), 1);
   EXPECT_NE(board.err.str().find("response 31: the text is 100 bytes long"), std::string::npos);
-  EXPECT_EQ(read(built), before);
+  EXPECT_EQ(read_host_file(built), before);
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(board.twbbs / "DATA"))
     ++files;
@@ -100,7 +89,7 @@ TEST(Resp, RefusesWhatItCannotWorkWith) {
   EXPECT_NE(board.err.str().find("TWBBS_DRIVES"), std::string::npos);
   fs::remove(board.twbbs / "RESPONSE.TXT");
   EXPECT_EQ(run_resp({"NEW"}, nullptr, board.twbbs, out, err), 1);
-  write(board.twbbs / "CONFIG.@SC", "\"Board\",1\r\n");
+  write_host_file(board.twbbs / "CONFIG.@SC", "\"Board\",1\r\n");
   EXPECT_EQ(board.run("1 x\n"), 1);
   EXPECT_NE(board.err.str().find("CONFIG.@SC cannot be read"), std::string::npos);
 }
@@ -128,7 +117,7 @@ TEST(DriveMap, MapsDosPathsInsideTheDrives) {
 }
 
 TEST(ShippedTexts, EveryTextTheBoardShowsIsThereAndFits) {
-  const std::string source = read(fs::path(TW_SOURCE_DIR) / "board" / "RESPONSE.TXT");
+  const std::string source = read_host_file(fs::path(TW_SOURCE_DIR) / "board" / "RESPONSE.TXT");
   const board::ResponseSource parsed = board::parse_response_source(source);
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
   std::vector<int> wanted;

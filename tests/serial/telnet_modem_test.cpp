@@ -13,8 +13,8 @@
 namespace tw::serial {
 namespace {
 
+using platform::ModemLine;
 using platform::ModemSettings;
-using platform::TelnetModemLine;
 using tw::testing::TestClient;
 
 class TelnetModemTest : public ::testing::Test {
@@ -22,8 +22,8 @@ class TelnetModemTest : public ::testing::Test {
   TelnetModemTest() : driver_(pc()) {
     ModemSettings settings;
     settings.port = 0;
-    auto opened = TelnetModemLine::open(settings, bench_.clock());
-    auto line = std::move(std::get<std::unique_ptr<TelnetModemLine>>(opened));
+    auto opened = ModemLine::open(settings, bench_.clock());
+    auto line = std::move(std::get<std::unique_ptr<ModemLine>>(opened));
     line_ = line.get();
     pc().attach_line(1, std::move(line));
   }
@@ -62,7 +62,7 @@ class TelnetModemTest : public ::testing::Test {
   }
 
   tw::testing::BarePc bench_;
-  TelnetModemLine* line_ = nullptr;
+  ModemLine* line_ = nullptr;
   PortDriver driver_;
   std::string from_modem_;
 };

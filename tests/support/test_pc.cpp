@@ -28,6 +28,19 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+std::string read_host_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_host_file(const fs::path& path, std::string_view bytes) {
+  std::error_code ec;
+  fs::create_directories(path.parent_path(), ec);
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 TestPc::TestPc(TestPcOptions options) {
   platform::Pc::Devices devices;
   auto clock = std::make_unique<platform::VirtualClock>(options.date, options.time);

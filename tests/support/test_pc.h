@@ -26,6 +26,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole of a host file ("" when it cannot be read), and a host file written whole, its
+// directories made first.
+[[nodiscard]] std::string read_host_file(const std::filesystem::path& path);
+void write_host_file(const std::filesystem::path& path, std::string_view bytes);
+
 struct TestPcOptions {
   int rows = 25;
   platform::DosDate date{1992, 8, 5};

@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include <filesystem>
-
-#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "platform/console/ansi_console.h"
 #include "platform/console/keyboard.h"
@@ -21,8 +18,6 @@ namespace tw::testing {
 
 class SysopTest : public AccountTest {
  protected:
-  static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
-
   SysopTest() {
     test_pc.write_file(kResponse, board::build_response_file({
                                       {1, "TOP"},
@@ -48,14 +43,10 @@ class SysopTest : public AccountTest {
                                       {312, "Use C for a chat.  "},
                                   }));
     reopen();
-    std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "MAIL");
-    board.files[board::FileNameTable::kMail] = kMail;
-    board::create_mail_file(board);
-    board.user = add_user(2, "JOHN SMITH", "SECRET", 20);
+    lay_mail_file();
+    put_on_line(2, add_user(2, "JOHN SMITH", "SECRET", 20));
     board.user.ansi = 1;
     board.user.expert = 1;
-    board.call.account_number = 2;
-    board.call.user_name = "John Smith";
     board.call.logon_time = 15 * 3600 + 7 * 60;
     board.redraw_status = [this](board::Board&) { ++status_redraws; };
     sysop::install_sysop_services(board);
@@ -69,11 +60,6 @@ class SysopTest : public AccountTest {
       caller_terminal.write_byte(byte);
       if (d) d->remote().append(std::string(1, static_cast<char>(byte)));
     });
-  }
-  // The caller types.
-  void caller_types(Dialogue& d, std::string_view keys) {
-    line.queue(keys);
-    d.changed();
   }
   [[nodiscard]] std::string caller_row(int r) const { return caller_screen.row_text(r); }
   // The sysop presses F1 and the hot-key menu waits for his choice.

@@ -42,12 +42,6 @@ class CommandLoopTest : public TerminalTest {
     return shown_;
   }
 
-  [[nodiscard]] bool on_screen(std::string_view text) const {
-    for (int r = 1; r <= 25; ++r)
-      if (row(r).find(text) != std::string::npos) return true;
-    return false;
-  }
-
   std::string shown_;
   std::vector<std::string> ran_;
 };
@@ -55,7 +49,7 @@ class CommandLoopTest : public TerminalTest {
 TEST_F(CommandLoopTest, TheTableDispatchesEchoesAndLogs) {
   Menu m = menu();
   EXPECT_EQ(run(m, "admzu\x01q"), "\n> AAdjust\n> DAdjust\n> Messages\n> Z\n> U\n> \n> Quit");
-  EXPECT_TRUE(on_screen("> Adjust ")) << "the echo went over the key";
+  EXPECT_TRUE(test_pc.screen_contains("> Adjust ")) << "the echo went over the key";
   EXPECT_EQ(ran_, (std::vector<std::string>{"adjust:A", "adjust:D", "messages:M", "other:Z",
                                             "other:U", "other:\x01"}))
       << "U is above the caller's level: hidden, like any other key";

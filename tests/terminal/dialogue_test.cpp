@@ -13,14 +13,7 @@ namespace {
 
 using testing::Dialogue;
 
-class DialogueTest : public TerminalTest {
- protected:
-  // The caller's side of the dialogue is everything the line transmits.
-  void listen(Dialogue& d) {
-    line.set_transmit_listener(
-        [&d](uint8_t byte) { d.remote().append(std::string(1, static_cast<char>(byte))); });
-  }
-};
+using DialogueTest = TerminalTest;
 
 TEST_F(DialogueTest, InactivityBellsThenEndsTheCall) {
   std::string result;

@@ -11,6 +11,7 @@
 #include "platform/line/test_line.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "support/dialogue.h"
 #include "support/test_pc.h"
 
 namespace tw::terminal {
@@ -23,13 +24,27 @@ class TerminalTest : public ::testing::Test {
     screen().view_print(1, 24);
   }
 
-  // A remote call at 2400 bps on COM1 with the carrier up.
+  // A remote call at this speed on COM1 with the carrier up, the PC run once to see it.
   void go_remote(int16_t speed = 2400) {
+    carrier_up(speed);
+    pc->wait(0);
+  }
+  // The same without running the PC, for a call that comes up once a dialogue is under way.
+  void carrier_up(int16_t speed = 2400) {
     line.set_carrier(true);
     ASSERT_EQ(port.PortOpen(1, 1024, 128), 0);
     board.call.connect_speed = speed;
     board.call.uart_base = port.base();
-    pc->wait(0);
+  }
+  // The caller's side of a dialogue: everything the line transmits.
+  void listen(testing::Dialogue& d) {
+    line.set_transmit_listener(
+        [&d](uint8_t byte) { d.remote().append(std::string(1, static_cast<char>(byte))); });
+  }
+  // The caller types (a remote call must be on).
+  void caller_types(testing::Dialogue& d, std::string_view keys) {
+    line.queue(keys);
+    d.changed();
   }
   // What the caller has received since the last look (after the transmit ring has drained).
   std::string received() {
@@ -45,7 +60,17 @@ class TerminalTest : public ::testing::Test {
   [[nodiscard]] std::string cells(int r, int from, int count) const {
     return row(r).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
   }
-  [[nodiscard]] uint8_t attr(int r, int c) { return screen().cell(r, c).attr; }
+  [[nodiscard]] uint8_t attr(int r, int c) const { return pc->screen().cell(r, c).attr; }
+  // Whether a row of the text window (rows 1-24) shows `text`.
+  [[nodiscard]] bool on_screen(std::string_view text) const {
+    for (int r = 1; r <= 24; ++r)
+      if (row(r).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The host path of a file below drive C: ("FILES/GAME.ZIP").
+  [[nodiscard]] std::string host(std::string_view below_c) const {
+    return (test_pc.drive_c() / below_c).string();
+  }
   void type(std::string_view keys) { pc->keyboard().type(keys); }
   [[nodiscard]] platform::VirtualClock& clock() { return test_pc.clock(); }
   [[nodiscard]] platform::RecordingSpeaker& speaker() { return test_pc.speaker(); }

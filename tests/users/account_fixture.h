@@ -1,34 +1,34 @@
 #pragma once
-// A board on a simulated PC for the account tests: the data and text directories on drive C:,
-// the user file, index and a small response file open, counters in BBSDATA.@SC, an ANSI caller
-// at the local console unless a test says otherwise. Whole exchanges run as dialogues in lock
-// step with the test.
+// A board on a simulated PC for the account tests: the terminal bench (an ANSI caller at the
+// local console unless a test says otherwise, the text window on rows 1-24) with the data and
+// text directories on drive C:, the user file, index and a small response file open, and
+// counters in BBSDATA.@SC. Whole exchanges run as dialogues in lock step with the test.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "board/board.h"
 #include "board/file_name_table.h"
+#include "board/mail_file.h"
 #include "board/response_source.h"
 #include "board/user_file.h"
-#include "platform/line/test_line.h"
-#include "platform/pc/pc.h"
-#include "serial/port_driver.h"
 #include "support/dialogue.h"
-#include "support/test_pc.h"
+#include "terminal/terminal_fixture.h"
 
 namespace tw::testing {
 
-class AccountTest : public ::testing::Test {
+class AccountTest : public terminal::TerminalTest {
  protected:
   static constexpr const char* kUsers = "C:\\TWBBS\\DATA\\USERS.@SC";
   static constexpr const char* kAlpha = "C:\\TWBBS\\DATA\\ALPHAUSR.@SC";
   static constexpr const char* kResponse = "C:\\TWBBS\\DATA\\RESPONSE.@SC";
   static constexpr const char* kCounters = "C:\\TWBBS\\BBSDATA.@SC";
   static constexpr const char* kText = "C:\\TWBBS\\TEXT\\";
+  static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
 
   AccountTest() {
     board.config.board_name = "Tarnwick Test";
@@ -39,9 +39,6 @@ class AccountTest : public ::testing::Test {
     board.files[board::FileNameTable::kUsers] = kUsers;
     board.files[board::FileNameTable::kAlphaIndex] = kAlpha;
     board.files[board::FileNameTable::kCounters] = kCounters;
-    board.call.text_rows = 24;
-    board.user.ansi = 1;
-    pc->screen().view_print(1, 24);
     test_pc.write_file(kText + std::string("MAINMENU.ASC"), "The main menu\r\n");
     test_pc.write_file(kText + std::string("MAINMENU.ANS"),
                        "\x03"
@@ -92,32 +89,23 @@ class AccountTest : public ::testing::Test {
     board::update_index(board, 2);
   }
 
-  // A remote call at this speed on COM1 with the carrier up.
-  void go_remote(int16_t speed = 2400) {
-    line.set_carrier(true);
-    ASSERT_EQ(port.PortOpen(1, 1024, 128), 0);
-    board.call.connect_speed = speed;
-    board.call.uart_base = port.base();
-    pc->wait(0);
-  }
-  // The caller's side of a dialogue: everything the line transmits.
-  void listen(Dialogue& d) {
-    line.set_transmit_listener(
-        [&d](uint8_t byte) { d.remote().append(std::string(1, static_cast<char>(byte))); });
+  // Account `number` as the caller on line: this record in memory, and the name as the logon
+  // shows it.
+  void put_on_line(int number, const board::UserRecord& record) {
+    board.user = record;
+    board.call.account_number = static_cast<int16_t>(number);
+    board.call.user_name = board::ProperCase(record.name.trimmed());
   }
 
-  [[nodiscard]] std::string row(int r) const { return pc->screen().row_text(r); }
-  [[nodiscard]] std::string cells(int r, int from, int count) const {
-    return row(r).substr(static_cast<size_t>(from - 1), static_cast<size_t>(count));
+  // MAIL.@SC laid down empty in C:\TWBBS\MAIL, as a new board has it.
+  void lay_mail_file() {
+    std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "MAIL");
+    board.files[board::FileNameTable::kMail] = kMail;
+    board::create_mail_file(board);
   }
-  [[nodiscard]] uint8_t attr(int r, int c) const { return pc->screen().cell(r, c).attr; }
+
   [[nodiscard]] std::string activity() const { return board.activity.text(); }
 
-  TestPc test_pc;
-  platform::Pc* pc = &test_pc.pc();
-  platform::TestLine& line = test_pc.attach_test_line(1);
-  serial::PortDriver port{*pc};
-  board::Board board{*pc, port};
   std::map<int, board::UserRecord> accounts;
 };
 

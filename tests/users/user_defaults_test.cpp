@@ -31,12 +31,10 @@ TEST(MacroForm, VisibleFormAndBack) {
 class UserDefaultsTest : public testing::AccountTest {
  protected:
   UserDefaultsTest() {
-    board.user = add_user(2, "JOHN SMITH", "SECRET", 20);
+    put_on_line(2, add_user(2, "JOHN SMITH", "SECRET", 20));
     board.user.ansi = 1;
     board.user.editor_mode = 6;
     board.user.clear_screens = 1;
-    board.call.account_number = 2;
-    board.call.user_name = "John Smith";
   }
   [[nodiscard]] Dialogue defaults() {
     return Dialogue(test_pc, [this](platform::Pc&) { user_defaults(board); });

@@ -15,12 +15,8 @@ using testing::Dialogue;
 
 class UserEditorTest : public testing::AccountTest {
  protected:
-  static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
-
   UserEditorTest() {
-    board.files[board::FileNameTable::kMail] = kMail;
-    test_pc.write_file(kMail, "");
-    board::create_mail_file(board);
+    lay_mail_file();
     add_user(1, "THE SYSOP", "SYS", 99);
     board::UserRecord& mary = add_user(2, "MARY SMITH", "PW", 20);
     mary.phone = "312-555-1212";

@@ -22,10 +22,7 @@ class UserListTest : public testing::AccountTest {
     save_user(2);
     add_user(3, "*-*", "", 0);
     add_user(4, "JOHN SMITHERS", "PW", 20);
-    add_user(5, "ANN LEE", "PW", 20);
-    board.call.account_number = 5;
-    board.user = accounts[5];
-    board.call.user_name = "Ann Lee";
+    put_on_line(5, add_user(5, "ANN LEE", "PW", 20));
     board.user.ansi = 0;
     board.user.page_length = 0;
   }

@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -22,17 +21,8 @@ namespace tw::xfer {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void write(const fs::path& path, std::string_view bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::read_host_file;
+using testing::write_host_file;
 
 std::string random_bytes(size_t n) {
   std::mt19937 gen(static_cast<unsigned>(n));
@@ -106,29 +96,30 @@ class XferTest : public ::testing::Test {
 
 TEST_F(XferTest, SendsAFileTheCallerReceivesWhole) {
   const std::string bytes = random_bytes(70000);
-  write(files / "GAME.ZIP", bytes);
+  write_host_file(files / "GAME.ZIP", bytes);
   const PairEnd end = run({"send", "zmodem", (files / "GAME.ZIP").string()}, {"rz", "-b"}, caller);
   EXPECT_EQ(end.helper, 0);
-  EXPECT_EQ(read(caller / "GAME.ZIP"), bytes);
+  EXPECT_EQ(read_host_file(caller / "GAME.ZIP"), bytes);
   // A file that is not there fails before anything runs.
   EXPECT_EQ(run({"send", "zmodem", (files / "NONE.ZIP").string()}, {"true"}, caller).helper, 1);
   EXPECT_EQ(run({"send", "kermit", (files / "GAME.ZIP").string()}, {"true"}, caller).helper, 2);
 }
 
 TEST_F(XferTest, ABatchLogsEachListedFileInItsOrder) {
-  write(files / "ONE.TXT", random_bytes(3000));
-  write(files / "TWO.TXT", random_bytes(4000));
-  write(files / "THREE.TXT", random_bytes(5000));
-  write(caller / "TWO.TXT", "the caller has this one: rz skips it");
+  write_host_file(files / "ONE.TXT", random_bytes(3000));
+  write_host_file(files / "TWO.TXT", random_bytes(4000));
+  write_host_file(files / "THREE.TXT", random_bytes(5000));
+  write_host_file(caller / "TWO.TXT", "the caller has this one: rz skips it");
   // Names padded to 12 characters, as FILES.LST has them; one file is not on disk.
-  write(dir.path() / "FILES.LST",
-        "C:\\FILES\\ONE.TXT     \r\nC:\\FILES\\TWO.TXT     \r\nC:\\FILES\\GONE.TXT    \r\n"
-        "C:\\FILES\\THREE.TXT   \r\n");
+  write_host_file(
+      dir.path() / "FILES.LST",
+      "C:\\FILES\\ONE.TXT     \r\nC:\\FILES\\TWO.TXT     \r\nC:\\FILES\\GONE.TXT    \r\n"
+      "C:\\FILES\\THREE.TXT   \r\n");
   const PairEnd end = run(
       {"batch", "zmodem", (dir.path() / "FILES.LST").string(), (dir.path() / "DSZ.LOG").string()},
       {"rz", "-b"}, caller);
   EXPECT_EQ(end.helper, 1);
-  std::istringstream log(read(dir.path() / "DSZ.LOG"));
+  std::istringstream log(read_host_file(dir.path() / "DSZ.LOG"));
   std::vector<std::string> lines;
   for (std::string line; std::getline(log, line);)
     lines.push_back(line);
@@ -139,21 +130,21 @@ TEST_F(XferTest, ABatchLogsEachListedFileInItsOrder) {
   EXPECT_EQ(lines[1][0], 'E');
   EXPECT_EQ(lines[2][0], 'E');
   EXPECT_EQ(lines[3][0], 'Z');
-  EXPECT_EQ(read(caller / "THREE.TXT"), read(files / "THREE.TXT"));
+  EXPECT_EQ(read_host_file(caller / "THREE.TXT"), read_host_file(files / "THREE.TXT"));
 }
 
 TEST_F(XferTest, AnUploadLandsAtTheTargetOnlyWhenItIsWholeAndNew) {
   const std::string bytes = random_bytes(50000);
-  write(caller / "whatever.bin", bytes);
+  write_host_file(caller / "whatever.bin", bytes);
   const fs::path target = files / "NEW.ZIP";
   EXPECT_EQ(
       run({"receive", "zmodem", target.string()}, {"sz", "-b", "whatever.bin"}, caller).helper, 0);
-  EXPECT_EQ(read(target), bytes);
+  EXPECT_EQ(read_host_file(target), bytes);
   // Never over an existing file.
-  write(caller / "other.bin", "other");
+  write_host_file(caller / "other.bin", "other");
   EXPECT_EQ(run({"receive", "zmodem", target.string()}, {"sz", "-b", "other.bin"}, caller).helper,
             1);
-  EXPECT_EQ(read(target), bytes);
+  EXPECT_EQ(read_host_file(target), bytes);
   // Too large for the limit, or two files at once: nothing lands.
   const fs::path second = files / "SECOND.ZIP";
   EXPECT_EQ(run({"receive", "zmodem", second.string()}, {"sz", "-b", "whatever.bin"}, caller,
@@ -170,7 +161,7 @@ TEST_F(XferTest, AnUploadLandsAtTheTargetOnlyWhenItIsWholeAndNew) {
   EXPECT_EQ(run({"receive", "xmodem-crc", second.string()}, {"sz", "--xmodem", "other.bin"}, caller)
                 .helper,
             0);
-  EXPECT_EQ(read(second).substr(0, 5), "other");
+  EXPECT_EQ(read_host_file(second).substr(0, 5), "other");
   // No landing directory is left behind.
   for (const auto& entry : fs::directory_iterator(files))
     EXPECT_EQ(entry.path().filename().string().rfind(".xfer", 0), std::string::npos);

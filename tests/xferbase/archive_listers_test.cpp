@@ -1,11 +1,11 @@
 // The archive viewers of a new board, run for real: an archive of each format they are set up
 // for is listed to the caller.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/new_board.h"
@@ -51,9 +51,14 @@ std::string lzh_of(const std::string& name, std::string_view data) {
          std::string(data) + std::string(1, '\0');
 }
 
-int run(const std::string& command) {
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// A host program run in `dir` by the PC's launcher (execvp, its output to /dev/null); its exit
+// code, or -1 when it could not start.
+int run_in(platform::Pc& pc, const fs::path& dir, std::vector<std::string> argv) {
+  platform::ChildSpec spec;
+  spec.argv = std::move(argv);
+  spec.working_directory = dir;
+  const platform::ChildResult result = pc.launcher().run(spec);
+  return result.started ? result.dos_exit_code : -1;
 }
 
 TEST(ArchiveListers, EachFormatIsListedToTheCaller) {
@@ -71,11 +76,10 @@ TEST(ArchiveListers, EachFormatIsListedToTheCaller) {
   const fs::path dir = test_pc.drive_c() / "ARC";
   fs::create_directories(dir);
   std::ofstream(dir / "README.TXT", std::ios::binary) << kText;
-  const std::string in = "cd " + dir.string() + " && ";
-  ASSERT_EQ(run(in + "7z a -tzip -bd -bso0 X.ZIP README.TXT"), 0);
-  ASSERT_EQ(run(in + "7z a -t7z -bd -bso0 X.7Z README.TXT"), 0);
-  ASSERT_EQ(run(in + "7z a -ttar -bd -bso0 X.TAR README.TXT"), 0);
-  ASSERT_EQ(run(in + "arj a X.ARJ README.TXT > /dev/null"), 0);
+  ASSERT_EQ(run_in(pc, dir, {"7z", "a", "-tzip", "-bd", "-bso0", "X.ZIP", "README.TXT"}), 0);
+  ASSERT_EQ(run_in(pc, dir, {"7z", "a", "-t7z", "-bd", "-bso0", "X.7Z", "README.TXT"}), 0);
+  ASSERT_EQ(run_in(pc, dir, {"7z", "a", "-ttar", "-bd", "-bso0", "X.TAR", "README.TXT"}), 0);
+  ASSERT_EQ(run_in(pc, dir, {"arj", "a", "X.ARJ", "README.TXT"}), 0);
   std::ofstream(dir / "X.LZH", std::ios::binary) << lzh_of("README.TXT", kText);
 
   for (const char* archive : {"X.ZIP", "X.7Z", "X.TAR", "X.ARJ", "X.LZH"}) {

@@ -33,7 +33,6 @@ class FileCommandsTest : public FileSectionTest {
       return platform::ChildResult{status, true};
     });
   }
-  std::string host(std::string_view below_c) { return (test_pc.drive_c() / below_c).string(); }
 };
 
 TEST_F(FileCommandsTest, UploadNameRules) {

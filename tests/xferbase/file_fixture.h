@@ -116,12 +116,6 @@ class FileSectionTest : public terminal::TerminalTest {
     board.counters.user_count = std::max<int16_t>(board.counters.user_count, n);
   }
 
-  bool on_screen(std::string_view text) {
-    for (int r = 1; r <= 24; ++r)
-      if (row(r).find(text) != std::string::npos) return true;
-    return false;
-  }
-
   FileArea area{board};
   std::string script_;
 };

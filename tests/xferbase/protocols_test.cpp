@@ -35,12 +35,6 @@ class ProtocolsTest : public terminal::TerminalTest {
     if (i >= runs.size()) return {};
     return std::vector<std::string>(runs[i].argv.begin() + 1, runs[i].argv.end());
   }
-  bool on_screen(std::string_view text) {
-    for (int r = 1; r <= 24; ++r)
-      if (row(r).find(text) != std::string::npos) return true;
-    return false;
-  }
-  std::string host(std::string_view below_c) { return (test_pc.drive_c() / below_c).string(); }
 
   std::vector<platform::ChildSpec> runs;
   uint16_t exit_code = 0;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -34,9 +35,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
+
+#include "drive_map/drive_map.h"
 
 namespace fs = std::filesystem;
 
@@ -98,19 +101,19 @@ Options parse_options(int argc, char** argv) {
 
 using Drives = std::map<char, fs::path>;
 
-// TWBBS_DRIVES: "C=/srv/board;D=/srv/files".
+// The drives TWBBS_DRIVES names ("C=/srv/board;D=/srv/files"), each at its real place, so that
+// a host path below a link still finds its drive.
 Drives board_drives() {
   const char* text = std::getenv("TWBBS_DRIVES");
   if (text == nullptr || *text == '\0')
     fail("TWBBS_DRIVES is not set: run me from a door batch file");
+  std::error_code ec;
+  auto map = tw::tools::make_drive_map(text, fs::current_path(ec));
+  if (const auto* error = std::get_if<std::string>(&map)) fail(*error);
   Drives drives;
-  std::stringstream all(text);
-  std::string entry;
-  while (std::getline(all, entry, ';')) {
-    if (entry.size() < 3 || entry[1] != '=') continue;
-    std::error_code ec;
-    drives[static_cast<char>(std::toupper(static_cast<unsigned char>(entry[0])))] =
-        fs::canonical(entry.substr(2), ec);
+  for (const auto& [letter, root] : std::get<tw::tools::DriveMap>(map).roots) {
+    const fs::path real = fs::canonical(root, ec);
+    drives[letter] = ec ? root : real;
   }
   return drives;
 }
@@ -244,12 +247,21 @@ bool process_holds(pid_t pid, unsigned long inode) {
   return false;
 }
 
+using SteadyClock = std::chrono::steady_clock;
+
+// The milliseconds from now to `deadline`, as poll() takes them; 0 once it has passed.
+int ms_until(SteadyClock::time_point deadline) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
 // Accepts DOSBox's connection; -1 when DOSBox ends or is too slow first.
 int accept_dosbox(int listener, pid_t dosbox) {
-  const time_t give_up = ::time(nullptr) + kConnectSeconds;
-  while (::time(nullptr) < give_up) {
+  const auto give_up = SteadyClock::now() + std::chrono::seconds(kConnectSeconds);
+  for (int left = ms_until(give_up); left > 0; left = ms_until(give_up)) {
     pollfd wait[2] = {{listener, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    if (::poll(wait, 2, 1000) < 0 && errno != EINTR) return -1;
+    if (::poll(wait, 2, left) < 0 && errno != EINTR) return -1;
     if (wait[1].revents & POLLIN) return -1;  // DOSBox ended, or we are told to stop
     if (!(wait[0].revents & POLLIN)) continue;
     sockaddr_in peer{};
@@ -326,13 +338,22 @@ pid_t start_dosbox(const Options& options, const fs::path& scratch, const fs::pa
   ::_exit(127);
 }
 
-// The exit status of DOSBox, ending it first when it is still running.
+// The exit status of DOSBox, ending it first when it is still running. Its SIGCHLD wakes the
+// wait for it; what else the signal pipe held no longer matters once DOSBox is to end.
 int end_dosbox(pid_t pid, bool stop) {
   int status = 0;
   if (stop) ::kill(pid, SIGTERM);
-  for (int tenth = 0; tenth < kEndSeconds * 10; ++tenth) {
+  const auto give_up = SteadyClock::now() + std::chrono::seconds(kEndSeconds);
+  for (;;) {
     if (::waitpid(pid, &status, WNOHANG) == pid) return status;
-    ::usleep(100'000);
+    const int left = ms_until(give_up);
+    if (left == 0) break;
+    pollfd wait{signal_pipe[0], POLLIN, 0};
+    if (::poll(&wait, 1, left) > 0) {
+      unsigned char signals[64];
+      while (::read(signal_pipe[0], signals, sizeof signals) > 0) {
+      }
+    }
   }
   ::kill(pid, SIGKILL);
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -27,6 +27,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -182,6 +183,20 @@ class Terminal {
       }
     }
   }
+  // One of the keys in `answers` (either case), echoed with a line end; Enter gives `on_enter`.
+  // nullopt when the caller has gone or the time is up.
+  std::optional<char> read_answer(std::string_view answers, char on_enter) {
+    for (;;) {
+      char c = 0;
+      failure_ = key(c);
+      if (failure_ != Read::kKey) return std::nullopt;
+      if (c == '\r' || c == '\n') c = on_enter;
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (answers.find(c) == std::string_view::npos) continue;
+      if (!write(std::string(1, c) + "\r\n")) return std::nullopt;
+      return c;
+    }
+  }
   [[nodiscard]] Read last_failure() const { return failure_; }
 
  private:
@@ -235,9 +250,9 @@ Outcome play_round(Terminal& t, std::mt19937& random) {
     if (attempt == kTries) t.line("Out of tries: it was " + std::to_string(secret) + ".");
   }
   if (!t.write("Play again? (Y/N): ")) return Outcome::kStop;
-  const std::optional<std::string> again = t.read_line(1);
+  const std::optional<char> again = t.read_answer("YN", 'N');
   if (!again) return stopped(t);
-  return (*again == "Y" || *again == "y") ? Outcome::kPlayAgain : Outcome::kDone;
+  return *again == 'Y' ? Outcome::kPlayAgain : Outcome::kDone;
 }
 
 }  // namespace

@@ -118,13 +118,26 @@ ChildEnd run_child(const ChildRun& run) {
   Pipe to_caller{line[0], 1, {}, false};
   bool errors_open = true;
   bool passed_on = false;
+  // A hang-up or a stop that reached us goes on to the program, once.
+  const auto pass_on_stop = [&] {
+    if (!stop_requested() || passed_on) return;
+    end.interrupted = true;
+    ::kill(pid, SIGTERM);
+    passed_on = true;
+  };
+  // What the program says on its error stream, as far as it has arrived.
+  const auto read_errors = [&] {
+    char buffer[4096];
+    const ssize_t got = ::read(err_pipe[0], buffer, sizeof buffer);
+    if (got > 0) {
+      if (run.on_error_output) run.on_error_output(std::string_view(buffer, size_t(got)));
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      errors_open = false;
+    }
+  };
   // Until the program has closed its side and everything it wrote is on the line.
   while (!to_caller.ended || !to_caller.pending.empty()) {
-    if (stop_requested() && !passed_on) {
-      end.interrupted = true;
-      ::kill(pid, SIGTERM);
-      passed_on = true;
-    }
+    pass_on_stop();
     pollfd fds[5];
     nfds_t count = 0;
     const auto watch = [&](bool wanted, int fd, short events) {
@@ -147,33 +160,16 @@ ChildEnd run_child(const ChildRun& run) {
     if (ready(program_in)) to_program.write_some();
     if (ready(program_out)) to_caller.read_some();
     if (ready(caller_out)) to_caller.write_some();
-    if (ready(errors)) {
-      char buffer[4096];
-      const ssize_t got = ::read(err_pipe[0], buffer, sizeof buffer);
-      if (got > 0) {
-        if (run.on_error_output) run.on_error_output(std::string_view(buffer, size_t(got)));
-      } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-        errors_open = false;
-      }
-    }
+    if (ready(errors)) read_errors();
     // The caller gone: nothing the program says can reach anyone any more.
     if (to_caller.ended && to_caller.pending.empty()) break;
   }
   ::close(line[0]);
-  // What it still says on its error stream.
+  // What it still says on its error stream, waited for.
   ::fcntl(err_pipe[0], F_SETFL, ::fcntl(err_pipe[0], F_GETFL) & ~O_NONBLOCK);
   while (errors_open) {
-    char buffer[4096];
-    const ssize_t got = ::read(err_pipe[0], buffer, sizeof buffer);
-    if (got > 0) {
-      if (run.on_error_output) run.on_error_output(std::string_view(buffer, size_t(got)));
-    } else if (got == 0 || errno != EINTR) {
-      errors_open = false;
-    } else if (stop_requested() && !passed_on) {
-      end.interrupted = true;
-      ::kill(pid, SIGTERM);
-      passed_on = true;
-    }
+    read_errors();
+    pass_on_stop();
   }
   ::close(err_pipe[0]);
   int status = 0;
@@ -181,11 +177,7 @@ ChildEnd run_child(const ChildRun& run) {
     const pid_t got = ::waitpid(pid, &status, 0);
     if (got == pid) break;
     if (got < 0 && errno != EINTR) break;
-    if (stop_requested() && !passed_on) {
-      end.interrupted = true;
-      ::kill(pid, SIGTERM);
-      passed_on = true;
-    }
+    pass_on_stop();
   }
   if (WIFEXITED(status)) end.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) end.exit_code = 128 + WTERMSIG(status);

@@ -1,8 +1,6 @@
 #include "msgbase/store/sub_files.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,12 +69,9 @@ void remove_stale_message_temporaries(board::Board& board) {
     for (const SubRecord& sub : table.read_range(1, std::max<int16_t>(board.counters.sub_count, 0)))
       if (sub.location.trimmed().size() >= 2) directories.insert(sub.location.trimmed());
   }
-  for (const std::string& directory : directories) {
-    const std::optional<std::filesystem::path> host = dos.try_resolve(directory);
-    std::error_code error;
-    if (host && std::filesystem::is_directory(*host, error))
-      (void)dos.remove_stale_temporaries(directory);
-  }
+  // A location that names no directory has no temporaries to clear.
+  for (const std::string& directory : directories)
+    if (dos.try_resolve(directory)) (void)dos.remove_stale_temporaries(directory);
 }
 
 }  // namespace tw::msgbase

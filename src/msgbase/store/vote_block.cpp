@@ -33,7 +33,7 @@ bool valid_category(int k) {
 }
 
 // The digits a field begins with, as VAL reads them (blanks before them skipped).
-int32_t digits_value(std::string_view text) {
+int32_t leading_digits(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ')
     ++i;
@@ -87,7 +87,7 @@ void VoteBlock::set_categories(int n) {
 }
 
 int32_t VoteBlock::total() const {
-  return digits_value(field(kTotalAt, kNumberWidth));
+  return leading_digits(field(kTotalAt, kNumberWidth));
 }
 
 void VoteBlock::set_total(int32_t n) {
@@ -109,7 +109,7 @@ void VoteBlock::clear_category(int k) {
 
 int32_t VoteBlock::votes(int k) const {
   if (!valid_category(k)) return 0;
-  return digits_value(field(votes_at(k), kNumberWidth));
+  return leading_digits(field(votes_at(k), kNumberWidth));
 }
 
 void VoteBlock::set_votes(int k, int32_t n) {

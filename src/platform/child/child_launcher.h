@@ -22,7 +22,9 @@ enum class ChildTerminal : uint8_t {
 struct ChildSpec {
   std::vector<std::string> argv;  // argv[0] is a host path or a name looked up on PATH
   std::filesystem::path working_directory;
-  std::vector<std::pair<std::string, std::string>> environment;  // added to the host's
+  // Added to the host's environment. A child on a caller's line gets the host's without the
+  // sysop's credential agents (SSH_AUTH_SOCK and the like): it runs at the caller's bidding.
+  std::vector<std::pair<std::string, std::string>> environment;
   std::optional<std::filesystem::path> stdin_file;
   std::optional<std::filesystem::path> stdout_file;
   bool stdout_append = false;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -28,8 +29,7 @@ class BellSpeaker final : public Speaker {
  private:
   std::function<void()> ring_;
   const Clock& clock_;
-  bool rang_ = false;
-  int64_t last_ring_ms_ = 0;
+  std::optional<int64_t> last_ring_ms_;  // none before the first ring
 };
 
 struct Tone {

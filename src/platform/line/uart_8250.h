@@ -24,7 +24,7 @@
 // RBR takes the next byte from the backend only when the previous one has been read and a token
 // bucket fed at the line rate (bits per second over the bits of one frame: start, data, parity,
 // stop) holds a whole frame. The bucket holds at most kReceiveBurst frames, so after a pause a
-// short burst comes at once. Bytes beyond that stay in the backend (the telnet line holds a
+// short burst comes at once. Bytes beyond that stay in the backend (the modem line holds a
 // megabyte, a tty its own buffer) and nothing is lost while the board is slow to read. The UART is
 // an event source only for the moment the next frame's token is due.
 //

@@ -75,4 +75,22 @@ bool terminal_type_wants_utf8(std::string_view terminal_type) {
   return name == "st";
 }
 
+std::string printable_name(std::string_view text, size_t limit) {
+  std::string kept;
+  for (const char c : text) {
+    if (kept.size() >= limit) break;
+    if (c > ' ' && c < 0x7F) kept.push_back(c);
+  }
+  return kept;
+}
+
+void CallerCharset::to_caller(std::string_view board_bytes, std::string& wire) const {
+  if (!utf8_) {
+    wire.append(board_bytes);
+    return;
+  }
+  for (const char c : board_bytes)
+    append_board_byte_as_utf8(wire, static_cast<uint8_t>(c));
+}
+
 }  // namespace tw::platform

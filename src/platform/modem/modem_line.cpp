@@ -30,7 +30,7 @@ bool hung_up(short revents) {
 
 }  // namespace
 
-std::variant<std::unique_ptr<TelnetModemLine>, std::string> TelnetModemLine::open(
+std::variant<std::unique_ptr<ModemLine>, std::string> ModemLine::open(
     const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh) {
   TcpListener listener;
   if (settings.telnet) {
@@ -40,12 +40,12 @@ std::variant<std::unique_ptr<TelnetModemLine>, std::string> TelnetModemLine::ope
   } else if (!ssh) {
     return std::string("the line listens for neither telnet nor SSH callers");
   }
-  return std::unique_ptr<TelnetModemLine>(
-      new TelnetModemLine(settings, clock, std::move(listener), std::move(ssh)));
+  return std::unique_ptr<ModemLine>(
+      new ModemLine(settings, clock, std::move(listener), std::move(ssh)));
 }
 
-TelnetModemLine::TelnetModemLine(const ModemSettings& settings, const Clock& clock,
-                                 TcpListener listener, std::unique_ptr<SshServer> ssh)
+ModemLine::ModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener,
+                     std::unique_ptr<SshServer> ssh)
     : settings_(settings),
       clock_(clock),
       listener_(std::move(listener)),
@@ -59,32 +59,32 @@ TelnetModemLine::TelnetModemLine(const ModemSettings& settings, const Clock& clo
   status_ = describe();
 }
 
-TelnetModemLine::~TelnetModemLine() = default;
+ModemLine::~ModemLine() = default;
 
 // --- The UART side.
 
-void TelnetModemLine::set_modem_control(bool dtr, bool) {
+void ModemLine::set_modem_control(bool dtr, bool) {
   modem_.set_dtr(dtr);
 }
 
-bool TelnetModemLine::output_has_room() const {
+bool ModemLine::output_has_room() const {
   return !modem_.online() || !call_ ||
          call_->pending_output() + for_caller_.size() < kTransmitHighWater;
 }
 
-void TelnetModemLine::pass_to_caller() {
+void ModemLine::pass_to_caller() {
   if (for_caller_.empty()) return;
   if (call_) call_->send(for_caller_);
   for_caller_.clear();
 }
 
-bool TelnetModemLine::can_transmit() const {
+bool ModemLine::can_transmit() const {
   const bool room = output_has_room();
   if (!room) told_to_wait_ = true;
   return room;
 }
 
-TelnetModemLine::StatusKey TelnetModemLine::status_key() const {
+ModemLine::StatusKey ModemLine::status_key() const {
   const HayesModem::LineState state = modem_.line_state();
   const CallerConnection* party = state == HayesModem::LineState::kConnected ? call_.get()
                                   : state == HayesModem::LineState::kRinging ? ringing_.get()
@@ -105,7 +105,7 @@ std::string party_text(const CallerConnection* party) {
 
 }  // namespace
 
-std::string TelnetModemLine::describe() const {
+std::string ModemLine::describe() const {
   std::string text;
   if (settings_.telnet) text = "telnet " + listener_.describe() + " ";
   if (ssh_) text += "ssh " + ssh_->listener().describe() + " ";
@@ -124,13 +124,13 @@ std::string TelnetModemLine::describe() const {
 
 // --- The telephone side, as the modem drives it.
 
-void TelnetModemLine::answer() {
+void ModemLine::answer() {
   call_ = std::move(ringing_);
   if (!call_) return;
   call_->set_data_handler([this](std::string_view bytes) { hold_for_board(bytes); });
 }
 
-void TelnetModemLine::hang_up(HangUpReason reason) {
+void ModemLine::hang_up(HangUpReason reason) {
   pass_to_caller();
   switch (reason) {
     case HangUpReason::kHangUp:
@@ -149,7 +149,7 @@ void TelnetModemLine::hang_up(HangUpReason reason) {
   }
 }
 
-void TelnetModemLine::hold_for_board(std::string_view bytes) {
+void ModemLine::hold_for_board(std::string_view bytes) {
   if (held_from_ > 0 && held_from_ >= held_.size() / 2) {
     held_.erase(0, held_from_);
     held_from_ = 0;
@@ -158,7 +158,7 @@ void TelnetModemLine::hold_for_board(std::string_view bytes) {
   pass_to_board();
 }
 
-void TelnetModemLine::pass_to_board() {
+void ModemLine::pass_to_board() {
   // Topped up once the board has read half of what it was given, not after every byte it reads.
   const size_t waiting = modem_.pending_for_terminal();
   if (held_for_board() == 0 || waiting >= kReadBelow / 2) return;
@@ -171,9 +171,9 @@ void TelnetModemLine::pass_to_board() {
   }
 }
 
-void TelnetModemLine::send_to_caller(std::string_view bytes) {
-  // The modem hands over its output a byte at a time; it reaches the telnet session in runs,
-  // before the next wait or once a run is long.
+void ModemLine::send_to_caller(std::string_view bytes) {
+  // The modem hands over its output a byte at a time; it reaches the caller's connection in
+  // runs, before the next wait or once a run is long.
   if (!call_) return;
   for_caller_.append(bytes);
   if (for_caller_.size() >= kCallerRun) pass_to_caller();
@@ -181,7 +181,7 @@ void TelnetModemLine::send_to_caller(std::string_view bytes) {
 
 // --- The call lent to a child program.
 
-void TelnetModemLine::begin_lending() {
+void ModemLine::begin_lending() {
   if (lending_) return;
   pass_to_caller();  // what the board sent goes out as the board's, before the child's
   lending_ = true;
@@ -191,7 +191,7 @@ void TelnetModemLine::begin_lending() {
   call_->set_data_handler([this](std::string_view bytes) { from_caller_.append(bytes); });
 }
 
-void TelnetModemLine::end_lending() {
+void ModemLine::end_lending() {
   if (!lending_) return;
   pass_to_caller();
   lending_ = false;
@@ -201,7 +201,7 @@ void TelnetModemLine::end_lending() {
   call_->set_data_handler([this](std::string_view bytes) { hold_for_board(bytes); });
 }
 
-int TelnetModemLine::lend() {
+int ModemLine::lend() {
   if (relay_.lent()) return relay_.lend();
   if (!call_) return -1;
   begin_lending();
@@ -215,25 +215,25 @@ int TelnetModemLine::lend() {
   }
 }
 
-void TelnetModemLine::child_started(int pid) {
+void ModemLine::child_started(int pid) {
   relay_.child_started(pid);
 }
 
-void TelnetModemLine::take_back() {
+void ModemLine::take_back() {
   relay_.take_back();
   end_lending();
 }
 
-void TelnetModemLine::to_caller(std::string_view bytes) {
+void ModemLine::to_caller(std::string_view bytes) {
   pass_to_caller();
   if (call_) call_->send(bytes);
 }
 
-bool TelnetModemLine::caller_ready() const {
+bool ModemLine::caller_ready() const {
   return call_ && call_->pending_output() + for_caller_.size() < kTransmitHighWater;
 }
 
-std::string TelnetModemLine::take_from_caller(size_t max) {
+std::string ModemLine::take_from_caller(size_t max) {
   std::string bytes = from_caller_.substr(0, max);
   from_caller_.erase(0, bytes.size());
   return bytes;
@@ -241,7 +241,7 @@ std::string TelnetModemLine::take_from_caller(size_t max) {
 
 // --- Arrivals.
 
-void TelnetModemLine::arrive(TcpListener::Accepted accepted, bool ssh) {
+void ModemLine::arrive(TcpListener::Accepted accepted, bool ssh) {
   std::unique_ptr<CallerConnection> connection;
   if (ssh) {
     connection = ssh_->connect(accepted.fd, accepted.address, settings_.charset);
@@ -276,7 +276,7 @@ void TelnetModemLine::arrive(TcpListener::Accepted accepted, bool ssh) {
   visitors_.push_back(std::move(visitor));
 }
 
-void TelnetModemLine::make_room_for(const std::string& address) {
+void ModemLine::make_room_for(const std::string& address) {
   const auto of_address = [&](const std::unique_ptr<Visitor>& v) {
     return v->connection->address() == address;
   };
@@ -300,14 +300,14 @@ void TelnetModemLine::make_room_for(const std::string& address) {
   visitors_.erase(quietest);
 }
 
-bool TelnetModemLine::ready_to_ring(const Visitor& visitor) const {
+bool ModemLine::ready_to_ring(const Visitor& visitor) const {
   if (!visitor.connection->established()) return false;
   if (settings_.esc_gate && !visitor.gate.passed()) return false;
   return visitor.connection->terminal_type_settled() ||
          now() - visitor.arrived_ms >= kTerminalTypeWaitMs;
 }
 
-std::optional<int64_t> TelnetModemLine::visitor_deadline(const Visitor& visitor) const {
+std::optional<int64_t> ModemLine::visitor_deadline(const Visitor& visitor) const {
   // Before the gate only its own time-out can change anything: the wait for the terminal type
   // runs out while the caller sits at the prompt, and a deadline already past would wake every
   // wait at once until the caller types or is let go. The same time bounds an SSH handshake.
@@ -320,7 +320,7 @@ std::optional<int64_t> TelnetModemLine::visitor_deadline(const Visitor& visitor)
   return std::nullopt;
 }
 
-void TelnetModemLine::serve_visitors(const PollSet& set) {
+void ModemLine::serve_visitors(const PollSet& set) {
   for (size_t i = 0; i < visitors_.size();) {
     Visitor& v = *visitors_[i];
     CallerConnection& c = *v.connection;
@@ -348,7 +348,7 @@ void TelnetModemLine::serve_visitors(const PollSet& set) {
   ring_for_ready_visitor();
 }
 
-void TelnetModemLine::ring_for_ready_visitor() {
+void ModemLine::ring_for_ready_visitor() {
   for (size_t i = 0; i < visitors_.size();) {
     Visitor& v = *visitors_[i];
     if (!ready_to_ring(v)) {
@@ -369,7 +369,7 @@ void TelnetModemLine::ring_for_ready_visitor() {
 
 // --- The ringing caller and the call.
 
-void TelnetModemLine::serve_ringing(const PollSet& set) {
+void ModemLine::serve_ringing(const PollSet& set) {
   if (!ringing_) return;
   const short revents = events_of(set, *ringing_);
   bool gone = hung_up(revents) || ((readable(revents) || serviced(*ringing_, true)) &&
@@ -381,7 +381,7 @@ void TelnetModemLine::serve_ringing(const PollSet& set) {
   }
 }
 
-void TelnetModemLine::serve_call(const PollSet& set) {
+void ModemLine::serve_call(const PollSet& set) {
   if (!call_) return;
   const short revents = events_of(set, *call_);
   bool gone = false;
@@ -408,7 +408,7 @@ void TelnetModemLine::serve_call(const PollSet& set) {
 // --- Departures: the last text goes out, then a FIN; the socket closes when the caller has
 // closed too or the time is up.
 
-void TelnetModemLine::depart(std::unique_ptr<CallerConnection> connection, std::string_view text) {
+void ModemLine::depart(std::unique_ptr<CallerConnection> connection, std::string_view text) {
   if (!text.empty()) connection->send_text(text);
   connection->shut_output();
   connection->set_data_handler({});
@@ -416,7 +416,7 @@ void TelnetModemLine::depart(std::unique_ptr<CallerConnection> connection, std::
   departures_.push_back(Departure{std::move(connection), now() + kDepartureMs});
 }
 
-void TelnetModemLine::serve_departures(const PollSet& set) {
+void ModemLine::serve_departures(const PollSet& set) {
   std::erase_if(departures_, [&](Departure& d) {
     CallerConnection& c = *d.connection;
     if (now() >= d.deadline_ms) return true;
@@ -429,20 +429,20 @@ void TelnetModemLine::serve_departures(const PollSet& set) {
 
 // --- The wait.
 
-short TelnetModemLine::events_of(const PollSet& set, const CallerConnection& connection) {
+short ModemLine::events_of(const PollSet& set, const CallerConnection& connection) {
   if (connection.poll_index < 0) return 0;
   const short revents = set.revents(static_cast<size_t>(connection.poll_index));
   if (revents != 0) active_ = true;
   return revents;
 }
 
-bool TelnetModemLine::serviced(const CallerConnection& connection, bool read) {
+bool ModemLine::serviced(const CallerConnection& connection, bool read) {
   if (!connection.needs_service(read)) return false;
   active_ = true;
   return true;
 }
 
-void TelnetModemLine::prepare(PollSet& set) {
+void ModemLine::prepare(PollSet& set) {
   listening_.clear();
   if (listen_paused_until_ < 0 || now() >= listen_paused_until_) {
     for (int fd : listener_.fds())
@@ -489,7 +489,7 @@ void TelnetModemLine::prepare(PollSet& set) {
   }
 }
 
-void TelnetModemLine::accept_from(const Listening& listening) {
+void ModemLine::accept_from(const Listening& listening) {
   for (int n = 0; n < kAcceptsPerWait; ++n) {
     TcpListener::Accepted accepted = TcpListener::accept_from(listening.fd);
     if (accepted.fd >= 0) {
@@ -507,7 +507,7 @@ void TelnetModemLine::accept_from(const Listening& listening) {
   }
 }
 
-bool TelnetModemLine::dispatch(const PollSet& set) {
+bool ModemLine::dispatch(const PollSet& set) {
   for (const Listening& listening : listening_) {
     if (set.revents(static_cast<size_t>(listening.poll_index)) & POLLIN) accept_from(listening);
   }

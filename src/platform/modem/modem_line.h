@@ -57,10 +57,10 @@
 
 namespace tw::platform {
 
-class TelnetModemLine final : public LineBackend,
-                              public LineLender,
-                              public CallerChannel,
-                              private ModemPhone {
+class ModemLine final : public LineBackend,
+                        public LineLender,
+                        public CallerChannel,
+                        private ModemPhone {
  public:
   static constexpr int64_t kTerminalTypeWaitMs = 2000;
   static constexpr int64_t kDepartureMs = 5000;  // the longest a closing socket is kept
@@ -78,15 +78,15 @@ class TelnetModemLine final : public LineBackend,
   static constexpr size_t kReadPerWait = 64 * 1024;
   // The UART is told to wait while this much output is queued for the caller.
   static constexpr size_t kTransmitHighWater = 16 * 1024;
-  // The modem's output is handed to the telnet session in runs of at most this many bytes.
+  // The modem's output is handed to the caller's connection in runs of at most this many bytes.
   static constexpr size_t kCallerRun = 4096;
 
   // Opens the telnet listener (unless settings.telnet is off) and takes the SSH server, if
   // any, as the line's SSH side. The message says why it could not (the board then runs
   // without the line).
-  [[nodiscard]] static std::variant<std::unique_ptr<TelnetModemLine>, std::string> open(
+  [[nodiscard]] static std::variant<std::unique_ptr<ModemLine>, std::string> open(
       const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh = nullptr);
-  ~TelnetModemLine() override;
+  ~ModemLine() override;
 
   // LineBackend.
   void set_line(int32_t, uint8_t) override {}
@@ -162,8 +162,8 @@ class TelnetModemLine final : public LineBackend,
     long poll_index = -1;
   };
 
-  TelnetModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener,
-                  std::unique_ptr<SshServer> ssh);
+  ModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener,
+            std::unique_ptr<SshServer> ssh);
 
   // ModemPhone.
   void answer() override;

@@ -22,7 +22,7 @@ class SshSession {
   static constexpr size_t kMaxUserName = 32;
   static constexpr int kMaxWindowSide = 9999;
 
-  explicit SshSession(CharsetMode mode) : mode_(mode), utf8_(mode == CharsetMode::kUtf8) {}
+  explicit SshSession(CharsetMode mode) : charset_(mode) {}
 
   // The name the client logged in with. The board does its own logon, so the name is only a
   // hint for the sysop's host line: printable ASCII, at most kMaxUserName of it.
@@ -40,25 +40,22 @@ class SshSession {
 
   // While transparent, bytes pass unchanged both ways (a child program owns the line).
   void set_transparent(bool on) { transparent_ = on; }
-  [[nodiscard]] bool transparent() const { return transparent_; }
 
   [[nodiscard]] bool began() const { return began_; }
-  [[nodiscard]] bool utf8() const { return utf8_; }
+  [[nodiscard]] bool utf8() const { return charset_.utf8(); }
   [[nodiscard]] const std::string& user() const { return user_; }
   [[nodiscard]] const std::string& terminal_type() const { return terminal_type_; }
   [[nodiscard]] int columns() const { return columns_; }
   [[nodiscard]] int rows() const { return rows_; }
 
  private:
-  CharsetMode mode_;
-  bool utf8_;
+  CallerCharset charset_;
   bool transparent_ = false;
   bool began_ = false;
   std::string user_;
   std::string terminal_type_;
   int columns_ = 0;
   int rows_ = 0;
-  Utf8ToCp437 decoder_;
 };
 
 }  // namespace tw::platform

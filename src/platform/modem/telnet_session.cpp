@@ -29,9 +29,8 @@ const telnet_telopt_t kOptions[] = {
 
 TelnetSession::TelnetSession(Sink& sink, CharsetMode mode)
     : sink_(sink),
-      mode_(mode),
       telnet_(telnet_init(kOptions, &TelnetSession::on_event, 0, this), telnet_free),
-      utf8_(mode == CharsetMode::kUtf8) {
+      charset_(mode) {
   if (!telnet_) throw std::bad_alloc();
 }
 
@@ -144,14 +143,9 @@ void TelnetSession::receive(std::string_view bytes) {
 void TelnetSession::subnegotiation_ended() {
   if (sb_option_ == TELNET_TELOPT_TTYPE && !sb_.empty() &&
       static_cast<uint8_t>(sb_[0]) == kTtypeIs && !terminal_type_settled_) {
-    std::string name;
-    for (size_t i = 1; i < sb_.size() && name.size() < kMaxTerminalType; ++i) {
-      const char c = sb_[i];
-      if (c > ' ' && c < 0x7F) name.push_back(c);
-    }
-    terminal_type_ = name;
+    terminal_type_ = printable_name(std::string_view(sb_).substr(1), kMaxTerminalType);
     terminal_type_settled_ = true;
-    if (mode_ == CharsetMode::kAuto) utf8_ = terminal_type_wants_utf8(name);
+    charset_.terminal_named(terminal_type_);
   } else if (sb_option_ == TELNET_TELOPT_NAWS && sb_length_ == 4) {
     const auto byte = [this](size_t i) { return static_cast<uint8_t>(sb_[i]); };
     columns_ = byte(0) * 256 + byte(1);
@@ -172,23 +166,20 @@ void TelnetSession::data(std::string_view bytes) {
       continue;
     }
     after_cr_ = b == '\r';
-    if (!utf8_) {
-      to_board_.push_back(c);
-    } else if (const auto cp437 = decoder_.feed(b)) {
-      to_board_.push_back(static_cast<char>(*cp437));
+    if (const auto board_byte = charset_.from_caller(b)) {
+      to_board_.push_back(static_cast<char>(*board_byte));
     }
   }
 }
 
 void TelnetSession::send(std::string_view board_bytes) {
-  if (!utf8_ || transparent_) {
+  if (!charset_.utf8() || transparent_) {
     telnet_send(telnet_.get(), board_bytes.data(), board_bytes.size());
     return;
   }
   std::string out;
   out.reserve(board_bytes.size() * 3);
-  for (char c : board_bytes)
-    append_board_byte_as_utf8(out, static_cast<uint8_t>(c));
+  charset_.to_caller(board_bytes, out);
   telnet_send(telnet_.get(), out.data(), out.size());
 }
 

@@ -56,9 +56,8 @@ class TelnetSession {
   // While transparent, bytes pass unchanged both ways apart from the telnet escaping (no charset,
   // no CR folding): for a child program that owns the line, such as a file transfer.
   void set_transparent(bool on) { transparent_ = on; }
-  [[nodiscard]] bool transparent() const { return transparent_; }
 
-  [[nodiscard]] bool utf8() const { return utf8_; }
+  [[nodiscard]] bool utf8() const { return charset_.utf8(); }
   [[nodiscard]] const std::string& terminal_type() const { return terminal_type_; }
   // True once the client has named its terminal or refused to.
   [[nodiscard]] bool terminal_type_settled() const { return terminal_type_settled_; }
@@ -73,10 +72,9 @@ class TelnetSession {
   void pass(std::string_view bytes);
 
   Sink& sink_;
-  CharsetMode mode_;
   std::unique_ptr<telnet_t, void (*)(telnet_t*)> telnet_;
+  CallerCharset charset_;
   bool transparent_ = false;
-  bool utf8_ = false;
   std::string terminal_type_;
   bool terminal_type_settled_ = false;
   int columns_ = 0;
@@ -92,7 +90,6 @@ class TelnetSession {
   std::string sb_;        // the first kMaxTerminalType + 2 bytes of the subnegotiation
   std::string to_board_;  // what one receive() gives the board
   bool after_cr_ = false;
-  Utf8ToCp437 decoder_;
 };
 
 }  // namespace tw::platform

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -27,16 +28,27 @@ namespace {
 
 constexpr uint16_t kCannotRun = 127;
 
-// The host's environment with the child's variables put over it.
-std::vector<std::string> child_environment(const ChildSpec& child_spec) {
+// The variables of the sysop's login that hand on the sysop's credentials: the agents that sign
+// and decrypt for them. A program on the caller's line does the caller's bidding, so it never
+// gets them (nor does anything it starts).
+constexpr std::array<std::string_view, 3> kSysopAgentVariables{"SSH_AUTH_SOCK", "SSH_AGENT_PID",
+                                                               "GPG_AGENT_INFO"};
+
+// The host's environment with the child's variables put over it; for a child on the caller's
+// line, without the sysop's agents.
+std::vector<std::string> child_environment(const ChildSpec& child_spec, bool on_callers_line) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
-    bool replaced = false;
+    bool left_out = false;  // replaced, or the sysop's agent
     for (const auto& [key, value] : child_spec.environment)
-      replaced = replaced || key == name;
-    if (!replaced) env.emplace_back(entry);
+      left_out = left_out || key == name;
+    if (on_callers_line) {
+      for (const std::string_view agent : kSysopAgentVariables)
+        left_out = left_out || agent == name;
+    }
+    if (!left_out) env.emplace_back(entry);
   }
   for (const auto& [key, value] : child_spec.environment)
     env.push_back(key + "=" + value);
@@ -214,9 +226,7 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
   const std::optional<std::string> program = find_on_host_path(child_spec.argv[0]);
   if (!program) return {kCannotRun, false};
   std::vector<std::string> argv_strings = child_spec.argv;
-  std::vector<std::string> env_strings = child_environment(child_spec);
   std::vector<char*> argv = pointers(argv_strings);
-  std::vector<char*> envp = pointers(env_strings);
   const std::string working_directory = child_spec.working_directory.string();
 
   RunScope scope(pc_);
@@ -256,6 +266,8 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
     scope.take_console();
   }
   const bool own_session = child_spec.terminal == ChildTerminal::kNone || line;
+  std::vector<std::string> env_strings = child_environment(child_spec, line);
+  std::vector<char*> envp = pointers(env_strings);
 
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return {kCannotRun, false};

@@ -21,8 +21,9 @@ bool present(DosFileSystem& dos, const std::string& path) {
   }
 }
 
-}  // namespace
-
+// What the loop does after the program left for a door: runs GO.BAT on the caller's line (when
+// it and the state file are both there) with the time limit, and puts the current drive and
+// directory back as they were, whatever GO.BAT did.
 void run_door_batch(Pc& pc, const ProgramEnd& end) {
   DosFileSystem& dos = pc.dos();
   if (!present(dos, end.go_bat) || !present(dos, end.unload)) return;
@@ -44,6 +45,8 @@ void run_door_batch(Pc& pc, const ProgramEnd& end) {
   } catch (const RuntimeError&) {
   }
 }
+
+}  // namespace
 
 ProgramEnd HostLoop::run(Pc& pc, const Program& program) {
   for (;;) {

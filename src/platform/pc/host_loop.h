@@ -49,9 +49,4 @@ class HostLoop {
   ProgramEnd run(Pc& pc, const Program& program);
 };
 
-// What the loop does after the program left for a door: runs GO.BAT on the caller's line (when
-// it and the state file are both there) with the time limit, and puts the current drive and
-// directory back as they were, whatever GO.BAT did.
-void run_door_batch(Pc& pc, const ProgramEnd& end);
-
 }  // namespace tw::platform

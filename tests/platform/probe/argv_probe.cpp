@@ -1,9 +1,9 @@
 // A small program for the launcher tests. It says hello on stdout, reads stdin to its end when
 // TW_PROBE_READ is set, writes what it was started with (arguments, working directory, open
-// descriptors, TW_PROBE_VAR, what it read) to the file named by TW_PROBE_OUT, one item a line,
-// and ends as TW_PROBE_END says: "exit N", "signal N" or "pause" (it waits for a signal). With
-// TW_PROBE_FORK it first starts a child of its own that waits for a signal, and names it on
-// stdout ("grandchild=PID").
+// descriptors, TW_PROBE_VAR, SSH_AUTH_SOCK, what it read) to the file named by TW_PROBE_OUT, one
+// item a line, and ends as TW_PROBE_END says: "exit N", "signal N" or "pause" (it waits for a
+// signal). With TW_PROBE_FORK it first starts a child of its own that waits for a signal, and names
+// it on stdout ("grandchild=PID").
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,6 +47,8 @@ int main(int argc, char** argv) {
   report += "cwd=" + std::string(::getcwd(cwd, sizeof cwd) ? cwd : "?") + "\n";
   report += "fds=" + open_descriptors() + "\n";
   if (const char* var = std::getenv("TW_PROBE_VAR")) report += "var=" + std::string(var) + "\n";
+  if (const char* agent = std::getenv("SSH_AUTH_SOCK"))
+    report += "agent=" + std::string(agent) + "\n";
   if (std::getenv("TW_PROBE_FORK")) {
     const pid_t child = ::fork();
     if (child == 0) {
