@@ -1,8 +1,9 @@
 // Bulk transfer: a 10 MB ZMODEM download through the board to a telnet caller on loopback
 // (choose_download_protocol -> the command interpreter -> ZMODEMD.BAT -> XFER.EXE -> sz, on the
 // pty the telnet line lends, relayed with IAC escaping to the caller, whose rz sits behind an
-// IAC-aware relay), against the same sz sending to the same rz over a plain loopback TCP
-// connection, measured in the same iteration. Both are timed until the caller's rz has ended.
+// IAC-aware relay), and the same file uploaded the other way (the caller's sz to XFER.EXE's rz
+// through ZMODEMU.BAT), each against the same sz sending to the same rz over a plain loopback
+// TCP connection, measured in the same iteration. Both are timed until the receiving end is done.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -69,31 +70,32 @@ double plain_seconds(const fs::path& file, const fs::path& into) {
 }
 
 // The caller's side of the board's transfer: waits for the board's "Beginning transfer now",
-// then runs rz behind a relay that undoes the telnet escaping of what arrives and escapes what
-// rz sends. Returns when rz has ended.
-void caller_receives(Caller& caller, const fs::path& into, SteadyClock::time_point* ended) {
+// then runs the caller's program (rz or sz) behind a relay that undoes the telnet escaping of
+// what arrives and escapes what the program sends. Returns when the program has ended.
+void caller_runs(Caller& caller, const std::vector<std::string>& program, const fs::path& cwd,
+                 SteadyClock::time_point* ended) {
   if (!caller.read_until("Beginning transfer now")) return;
   const size_t after = caller.got().find("Beginning transfer now") + 22;
   std::string early = caller.got().substr(after);
   int pair[2];
   ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  const pid_t rz = spawn_on({"rz", "-b"}, pair[1], into);
+  const pid_t child = spawn_on(program, pair[1], cwd);
   ::close(pair[1]);
   bool iac = false;
-  std::string to_rz;
+  std::string to_child;
   const auto decode = [&](const char* data, size_t n) {
     for (size_t i = 0; i < n; ++i) {
       const auto b = static_cast<unsigned char>(data[i]);
       if (iac) {
         iac = false;
-        if (b == 0xFF) to_rz.push_back(static_cast<char>(0xFF));
+        if (b == 0xFF) to_child.push_back(static_cast<char>(0xFF));
         continue;  // the board sends no other command during a transfer
       }
       if (b == 0xFF) {
         iac = true;
         continue;
       }
-      to_rz.push_back(data[i]);
+      to_child.push_back(data[i]);
     }
   };
   decode(early.data(), early.size());
@@ -107,9 +109,9 @@ void caller_receives(Caller& caller, const fs::path& into, SteadyClock::time_poi
   };
   std::vector<char> buffer(1 << 16);
   for (;;) {
-    if (!to_rz.empty()) {
-      send_all(pair[0], to_rz);
-      to_rz.clear();
+    if (!to_child.empty()) {
+      send_all(pair[0], to_child);
+      to_child.clear();
     }
     pollfd fds[2] = {{caller.fd(), POLLIN, 0}, {pair[0], POLLIN, 0}};
     if (::poll(fds, 2, 30'000) <= 0) break;
@@ -120,7 +122,7 @@ void caller_receives(Caller& caller, const fs::path& into, SteadyClock::time_poi
     }
     if (fds[1].revents) {
       const ssize_t n = ::recv(pair[0], buffer.data(), buffer.size(), 0);
-      if (n <= 0) break;  // rz has ended
+      if (n <= 0) break;  // the program has ended
       std::string out;
       for (ssize_t i = 0; i < n; ++i) {
         out.push_back(buffer[static_cast<size_t>(i)]);
@@ -130,70 +132,121 @@ void caller_receives(Caller& caller, const fs::path& into, SteadyClock::time_poi
       send_all(caller.fd(), out);
     }
   }
-  wait_for(rz);
+  wait_for(child);
   *ended = SteadyClock::now();
   ::close(pair[0]);
   caller.got().clear();
 }
 
-void BM_ZmodemDownloadToTelnetCaller(benchmark::State& state) {
-  LineRig rig("transfer");
-  const fs::path twbbs = rig.drive_c() / "TWBBS";
-  fs::copy_file(TW_XFER_PROGRAM, twbbs / "XFER.EXE", fs::copy_options::overwrite_existing);
-  const fs::path file = twbbs / "FILES" / "TEN.BIN";
-  {
+// A board on a telnet call, with a 10 MB file of random bytes in its file directory.
+struct TransferRig {
+  TransferRig() : rig("transfer"), caller(rig.line().port()), b(rig.pc(), rig.port()) {
+    const fs::path twbbs = rig.drive_c() / "TWBBS";
+    fs::copy_file(TW_XFER_PROGRAM, twbbs / "XFER.EXE", fs::copy_options::overwrite_existing);
     std::mt19937 gen(10);
     std::string bytes(kFileBytes, '\0');
     for (char& c : bytes)
       c = static_cast<char>(gen());
     std::ofstream(file, std::ios::binary) << bytes;
+    connected = connect_call(rig, caller);
+    b.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+    b.config.com_port = 1;
+    b.call.connect_speed = 19200;
+    b.call.port_rate = 38400;
+    b.call.rate_locked = true;
+    b.user.ansi = 0;
   }
-  const fs::path into = rig.drive_c() / "caller";
 
-  Caller caller(rig.line().port());
-  if (!connect_call(rig, caller)) {
-    state.SkipWithError("the call did not come up");
-    return;
-  }
-  board::Board b(rig.pc(), rig.port());
-  b.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
-  b.config.com_port = 1;
-  b.call.connect_speed = 19200;
-  b.call.port_rate = 38400;
-  b.call.rate_locked = true;
-  b.user.ansi = 0;
-
+  LineRig rig;
+  const fs::path file = rig.drive_c() / "TWBBS" / "FILES" / "TEN.BIN";
+  const fs::path caller_directory = rig.drive_c() / "caller";
+  Caller caller;
+  board::Board b;
+  bool connected = false;
   double board_total = 0;
   double plain_total = 0;
-  for (auto _ : state) {
-    plain_total += plain_seconds(file, into);
+};
 
-    fresh(into);
-    caller.got().clear();
-    SteadyClock::time_point ended;
-    std::thread far_side([&] { caller_receives(caller, into, &ended); });
-    caller.send("Z");
-    const auto start = SteadyClock::now();
-    const std::string ran = xferbase::choose_download_protocol(b, "C:\\TWBBS\\FILES\\TEN.BIN");
-    far_side.join();
-    if (ran.empty() || xferbase::last_exit_status(b) != 0 ||
-        fs::file_size(into / "TEN.BIN") != kFileBytes) {
-      state.SkipWithError("the board's transfer failed");
-      return;
-    }
-    const double seconds = std::chrono::duration<double>(ended - start).count();
-    board_total += seconds;
-    state.SetIterationTime(seconds);
-  }
+void report(benchmark::State& state, const TransferRig& t) {
   const auto n = static_cast<double>(state.iterations());
-  const double board_mbps = double(kFileBytes) / (board_total / n) / 1e6;
-  const double plain_mbps = double(kFileBytes) / (plain_total / n) / 1e6;
+  const double board_mbps = double(kFileBytes) / (t.board_total / n) / 1e6;
+  const double plain_mbps = double(kFileBytes) / (t.plain_total / n) / 1e6;
   state.counters["board_MBps"] = board_mbps;
   state.counters["plain_MBps"] = plain_mbps;
   state.counters["board_vs_plain"] = board_mbps / plain_mbps;
   state.SetBytesProcessed(static_cast<int64_t>(kFileBytes) * state.iterations());
 }
+
+void BM_ZmodemDownloadToTelnetCaller(benchmark::State& state) {
+  TransferRig t;
+  if (!t.connected) {
+    state.SkipWithError("the call did not come up");
+    return;
+  }
+  const fs::path& into = t.caller_directory;
+  for (auto _ : state) {
+    t.plain_total += plain_seconds(t.file, into);
+
+    fresh(into);
+    t.caller.got().clear();
+    SteadyClock::time_point ended;
+    std::thread far_side([&] { caller_runs(t.caller, {"rz", "-b"}, into, &ended); });
+    t.caller.send("Z");
+    const auto start = SteadyClock::now();
+    const std::string ran = xferbase::choose_download_protocol(t.b, "C:\\TWBBS\\FILES\\TEN.BIN");
+    far_side.join();
+    if (ran.empty() || xferbase::last_exit_status(t.b) != 0 ||
+        fs::file_size(into / "TEN.BIN") != kFileBytes) {
+      state.SkipWithError("the board's transfer failed");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(ended - start).count();
+    t.board_total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  report(state, t);
+}
 BENCHMARK(BM_ZmodemDownloadToTelnetCaller)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The other way: the caller's sz sends the file, and the board's ZMODEMU.BAT (XFER.EXE running
+// rz) receives it into the file directory under a new name. Timed from the call until the
+// board has the whole file and the caller's sz has ended.
+void BM_ZmodemUploadFromTelnetCaller(benchmark::State& state) {
+  TransferRig t;
+  if (!t.connected) {
+    state.SkipWithError("the call did not come up");
+    return;
+  }
+  const fs::path landed = t.rig.drive_c() / "TWBBS" / "FILES" / "UP.BIN";
+  for (auto _ : state) {
+    t.plain_total += plain_seconds(t.file, t.caller_directory);
+
+    fs::remove(landed);
+    t.caller.got().clear();
+    SteadyClock::time_point ended;
+    std::thread far_side([&] {
+      caller_runs(t.caller, {"sz", "-b", t.file.string()}, t.caller_directory, &ended);
+    });
+    t.caller.send("Z");
+    const auto start = SteadyClock::now();
+    const bool ran = xferbase::choose_upload_protocol(t.b, "C:\\TWBBS\\FILES\\UP.BIN");
+    const auto received = SteadyClock::now();
+    far_side.join();
+    if (!ran || xferbase::last_exit_status(t.b) != 0 || !fs::exists(landed) ||
+        fs::file_size(landed) != kFileBytes) {
+      state.SkipWithError("the board's transfer failed");
+      return;
+    }
+    const double seconds = std::chrono::duration<double>(std::max(ended, received) - start).count();
+    t.board_total += seconds;
+    state.SetIterationTime(seconds);
+  }
+  report(state, t);
+}
+BENCHMARK(BM_ZmodemUploadFromTelnetCaller)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

@@ -105,16 +105,11 @@ void show_list(board::Board& board) {
   }
 }
 
-void count_up(int16_t& counter) {
-  if (counter < INT16_MAX) ++counter;
-}
-
 // Charges one entry to the caller and counts the download on its file.
 void charge(FileArea& area, const BatchEntry& entry, bool& charged_cost) {
   board::Board& board = area.board;
   board::UserRecord& user = board.user;
-  user.download_kbytes = static_cast<int32_t>(
-      std::min<int64_t>(int64_t{user.download_kbytes} + entry.kbytes, INT32_MAX));
+  count_up(user.download_kbytes, entry.kbytes);
   count_up(user.downloads);
   user.file_points = std::max<int32_t>(0, user.file_points - entry.cost);
   if (entry.cost != 0) charged_cost = true;

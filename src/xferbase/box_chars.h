@@ -1,6 +1,9 @@
 #pragma once
 // The line-drawing characters of the file section's tables, as code page 437 bytes.
 
+#include <cstddef>
+#include <string>
+
 namespace tw::xferbase::box {
 
 inline constexpr const char* kH = "\xC4";       // horizontal
@@ -15,5 +18,10 @@ inline constexpr const char* kLeft = "\xC3";    // T pointing right
 inline constexpr const char* kRight = "\xB4";   // T pointing left
 inline constexpr const char* kCross = "\xC5";
 inline constexpr const char* kDouble = "\xCD";  // double horizontal
+
+// n horizontal lines in a row.
+[[nodiscard]] inline std::string horizontal(int n) {
+  return std::string(static_cast<size_t>(n), kH[0]);
+}
 
 }  // namespace tw::xferbase::box

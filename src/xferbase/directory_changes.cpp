@@ -14,7 +14,6 @@
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
 #include "xferbase/batch.h"
-#include "xferbase/directory_utility.h"
 #include "xferbase/file_area.h"
 #include "xferbase/upload.h"
 
@@ -30,13 +29,11 @@ using terminal::print_text;
 namespace {
 
 std::vector<DirRecord> all_directories(FileArea& area) {
-  std::vector<DirRecord> dirs;
-  for (int16_t n = 1; n <= area.board.counters.directory_count; ++n)
-    dirs.push_back(read_directory(area, n));
-  return dirs;
+  return area.directories.read_range(1, area.board.counters.directory_count);
 }
 
-// DIRDATA.@SC rewritten whole (through a temporary file) and opened again.
+// DIRDATA.@SC rewritten whole (through a temporary file) and loaded again, which brings the
+// count to the records it now holds.
 void rewrite_directories(FileArea& area, const std::vector<DirRecord>& dirs) {
   area.directories.replace_all(dirs);
   load_directories(area);
@@ -46,8 +43,8 @@ bool same_place(std::string_view a, std::string_view b) {
   return board::ucase(a) == board::ucase(b);
 }
 
-}  // namespace
-
+// The add command for the current directory; asks for a file name pattern when ask_filespec.
+// False when the sysop answered Q (stop adding).
 bool add_files_from_disk(FileArea& area, bool ask_filespec) {
   board::Board& board = area.board;
   std::string wanted = "*.*";
@@ -110,6 +107,8 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
   }
   return true;
 }
+
+}  // namespace
 
 void add_files(Utility& u) {
   FileArea& area = u.area;

@@ -21,7 +21,5 @@ void add_files(Utility& u);
 void delete_directory(Utility& u);
 void insert_directory(Utility& u);
 void sort_directories(Utility& u);
-// The table of every directory (command *).
-void directory_table(Utility& u);
 
 }  // namespace tw::xferbase

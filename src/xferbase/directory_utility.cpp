@@ -12,6 +12,7 @@
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
@@ -31,19 +32,6 @@ using terminal::print_line;
 using terminal::print_text;
 
 namespace {
-
-int32_t number_of(std::string_view text) {
-  int32_t n = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9' || n > 100000) break;
-    n = n * 10 + (c - '0');
-  }
-  return n;
-}
-
-bool all_digits(std::string_view text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
-}
 
 void no_change_line(board::Board& board) {
   new_line(board);
@@ -154,11 +142,8 @@ std::optional<int16_t> ask_level(Utility& u, int first, int last, bool zero_allo
   board::Board& board = u.area.board;
   no_change_line(board);
   terminal::show_response_range(board, first, last);
-  const std::string answer = terminal::field_input(board, {.max_length = 2});
-  if (terminal::is_abort(answer)) return std::nullopt;
-  const int32_t n = number_of(answer);
-  if (all_digits(answer) && n != 0) return static_cast<int16_t>(n);
-  if (zero_allowed && (answer == "0" || answer == "00")) return int16_t{0};
+  const int32_t n = board::digits_value(terminal::field_input(board, {.max_length = 2}), 99);
+  if (n > 0 || (zero_allowed && n == 0)) return static_cast<int16_t>(n);
   return std::nullopt;
 }
 
@@ -166,9 +151,34 @@ void edit_max_files(Utility& u) {
   board::Board& board = u.area.board;
   no_change_line(board);
   print_line(board, "Enter the maximum number of files you want for this directory.  [5-500]");
-  const std::string answer = terminal::field_input(board, {.max_length = 3});
-  const int32_t n = number_of(answer);
-  if (all_digits(answer) && n >= 5 && n <= 500) u.dir.max_files = static_cast<int16_t>(n);
+  const int32_t n = board::digits_value(terminal::field_input(board, {.max_length = 3}), 500);
+  if (n >= 5) u.dir.max_files = static_cast<int16_t>(n);
+}
+
+// The table of every directory (command *).
+void directory_table(Utility& u) {
+  board::Board& board = u.area.board;
+  int16_t lines = 0;
+  terminal::paged_line(board,
+                       " #    " + colour(1) + "Directory name" + colour(0) +
+                           "     DLsl ULsl DLpt ULpt Max Forw Rest " + colour(5) + "Location" +
+                           colour(0),
+                       terminal::kMayAbort, false, lines);
+  terminal::paged_line(board, std::string(79, '-'), terminal::kMayAbort, false, lines);
+  write_directory(u.area, u.current, u.dir);
+  for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
+    const DirRecord d = read_directory(u.area, n);
+    const auto z = [](int value, int width) { return board::ZeroPad(value, width); };
+    terminal::paged_line(board,
+                         (n == u.current ? colour(9) : std::string()) + z(n, 2) + colour(1) + " " +
+                             d.name.str().substr(0, 22) + colour(0) + " " + z(d.download_level, 2) +
+                             "   " + z(d.upload_level, 2) + "   " + z(d.kb_per_point, 2) + "   " +
+                             z(d.kb_per_credit, 2) + "  " + z(d.max_files, 3) + "  " +
+                             z(d.forward_dir, 2) + "  [" + d.restriction.str() + "]" + colour(5) +
+                             "  " + d.location.str().substr(0, 20),
+                         terminal::kMayAbort, false, lines);
+  }
+  print_text(board, colour(0));
 }
 
 void edit_forwarding(Utility& u) {
@@ -187,8 +197,8 @@ void edit_forwarding(Utility& u) {
       directory_table(u);
       continue;
     }
-    if (!all_digits(answer)) return;
-    const int32_t n = number_of(answer);
+    const int32_t n = board::digits_value(answer, 99);
+    if (n < 0) return;
     if (n <= board.counters.directory_count) {
       u.dir.forward_dir = static_cast<int16_t>(n);
       return;
@@ -260,9 +270,8 @@ void global_settings(board::Board& board) {
     if (key == "I") {
       new_line(board);
       terminal::show_response_range(board, 247, 249);
-      const std::string answer = terminal::field_input(board, {.max_length = 4});
-      const int32_t n = number_of(answer);
-      if (all_digits(answer) && (n > 0 || answer.find('0') != std::string::npos)) {
+      const int32_t n = board::digits_value(terminal::field_input(board, {.max_length = 4}), 9999);
+      if (n >= 0) {
         c.new_user_points = static_cast<int16_t>(n);
         board::save_counters(board);
         show_settings(board);
@@ -302,32 +311,28 @@ void go_to(Utility& u, int16_t n) {
   u.dir = read_directory(u.area, n);
 }
 
-}  // namespace
-
-void directory_table(Utility& u) {
-  board::Board& board = u.area.board;
-  int16_t lines = 0;
-  terminal::paged_line(board,
-                       " #    " + colour(1) + "Directory name" + colour(0) +
-                           "     DLsl ULsl DLpt ULpt Max Forw Rest " + colour(5) + "Location" +
-                           colour(0),
-                       terminal::kMayAbort, false, lines);
-  terminal::paged_line(board, std::string(79, '-'), terminal::kMayAbort, false, lines);
-  write_directory(u.area, u.current, u.dir);
-  for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
-    const DirRecord d = read_directory(u.area, n);
-    const auto z = [](int value, int width) { return board::ZeroPad(value, width); };
-    terminal::paged_line(board,
-                         (n == u.current ? colour(9) : std::string()) + z(n, 2) + colour(1) + " " +
-                             d.name.str().substr(0, 22) + colour(0) + " " + z(d.download_level, 2) +
-                             "   " + z(d.upload_level, 2) + "   " + z(d.kb_per_point, 2) + "   " +
-                             z(d.kb_per_credit, 2) + "  " + z(d.max_files, 3) + "  " +
-                             z(d.forward_dir, 2) + "  [" + d.restriction.str() + "]" + colour(5) +
-                             "  " + d.location.str().substr(0, 20),
-                         terminal::kMayAbort, false, lines);
-  }
-  print_text(board, colour(0));
+// One directory on (+1) or back (-1), wrapping around.
+void step(Utility& u, int by) {
+  const int16_t count = u.area.board.counters.directory_count;
+  const int n = u.current + by;
+  go_to(u, n > count ? int16_t{1} : n < 1 ? count : static_cast<int16_t>(n));
 }
+
+// The record being edited written back, while its directory is still on the list.
+void keep(Utility& u) {
+  if (u.current >= 1 && u.current <= u.area.board.counters.directory_count)
+    write_directory(u.area, u.current, u.dir);
+}
+
+void prompt(const Utility& u) {
+  board::Board& board = u.area.board;
+  new_line(board);
+  print_line(board, colour(1) + "Current dir  -->  " + u.dir.name.trimmed() + "  \xC4  (#" +
+                        std::to_string(u.current) + ")");
+  print_text(board, colour(4) + "Enter command. (Q=Quit),(?):" + colour(0) + " ");
+}
+
+}  // namespace
 
 void directory_utility(FileArea& area) {
   board::Board& board = area.board;
@@ -340,96 +345,66 @@ void directory_utility(FileArea& area) {
   new_line(board);
   terminal::centred_line(board, " Tarnwick Directory Utility ", 8);
   new_line(board);
-  while (!board.call.ending()) {
-    const int16_t count = board.counters.directory_count;
-    new_line(board);
-    print_line(board, colour(1) + "Current dir  -->  " + u.dir.name.trimmed() + "  \xC4  (#" +
-                          std::to_string(u.current) + ")");
-    print_text(board, colour(4) + "Enter command. (Q=Quit),(?):" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kNumbered);
-    new_line(board);
-    if (terminal::is_abort(key) || key == "Q") break;
-    if (all_digits(key)) {
-      const int32_t n = number_of(key);
-      if (n >= 1 && n <= count) go_to(u, static_cast<int16_t>(n));
-      continue;
-    }
-    const char k = key.size() == 1 ? key[0] : '\0';
-    switch (k) {
-      case '+':
-      case '>':
-      case '.':
-      case ']':
-        go_to(u, u.current >= count ? int16_t{1} : static_cast<int16_t>(u.current + 1));
-        break;
-      case '-':
-      case '<':
-      case ',':
-      case '[':
-        go_to(u, u.current <= 1 ? count : static_cast<int16_t>(u.current - 1));
-        break;
-      case '?':
-        field_table(u);
-        break;
-      case '*':
-        directory_table(u);
-        break;
-      case 'G':
-        global_settings(board);
-        break;
-      case 'N':
-        edit_name(u);
-        break;
-      case '&':
-        edit_title(u);
-        break;
-      case '\\':
-        edit_location(u);
-        break;
-      case 'D':
-        if (auto v = ask_level(u, 278, 280, false)) u.dir.download_level = *v;
-        break;
-      case 'C':
-        if (auto v = ask_level(u, 268, 271, true)) u.dir.kb_per_credit = *v;
-        break;
-      case 'P':
-        if (auto v = ask_level(u, 273, 275, true)) u.dir.kb_per_point = *v;
-        break;
-      case 'U':
-        if (auto v = ask_level(u, 276, 276, false)) u.dir.upload_level = *v;
-        break;
-      case 'M':
-        edit_max_files(u);
-        break;
-      case 'F':
-        edit_forwarding(u);
-        break;
-      case 'R':
-        edit_restriction(u);
-        break;
-      case 'A':
-        add_files(u);
-        break;
-      case 'K':
-        delete_directory(u);
-        break;
-      case 'I':
-        insert_directory(u);
-        break;
-      case 'S':
-        sort_directories(u);
-        break;
-      default:
-        break;
-    }
-    // An accepted value is on disk at once.
-    if (u.current >= 1 && u.current <= board.counters.directory_count) {
-      write_directory(area, u.current, u.dir);
-    }
-  }
-  if (u.current >= 1 && u.current <= board.counters.directory_count) {
-    write_directory(area, u.current, u.dir);
-  }
+
+  // The command's key ends its line before the command writes anything.
+  const auto then = [&board](auto command) {
+    return [&board, command] {
+      new_line(board);
+      command();
+    };
+  };
+  const auto level = [&u, then](int16_t board::DirRecord::*field, int first, int last,
+                                bool zero_allowed) {
+    return then([&u, field, first, last, zero_allowed] {
+      if (const auto value = ask_level(u, first, last, zero_allowed)) u.dir.*field = *value;
+    });
+  };
+  using terminal::Flow;
+  terminal::Menu menu{.prompt = [&u](board::Board&) { prompt(u); },
+                      .key_mode = terminal::KeyMode::kNumbered,
+                      .time_check = false,
+                      .log_answers = false};
+  menu.commands = {
+      {.keys = "Q",
+       .run =
+           [&board] {
+             new_line(board);
+             return Flow::kLeave;
+           }},
+      {.keys = "+>.]", .run = then([&u] { step(u, 1); })},
+      {.keys = "-<,[", .run = then([&u] { step(u, -1); })},
+      {.keys = "?", .run = then([&u] { field_table(u); })},
+      {.keys = "*", .run = then([&u] { directory_table(u); })},
+      {.keys = "G", .run = then([&board] { global_settings(board); })},
+      {.keys = "N", .run = then([&u] { edit_name(u); })},
+      {.keys = "&", .run = then([&u] { edit_title(u); })},
+      {.keys = "\\", .run = then([&u] { edit_location(u); })},
+      {.keys = "D", .run = level(&board::DirRecord::download_level, 278, 280, false)},
+      {.keys = "C", .run = level(&board::DirRecord::kb_per_credit, 268, 271, true)},
+      {.keys = "P", .run = level(&board::DirRecord::kb_per_point, 273, 275, true)},
+      {.keys = "U", .run = level(&board::DirRecord::upload_level, 276, 276, false)},
+      {.keys = "M", .run = then([&u] { edit_max_files(u); })},
+      {.keys = "F", .run = then([&u] { edit_forwarding(u); })},
+      {.keys = "R", .run = then([&u] { edit_restriction(u); })},
+      {.keys = "A", .run = then([&u] { add_files(u); })},
+      {.keys = "K", .run = then([&u] { delete_directory(u); })},
+      {.keys = "I", .run = then([&u] { insert_directory(u); })},
+      {.keys = "S", .run = then([&u] { sort_directories(u); })},
+  };
+  // An accepted value is on disk at once: the record goes back before each prompt.
+  menu.before_prompt = [&u] { keep(u); };
+  menu.number = [&u](board::Board& b, int32_t n) {
+    new_line(b);
+    if (n >= 1 && n <= b.counters.directory_count) go_to(u, static_cast<int16_t>(n));
+    return Flow::kStay;
+  };
+  // Any other key ends its line; the abort code leaves.
+  menu.otherwise = [](board::Board& b, std::string_view key) {
+    new_line(b);
+    return terminal::is_abort(key) ? Flow::kLeave : Flow::kStay;
+  };
+  terminal::run_menu(board, menu);
+  keep(u);
   board.file_section.chosen = u.current;
   load_directories(area);
   open_file_list(area, u.current);

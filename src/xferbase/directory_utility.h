@@ -18,8 +18,5 @@ void directory_maintenance(board::Board& board);
 
 // The utility on the current directory of an open file section.
 void directory_utility(FileArea& area);
-// The add command for the current directory; asks for a file name pattern when ask_filespec.
-// False when the sysop answered Q (stop adding).
-bool add_files_from_disk(FileArea& area, bool ask_filespec);
 
 }  // namespace tw::xferbase

@@ -43,21 +43,6 @@ bool ansi(const board::Board& board) {
   return board.user.ansi != 0;
 }
 
-std::string rule(int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i)
-    out += box::kH;
-  return out;
-}
-
-// Adds to a 16-bit counter without passing its largest value.
-void count_up(int16_t& counter, int by = 1) {
-  counter = static_cast<int16_t>(std::clamp<int32_t>(counter + by, INT16_MIN, INT16_MAX));
-}
-void count_up(int32_t& counter, int64_t by) {
-  counter = static_cast<int32_t>(std::clamp<int64_t>(counter + by, INT32_MIN, INT32_MAX));
-}
-
 Next next_or_quit(board::Board& board) {
   return move_on(board) ? Next::kNextMatch : Next::kQuit;
 }
@@ -256,7 +241,7 @@ bool search(FileArea& area, SelectMode mode, std::string pattern) {
     if (k != 0) {
       if (system_wide && !found_any) print_line(board, "Found!");
       found_any = true;
-      area.file = area.scratch;
+      area.file = read_file_record(area, k);
       record = static_cast<int16_t>(k + 1);
       const Next next = act_on(area, mode, k, catalog);
       if (next == Next::kQuit) break;
@@ -332,7 +317,7 @@ void show_file_info(FileArea& area, int16_t record, int32_t size) {
   const std::string name = file.file_name.trimmed();
   if (ansi(board)) {
     new_line(board);
-    print_line(board, std::string("  ") + box::kTL + rule(73) + box::kTR);
+    print_line(board, std::string("  ") + box::kTL + box::horizontal(73) + box::kTR);
     print_text(board, std::string("  ") + box::kV + " " + colour(8) + " File Name/#: " + colour(4) +
                           "  " + name + " (#" + std::to_string(record) + ")");
     terminal::tab_to(board, 47);
@@ -350,7 +335,7 @@ void show_file_info(FileArea& area, int16_t record, int32_t size) {
     print_line(board, colour(8) + " Trans. time: " + colour(4) + "  " +
                           board::FormatDuration(seconds, board::DurationForm::kClock) + "      " +
                           colour(0) + box::kV);
-    print_line(board, std::string("  ") + box::kBL + rule(73) + box::kBR);
+    print_line(board, std::string("  ") + box::kBL + box::horizontal(73) + box::kBR);
     terminal::centred_line(board, file.description.trimmed(), 5);
     return;
   }
@@ -390,10 +375,9 @@ std::string uploader_name(const FileRecord& file) {
 void credit_uploader(FileArea& area, const FileRecord& file, int16_t cost) {
   board::Board& board = area.board;
   const int16_t account = uploader_account(file);
-  if (account <= 0 || account == board.call.account_number) return;
+  if (!board::is_account(board, account) || account == board.call.account_number) return;
   // The account must still be the uploader's: its name equal to the name in the record, not
   // merely a part of it.
-  if (account > board::user_records(board)) return;
   const std::string name = board::user_name(board, account);
   if (name.empty() || board::ucase(name) != board::ucase(uploader_name(file))) return;
   (void)board::add_notice(board, account, "downloaded " + file.file_name.str() + " on");

@@ -239,22 +239,34 @@ int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allo
     if (!allow_partial) return 0;
     const int32_t n = leading_number(pattern);
     if (n < 1 || n > count) return 0;
-    area.scratch = read_file_record(area, static_cast<int16_t>(n));
     pattern.clear();
     return static_cast<int16_t>(n);
   }
-  if (pattern.empty()) return 0;
-  for (int16_t k = std::max<int16_t>(first, 1); k <= count && k > 0; ++k) {
-    const FileRecord record = read_file_record(area, k);
-    const bool match =
-        record.file_name.trimmed() == pattern ||
-        (allow_partial && record.file_name.view().find(pattern) != std::string_view::npos);
-    if (match) {
-      area.scratch = record;
-      return k;
-    }
+  const int16_t from = std::max<int16_t>(first, 1);
+  if (pattern.empty() || from > count) return 0;
+  // The names alone, in one read.
+  const auto names = area.list.read_fields(from, count - from + 1, &FileRecord::file_name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    const bool match = names[i].trimmed() == pattern ||
+                       (allow_partial && names[i].view().find(pattern) != std::string_view::npos);
+    if (match) return static_cast<int16_t>(from + static_cast<int16_t>(i));
   }
   return 0;
+}
+
+int16_t forwarding_directory(const FileArea& area) {
+  const int16_t forward = area.dir.forward_dir;
+  if (forward >= 1 && forward <= area.board.counters.directory_count && forward != area.current)
+    return forward;
+  return 0;
+}
+
+int16_t upload_target(const FileArea& area, const FileRecord& file, bool forward_allowed) {
+  if (file.description.view().find(kSysopOnlyMarker) != std::string_view::npos)
+    return kSysopDirectory;
+  const int16_t forward = forwarding_directory(area);
+  if (forward_allowed && forward != 0 && area.board.user.security_level < 98) return forward;
+  return area.current;
 }
 
 int16_t append_file(FileArea& area, bool forward_allowed) {
@@ -270,17 +282,11 @@ int16_t append_file(FileArea& area, bool forward_allowed) {
   file.required_level = 0;
   file.point_value = 0;
 
-  int16_t target = area.current;
+  const int16_t target = upload_target(area, file, forward_allowed);
   std::string description = file.description.str();
-  const size_t marker = description.find(kSysopOnlyMarker);
-  const int16_t forward = area.dir.forward_dir;
-  if (marker != std::string::npos) {
+  if (const size_t marker = description.find(kSysopOnlyMarker); marker != std::string::npos) {
     description[marker] = ' ';
     file.description = description;
-    target = kSysopDirectory;
-  } else if (forward_allowed && forward > 0 && forward != area.current &&
-             forward <= board.counters.directory_count && board.user.security_level < 98) {
-    target = forward;
   }
 
   // The record goes in first, beyond the count, and the count follows: a crash between the two
@@ -307,7 +313,8 @@ void remove_file(FileArea& area, int16_t k) {
   // The list is rewritten whole without the record, then the count follows: a crash between
   // the two leaves a list one record short of its count, which the next open repairs.
   std::vector<FileRecord> kept = area.list.read_range(1, dir.file_count);
-  if (static_cast<size_t>(k) <= kept.size()) kept.erase(kept.begin() + (k - 1));
+  if (static_cast<size_t>(k) > kept.size()) return;
+  kept.erase(kept.begin() + (k - 1));
   int32_t newest = 0;
   for (const FileRecord& file : kept)
     newest = std::max(newest, file.serial);
@@ -315,8 +322,14 @@ void remove_file(FileArea& area, int16_t k) {
   --dir.file_count;
   dir.newest_serial = newest;
   write_directory(area, area.current, dir);
-  load_directories(area);
-  open_file_list(area, area.current);
+}
+
+void count_up(int16_t& counter, int by) {
+  counter = static_cast<int16_t>(std::clamp<int32_t>(counter + by, INT16_MIN, INT16_MAX));
+}
+
+void count_up(int32_t& counter, int64_t by) {
+  counter = static_cast<int32_t>(std::clamp<int64_t>(counter + by, INT32_MIN, INT32_MAX));
 }
 
 int16_t point_cost(const FileRecord& file, const DirRecord& dir, int64_t size) {

@@ -39,10 +39,9 @@ struct FileArea {
   board::Board& board;
   board::RecordFile<board::DirRecord> directories;  // DIRDATA.@SC
   board::RecordFile<board::FileRecord> list;        // the current file list
-  int16_t current = 0;        // absolute number of the current directory; 0 = none
-  board::DirRecord dir;       // its record
-  board::FileRecord file;     // the file the commands work on
-  board::FileRecord scratch;  // what find_file found
+  int16_t current = 0;     // absolute number of the current directory; 0 = none
+  board::DirRecord dir;    // its record
+  board::FileRecord file;  // the file the commands work on
 };
 
 // Opens DIRDATA.@SC, first creating the default records (as many as the directory count says)
@@ -74,15 +73,25 @@ void save_directory(FileArea& area);
 // Searches the current list from `first`. A pattern of at most 3 characters beginning with a
 // digit other than 0 selects that record (when numbers are allowed and allow_partial is set),
 // and is cleared when it did; otherwise a record matches when its trimmed name equals the
-// pattern or, with allow_partial, contains it. The found record is left in area.scratch.
+// pattern or, with allow_partial, contains it. Returns the record's number, or 0.
 int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allow_partial,
                   bool numbers = true);
-// Stores area.file as a new file: in directory 1 when its description carries the sysop-only
-// marker, in the forwarding directory when forward_allowed says so, else in the current one.
-// Returns the absolute number of the directory it went to.
+// The directory the current one forwards its uploads to, or 0 when it does not forward.
+[[nodiscard]] int16_t forwarding_directory(const FileArea& area);
+// Where a new file goes: directory 1 when its description carries the sysop-only marker; with
+// forward_allowed, the forwarding directory for a caller below the sysop's level; else the
+// current directory.
+[[nodiscard]] int16_t upload_target(const FileArea& area, const board::FileRecord& file,
+                                    bool forward_allowed);
+// Stores area.file as a new file in its upload_target (the sysop-only marker taken out of its
+// description). Returns the absolute number of the directory it went to.
 int16_t append_file(FileArea& area, bool forward_allowed);
 // Deletes record k of the current list; the file on disk stays.
 void remove_file(FileArea& area, int16_t k);
+
+// Adds to a caller's or a file's counter without passing its largest value.
+void count_up(int16_t& counter, int by = 1);
+void count_up(int32_t& counter, int64_t by);
 
 // File points a download costs.
 [[nodiscard]] int16_t point_cost(const board::FileRecord& file, const board::DirRecord& dir,

@@ -60,8 +60,8 @@ void new_name(FileArea& area, int16_t record, int32_t size) {
   const std::string location = area.dir.location.trimmed();
   DiskCatalog catalog(board.pc.dos());
   if (catalog.size_of(location, name) != 0) return;
-  const int16_t forward = area.dir.forward_dir;
-  if (forward >= 1 && forward <= board.counters.directory_count && forward != area.current &&
+  const int16_t forward = forwarding_directory(area);
+  if (forward != 0 &&
       catalog.size_of(read_directory(area, forward).location.trimmed(), name) != 0) {
     return;
   }

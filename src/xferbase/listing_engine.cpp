@@ -42,17 +42,10 @@ Look look_for(const board::Board& board) {
   return {Layout::kPoints, Layout::kPoints};
 }
 
-std::string repeat(const char* piece, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i)
-    out += piece;
-  return out;
-}
-
 // A boxed-table border: the corners and T's given, the runs between them fixed.
 std::string border(const char* left, const char* tee, const char* right) {
-  return left + repeat(box::kH, 5) + tee + repeat(box::kH, 14) + tee + repeat(box::kH, 6) + tee +
-         repeat(box::kH, 49) + right;
+  return left + box::horizontal(5) + tee + box::horizontal(14) + tee + box::horizontal(6) + tee +
+         box::horizontal(49) + right;
 }
 
 std::string first(std::string_view text, size_t n) {
@@ -94,8 +87,8 @@ class Engine {
         line(std::string(" No ") + box::kV + " " + colour(2) + "FileName.Ext" + colour(0) + " " +
              box::kV + " " + colour(5) + "Size  " + colour(1) + "FP" + colour(0) + " " + box::kV +
              " Brief Description               " + colour(5) + count + " files total" + colour(0));
-        line(repeat(box::kH, 4) + box::kCross + repeat(box::kH, 14) + box::kCross +
-             repeat(box::kH, 10) + box::kCross + repeat(box::kH, 48));
+        line(box::horizontal(4) + box::kCross + box::horizontal(14) + box::kCross +
+             box::horizontal(10) + box::kCross + box::horizontal(48));
         break;
       case Layout::kPlain:
         line(" #   FileName.Ext  Size FP  Brief description");

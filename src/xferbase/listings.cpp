@@ -262,8 +262,7 @@ void whole_system_list(FileArea& area) {
     open_file_list(area, n);
     text += "\r\n" + rule + "\r\n" + area.dir.name.trimmed() + "  (#" + std::to_string(visible) +
             ") - " + std::to_string(area.dir.file_count) + " files.\r\n\r\n";
-    for (int16_t k = 1; k <= area.dir.file_count; ++k) {
-      const board::FileRecord file = read_file_record(area, k);
+    for (const board::FileRecord& file : area.list.read_range(1, area.dir.file_count)) {
       const int32_t size = catalog.size_of(area.dir, file);
       text += file.file_name.str() + "  " +
               (size > 0 ? board::ZeroPad(size / 1024 + 1, 4) + "k  " : std::string("gone.  ")) +

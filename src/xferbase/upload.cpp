@@ -42,15 +42,6 @@ void refuse(board::Board& board, std::string_view message) {
   print_line(board, colour(4) + std::string(message) + colour(0));
 }
 
-// The directory uploads of the current one go to, or 0 when it does not forward.
-int16_t forwarding_directory(const FileArea& area) {
-  const int16_t forward = area.dir.forward_dir;
-  if (forward >= 1 && forward <= area.board.counters.directory_count && forward != area.current) {
-    return forward;
-  }
-  return 0;
-}
-
 // Is a file whose name contains the base (the name up to its dot) already in any directory the
 // caller may access, or in the forwarding directory?
 bool duplicate_anywhere(FileArea& area, const std::string& name, int16_t forward) {
@@ -66,10 +57,6 @@ bool duplicate_anywhere(FileArea& area, const std::string& name, int16_t forward
   }
   open_file_list(area, current);
   return found;
-}
-
-void count_up(int16_t& counter) {
-  if (counter < INT16_MAX) ++counter;
 }
 
 // The time credit for K kilobytes; raises the call's allowance and returns the seconds granted.
@@ -96,8 +83,7 @@ void credit_upload(FileArea& area, const std::string& name, int32_t size, int16_
   board::Board& board = area.board;
   board::UserRecord& user = board.user;
   const int32_t kbytes = std::min<int32_t>(size / 1024, 32767);
-  user.upload_kbytes =
-      static_cast<int32_t>(std::min<int64_t>(int64_t{user.upload_kbytes} + kbytes, INT32_MAX));
+  count_up(user.upload_kbytes, kbytes);
   count_up(user.uploads);
   int32_t points = 0;
   if (rate > 0) {
@@ -358,12 +344,7 @@ void upload(FileArea& area) {
     new_line(board);
     print_text(board, "Please wait, adding file .. ");
   } else {
-    int16_t target = area.current;
-    if (file.description.str().find(kSysopOnlyMarker) != std::string::npos) {
-      target = kSysopDirectory;
-    } else if (forward != 0 && user.security_level <= 97) {
-      target = forward;
-    }
+    const int16_t target = upload_target(area, file, true);
     const board::DirRecord target_dir =
         target == area.current ? area.dir : read_directory(area, target);
     const std::string path = target_dir.location.trimmed() + name;

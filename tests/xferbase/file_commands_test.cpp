@@ -9,6 +9,7 @@
 #include "file_fixture.h"
 #include "xferbase/batch.h"
 #include "xferbase/directory_changes.h"
+#include "xferbase/directory_utility.h"
 #include "xferbase/download.h"
 #include "xferbase/file_changes.h"
 #include "xferbase/upload.h"
@@ -340,6 +341,25 @@ TEST_F(UtilityTest, SortingByNameAndByDate) {
   keys("ND");
   sort_directories(u);
   EXPECT_EQ(names_in(2), (std::vector<std::string>{"b.zip", "a.zip", "9.zip"}));
+}
+
+TEST_F(UtilityTest, TheCommandLoopStepsWrapsAndKeepsEachChangeOnDisk) {
+  go_remote(2400);
+  area.current = 2;
+  // On: 3. Back twice: 2, 1. Back past the first: 4. On past the last: 1. Straight to 3, then a
+  // number beyond the list (nothing moves), a new name and a key the utility does not know.
+  keys("+--[]3\r9\rNBinaries\rZQ");
+  directory_utility(area);
+  const std::string seen = received();
+  std::vector<std::string> visited;
+  for (size_t at = seen.find("  (#"); at != std::string::npos; at = seen.find("  (#", at + 1))
+    visited.push_back(seen.substr(at + 4, seen.find(')', at) - at - 4));
+  EXPECT_EQ(visited, (std::vector<std::string>{"2", "3", "2", "1", "4", "1", "3", "3", "3", "3"}));
+  EXPECT_NE(seen.find("Current dir  -->  Binaries  \xC4  (#3)"), std::string::npos);
+  EXPECT_EQ(read_directory(area, 3).name.trimmed(), "Binaries");
+  // The section goes on in the directory the utility ended on.
+  EXPECT_EQ(board.file_section.chosen, 3);
+  EXPECT_EQ(area.current, 3);
 }
 
 }  // namespace
