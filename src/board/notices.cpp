@@ -19,8 +19,7 @@ bool add_notice(Board& board, int32_t recipient, std::string_view text) {
                              DateStamp(board.pc.clock()).substr(0, 6) + "\r";
   if (notices.size() + notice.size() > decltype(work.notices)::kWidth) return false;
   if (work.hide_readers != 0) return false;
-  if (work.restrictions.trimmed().find('?') != std::string::npos && work.security_level < 98)
-    return false;
+  if (work.restrictions.trimmed().find('?') != std::string::npos && !is_sysop(work)) return false;
   work.notices = notices + notice;
   write_user(board, recipient, work);
   if (recipient == board.call.account_number) board.user.notices = work.notices;

@@ -91,6 +91,13 @@ struct UserRecord {
       field(1526, &UserRecord::granted_points), field(1528, &UserRecord::unused_1528));
 };
 
+// From this security level on a caller is a sysop: the sysop's commands in every section, the
+// file ownership rules, doors and subs without restriction.
+inline constexpr int16_t kSysopLevel = 98;
+[[nodiscard]] inline bool is_sysop(const UserRecord& record) {
+  return record.security_level >= kSysopLevel;
+}
+
 // The name of a deleted account; the next new user takes its number.
 inline constexpr std::string_view kDeletedName = "*-*";
 [[nodiscard]] inline bool is_deleted(const UserRecord& record) {

@@ -4,13 +4,13 @@ namespace tw::doors {
 
 bool local_only_refused(const board::DoorRecord& door, const board::UserRecord& user,
                         bool remote_call) {
-  return remote_call && door.local_only != 0 && user.security_level < kDoorSysopLevel;
+  return remote_call && door.local_only != 0 && !board::is_sysop(user);
 }
 
 bool door_open_to(const board::DoorRecord& door, const board::UserRecord& user, bool remote_call) {
   if (user.security_level < door.security_level) return false;
   if (local_only_refused(door, user, remote_call)) return false;
-  if (user.security_level >= kDoorSysopLevel || door.restriction.blank()) return true;
+  if (board::is_sysop(user) || door.restriction.blank()) return true;
   return user.restrictions.trimmed().find(door.restriction[0]) != std::string::npos;
 }
 

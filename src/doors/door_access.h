@@ -7,10 +7,6 @@
 
 namespace tw::doors {
 
-// From this level a caller is a sysop to the doors: he passes the local-only and restriction
-// checks, CHAIN.TXT calls him one, and an empty door list offers him a new one.
-inline constexpr int16_t kDoorSysopLevel = 98;
-
 // Open when the caller's level reaches the door's, the door is not local-only on a remote call
 // (unless the caller is a sysop), and the door has no restriction character, or the caller's
 // restrictions hold it, or the caller is a sysop.

@@ -191,7 +191,7 @@ void list_loop(board::Board& b, DoorFile& file, std::vector<OpenDoor> open) {
 // No door at all: the sysop may create the first one and go on to the utility.
 void no_doors(board::Board& b, DoorFile& file) {
   box(b, "There are no external programs available!");
-  if (b.user.security_level < kDoorSysopLevel) return;
+  if (!board::is_sysop(b.user)) return;
   if (!terminal::ask_yes_no(b, "Create a new DOOR-area?", terminal::Answer::kNo)) return;
   if (!users::sysop_password_check(b)) return;
   file.create_first(board::new_door_record(b.files[board::FileNameTable::kBatch],

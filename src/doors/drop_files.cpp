@@ -72,7 +72,7 @@ DropFileFacts gather_drop_file_facts(board::Board& b, int32_t seconds_left) {
 }
 
 std::string chain_txt(const DropFileFacts& f) {
-  const bool sysop = f.security_level >= kDoorSysopLevel;
+  const bool sysop = f.security_level >= board::kSysopLevel;
   return lines({
       n(f.account_number),
       board::ProperCase(f.user_name),

@@ -30,7 +30,6 @@ using terminal::print_text;
 namespace {
 
 constexpr char kBar = '\xB3';           // the vertical line of the ANSI table
-constexpr int16_t kSysopLevel = 97;     // above it: the sysop's commands and help
 constexpr int16_t kSeesAnonymous = 89;  // above it: the sender of an anonymous letter is shown
 constexpr std::string_view kDamaged = "<Damaged letter>";
 
@@ -162,7 +161,7 @@ void show_letter(board::Board& board, const MailReading& r) {
 
 void help(board::Board& board) {
   new_line(board);
-  const bool sysop = board.user.security_level > kSysopLevel;
+  const bool sysop = board::is_sysop(board.user);
   if (board.user.ansi != 0)
     terminal::show_response_range(board, sysop ? 151 : 165, sysop ? 164 : 174);
   else
@@ -240,15 +239,15 @@ Walk letter_prompt(board::Board& board, MailReading& r) {
            }},
       {.keys = "C",
        .echo = "hange Sec Level",
-       .min_level = kSysopLevel + 1,
+       .min_level = board::kSysopLevel,
        .run = [&](board::Board& b) { return leave_deleted_if(change_sender_level(b, r)); }},
       {.keys = "K",
        .echo = "ill user",
-       .min_level = kSysopLevel + 1,
+       .min_level = board::kSysopLevel,
        .run = [&](board::Board& b) { return leave_deleted_if(kill_sender(b, r)); }},
       {.keys = "E",
        .echo = "dit user",
-       .min_level = kSysopLevel + 1,
+       .min_level = board::kSysopLevel,
        .run = [&](board::Board& b) { return leave_deleted_if(edit_sender(b, r)); }},
   };
   // The sysop's commands are hidden from other callers, who get a line end.

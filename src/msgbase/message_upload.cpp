@@ -53,7 +53,7 @@ void copy_named_file(board::Board& board, std::string_view name) {
 }
 
 bool sysop_may_copy(board::Board& board) {
-  return !board.call.remote() || board.user.security_level > 97;
+  return !board.call.remote() || board::is_sysop(board.user);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using terminal::colour;
 bool accessible(const SubRecord& sub, const board::UserRecord& user) {
   if (user.security_level < sub.access_level) return false;
   const char r = sub.restriction_char();
-  return r == ' ' || user.security_level >= 98 ||
+  return r == ' ' || board::is_sysop(user) ||
          user.restrictions.view().find(r) != std::string_view::npos;
 }
 

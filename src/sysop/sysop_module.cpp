@@ -35,7 +35,6 @@ using terminal::new_line;
 using terminal::print_line;
 using terminal::print_text;
 
-constexpr int16_t kSysopLevel = 98;
 constexpr int kCommandsFirst = 118;
 constexpr int kCommandsLast = 132;
 
@@ -154,7 +153,7 @@ SysopNext sysop_module(board::Board& board) {
   terminal::Menu menu = tool_menu(line_prompt(colour(4) + "<Sysop module><?/Hlp>: " + colour(0)));
   // A sysop who lowered his own level is sent back to the main menu.
   menu.before_prompt = [](board::Board& b) {
-    return b.user.security_level < kSysopLevel ? Flow::kLeave : Flow::kStay;
+    return !board::is_sysop(b.user) ? Flow::kLeave : Flow::kStay;
   };
   menu.commands = {
       {.keys = "?",

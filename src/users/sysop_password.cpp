@@ -18,7 +18,7 @@ constexpr int kSysopPasswordTries = 3;  // a failure beyond this many ends the c
 }  // namespace
 
 bool sysop_password_check(board::Board& board) {
-  if (board.user.security_level <= 97) return false;
+  if (!board::is_sysop(board.user)) return false;
   const std::string& password = board.counters.sysop_password;
   if (password == board::kNoPassword) return true;
   terminal::new_line(board);

@@ -146,7 +146,7 @@ void load_directories(FileArea& area) {
 bool can_access(const board::Board& board, const DirRecord& dir) {
   const board::UserRecord& user = board.user;
   if (user.security_level < dir.download_level) return false;
-  if (user.security_level >= 98) return true;
+  if (board::is_sysop(user)) return true;
   const char restriction = dir.restriction[0];
   if (restriction == ' ') return true;
   return user.restrictions.trimmed().find(restriction) != std::string::npos;
@@ -265,7 +265,7 @@ int16_t upload_target(const FileArea& area, const FileRecord& file, bool forward
   if (file.description.view().find(kSysopOnlyMarker) != std::string_view::npos)
     return kSysopDirectory;
   const int16_t forward = forwarding_directory(area);
-  if (forward_allowed && forward != 0 && area.board.user.security_level < 98) return forward;
+  if (forward_allowed && forward != 0 && !board::is_sysop(area.board.user)) return forward;
   return area.current;
 }
 

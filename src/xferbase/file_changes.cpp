@@ -33,7 +33,7 @@ using terminal::print_text;
 namespace {
 
 bool is_sysop(const board::Board& board) {
-  return board.user.security_level >= 98;
+  return board::is_sysop(board.user);
 }
 
 bool may_delete(const board::Board& board) {
@@ -287,7 +287,7 @@ AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
   while (!board.call.ending()) {
     new_line(board);
     print_text(board, colour(7) + " S L N " + (may_delete(board) ? "K " : "") + "A V " +
-                          (board.user.security_level > 97 ? "M P " : "") + colour(9) + " ? " +
+                          (board::is_sysop(board.user) ? "M P " : "") + colour(9) + " ? " +
                           colour(0) + " (Q)uit, Command: ");
     const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
     if (terminal::is_abort(key)) return AfterChange::kQuit;

@@ -308,7 +308,7 @@ void upload(FileArea& area) {
   file = FileRecord{};
   if (existing) {
     new_line(board);
-    if (user.security_level <= 97) {
+    if (!board::is_sysop(user)) {
       print_line(board, "Sorry, that program already exists.");
       return;
     }
