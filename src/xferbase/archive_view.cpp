@@ -1,8 +1,10 @@
 // The archive viewer: the lister configured for the archive's extension writes its listing to
-// TEMPMSG.TXT, which the caller reads through the pager.
+// TEMPMSG.TXT; the caller reads the archive's DOS name and the lister's table of files from it
+// through the pager.
 
 #include "board/board.h"
 #include "board/text_case.h"
+#include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
@@ -10,6 +12,7 @@
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"
 #include "terminal/titles.h"
+#include "xferbase/archive_listing.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {
@@ -43,11 +46,22 @@ void view_archive(board::Board& board, std::string_view dos_path) {
   const std::string& listing = board.files[board::FileNameTable::kTempMessage];
   platform::DosFileSystem& dos = board.pc.dos();
   dos.delete_if_present(listing);
-  (void)board.pc.command().run_line(viewer->command + " " + *archive + " > " + listing,
-                                    platform::ChildTerminal::kNone);
+  const platform::CommandResult ran = board.pc.command().run_line(
+      viewer->command + " " + *archive + " > " + listing, platform::ChildTerminal::kNone);
+  // The lister saw the archive by its host path; the caller sees it by its DOS name.
+  const std::optional<std::filesystem::path> host = dos.try_resolve(dos_path);
+  const std::string dos_name = platform::dos_name::upper(platform::dos_name::file_part(dos_path));
+  std::string output;
+  if (dos.file_size(listing) > 0) {
+    platform::DosFile file = dos.open(listing, platform::OpenMode::kBinary);
+    output = file.read_at(0, static_cast<size_t>(file.length()));
+  }
+  const bool succeeded = ran.exit_code == 0;
+  const std::vector<std::string> table =
+      archive_table(output, host ? host->string() : std::string(), dos_name, succeeded);
+  dos.write_file_atomically(listing, archive_listing_text(table, dos_name, succeeded));
   terminal::new_line(board);
-  // A lister that wrote nothing leaves an empty listing: shown as the nothing it is.
-  if (dos.file_size(listing) > 0) terminal::show_file(board, listing, terminal::kMayAbort);
+  terminal::show_file(board, listing, terminal::kMayAbort);
   dos.delete_if_present(listing);
   board.activity.append("\r" + colour(1) + "Viewed an arc.." + colour(0));
 }

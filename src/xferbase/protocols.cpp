@@ -2,12 +2,15 @@
 
 #include "xferbase/protocols.h"
 
+#include <algorithm>
+
 #include "board/board.h"
 #include "board/number_text.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
+#include "terminal/key_wait.h"
 #include "terminal/output.h"
 
 namespace tw::xferbase {
@@ -88,6 +91,47 @@ std::string ask_protocol(board::Board& board, Direction direction) {
   }
 }
 
+// A transfer that moves no byte either way for as long as a prompt may wait for a key is ended
+// as failed: a stalled protocol (rz retries for minutes) must not hold the line past that rule.
+constexpr int64_t kTransferIdleLimitMs = int64_t{terminal::kInactivityLimitSeconds} * 1000;
+
+// The idle limit on the line lent for one transfer, lifted again however the run ends.
+class TransferIdleLimit {
+ public:
+  explicit TransferIdleLimit(platform::Pc& pc) : lender_(pc.line_lender()) {
+    if (lender_) lender_->set_idle_limit(kTransferIdleLimitMs);
+  }
+  ~TransferIdleLimit() {
+    if (lender_) lender_->set_idle_limit(std::nullopt);
+  }
+  TransferIdleLimit(const TransferIdleLimit&) = delete;
+  TransferIdleLimit& operator=(const TransferIdleLimit&) = delete;
+
+ private:
+  platform::LineLender* lender_;
+};
+
+// What the caller's program still sends once the board's has ended (the end of its session, or
+// a sender that has not heard that the receiver gave up) is no key for the next prompt: it is
+// read and dropped until the line has been quiet for kDrainQuietMs, for at most kDrainLimitMs.
+void drain_caller(board::Board& board) {
+  platform::Pc& pc = board.pc;
+  const int64_t start = pc.clock().monotonic_ms();
+  int64_t last_byte = start;
+  for (;;) {
+    if (board.port.PortRxCount() > 0) {
+      board.port.PortFlushRx();
+      last_byte = pc.clock().monotonic_ms();
+    }
+    if (board.port.PortCarrier() == 0) break;
+    const int64_t now = pc.clock().monotonic_ms();
+    const int64_t until = std::min(last_byte + kDrainQuietMs, start + kDrainLimitMs);
+    if (now >= until) break;
+    pc.wait(static_cast<int>(until - now));
+  }
+  board.port.PortFlushRx();
+}
+
 // Clears the screens, says the transfer begins, runs the batch file on the caller's line and
 // tidies up after it: the status area again, and nothing the protocol left on the line taken
 // for the caller's keys.
@@ -96,8 +140,11 @@ void run_transfer(board::Board& board, const std::string& command_line) {
   new_line(board);
   print_line(board, colour(2) + "Beginning transfer now .. " + colour(0));
   board.pc.screen().new_line();
-  (void)board.pc.command().run_line(command_line, platform::ChildTerminal::kLine);
-  board.port.PortFlushRx();
+  {
+    const TransferIdleLimit idle_limit(board.pc);
+    (void)board.pc.command().run_line(command_line, platform::ChildTerminal::kLine);
+  }
+  drain_caller(board);
   if (board.redraw_status) board.redraw_status(board);
   terminal::clear_screen(board, 1);
 }

@@ -20,6 +20,11 @@ struct Board;
 
 namespace tw::xferbase {
 
+// After a transfer the board drops what the caller's program still sends until the line has
+// been quiet this long, and waits for that at most kDrainLimitMs.
+inline constexpr int64_t kDrainQuietMs = 1000;
+inline constexpr int64_t kDrainLimitMs = 30'000;
+
 // Shows the download protocol menu and runs the chosen download batch file for the file at
 // dos_path. Returns dos_path when a protocol ran (judge the outcome with last_exit_status), or
 // the empty text when the caller quit, the call is local or the path cannot be handed to a

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """File transfers, end to end: the real tarnwick with the real sz and rz on both sides of a
 telnet call. A caller downloads the welcome archive with ZMODEM and a priced file with
-XMODEM-CRC, uploads a file with ZMODEM, cuts an upload halfway by hanging up, then calls again
+XMODEM-CRC, uploads a file with ZMODEM, has an upload fail while the caller's sz goes on sending
+(whose bytes must not answer the next prompts), cuts an upload halfway by hanging up, then calls again
 and downloads a batch of three files of which the second fails. The bytes received equal the
 bytes sent; the caller's counters and points, the files' download counts and the directory's
 records move only for what really arrived.
@@ -11,10 +12,13 @@ Usage: transfer_test.py [PATH_TO_TARNWICK]"""
 import hashlib
 import os
 import random
+import select
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 from board_setup import (USER_RECORD, account_record, find_binary, free_port, init_board, read,
                          start_headless, sysop_record, write)
@@ -128,6 +132,76 @@ def upload(caller, name, argv, cwd, cut_after=None):
     return caller.run(argv, cwd, cut_after=cut_after)
 
 
+def upload_fails_while_sender_goes_on(caller, home):
+    """An upload that the board's rz gives up halfway (the caller's side cancels it with CANs),
+    while the caller's sz, which never hears of it, goes on sending: its bytes keep arriving
+    after the board's transfer has ended."""
+    caller.send("U")
+    caller.answer(r"FILENAME\.EXT, \(Q\)uit", "fail.zip\r")
+    caller.expect("None found!")
+    caller.answer(r"short description of the file\.  Q/Quit", "An upload that fails\r")
+    caller.answer(r"\[Y/n/s\]: ", "Y")
+    caller.answer("Write more detailed description", "N")
+    caller.answer(r"Choose protocol: \[\?/List\]: ", "Z")
+    caller.expect("Beginning transfer now")
+    ours, theirs = socket.socketpair()
+    sz = subprocess.Popen(["sz", "-b", "big.bin"], cwd=home, stdin=theirs, stdout=theirs,
+                          stderr=subprocess.DEVNULL)
+    theirs.close()
+    passed = 0
+    cancelled = False
+    deadline = time.monotonic() + 60
+    try:
+        while not cancelled and time.monotonic() < deadline:
+            ready, _, _ = select.select([caller.sock, ours], [], [], 0.2)
+            if caller.sock in ready:
+                data = caller.sock.recv(65536)
+                if not data:
+                    fail("the board hung up during the failing upload")
+                passed += len(data)
+                ours.sendall(caller._decode(data))
+            if ours in ready:
+                data = ours.recv(65536)
+                if not data:
+                    fail("the caller's sz ended before the upload was cut")
+                passed += len(data)
+                caller.sock.sendall(caller._encode(data))
+            if passed >= 200000:
+                caller.sock.sendall(b"\x18" * 8)  # ZMODEM's cancel: the board's rz gives up
+                cancelled = True
+        if not cancelled:
+            fail("the failing upload never got going")
+        # sz, deaf to the board from now on, sends on for five seconds.
+        ours.setblocking(False)
+        until = time.monotonic() + 5
+        while time.monotonic() < until:
+            try:
+                data = ours.recv(1000)
+            except BlockingIOError:
+                data = b""
+            if data:
+                caller.sock.sendall(caller._encode(data))
+            ready, _, _ = select.select([caller.sock], [], [], 0.2)
+            if ready:
+                data = caller.sock.recv(65536)
+                if not data:
+                    fail("the board hung up while the caller's sz sent on")
+                caller.text += caller._decode(data)
+    finally:
+        sz.kill()
+        sz.wait()
+        ours.close()
+    caller.expect("Transfer aborted!!")
+    caller.expect("<File transfers><\\?/Hlp>: ")
+    # Whatever the board says next would be its answer to sz's bytes taken for keys.
+    deadline = time.monotonic() + 6
+    while time.monotonic() < deadline:
+        caller._pump(0.2)
+    rest = caller.text[caller.seen:]
+    if b"Log off?" in rest or rest.strip():
+        fail("the caller's sz answered the file section's prompts: %r" % rest[:300])
+
+
 def main():
     binary = find_binary()
     env = dict(os.environ, TERM="dumb", LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -186,10 +260,16 @@ def run_calls(twbbs, contents, home, port):
     if digest(read(os.path.join(files, "MINE.ZIP"))) != digest(mine):
         fail("the upload differs from the caller's file")
 
-    # An upload cut halfway: the caller hangs up in the middle.
     big = bytes(random.Random(6).getrandbits(8) for _ in range(3000000))
     with open(os.path.join(home, "big.bin"), "wb") as f:
         f.write(big)
+    upload_fails_while_sender_goes_on(caller, home)
+    if os.path.exists(os.path.join(files, "FAIL.ZIP")):
+        fail("the failed upload left its file")
+    caller.send("?")
+    caller.expect("<File transfers><\\?/Hlp>: ")
+
+    # An upload cut halfway: the caller hangs up in the middle.
     upload(caller, "cut.zip", ["sz", "-b", "big.bin"], home, cut_after=400000)
     caller.close()
 

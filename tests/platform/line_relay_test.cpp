@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "support/bare_pc.h"
 #include "support/host_line.h"
 
@@ -112,6 +114,41 @@ TEST_F(LineRelayTest, CarrierLossEndsTheChild) {
     relay_.take_back();
   }
   EXPECT_EQ(relay_.lend(), -1) << "no carrier, no line to lend";
+}
+
+// With an idle limit, a child that moves no byte either way for that long is hung up while the
+// call goes on; a byte in either direction starts the limit again.
+TEST_F(LineRelayTest, AChildThatMovesNothingForTheIdleLimitIsHungUp) {
+  constexpr int64_t kLimit = 180'000;
+  relay_.set_idle_limit(kLimit);
+  const int pid = start({"sh", "-c", "echo ready; exec cat"});
+  ASSERT_TRUE(pump(pc(), [&] { return caller_.received.find("ready") != std::string::npos; }));
+
+  bench_.clock().advance_ms(kLimit - 1000);
+  pc().events().wait(0);
+  caller_.typed = "x";
+  relay_.caller_changed();
+  ASSERT_TRUE(pump(
+      pc(), [&] { return caller_.received.ends_with("x"); }, 50));
+  const int64_t moved_at = bench_.clock().monotonic_ms();
+  bench_.clock().advance_ms(kLimit - 1000);
+  pc().events().wait(0);
+  EXPECT_EQ(child_end(pid, false), -1) << "a byte either way starts the limit again";
+
+  bench_.clock().advance_ms(moved_at + kLimit - bench_.clock().monotonic_ms());
+  int ended = -1;
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ended == -1 && std::chrono::steady_clock::now() < give_up) {
+    pc().events().wait(10);
+    ended = child_end(pid, false);
+  }
+  if (ended == -1) {
+    ::kill(pid, SIGKILL);
+    child_end(pid, true);
+  }
+  EXPECT_EQ(ended, SIGHUP);
+  EXPECT_TRUE(caller_.connected);
+  relay_.take_back();
 }
 
 }  // namespace

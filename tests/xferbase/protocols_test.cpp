@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/board_content.h"
+#include "terminal/input_keys.h"
 #include "terminal/terminal_fixture.h"
 #include "xferbase/transfer_log.h"
 
@@ -159,6 +160,68 @@ TEST_F(ProtocolsTest, AnUploadTellsTheHelperItsSizeLimitForThatTransferOnly) {
   type("Z");
   (void)choose_upload_protocol(board, "C:\\TWBBS\\A.TXT");
   EXPECT_EQ(limits, (std::vector<std::string>{"5000", "none"}));
+}
+
+// The line a transfer borrows: what limit the transfer put on it.
+class RecordingLender final : public platform::LineLender {
+ public:
+  int lend() override { return -1; }
+  void child_started(int) override {}
+  void take_back() override {}
+  void set_idle_limit(std::optional<int64_t> limit_ms) override { limit = limit_ms; }
+  std::optional<int64_t> limit;
+};
+
+// A transfer runs under the inactivity rule of a prompt: the line it borrows hangs up a protocol
+// that moves nothing for 180 seconds, and the limit goes with the transfer.
+TEST_F(ProtocolsTest, ATransferIsHeldToTheInactivityLimitWhileItRuns) {
+  go_remote();
+  RecordingLender lender;
+  pc->set_line_lender(&lender);
+  std::optional<int64_t> during;
+  test_pc.launcher()->on("XFER", [&](const platform::ChildSpec&) {
+    during = lender.limit;
+    return platform::ChildResult{0, true};
+  });
+  type("Z");
+  (void)choose_download_protocol(board, "C:\\TWBBS\\A.TXT");
+  EXPECT_EQ(during, 180'000);
+  EXPECT_EQ(lender.limit, std::nullopt);
+  pc->set_line_lender(nullptr);
+}
+
+// What the caller's program still sends after the board's has ended is dropped until the line
+// has been quiet for a second, for at most thirty seconds; the caller's next key is a key again.
+TEST_F(ProtocolsTest, WhatTheCallersProgramStillSendsIsDrainedBeforeTheNextKey) {
+  go_remote();
+  port.PortSetSpeed(2400);
+  line.set_paced(true);  // 240 bytes a second
+  struct Case {
+    size_t junk;     // bytes the caller's program sends after the transfer
+    int64_t min_ms;  // how long the drain must at least have taken
+    int64_t max_ms;
+    bool junk_left;  // whether some is still to come when the drain gives up
+  };
+  // The drain that gives up comes last: what it left would reach the next case's prompt.
+  for (const Case c : {Case{1200, 4000 + kDrainQuietMs, 5000 + kDrainQuietMs + 500, false},
+                       Case{24000, kDrainLimitMs, kDrainLimitMs + 100, true}}) {
+    test_pc.launcher()->on("XFER", [&](const platform::ChildSpec&) {
+      line.queue(std::string(c.junk, 'O'));
+      return platform::ChildResult{1, true};
+    });
+    type("Z");
+    const int64_t start = clock().monotonic_ms();
+    (void)choose_upload_protocol(board, "C:\\TWBBS\\A.TXT");
+    const int64_t took = clock().monotonic_ms() - start;
+    EXPECT_GE(took, c.min_ms) << c.junk;
+    EXPECT_LE(took, c.max_ms) << c.junk;
+    EXPECT_EQ(line.queued() > 0, c.junk_left) << c.junk;
+    EXPECT_EQ(port.PortRxCount(), 0) << c.junk;
+    if (!c.junk_left) {
+      line.queue("Q");
+      EXPECT_EQ(terminal::get_key(board, terminal::KeyMode::kHot), "Q");
+    }
+  }
 }
 
 TEST_F(ProtocolsTest, ArchivesAreListedByTheFirstViewerWhoseExtensionMatches) {

@@ -57,6 +57,10 @@ class LineLender {
   virtual void child_started(int pid) = 0;
   // The child has ended: drain what it wrote, then take the line back.
   virtual void take_back() = 0;
+  // While set, a child that moves no byte on the line in either direction for this long is
+  // hung up as on a lost carrier (a stalled transfer must not hold the line). A lender that
+  // cannot see the bytes (a serial device handed over whole) ignores it.
+  virtual void set_idle_limit(std::optional<int64_t> limit_ms) { (void)limit_ms; }
   // Whether the lent descriptor may become the child's controlling terminal. A serial port may
   // not: when the leader of a session ends, the kernel hangs up its controlling terminal if that
   // is not a pseudo-terminal, and the hang-up drops DTR and with it the call.

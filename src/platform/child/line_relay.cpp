@@ -28,10 +28,10 @@ constexpr size_t kDrainLimit = 1 << 20;
 }  // namespace
 
 PtyRelay::PtyRelay(EventLoop& events, const Clock& clock, CallerChannel& caller)
-    : events_(&events), caller_(caller), hangup_(clock) {}
+    : events_(&events), clock_(clock), caller_(caller), hangup_(clock) {}
 
 PtyRelay::PtyRelay(const Clock& clock, CallerChannel& caller)
-    : events_(nullptr), caller_(caller), hangup_(clock) {}
+    : events_(nullptr), clock_(clock), caller_(caller), hangup_(clock) {}
 
 PtyRelay::~PtyRelay() {
   if (lent_ && events_) events_->remove(this);
@@ -75,6 +75,8 @@ int PtyRelay::lend() {
   carrier_lost_ = false;
   child_pid_ = 0;
   to_child_.clear();
+  last_moved_ms_ = clock_.monotonic_ms();
+  idle_ended_ = false;
   if (events_) events_->add(this);
   // Whatever the caller typed already waits in the pty for the child.
   feed_child();
@@ -135,6 +137,7 @@ bool PtyRelay::read_child(bool to_the_end) {
       break;
     }
     any = true;
+    last_moved_ms_ = clock_.monotonic_ms();
     if (!carrier_lost_) caller_.to_caller(std::string_view(chunk.data(), static_cast<size_t>(n)));
   }
   return any;
@@ -149,6 +152,7 @@ bool PtyRelay::feed_child() {
     if (n > 0) {
       to_child_.erase(0, static_cast<size_t>(n));
       any = true;
+      last_moved_ms_ = clock_.monotonic_ms();
       if (to_child_.empty()) to_child_ = caller_.take_from_caller(kChunk);
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -168,6 +172,9 @@ void PtyRelay::prepare(PollSet& set) {
     if (carrier_lost_ || caller_.caller_ready()) events |= POLLIN;
     if (!to_child_.empty()) events |= POLLOUT;
     master_index_ = static_cast<long>(set.add(master_, events));
+  }
+  if (idle_limit_ms_ && child_pid_ > 0 && !idle_ended_ && !carrier_lost_) {
+    set.wake_at(last_moved_ms_ + *idle_limit_ms_);
   }
   hangup_.prepare(set);
 }
@@ -191,8 +198,17 @@ bool PtyRelay::dispatch(const PollSet& set) {
     any = true;
   }
   any = feed_child() || any;
+  any = idle_too_long() || any;
   any = hangup_.dispatch() || any;
   return any;
+}
+
+bool PtyRelay::idle_too_long() {
+  if (!idle_limit_ms_ || child_pid_ <= 0 || idle_ended_ || carrier_lost_) return false;
+  if (clock_.monotonic_ms() - last_moved_ms_ < *idle_limit_ms_) return false;
+  idle_ended_ = true;
+  hangup_.start(child_pid_);
+  return true;
 }
 
 }  // namespace tw::platform

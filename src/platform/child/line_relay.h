@@ -14,13 +14,15 @@
 // ready for more, and takes from the channel only what the pty accepts. When the child has
 // ended, take_back() passes on whatever it wrote that is still in the pty, then closes it. When
 // the carrier goes while the child runs, the child is hung up (ChildHangup) and its output is
-// dropped.
+// dropped. With an idle limit set, a child that moves no byte either way for that long is hung
+// up the same way (the call goes on).
 //
 // The relay is an event source of the loop while the line is lent; the channel calls
 // caller_changed() when the caller typed something, when its output has room again, or when
 // the carrier changed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +69,7 @@ class PtyRelay final : public EventSource, public LineLender {
   int lend() override;
   void child_started(int pid) override;
   void take_back() override;
+  void set_idle_limit(std::optional<int64_t> limit_ms) override { idle_limit_ms_ = limit_ms; }
 
   void caller_changed();
   [[nodiscard]] bool lent() const { return lent_; }
@@ -80,8 +83,11 @@ class PtyRelay final : public EventSource, public LineLender {
   bool feed_child();
   void lose_carrier();
   void close_slave();
+  // Hangs the child up once it has moved nothing for the idle limit; true when it did now.
+  bool idle_too_long();
 
   EventLoop* events_;  // null when the owner serves the relay
+  const Clock& clock_;
   CallerChannel& caller_;
   ChildHangup hangup_;
   bool lent_ = false;
@@ -92,6 +98,9 @@ class PtyRelay final : public EventSource, public LineLender {
   bool carrier_lost_ = false;
   int child_pid_ = 0;
   std::string to_child_;
+  std::optional<int64_t> idle_limit_ms_;
+  int64_t last_moved_ms_ = 0;  // when a byte last went either way
+  bool idle_ended_ = false;
 };
 
 }  // namespace tw::platform

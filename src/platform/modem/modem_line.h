@@ -132,6 +132,7 @@ class ModemLine final : public LineBackend,
   int lend() override;
   void child_started(int pid) override;
   void take_back() override;
+  void set_idle_limit(std::optional<int64_t> limit_ms) override { relay_.set_idle_limit(limit_ms); }
   [[nodiscard]] bool lending() const { return lending_; }
 
   // CallerChannel, for the relay.
