@@ -28,4 +28,24 @@ namespace tw::board {
   return static_cast<int32_t>(value);
 }
 
+// The whole number a typed text begins with, as the board reads a record or page number: blanks,
+// a sign, then digits ("12A" is 12, "-3" is -3); 0 when the text begins otherwise ("A1", "-",
+// ".7z"). A text that begins with a number other than 0 names a number, negative ones too.
+// Values beyond 32 bits stay at the nearest bound.
+[[nodiscard]] constexpr int32_t leading_number(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ')
+    ++i;
+  const bool negative = i < text.size() && text[i] == '-';
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > INT32_MAX) value = int64_t{INT32_MAX} + 1;
+  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(value);
+}
+
 }  // namespace tw::board

@@ -13,6 +13,7 @@
 #include "host/host_settings.h"
 #include "msgbase/store/sub_record.h"
 #include "platform/core/clock.h"
+#include "sysop/bbs_list.h"
 #include "xferbase/new_file_section.h"
 
 namespace tw::host {
@@ -129,7 +130,11 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
        board::encode_record(msgbase::first_sub_record(config.message_directory))},
       {data / "DIRDATA.@SC", std::move(section.directory_list)},
       {files / "DIR.1", std::move(section.sysop_list)},
-      {files / "DIR.2", std::move(section.first_list)}};
+      {files / "DIR.2", std::move(section.first_list)},
+      // The other-BBS list starts with its header and no boards, so B then L shows an empty
+      // list rather than a missing file.
+      {dir / below_drive_c(config.text_directory) / "BBSLIST.TXT",
+       sysop::format_bbs_list_header(config.board_name)}};
   for (const BoardFile& file : board_content())
     new_files.emplace_back(twbbs / fs::path(file.path), file.bytes);
   std::vector<fs::path> targets;

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/counters_file.h"
+#include "board/number_text.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "platform/dos/dos_path.h"
@@ -31,17 +32,6 @@ int16_t records_in(const board::RecordFile<R>& file) {
 bool usable_title(std::string_view title) {
   return !title.empty() && title != "." && title != ".." &&
          platform::dos_name::is_valid_83(title) && !platform::dos_name::is_device(title);
-}
-
-// VAL of a text: the leading digits (after blanks), 0 when there are none.
-int32_t leading_number(std::string_view text) {
-  int32_t value = 0;
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ')
-    ++i;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000; ++i)
-    value = value * 10 + (text[i] - '0');
-  return value;
 }
 
 std::string two(int n) {
@@ -234,10 +224,11 @@ void open_file_list(FileArea& area, int16_t absolute) {
 int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allow_partial,
                   bool numbers) {
   const int16_t count = area.dir.file_count;
-  if (numbers && pattern.size() <= 3 && !pattern.empty() && pattern[0] >= '1' &&
-      pattern[0] <= '9') {
+  // A short pattern that begins with a number other than 0 ("3", "12a", "-1") is a record
+  // number, never part of a name.
+  const int32_t n = pattern.size() <= 3 ? board::leading_number(pattern) : 0;
+  if (numbers && n != 0) {
     if (!allow_partial) return 0;
-    const int32_t n = leading_number(pattern);
     if (n < 1 || n > count) return 0;
     pattern.clear();
     return static_cast<int16_t>(n);

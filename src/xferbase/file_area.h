@@ -71,7 +71,8 @@ void write_file_record(FileArea& area, int16_t record, const board::FileRecord& 
 void save_directory(FileArea& area);
 
 // Searches the current list from `first`. A pattern of at most 3 characters beginning with a
-// digit other than 0 selects that record (when numbers are allowed and allow_partial is set),
+// number other than 0, negative ones too, selects that record when it lies within the list (when
+// numbers are allowed and allow_partial is set; a number outside the list selects nothing),
 // and is cleared when it did; otherwise a record matches when its trimmed name equals the
 // pattern or, with allow_partial, contains it. Returns the record's number, or 0.
 int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allow_partial,

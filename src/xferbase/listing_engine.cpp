@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "board/board.h"
+#include "board/number_text.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "terminal/colour_codes.h"
@@ -169,16 +170,15 @@ class Engine {
       if (terminal::is_abort(answer)) return Step::kQuit;
       const int16_t count = area_.dir.file_count;
       if (answer.empty() || answer == "N") return at_end ? Step::kDone : Step::kMore;
-      if (answer[0] >= '0' && answer[0] <= '9') {
-        const int n = std::stoi(answer.substr(0, answer.find_first_not_of("0123456789")));
+      // An answer that begins with a number other than 0 goes to that file; one outside the
+      // list ("-3", "99") is out of range. "0" falls through and asks again.
+      if (const int32_t n = board::leading_number(answer); n != 0) {
         if (n >= 1 && n <= count) {
           next = static_cast<int16_t>(n);
           return Step::kMore;
         }
-        if (n != 0) {
-          terminal::print_line(board_, "Out of range.. Files range from [" + colour(7) + "1-" +
-                                           std::to_string(count) + colour(0) + "]");
-        }
+        terminal::print_line(board_, "Out of range.. Files range from [" + colour(7) + "1-" +
+                                         std::to_string(count) + colour(0) + "]");
         continue;
       }
       const char k = answer.size() == 1 ? answer[0] : '\0';

@@ -3,6 +3,7 @@
 #include "xferbase/listings.h"
 
 #include "board/board.h"
+#include "board/number_text.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
 #include "platform/pc/pc.h"
@@ -75,8 +76,8 @@ void list_directory(FileArea& area) {
   if (ansi(board)) {
     terminal::boxed_title(board,
                           area.dir.name.trimmed() + "  " + box::kH + box::kH + box::kDouble +
-                              box::kDouble + box::kDouble + box::kDouble + " " +
-                              std::to_string(count) + " files",
+                              box::kDouble + box::kH + box::kH + " " + board::signed_form(count) +
+                              " files",
                           7, 6, terminal::BoxStyle::kWhole);
   } else {
     new_line(board);

@@ -18,7 +18,7 @@ NewFileSection new_file_section(const board::BoardConfig& config, const platform
 
   board::FileRecord welcome;
   welcome.file_name = board::lcase(kWelcomeFile);
-  welcome.description = "Welcome to the board: how the file section works";
+  welcome.description = "Welcome: how the board's file section works";
   welcome.long_description =
       "A short text file in a ZIP archive: view it with\r"
       "V, take it with D, or add it to a batch with A.\r";

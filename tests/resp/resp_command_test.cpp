@@ -129,10 +129,14 @@ TEST(ShippedTexts, EveryTextTheBoardShowsIsThereAndFits) {
   for (const int n : wanted) {
     EXPECT_TRUE(parsed.texts.count(n)) << "response " << n << " is missing";
   }
-  // Texts shown as two halves of one box must be as long as each other.
+  // Texts shown as two halves of one box (or lines of a three-line one) must be as long as each
+  // other.
   const auto& t = parsed.texts;
-  for (const auto& [a, b] : std::vector<std::pair<int, int>>{
-           {25, 27}, {26, 27}, {28, 30}, {29, 30}, {31, 32}, {311, 312}}) {
+  const std::vector<std::pair<int, int>> boxes = {{25, 27},   {26, 27},   {28, 30},   {29, 30},
+                                                  {31, 32},   {146, 147}, {148, 149}, {192, 193},
+                                                  {194, 195}, {196, 197}, {242, 243}, {243, 244},
+                                                  {245, 246}, {311, 312}, {317, 318}};
+  for (const auto& [a, b] : boxes) {
     EXPECT_EQ(t.at(a).size(), t.at(b).size()) << a << " and " << b;
     EXPECT_EQ(t.at(a).find('\x03'), std::string::npos) << a;
   }

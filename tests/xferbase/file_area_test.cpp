@@ -130,7 +130,7 @@ TEST_F(FileSectionTest, OpeningAListRepairsItsRecord) {
 
 TEST_F(FileSectionTest, FindingByNumberNameOrPart) {
   make_directories(2);
-  for (const char* name : {"one.zip", "two.arc", "zip.txt", "zipper.zip"})
+  for (const char* name : {"one.zip", "two.arc", "zip.txt", "zipper.zip", "a-1.zip"})
     add_file(2, name);
   struct Case {
     const char* pattern;
@@ -140,8 +140,9 @@ TEST_F(FileSectionTest, FindingByNumberNameOrPart) {
   };
   for (const Case& c :
        {Case{"3", true, 3, true}, Case{"0", true, 0, false}, Case{"-1", true, 0, false},
-        Case{"5", true, 0, false}, Case{"3", false, 0, false}, Case{"zip", true, 1, false},
-        Case{"zip", false, 0, false}, Case{"zip.txt", false, 3, false}}) {
+        Case{"6", true, 0, false}, Case{"3", false, 0, false}, Case{"zip", true, 1, false},
+        Case{"a-1", true, 5, false}, Case{"zip", false, 0, false},
+        Case{"zip.txt", false, 3, false}}) {
     std::string pattern = c.pattern;
     EXPECT_EQ(find_file(area, pattern, 1, c.partial), c.found) << c.pattern;
     EXPECT_EQ(pattern.empty(), c.cleared) << c.pattern;
