@@ -276,7 +276,9 @@ TEST_F(ReadMailTest, TheSysopIsToldWhichLevelValidatesANewUser) {
     const std::string shown = d.local().all();
     const size_t hint = shown.find(kHint);
     EXPECT_EQ(hint != std::string::npos, reader == 1) << reader;
-    if (hint != std::string::npos) EXPECT_LT(hint, shown.find("Just a letter."));
+    if (hint != std::string::npos) {
+      EXPECT_LT(hint, shown.find("Just a letter."));
+    }
     EXPECT_EQ(shown.find(kHint, hint == std::string::npos ? 0 : hint + 1), std::string::npos);
   }
 }
