@@ -15,6 +15,7 @@
 #include "board/departure.h"
 #include "board/file_name_table.h"
 #include "board/file_section_state.h"
+#include "board/host_allowances.h"
 #include "board/index_record.h"
 #include "board/line_buffer.h"
 #include "board/message_base_state.h"
@@ -67,6 +68,8 @@ struct Board {
 
   platform::Pc& pc;
   serial::PortDriver& port;
+  // What tarnwick.conf allows, the same for every run of the process.
+  HostAllowances host;
 
   BoardConfig config;
   SystemCounters counters;

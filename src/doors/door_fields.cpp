@@ -82,7 +82,10 @@ bool UtilitySession::change_name() {
   return true;
 }
 
+// Which file a door runs decides what GO.BAT holds: a remote call changes it only when the host
+// settings allow remote batch editing.
 bool UtilitySession::change_batch_file() {
+  if (!may_change_batch_files(b)) return false;
   print_line(b, "Enter the name of the " + colour(4) + "batch file" + colour(0) +
                     " to start the door.  (" + colour(8) + " FULL PATHNAMES! " + colour(0) + ")");
   const std::string& batch_directory = b.files[board::FileNameTable::kBatch];

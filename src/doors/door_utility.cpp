@@ -123,6 +123,7 @@ void UtilitySession::edit_batch_file() {
     terminal::boxed_pair(b, board::ResponseText(b, 317), board::ResponseText(b, 318), 4);
     return;
   }
+  if (!may_change_batch_files(b)) return;
   const std::string batch = door.batch_file.trimmed();
   if (terminal::ask_yes_no(b, "Edit '" + lower(batch) + "'?", Answer::kNo)) {
     editor::edit_text_file(b, batch);

@@ -42,6 +42,23 @@ std::optional<std::string> HostSettings::get(const std::string& key) const {
   return it->second;
 }
 
+std::optional<bool> on_or_off(std::string_view value) {
+  if (value == "on" || value == "yes" || value == "true" || value == "1") return true;
+  if (value == "off" || value == "no" || value == "false" || value == "0") return false;
+  return std::nullopt;
+}
+
+std::variant<board::HostAllowances, std::string> read_host_allowances(
+    const HostSettings& settings) {
+  board::HostAllowances allowed;
+  if (const auto value = settings.get("remote_batch_editing")) {
+    const std::optional<bool> on = on_or_off(*value);
+    if (!on) return "remote_batch_editing must be on or off, not \"" + *value + "\"";
+    allowed.remote_batch_editing = *on;
+  }
+  return allowed;
+}
+
 std::string default_host_settings_text() {
   return "# Tarnwick BBS host settings: how the PC behind the board is wired.\n"
          "# The board's own configuration is CONFIG.@SC in TWBBS/.\n"
@@ -56,7 +73,15 @@ std::string default_host_settings_text() {
          "# publish. Drop the ssh part to turn SSH off, or the telnet part to offer SSH alone.\n"
          "# --com1 .. --com4 on the command line take precedence.\n"
          "com1 = telnet:127.0.0.1:2323,ssh:127.0.0.1:2222\n" +
-         modem_settings_text();
+         modem_settings_text() +
+         "#\n"
+         "# The batch files the board runs (DOSDROP.BAT, the sysop module's drop to DOS; GO.BAT;\n"
+         "# the transfer protocols' and the doors' batch files) run commands on this machine, as\n"
+         "# the user the board runs as. From a remote call the sysop module's F and the door\n"
+         "# utility change none of them (nor which file a door runs) unless this is on; at the\n"
+         "# console they always may. Whoever passes the sysop's passwords on the line can then\n"
+         "# run any command here: turn it on only for a line you trust.\n"
+         "remote_batch_editing = off\n";
 }
 
 }  // namespace tw::host

@@ -7,7 +7,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+
+#include "board/host_allowances.h"
 
 namespace tw::host {
 
@@ -27,6 +30,14 @@ class HostSettings {
  private:
   std::map<std::string, std::string> values_;
 };
+
+// An on/off value: on, yes, true or 1; off, no, false or 0; nullopt for anything else.
+[[nodiscard]] std::optional<bool> on_or_off(std::string_view value);
+
+// What the settings allow the board itself (remote_batch_editing), or a message naming the key
+// whose value is wrong. Keys that are absent allow nothing.
+[[nodiscard]] std::variant<board::HostAllowances, std::string> read_host_allowances(
+    const HostSettings& settings);
 
 // The text of the settings file a new board gets.
 [[nodiscard]] std::string default_host_settings_text();

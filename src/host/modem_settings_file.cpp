@@ -25,10 +25,8 @@ class Reader {
   void flag(const char* key, bool& out) {
     const auto value = settings_.get(key);
     if (!value || !error_.empty()) return;
-    if (*value == "on" || *value == "yes" || *value == "true" || *value == "1") {
-      out = true;
-    } else if (*value == "off" || *value == "no" || *value == "false" || *value == "0") {
-      out = false;
+    if (const std::optional<bool> on = on_or_off(*value)) {
+      out = *on;
     } else {
       error_ = std::string(key) + " must be on or off, not \"" + *value + "\"";
     }

@@ -43,6 +43,12 @@ int run_board(const RunOptions& options) {
               << "\n";
     return 2;
   }
+  auto allowed = read_host_allowances(settings);
+  if (auto* error = std::get_if<std::string>(&allowed)) {
+    std::cerr << "tarnwick: " << (options.board / kHostSettingsFile).string() << ": " << *error
+              << "\n";
+    return 2;
+  }
   if (!options.headless && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::cerr << "tarnwick: the console needs a terminal; use --headless to run without one\n";
     return 2;
@@ -77,7 +83,8 @@ int run_board(const RunOptions& options) {
   // The serial driver is resident: one for the whole process, handed to every run of the board.
   serial::PortDriver port(pc);
   platform::HostLoop loop;
-  const platform::ProgramEnd end = loop.run(pc, lifecycle::board_program(port));
+  const platform::ProgramEnd end =
+      loop.run(pc, lifecycle::board_program(port, std::get<board::HostAllowances>(allowed)));
   // The board's last screen stays in the terminal, and why it stopped follows it.
   pc.close_console();
   if (!end.reason.empty()) std::cerr << "tarnwick: " << end.reason << "\n";

@@ -4,11 +4,13 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/file_records.h"
 #include "board/number_text.h"
 #include "board/response_text.h"
 #include "board/time_helpers.h"
 #include "board/user_file.h"
 #include "mail/mail_reading.h"
+#include "mail/send_letter.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -132,6 +134,16 @@ size_t starting_letter(board::Board& board, const MailReading& r) {
   return board.call.ending() ? 0 : start;
 }
 
+// Under a new user's validation letter, for the sysop: the level new users come in at, and the
+// one the file directories and new subs of a new board ask for, which validating means giving.
+void validation_hint(board::Board& board) {
+  new_line(board);
+  print_line(board, colour(5) + "Validating? C sets the sender's level. New users come in at " +
+                        trimmed_form(board.config.new_user_level) + "," + colour(0));
+  print_line(board, colour(5) + "and the file directories and new subs of a new board need " +
+                        trimmed_form(board::DirRecord{}.download_level) + "." + colour(0));
+}
+
 void show_letter(board::Board& board, const MailReading& r) {
   terminal::clear_screen(board, board.user.clear_screens);
   print_line(board, colour(8) + " Letter #: " + colour(4) + " " + signed_form(r.number()) + " of " +
@@ -157,6 +169,7 @@ void show_letter(board::Board& board, const MailReading& r) {
   }
   if (board.user.security_level > kSeesAnonymous && h.anonymous)
     print_line(board, "Anonymous mail by: " + h.sender);
+  if (board::is_sysop(board.user) && h.title == kValidationTitle) validation_hint(board);
 }
 
 void help(board::Board& board) {

@@ -32,7 +32,6 @@ namespace {
 constexpr int kTitleLength = 50;
 constexpr int16_t kFreeMailLevel = 20;   // below it a caller sends at most three letters
 constexpr int16_t kAnonymousLevel = 80;  // from it a caller may send anonymously
-constexpr std::string_view kValidationTitle = "New User Validation Letter";
 
 void refuse(board::Board& board, const std::string& text) {
   new_line(board);

@@ -13,6 +13,9 @@ struct Board;
 
 namespace tw::mail {
 
+// The title of a caller's very first letter, the one registration writes to the sysop.
+inline constexpr std::string_view kValidationTitle = "New User Validation Letter";
+
 // Writes a letter from the caller to account `recipient`: checks the caller's allowance and
 // the recipient's mailbox, asks for the title (a caller's very first letter is the "New User
 // Validation Letter" and is never given up: written blank, it carries the caller's phone

@@ -2,12 +2,16 @@
 // list of refused names, and any file of the text or batch directory, through the sysop's file
 // editing (the full-screen editor).
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "board/text_case.h"
+#include "doors/batch_files.h"
 #include "editor/editor.h"
+#include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop/tool_menu.h"
@@ -21,6 +25,7 @@ namespace tw::sysop {
 
 namespace {
 
+namespace dos_name = platform::dos_name;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -35,8 +40,11 @@ void show_menu(board::Board& board) {
   terminal::show_response_range(board, kMenuFirst, kMenuLast);
 }
 
-// Asks, then edits the file; true when the sysop said yes.
+// Asks, then edits the file; true when the sysop said yes. A file the board runs as a batch
+// file is left alone on a remote call unless the host settings allow it: whoever is on the line
+// would otherwise write commands for this machine.
 bool offer_edit(board::Board& board, const std::string& path) {
+  if (doors::runs_as_batch_file(board, path) && !doors::may_change_batch_files(board)) return false;
   if (!terminal::ask_yes_no(board, "Edit " + path + "?", terminal::Answer::kNo)) return false;
   editor::edit_text_file(board, path);
   return true;
@@ -68,22 +76,39 @@ void erase_daily_bulletin(board::Board& board) {
 }
 
 // Any file of a directory: the name is typed after the directory, which is offered in lower
-// case and may be changed too; a name without an extension gets the directory's usual one.
+// case.
 void edit_any_file(board::Board& board, const std::string& directory, const char* extension) {
   new_line(board);
   print_line(board,
              "Enter the " + colour(4) + "name" + colour(0) + " of the file to edit.  Q/Quit.");
   const std::string lower = board::lcase(directory);
-  std::string name = terminal::field_input(
+  const std::string answer = terminal::field_input(
       board, {.max_length = static_cast<int>(directory.size()) + 12, .initial_text = lower});
-  if (board.call.ending() || name.size() <= 1 || name.back() == '\\') return;
-  const size_t file_part = name.find_last_of("\\:");
-  if (name.find('.', file_part == std::string::npos ? 0 : file_part + 1) == std::string::npos)
-    name += extension;
-  (void)offer_edit(board, name);
+  if (board.call.ending() || answer.size() <= 1 || answer.back() == '\\') return;
+  const std::optional<std::string> path = file_of_directory(answer, directory, extension);
+  if (!path) {
+    new_line(board);
+    print_line(board, colour(4) + "Only a plain file name such as NAME.EXT, in " + directory +
+                          ", can be edited." + colour(0));
+    return;
+  }
+  (void)offer_edit(board, *path);
 }
 
 }  // namespace
+
+std::optional<std::string> file_of_directory(std::string_view answer, std::string_view directory,
+                                             const char* extension) {
+  std::string name(answer);
+  if (name.size() >= directory.size() &&
+      dos_name::equal_ignoring_case(std::string_view(name).substr(0, directory.size()),
+                                    directory)) {
+    name.erase(0, directory.size());
+  }
+  if (name.find('.') == std::string::npos) name += extension;
+  if (!dos_name::is_valid_83(name) || dos_name::is_device(name)) return std::nullopt;
+  return std::string(directory) + dos_name::upper(name);
+}
 
 void edit_board_files(board::Board& board) {
   if (board.user.editor_mode == 0) {

@@ -44,13 +44,20 @@ void show_commands(board::Board& board) {
 
 // D: the drop to DOS leaves the board for DOSDROP.BAT by the door road, and the call resumes when
 // the board starts again. The sysop has to put that file in the batch directory himself: a new
-// board ships none, so nobody on the line reaches a shell until he does.
+// board ships none, and no remote call may write it unless the host settings allow that, so
+// nobody on the line reaches a shell until he does. On a remote call it is a shell for whoever
+// is on the line: a board without a sysop password offers it at the console only.
 void drop_to_dos(board::Board& board) {
   const std::string& batch_directory = board.files[board::FileNameTable::kBatch];
   const std::string missing = "The DOSDROP.BAT file is not in " + batch_directory + "!";
   const std::string batch_file = batch_directory + "DOSDROP.BAT";
   if (!doors::batch_file_exists(board, batch_file)) {
     terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
+  if (board.call.remote() && board.counters.sysop_password == board::kNoPassword) {
+    terminal::boxed_title(board, "No sysop password is set: the drop to DOS is for the console.", 4,
+                          0, terminal::BoxStyle::kWhole);
     return;
   }
   if (!terminal::ask_yes_no(board, "Jump to MS-DOS shell?", terminal::Answer::kNo)) return;

@@ -175,6 +175,31 @@ TEST_F(DoorUtilityTest, TheBatchFileDialogue) {
   EXPECT_EQ(doors()[0].batch_file.trimmed(), "C:\\DOORS\\GAME.BAT");
 }
 
+// From a remote call the sysop can neither point a door at another file nor edit its batch
+// file: either would put commands of his choice into GO.BAT.
+TEST_F(DoorUtilityTest, ARemoteCallChangesNoDoorsBatchFile) {
+  const board::DoorRecord game = door("Game", "C:\\DOORS\\GAME.BAT");
+  set_doors({game});
+  write_batch(game);
+  const std::string batch = b.test_pc().read_file("C:\\DOORS\\GAME.BAT");
+  Dialogue& d = start(1, true);
+  ASSERT_TRUE(at_main_menu(d));
+  keys(d, "R");
+  ASSERT_TRUE(d.expect("(Q)uit: "));
+  keys(d, "!");
+  ASSERT_TRUE(at(d, "Game", 1));
+  for (const char* command : {"\\", "E"}) {
+    keys(d, command);
+    ASSERT_TRUE(d.expect_remote("No batch file is changed from a remote call (see tarnwick.conf)."))
+        << command;
+    ASSERT_TRUE(at(d, "Game", 1));
+  }
+  EXPECT_EQ(d.remote().all().find("FULL PATHNAMES"), std::string::npos);
+  EXPECT_EQ(d.remote().all().find("Edit '"), std::string::npos);
+  EXPECT_EQ(doors()[0].batch_file.trimmed(), "C:\\DOORS\\GAME.BAT");
+  EXPECT_EQ(b.test_pc().read_file("C:\\DOORS\\GAME.BAT"), batch);
+}
+
 TEST_F(DoorUtilityTest, TheSettingsOfADoor) {
   set_doors({door("Game", "C:\\DOORS\\GAME.BAT")});
   Dialogue& d = utility();

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The second caller, end to end: the real tarnwick on a new board with the sysop's account. A
 caller arrives over telnet, registers and writes the validation letter in the line editor; the
-sysop logs on at the console, is told of the letter, reads it, validates the caller with the
-user editor and replies; on the next call the caller reads the reply. The user file and the mail
+sysop logs on at the console, is told of the letter, reads it with the hint on the level that
+validates a caller, validates the caller with the user editor and replies; on the next call the caller reads the reply. The user file and the mail
 file are then looked at as the board left them.
 
 Usage: mail_call_test.py [PATH_TO_TARNWICK]"""
@@ -83,6 +83,9 @@ def sysop_reads_validates_and_replies(console):
     console.answer("to start, (Q)uit: ", "\r")
     console.wait_for("New User Validation Letter")
     console.wait_for("Please validate me, I am new here.")
+    # Under it, what validating means on a new board.
+    console.wait_for("Validating? C sets the sender's level. New users come in at 10,")
+    console.wait_for("and the file directories and new subs of a new board need 20.")
     console.answer("<?/Help>: ", "E")
     console.answer("(D)elete, [CR,S] = Save", "5")
     console.answer("user.  [0-99]:", "20\r")

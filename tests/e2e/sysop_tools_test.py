@@ -5,8 +5,9 @@ he is there (F12 and its second binding Esc =), the sysop quiets a page (Esc 5),
 chats on the split screen and line by line, leaves the chat with F1's second binding (Esc 1) and
 opens the DOS shell and comes back from it, resumes the call; the caller adds a board to the other-BBS list and finds it; F10 throws the
 caller off with its goodbye and the caller log says so. Then the sysop calls in, reads the log
-of the day, opens the sysop module, edits a user, reads the caller log, finds the drop to DOS
-off, and once DOSDROP.BAT is there drops to a shell on the line and comes back to the call.
+of the day, opens the sysop module, edits a user, reads the caller log, cannot write DOSDROP.BAT
+or a file outside the text directory with F, finds the drop to DOS off, and once DOSDROP.BAT is
+there and a sysop password set drops to a shell on the line and comes back to the call.
 
 Usage: sysop_tools_test.py [PATH_TO_TARNWICK]"""
 
@@ -180,8 +181,9 @@ def ansi_user(name, password, level):
 
 
 def lay_down(binary, board, env):
-    return init_board(binary, board, env, [ansi_user(b"SYSOP", b"SECRET", 99),
-                                           ansi_user(b"JOHN SMITH", b"PW", 20)])
+    sysop = bytearray(ansi_user(b"SYSOP", b"SECRET", 99))
+    struct.pack_into("<h", sysop, 1500, 1)  # the full-screen editor, which F needs
+    return init_board(binary, board, env, [bytes(sysop), ansi_user(b"JOHN SMITH", b"PW", 20)])
 
 
 def johns_call(console, port, env, twbbs):
@@ -300,12 +302,31 @@ def sysops_call(console, port, env, twbbs):
     caller.answer("<Sysop module><?/Hlp>: ", "V", console)
     caller.wait_for("Kicked off by sysop!", console)
     caller.answer("Clear the log?", "N", console)
-    # The remote drop to DOS is off until the sysop adds DOSDROP.BAT; then it is a shell on the
-    # caller's line, and the call goes on after it.
+    # On the line, F writes no batch file the board runs (tarnwick.conf allows none on a new
+    # board) and no file outside its directories.
+    caller.answer("<Sysop module><?/Hlp>: ", "F", console)
+    caller.answer("Choose [?]=list again:", "B", console)
+    caller.answer("of the file to edit.", "dosdrop\r", console)
+    caller.wait_for("No batch file is changed from a remote call (see tarnwick.conf).", console)
+    caller.answer("Choose [?]=list again:", "T", console)
+    caller.answer("of the file to edit.", "..\\DATA\\X.TX\r", console)
+    caller.wait_for("Only a plain file name such as NAME.EXT", console)
+    caller.answer("Choose [?]=list again:", "Q", console)
+    for path in (("BATCH", "DOSDROP.BAT"), ("DATA", "X.TX")):
+        if os.path.exists(os.path.join(twbbs, *path)):
+            fail("F wrote " + "/".join(path))
+    # The remote drop to DOS is off until the sysop adds DOSDROP.BAT at the machine and sets a
+    # sysop password; then it is a shell on the caller's line, and the call goes on after it.
     caller.answer("<Sysop module><?/Hlp>: ", "D", console)
     caller.wait_for("The DOSDROP.BAT file is not in", console)
     with open(os.path.join(twbbs, "BATCH", "DOSDROP.BAT"), "wb") as f:
         f.write(b"bash --norc -i\r\n")
+    caller.answer("<Sysop module><?/Hlp>: ", "D", console)
+    caller.wait_for("No sysop password is set: the drop to DOS is for the console.", console)
+    caller.answer("<Sysop module><?/Hlp>: ", "P", console)
+    caller.answer("Choose [1-2] <Q/Quit>: ", "2", console)
+    caller.answer("to clear any current password.", "WIZARD\r", console)
+    caller.answer("Choose [1-2] <Q/Quit>: ", "Q", console)
     caller.answer("<Sysop module><?/Hlp>: ", "D", console)
     caller.answer("Jump to MS-DOS shell?", "Y", console)
     caller.answer("$ ", "echo DROP-$((6*7))\r", console)  # the prompt the console's PS1 sets

@@ -49,6 +49,25 @@ TEST(LineSettings, ANewBoardsFileGivesTheDefaults) {
   ASSERT_TRUE(ports[0]);
   EXPECT_EQ(describe(*ports[0]), "telnet:127.0.0.1:2323,ssh:127.0.0.1:2222");
   EXPECT_FALSE(ports[1] || ports[2] || ports[3]);
+
+  auto allowed = read_host_allowances(settings);
+  ASSERT_TRUE(std::holds_alternative<board::HostAllowances>(allowed));
+  EXPECT_FALSE(std::get<board::HostAllowances>(allowed).remote_batch_editing)
+      << "a new board writes remote_batch_editing = off";
+  EXPECT_NE(default_host_settings_text().find("\nremote_batch_editing = off\n"), std::string::npos);
+}
+
+TEST(LineSettings, RemoteBatchEditingIsOffUnlessTurnedOn) {
+  const auto remote_editing = [](HostSettings s) {
+    return std::get<board::HostAllowances>(read_host_allowances(s)).remote_batch_editing;
+  };
+  EXPECT_FALSE(remote_editing(HostSettings{})) << "an older board's file has no such key";
+  EXPECT_TRUE(remote_editing(settings_of({{"remote_batch_editing", "on"}})));
+  EXPECT_FALSE(remote_editing(settings_of({{"remote_batch_editing", "no"}})));
+  auto bad = read_host_allowances(settings_of({{"remote_batch_editing", "sometimes"}}));
+  ASSERT_TRUE(std::holds_alternative<std::string>(bad));
+  EXPECT_EQ(std::get<std::string>(bad),
+            "remote_batch_editing must be on or off, not \"sometimes\"");
 }
 
 TEST(LineSettings, LineSpecsAndTheirErrors) {

@@ -253,6 +253,36 @@ TEST_F(ReadMailTest, TheSysopActsOnTheSendersAccount) {
   EXPECT_EQ(mailbox(1), "");
 }
 
+// A new user's letter tells the sysop what validating means: the level new users come in at and
+// the one a new board's file directories and new subs need. Other letters, and other readers,
+// get no such hint.
+TEST_F(ReadMailTest, TheSysopIsToldWhichLevelValidatesANewUser) {
+  constexpr std::string_view kHint =
+      "Validating? C sets the sender's level. New users come in at 10,\n"
+      "and the file directories and new subs of a new board need 20.";
+  for (const int reader : {1, 2}) {
+    log_on(reader);
+    lay_letter(reader, 3, "New User Validation Letter", {"Please validate me."});
+    lay_letter(reader, 3, "Hello", {"Just a letter."});
+    Dialogue d = reading();
+    open(d, "\r");
+    ASSERT_TRUE(d.expect("Please validate me.")) << reader;
+    ASSERT_TRUE(d.expect(kPrompt));
+    d.type("D");
+    ASSERT_TRUE(d.expect("Just a letter."));
+    ASSERT_TRUE(d.expect(kPrompt));
+    d.type("D");
+    ASSERT_TRUE(d.run_to_end());
+    const std::string shown = d.local().all();
+    const size_t hint = shown.find(kHint);
+    EXPECT_EQ(hint != std::string::npos, reader == 1) << reader;
+    if (hint != std::string::npos) {
+      EXPECT_LT(hint, shown.find("Just a letter."));
+    }
+    EXPECT_EQ(shown.find(kHint, hint == std::string::npos ? 0 : hint + 1), std::string::npos);
+  }
+}
+
 TEST_F(ReadMailTest, OnlyTheSysopHasTheSysopCommandsAndHelp) {
   lay_letter(2, 3, "Hello");
   Dialogue d = reading();

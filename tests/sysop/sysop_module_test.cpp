@@ -6,8 +6,11 @@
 
 #include <optional>
 
+#include "board/door_record.h"
+#include "board/record_layout.h"
 #include "board/system_counters.h"
 #include "board/user_file.h"
+#include "sysop/sysop_module_parts.h"
 #include "sysop_fixture.h"
 
 namespace tw::sysop {
@@ -164,6 +167,93 @@ TEST_F(SysopModuleTest, TheFilesMenuNamesFilesAndErasesTheDailyBulletin) {
   EXPECT_EQ(saved_counters().bulletin_marker, 0);
 }
 
+TEST(FileOfDirectory, KeepsEveryNameInItsDirectory) {
+  constexpr std::string_view kDir = "C:\\TWBBS\\TEXT\\";
+  const struct {
+    std::string_view answer;
+    std::optional<std::string> file;
+  } cases[] = {
+      {"C:\\TWBBS\\TEXT\\BULLETIN", "C:\\TWBBS\\TEXT\\BULLETIN.TXT"},
+      {"c:\\twbbs\\text\\notes.doc", "C:\\TWBBS\\TEXT\\NOTES.DOC"},
+      {"README", "C:\\TWBBS\\TEXT\\README.TXT"},  // the directory erased: the name alone
+      {"C:\\TWBBS\\TEXT\\12345678.ABC", "C:\\TWBBS\\TEXT\\12345678.ABC"},
+      {"C:\\TWBBS\\TEXT\\..\\DATA\\X.TX", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\..", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\SUB\\X.TXT", std::nullopt},
+      {"C:\\TWBBS\\DATA\\USERS.@SC", std::nullopt},
+      {"\\X.TXT", std::nullopt},
+      {"C:X.TXT", std::nullopt},
+      {"D:\\TWBBS\\TEXT\\X.TXT", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\/ETC/PASSWD", std::nullopt},
+      {"/ETC/PASSWD", std::nullopt},
+      {std::string_view("C:\\TWBBS\\TEXT\\X\0Y.TXT", 22), std::nullopt},
+      {"C:\\TWBBS\\TEXT\\123456789.TXT", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\X.TEXT", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\A.B.C", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\NUL", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\CON.TXT", std::nullopt},
+      {"C:\\TWBBS\\TEXT\\A B.TXT", std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(file_of_directory(c.answer, kDir, ".TXT"), c.file) << c.answer;
+}
+
+// Answers that leave the directory are refused and nothing is asked or written.
+TEST_F(SysopModuleTest, TheFilesMenuEditsNothingOutsideItsDirectories) {
+  board.user.editor_mode = 1;
+  Dialogue d = module();
+  command(d, "F");
+  for (const char* keys : {"T..\\DATA\\X.TX\r", "B..\\GO\r"}) {
+    ASSERT_TRUE(d.expect("Choose [?]=list again: "));
+    d.type(keys);
+    ASSERT_TRUE(d.expect("Only a plain file name such as NAME.EXT, in C:\\TWBBS\\")) << keys;
+  }
+  ASSERT_TRUE(d.expect("Choose [?]=list again: "));
+  d.type("Q");
+  leave(d);
+  EXPECT_EQ(d.local().all().find("Edit C:"), std::string::npos);
+  EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\DATA\\X.TX"));
+}
+
+// On a remote call F changes no file the board runs as a batch file (a .BAT anywhere, or a door's
+// batch file whatever its name) unless tarnwick.conf allows it; other files it edits as ever.
+TEST_F(SysopModuleTest, ARemoteCallEditsNoBatchFileTheBoardRunsUnlessAllowed) {
+  board.user.editor_mode = 1;
+  board.files[board::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
+  board::DoorRecord door = board::new_door_record(kBatch, "Aug 05, 1992");
+  door.batch_file = std::string(kText) + "GAME.TXT";
+  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", board::encode_record(door));
+  board.counters.door_count = 1;
+  call_in();
+  const char* const refused[] = {"Bdosdrop\r", "Tgo.bat\r", "Tgame\r"};
+  for (const bool allowed : {false, true}) {
+    board.host.remote_batch_editing = allowed;
+    Dialogue d = module();
+    command(d, "F");
+    for (const char* keys : refused) {
+      ASSERT_TRUE(d.expect("Choose [?]=list again: "));
+      d.type(keys);
+      if (allowed) {
+        ASSERT_TRUE(d.expect("Edit C:\\TWBBS\\")) << keys;
+        d.type("N");
+      } else {
+        ASSERT_TRUE(d.expect("No batch file is changed from a remote call (see tarnwick.conf)."))
+            << keys;
+      }
+    }
+    ASSERT_TRUE(d.expect("Choose [?]=list again: "));
+    d.type("Tbulletin\r");
+    ASSERT_TRUE(d.expect("Edit C:\\TWBBS\\TEXT\\BULLETIN.TXT?"));
+    d.type("N");
+    ASSERT_TRUE(d.expect("Choose [?]=list again: "));
+    d.type("Q");
+    leave(d);
+    EXPECT_EQ(d.local().all().find("Edit C:\\TWBBS\\BATCH\\DOSDROP.BAT?") == std::string::npos,
+              !allowed);
+  }
+  EXPECT_FALSE(test_pc.file_exists(std::string(kBatch) + "DOSDROP.BAT"));
+}
+
 TEST_F(SysopModuleTest, AQuitRangeOfUsersSearchesNoRecord) {
   add_user(3, "ANN", "PW", 10);
   Dialogue d = module();
@@ -253,6 +343,27 @@ TEST_F(SysopModuleTest, TheDropToDosNeedsTheSysopsOwnBatchFile) {
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kLeftForDoor);
   EXPECT_NE(activity().find("\r" + colour(8) + "_DROP TO DOS!_" + colour(0)), std::string::npos);
   EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\GO.BAT"), "@echo off\r\n") << "the sysop's own file";
+}
+
+// The remote drop to DOS is a shell for whoever is on the line: refused while no sysop password
+// is set, offered once one is. At the console it needs none.
+TEST_F(SysopModuleTest, TheRemoteDropToDosNeedsASysopPassword) {
+  test_pc.write_file(std::string(kBatch) + "DOSDROP.BAT", "@echo off\r\n");
+  call_in();
+  {
+    Dialogue d = module();
+    command(d, "D");
+    ASSERT_TRUE(d.expect("No sysop password is set: the drop to DOS is for the console."));
+    leave(d);
+    EXPECT_EQ(d.local().all().find("Jump to MS-DOS shell?"), std::string::npos);
+  }
+  board.counters.sysop_password = "WIZARD";
+  Dialogue d = module();
+  command(d, "D");
+  ASSERT_TRUE(d.expect("Jump to MS-DOS shell? [y/N]: "));
+  d.type("N");
+  leave(d);
+  EXPECT_FALSE(board.call.ending());
 }
 
 TEST_F(SysopModuleTest, AUserIsEditedByNumberAndAnotherBecome) {
