@@ -1,6 +1,7 @@
 #include "editor/screen_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "board/board.h"
 #include "board/fixed_text.h"
@@ -182,23 +183,25 @@ void ScreenView::paint_status_fields(const Document& doc) {
   shown_page_ = doc.page();
 }
 
+void ScreenView::paint_notice() {
+  const std::string wanted = std::exchange(pending_notice_, {});
+  if (wanted == shown_notice_) return;
+  size_t from = 0;
+  while (from < wanted.size() && from < shown_notice_.size() && wanted[from] == shown_notice_[from])
+    ++from;
+  std::string cells = wanted.substr(from);
+  if (shown_notice_.size() > wanted.size()) cells.append(shown_notice_.size() - wanted.size(), ' ');
+  move_to(kDateRow, kNoticeColumn + static_cast<int>(from));
+  select(4);
+  write(cells);
+  shown_notice_ = wanted;
+}
+
 void ScreenView::update(const Document& doc) {
-  if (notice_length_ > 0) {
-    move_to(kDateRow, kNoticeColumn);
-    select(text_colour_);
-    write(std::string(notice_length_, ' '));
-    notice_length_ = 0;
-  }
   for (int row = kFirstTextRow; row <= kLastTextRow; ++row)
     paint_row(row, doc);
   paint_status_fields(doc);
-  if (!pending_notice_.empty()) {
-    move_to(kDateRow, kNoticeColumn);
-    select(4);
-    write(pending_notice_);
-    notice_length_ = pending_notice_.size();
-    pending_notice_.clear();
-  }
+  paint_notice();
   move_to(doc.row(), doc.column());
 }
 
@@ -237,7 +240,7 @@ void ScreenView::redraw(const Document& doc) {
   cursor_row_ = 1;
   cursor_column_ = 1;
   colour_ = -1;
-  notice_length_ = 0;
+  shown_notice_.clear();
   pending_notice_.clear();
   for (ShownRow& row : rows_)
     row = {true, false, {}};

@@ -35,7 +35,7 @@ class ScreenView {
   void update(const Document& doc);
 
   // A short notice in colour 4 at row 3, column 38, shown by the next update and taken away
-  // by the one after ("Color").
+  // by the first one after that is not given it again ("Color", "Text limit reached!").
   void notice(std::string_view text) { pending_notice_ = text; }
   void bell();
 
@@ -56,6 +56,7 @@ class ScreenView {
   void erase_to_end_of_row();
   void paint_row(int row, const Document& doc);
   void paint_status_fields(const Document& doc);
+  void paint_notice();
   void draw_header();
   void draw_status(const Document& doc);
   [[nodiscard]] ShownRow& shown(int row);
@@ -69,7 +70,7 @@ class ScreenView {
   int shown_page_ = -1;
   bool shown_insert_ = true;
   bool shown_reflow_ = true;
-  size_t notice_length_ = 0;
+  std::string shown_notice_;
   std::string pending_notice_;
 
   // The terminal's cursor and colour as the view last left them.
