@@ -50,6 +50,20 @@ class ScreenView {
     std::string text;
   };
 
+  // A way along a row: bytes to send, after which the cursor stands at `column`, then `rewrite`
+  // cells written again from there (they show what they already show).
+  struct Across {
+    std::string bytes;
+    int column = 0;
+    int rewrite = 0;
+    [[nodiscard]] size_t cost() const { return bytes.size() + static_cast<size_t>(rewrite); }
+  };
+  // The cheapest way from column `from` to column `to` on a row, the row already reached.
+  [[nodiscard]] Across across(int row, int from, int to) const;
+  [[nodiscard]] bool may_rewrite(int row) const;
+  [[nodiscard]] std::string cells_shown(int row, int column, int count) const;
+  // Moves the cursor the cheapest way: a control sequence, line feeds, carriage return,
+  // backspaces, or cells written again.
   void move_to(int row, int column);
   void write(std::string_view text);  // text bytes at the cursor, no colour codes
   void select(int colour_digit);

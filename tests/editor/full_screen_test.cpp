@@ -315,13 +315,12 @@ TEST_F(FullScreenTest, AKeyInTheMiddleOfALineSendsTheRestOfTheLineOnly) {
   d.remote().skip_all();
   d.type(kHome + "X");
   d.settle();
-  EXPECT_EQ(d.remote().unread(),
-            "\x1b[12D"
-            "Xhello world!\x1b[12D");
+  EXPECT_EQ(d.remote().unread(), "\rXhello world!\rX")
+      << "back to the start by carriage return, a cell written again to stand after it";
   d.remote().skip_all();
   d.type(kDown);
   d.settle();
-  EXPECT_EQ(d.remote().unread(), "\x1b[B");
+  EXPECT_EQ(d.remote().unread(), "\n") << "a line feed moves down a row";
 }
 
 TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {
