@@ -7,6 +7,7 @@
 - A paste longer than the full-screen editor's 45 lines costs the caller little, and /S typed
   after it still saves; what the paste holds after that is not taken as menu keys.
 - The line editor saves itself at its 45th line, and the rest of the paste is dropped too.
+- Words typed at the end of a line cost the caller a byte a key, blanks included.
 
 Usage: editor_call_test.py [PATH_TO_TARNWICK]"""
 
@@ -102,6 +103,35 @@ def backspace_follows_the_terminal(port, twbbs):
                                                    stored)))
 
 
+def wait_quiet(caller, seconds=1.0):
+    """Reads until the board has sent nothing for `seconds`."""
+    quiet_since, seen = time.monotonic(), len(caller.text)
+    while time.monotonic() - quiet_since < seconds:
+        caller._pump(0.1)
+        if len(caller.text) != seen:
+            quiet_since, seen = time.monotonic(), len(caller.text)
+
+
+def typing_costs_a_byte_a_key(port):
+    caller = log_on(port, "ANSI CALLER", True, "xterm")
+    start_post(caller, "Typing")
+    caller.expect("For: Standard Message")
+    caller.send("x")  # the first key selects the text colour
+    wait_quiet(caller)
+    words = " one two three four five six seven eight nine ten"
+    before = len(caller.text)
+    caller.send(words)
+    wait_quiet(caller)
+    sent = len(caller.text) - before
+    if sent > len(words):
+        fail("%d keys typed at the end of a line made %d bytes: %r" %
+             (len(words), sent, caller.text[before:]))
+    caller.send("\r/a\r")
+    caller.answer(r"ABORT document\?", "y")
+    caller.expect(MESSAGE_BASE)
+    log_off(caller)
+
+
 def full_screen_paste(port, twbbs):
     caller = log_on(port, "ANSI CALLER", True, "xterm")
     start_post(caller, "A long paste")
@@ -112,11 +142,7 @@ def full_screen_paste(port, twbbs):
     caller.send(paste)
     # The paste is read at the port's rate; its last line shows nowhere (the document is
     # full), so wait until the board has sent nothing for a while.
-    quiet_since, seen = time.monotonic(), len(caller.text)
-    while time.monotonic() - quiet_since < 2.0:
-        caller._pump(0.2)
-        if len(caller.text) != seen:
-            quiet_since, seen = time.monotonic(), len(caller.text)
+    wait_quiet(caller, 2.0)
     sent = len(caller.text) - before
     if sent > 2 * len(paste):
         fail("a %d-byte paste into the full-screen editor made %d bytes of output" %
@@ -170,6 +196,7 @@ def main():
         board_run = start_headless(binary, board, env, port)
         try:
             backspace_follows_the_terminal(port, twbbs)
+            typing_costs_a_byte_a_key(port)
             full_screen_paste(port, twbbs)
             line_editor_paste(port)
         except AssertionError as e:
