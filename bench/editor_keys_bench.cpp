@@ -1,7 +1,9 @@
 // What the full-screen editor sends the caller for one key: typing at the end of a line,
 // inserting in the middle of a long one, typing prose that wraps, and moving the cursor down
 // through a full document, page turns included. At 2400 bps every byte is a caller's wait, so
-// the figures are bytes per key; a whole-screen redraw is given for scale.
+// the figures are bytes per key, beside the least an ANSI terminal needs for the same change of
+// the caller's screen (least_bytes.h) and the ratio of the two; a whole-screen redraw is given
+// for scale.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "editor/editor.h"
 #include "editor/editor_keys.h"
 #include "editor/full_screen.h"
+#include "least_bytes.h"
+#include "platform/console/ansi_console.h"
 #include "platform/line/test_line.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
@@ -42,12 +46,18 @@ class EditorRig {
     redraw_bytes_ = sent();
   }
 
-  // The bytes one key sends.
-  size_t key(EditorInput input) {
+  // What one key sent, and the least it could have sent for the same change.
+  struct Cost {
+    size_t bytes = 0;
+    size_t least = 0;
+  };
+  Cost key(EditorInput input) {
+    const bench::ScreenShot before = bench::shoot(caller_);
     (void)editor_->handle(input);
-    return sent();
+    const size_t bytes = sent();
+    return {bytes, least_(before, bench::shoot(caller_))};
   }
-  size_t type(char c) { return key({EditorKey::kType, c}); }
+  Cost type(char c) { return key({EditorKey::kType, c}); }
   [[nodiscard]] size_t redraw_bytes() const { return redraw_bytes_; }
   [[nodiscard]] const Document& document() const { return editor_->document(); }
 
@@ -61,7 +71,9 @@ class EditorRig {
     while (port_.PortTxCount() > 0)
       pc_.wait(10);
     pc_.wait(10);  // the UART's last byte
-    return line_->take_sent().size();
+    const std::string bytes = line_->take_sent();
+    caller_ansi_.write(bytes);
+    return bytes.size();
   }
 
   platform::Pc pc_{devices()};
@@ -70,19 +82,27 @@ class EditorRig {
   board::Board board_{pc_, port_};
   std::unique_ptr<FullScreenEditor> editor_;
   size_t redraw_bytes_ = 0;
+  // The caller's terminal, drawn from what it received.
+  platform::Screen caller_{25};
+  platform::AnsiConsole caller_ansi_{caller_};
+  bench::LeastBytes least_;
 };
 
 struct Tally {
   size_t keys = 0;
   size_t bytes = 0;
+  size_t least = 0;
   size_t most = 0;
-  void add(size_t n) {
+  void add(EditorRig::Cost cost) {
     ++keys;
-    bytes += n;
-    most = std::max(most, n);
+    bytes += cost.bytes;
+    least += cost.least;
+    most = std::max(most, cost.bytes);
   }
   void report(benchmark::State& state, size_t redraw) const {
     state.counters["bytes_per_key"] = keys ? static_cast<double>(bytes) / keys : 0;
+    state.counters["least_per_key"] = keys ? static_cast<double>(least) / keys : 0;
+    state.counters["ratio"] = least ? static_cast<double>(bytes) / least : 0;
     state.counters["most_bytes"] = static_cast<double>(most);
     state.counters["redraw_bytes"] = static_cast<double>(redraw);
   }
@@ -106,9 +126,10 @@ void BM_EditorTypeAtLineEnd(benchmark::State& state) {
 BENCHMARK(BM_EditorTypeAtLineEnd);
 
 void BM_EditorInsertMidLine(benchmark::State& state) {
-  // A 70-character line with the cursor at column 10: each key inserts a character there (and
-  // is taken out again, untimed and uncounted).
-  EditorRig rig{Document(45, {std::string(70, 'a')})};
+  // A 70-character line of prose with the cursor at column 10: each key inserts a character
+  // there (and is taken out again, untimed and uncounted).
+  EditorRig rig{
+      Document(45, {"Seventy characters of prose, so that the rest of the line moves on a bit"})};
   for (int i = 0; i < 9; ++i)
     (void)rig.key({EditorKey::kRight, 0});
   Tally tally;

@@ -38,8 +38,11 @@ struct CallState {
   int16_t detached_speed = 0;  // put aside while the sysop has detached the caller
   int32_t port_rate = 0;
   bool rate_locked = false;  // port speed above 2400
-  uint16_t uart_base = 0;    // 3F8h, 2F8h, 3E8h, 2E8h; 0 when no port is selected
-  int16_t text_rows = 24;    // 24, 42 or 49
+  // The terminal type the caller's client named ("xterm-256color", "syncterm"); "" for a local
+  // call and when the line knows none.
+  std::string terminal_type;
+  uint16_t uart_base = 0;  // 3F8h, 2F8h, 3E8h, 2E8h; 0 when no port is selected
+  int16_t text_rows = 24;  // 24, 42 or 49
   int16_t chat_page_state = kNoPage;
   int16_t account_number = 0;  // 0: nobody logged on
   std::string user_name;       // ProperCase

@@ -10,6 +10,7 @@
 #include "editor/line_editor.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/key_wait.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 
@@ -18,6 +19,12 @@ namespace tw::editor {
 namespace {
 
 using terminal::colour;
+
+// Type-ahead after the editor ends is dropped until the line has been quiet this long (a paste
+// arrives without pauses; a person's next key comes after the screen has changed), and for a
+// minute at the most, so a flood cannot hold the board.
+constexpr int kTypeAheadQuietMs = 500;
+constexpr int kTypeAheadMostMs = 60'000;
 
 // Lines wider than the window are broken rather than cut when they are loaded; when that pushes
 // lines past the limit, the caller hears so before anything is lost.
@@ -59,8 +66,12 @@ bool uses_full_screen(const board::UserRecord& user) {
 }
 
 EditResult edit_document(board::Board& board, const EditRequest& request) {
-  if (!uses_full_screen(board.user)) return run_line_editor(board, request);
-  return full_screen(board, request);
+  const EditResult result =
+      uses_full_screen(board.user) ? full_screen(board, request) : run_line_editor(board, request);
+  // What follows the command that ended the editor (the rest of a paste, often) was meant for
+  // the document, not for the prompts and menus that come next.
+  terminal::discard_type_ahead(board, kTypeAheadQuietMs, kTypeAheadMostMs);
+  return result;
 }
 
 }  // namespace tw::editor

@@ -1,5 +1,8 @@
 #include "editor/editor_keys.h"
 
+#include <array>
+#include <cctype>
+
 #include "editor/text_forms.h"
 #include "platform/console/keyboard.h"
 
@@ -8,6 +11,7 @@ namespace tw::editor {
 namespace {
 
 constexpr char kEsc = 27;
+constexpr char kDel = 127;
 constexpr size_t kMostParameters = 16;
 
 constexpr EditorInput key(EditorKey k) {
@@ -22,6 +26,18 @@ bool is_final_byte(char c) {
 }
 
 }  // namespace
+
+DelByte del_byte_for_terminal(std::string_view terminal_type) {
+  std::string name;
+  for (const char c : terminal_type)
+    name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static constexpr std::array<std::string_view, 5> kBbsTerminals{"syncterm", "ansi", "ansi-bbs",
+                                                                 "pcansi", "ansi.sys"};
+  for (const std::string_view bbs : kBbsTerminals) {
+    if (name == bbs) return DelByte::kDeleteUnderCursor;
+  }
+  return DelByte::kBackspace;
+}
 
 std::optional<EditorInput> key_for_byte(char byte) {
   if (is_text_byte(byte)) return EditorInput{EditorKey::kType, byte};
@@ -115,6 +131,7 @@ std::optional<EditorInput> KeyDecoder::feed(char byte) {
         state_ = State::kEscape;
         return std::nullopt;
       }
+      if (byte == kDel && del_ == DelByte::kBackspace) return key(EditorKey::kBackspace);
       return key_for_byte(byte);
     case State::kEscape:
       if (byte == '[') {

@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::string_view kColourMarkerText = "Color";
 constexpr std::string_view kNoRoomText = "Text limit reached!";
+// The longest run of refused characters kept: longer than any command.
+constexpr size_t kMostRefused = 12;
 
 int text_colour_of(const board::Board& board) {
   return std::clamp(board.user.editor_mode - 1, 0, 6);
@@ -24,7 +26,7 @@ FullScreenEditor::FullScreenEditor(board::Board& board, const EditRequest& reque
       request_(request),
       doc_(std::move(doc)),
       view_(board, request.title, request.label, text_colour_of(board)),
-      keys_(board) {}
+      keys_(board, del_byte_for_terminal(board.call.terminal_type)) {}
 
 void FullScreenEditor::start() {
   keys_.stop_macro();
@@ -43,11 +45,24 @@ EditResult FullScreenEditor::ended() {
   return {};
 }
 
-void FullScreenEditor::edited(Edit edit) {
-  if (edit == Edit::kDone) return;
-  // Nothing moved: the text that would have been pushed off the last line stays.
-  view_.notice(kNoRoomText);
-  view_.bell();
+void FullScreenEditor::edited(Edit edit, std::optional<char> typed) {
+  if (edit == Edit::kDone) {
+    refusing_ = false;
+    refused_.clear();
+    return;
+  }
+  // Nothing moved: the text that would have been pushed off the last line stays. The bell
+  // rings once for a run of refused keys, and the notice stays up while they last, so a paste
+  // into a full document costs the caller nothing more than that. A refused "/" begins a
+  // command, which the notice shows instead.
+  if (!refusing_) view_.bell();
+  refusing_ = true;
+  if (typed == '/') {
+    refused_ = "/";
+  } else if (typed && !refused_.empty() && refused_.size() < kMostRefused) {
+    refused_ += *typed;
+  }
+  view_.notice(refused_.empty() ? std::string(kNoRoomText) : refused_);
 }
 
 std::optional<EditResult> FullScreenEditor::handle(const EditorInput& input) {
@@ -63,15 +78,33 @@ std::optional<EditResult> FullScreenEditor::handle(const EditorInput& input) {
     case EditorKey::kRedraw:
       view_.redraw(doc_);
       return std::nullopt;
-    case EditorKey::kEnter:
-      return enter();
+    case EditorKey::kEnter: {
+      std::optional<EditResult> result = enter();
+      refusing_ = false;
+      refused_.clear();
+      return result;
+    }
     case EditorKey::kColour:
       view_.notice(kColourMarkerText);
       break;
     default:
       break;
   }
-  if (const std::optional<Edit> edit = apply_key(doc_, input)) edited(*edit);
+  const std::optional<char> typed = input.key == EditorKey::kType     ? std::optional(input.ch)
+                                    : input.key == EditorKey::kColour ? std::optional('|')
+                                                                      : std::nullopt;
+  const std::string line_before = doc_.line(doc_.line_number());
+  const int line_number = doc_.line_number();
+  const int column = doc_.column();
+  if (std::optional<Edit> edit = apply_key(doc_, input)) {
+    // A character that changed nothing (a blank past the end of a full last line) was refused
+    // as surely as one that would have pushed text off the end.
+    if (typed && doc_.line_number() == line_number && doc_.column() == column &&
+        doc_.line(line_number) == line_before) {
+      edit = Edit::kNoRoom;
+    }
+    edited(*edit, typed);
+  }
   view_.update(doc_);
   return std::nullopt;
 }
@@ -99,11 +132,17 @@ std::optional<EditResult> FullScreenEditor::enter() {
       return command(*head, line, before.substr(cursor));
     }
   }
-  if (entered.no_room) edited(Edit::kNoRoom);
   if (!parsed) {
+    // A command typed where the document had no room for it.
+    if (const std::optional<ParsedCommand> refused = parse_slash_command(refused_)) {
+      view_.update(doc_);
+      return run_command(*refused, doc_.row(), false);
+    }
+    if (entered.no_room) edited(Edit::kNoRoom, std::nullopt);
     view_.update(doc_);
     return std::nullopt;
   }
+  if (entered.no_room) edited(Edit::kNoRoom, std::nullopt);
   return command(*parsed, entered.ended_line, {});
 }
 

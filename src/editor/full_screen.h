@@ -32,12 +32,16 @@ class FullScreenEditor {
   [[nodiscard]] const Document& document() const { return doc_; }
 
  private:
-  void edited(Edit edit);
+  // What a key did; `typed` is the character it typed, if any.
+  void edited(Edit edit, std::optional<char> typed);
   [[nodiscard]] std::optional<EditResult> enter();
   // Runs a command typed on `line`, which then holds `rest` (empty unless the command was typed
   // in front of a line's text).
   [[nodiscard]] std::optional<EditResult> command(const ParsedCommand& parsed, int line,
                                                   const std::string& rest);
+  // Runs a command whose prompts go on `row`.
+  [[nodiscard]] std::optional<EditResult> run_command(const ParsedCommand& parsed, int row,
+                                                      bool on_last_line);
   [[nodiscard]] int command_row(int line) const;
   [[nodiscard]] EditResult ended();
 
@@ -71,6 +75,11 @@ class FullScreenEditor {
   Document doc_;
   ScreenView view_;
   KeyReader keys_;
+  // Keys refused for want of room since the last key that changed the document or moved the
+  // cursor, and what of them followed the last refused "/": a command typed into a full
+  // document, which the ENTER after it runs.
+  bool refusing_ = false;
+  std::string refused_;
 };
 
 }  // namespace tw::editor

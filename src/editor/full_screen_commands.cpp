@@ -38,12 +38,16 @@ std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed,
   }
   doc_.set_line(line, rest);
   view_.update(doc_);
+  return run_command(parsed, command_row(line), last);
+}
+
+std::optional<EditResult> FullScreenEditor::run_command(const ParsedCommand& parsed, int row,
+                                                        bool on_last_line) {
   keys_.stop_macro();  // prompts take keys from the keyboard and the line only
-  const int row = command_row(line);
   switch (parsed.command) {
     case SlashCommand::kQuote:
     case SlashCommand::kQuoteList:
-      return list_quotes(row, last);
+      return list_quotes(row, on_last_line);
     case SlashCommand::kSave:
       return save();
     case SlashCommand::kAbort:

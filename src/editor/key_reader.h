@@ -13,7 +13,8 @@ namespace tw::editor {
 
 class KeyReader {
  public:
-  explicit KeyReader(board::Board& board) : board_(board) {}
+  // `del` is what the caller's terminal means by DEL; the sysop's keyboard keeps the layout.
+  KeyReader(board::Board& board, DelByte del) : board_(board), decoder_(del) {}
 
   // The next key; kCallEnding once the call must end. F1 (after the sysop's hot-key menu) comes
   // back as kRedraw; other function keys are not keys here.

@@ -1,6 +1,7 @@
 #include "editor/screen_view.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "board/board.h"
 #include "board/fixed_text.h"
@@ -30,10 +31,12 @@ constexpr size_t kTitleWidth = 47;
 // The status line stops at column 79: a character in column 80 of the bottom row would scroll
 // a terminal that wraps at once.
 constexpr size_t kStatusWidth = 79;
-// Moves that cost more than these in plain bytes go as a control sequence instead.
-constexpr int kMostBackspaces = 3;
-constexpr int kMostRewrittenCells = 3;
-constexpr int kMostErasingBlanks = 4;
+constexpr std::string_view kErase = "\x1b[K";
+
+// A cursor movement of n (ESC [ A to D); ESC [ alone moves one.
+std::string csi(int n, char final_byte) {
+  return "\x1b[" + (n == 1 ? std::string() : std::to_string(n)) + final_byte;
+}
 
 // The ruler in code page 437: box-drawing lines with a tick every ten columns and the half
 // mark in the middle.
@@ -89,39 +92,71 @@ void ScreenView::write(std::string_view text) {
   cursor_column_ += static_cast<int>(text.size());
 }
 
+std::string ScreenView::cells_shown(int row, int column, int count) const {
+  const std::string& text = rows_[static_cast<size_t>(row - kFirstTextRow)].text;
+  std::string cells;
+  for (int c = column; c < column + count; ++c) {
+    const size_t i = static_cast<size_t>(c - 1);
+    cells += i < text.size() ? text[i] : ' ';
+  }
+  return cells;
+}
+
+bool ScreenView::may_rewrite(int row) const {
+  if (row < kFirstTextRow || row > kLastTextRow || colour_ != text_colour_) return false;
+  const ShownRow& r = rows_[static_cast<size_t>(row - kFirstTextRow)];
+  return r.known && !r.limit_bar;
+}
+
+ScreenView::Across ScreenView::across(int row, int from, int to) const {
+  if (to == from) return {{}, to, 0};
+  const bool rewrite = may_rewrite(row);
+  // Forward from `start` on the same row: the cells written again, or a control sequence.
+  const auto forward = [&](std::string prefix, int start) {
+    const int n = to - start;
+    if (n == 0) return Across{std::move(prefix), start, 0};
+    if (rewrite && n <= static_cast<int>(csi(n, 'C').size())) return Across{prefix, start, n};
+    return Across{prefix + csi(n, 'C'), to, 0};
+  };
+  if (to > from) return forward({}, from);
+  const int back = from - to;
+  Across best{back <= static_cast<int>(csi(back, 'D').size())
+                  ? std::string(static_cast<size_t>(back), '\b')
+                  : csi(back, 'D'),
+              to, 0};
+  const Across home = forward("\r", 1);
+  return home.cost() < best.cost() ? home : best;
+}
+
 void ScreenView::move_to(int row, int column) {
   if (cursor_known_ && row == cursor_row_ && column == cursor_column_) return;
-  std::string bytes;
-  if (cursor_known_ && row == cursor_row_) {
-    const int n = column - cursor_column_;
-    if (n < 0 && -n <= kMostBackspaces) {
-      bytes.assign(static_cast<size_t>(-n), '\b');
-    } else if (n < 0) {
-      bytes = "\x1b[" + std::to_string(-n) + "D";
-    } else if (n <= kMostRewrittenCells && row >= kFirstTextRow && row <= kLastTextRow &&
-               shown(row).known && !shown(row).limit_bar && colour_ == text_colour_) {
-      // Writing the cells again is cheaper than a control sequence.
-      std::string cells = shown(row).text + std::string(kLineWidth + 1, ' ');
-      write(std::string_view(cells).substr(static_cast<size_t>(cursor_column_ - 1),
-                                           static_cast<size_t>(n)));
-      return;
-    } else {
-      bytes = "\x1b[" + std::to_string(n) + "C";
+  const std::string absolute =
+      column == 1 ? "\x1b[" + std::to_string(row) + "H"
+                  : "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+  Across way{absolute, column, 0};
+  if (cursor_known_) {
+    std::string down;
+    const int rows = row - cursor_row_;
+    if (rows > 0) {
+      // A line feed moves down a row in one byte; it would scroll on the bottom row, which the
+      // cursor never leaves downwards.
+      down = rows < static_cast<int>(csi(rows, 'B').size()) && row <= kStatusRow
+                 ? std::string(static_cast<size_t>(rows), '\n')
+                 : csi(rows, 'B');
+    } else if (rows < 0) {
+      down = csi(-rows, 'A');
     }
-  } else if (cursor_known_ && column == 1 && row == cursor_row_ + 1 && row <= kLastTextRow) {
-    bytes = "\r\n";  // never on the bottom row, where a line feed would scroll
-  } else if (cursor_known_ && column == cursor_column_ && row == cursor_row_ - 1) {
-    bytes = "\x1b[A";
-  } else if (cursor_known_ && column == cursor_column_ && row == cursor_row_ + 1) {
-    bytes = "\x1b[B";
-  } else {
-    bytes = "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+    Across sideways = across(row, cursor_column_, column);
+    sideways.bytes.insert(0, down);
+    if (sideways.cost() < way.cost()) way = std::move(sideways);
   }
-  terminal::send_remote(board_, bytes);
-  board_.pc.screen().locate(row, column);
+  terminal::send_remote(board_, way.bytes);
+  board_.pc.screen().locate(row, way.column);
   cursor_known_ = true;
   cursor_row_ = row;
-  cursor_column_ = column;
+  cursor_column_ = way.column;
+  // Writing the cells again is cheaper than a control sequence.
+  if (way.rewrite > 0) write(cells_shown(row, way.column, way.rewrite));
 }
 
 void ScreenView::erase_to_end_of_row() {
@@ -145,25 +180,47 @@ void ScreenView::paint_row(int row, const Document& doc) {
     was = {true, true, {}};
     return;
   }
-  const bool clean = was.known && !was.limit_bar;
-  size_t from = 0;
-  if (clean) {
-    const size_t common = std::min(was.text.size(), text.size());
-    while (from < common && was.text[from] == text[from])
-      ++from;
-  }
-  move_to(row, static_cast<int>(from) + 1);
-  select(text_colour_);
-  write(std::string_view(text).substr(from));
-  if (!clean) {
+  if (!was.known || was.limit_bar) {
+    move_to(row, 1);
+    select(text_colour_);
+    write(text);
     erase_to_end_of_row();
-  } else if (was.text.size() > text.size()) {
-    const size_t left_over = was.text.size() - std::max(from, text.size());
-    if (left_over <= static_cast<size_t>(kMostErasingBlanks)) {
-      write(std::string(left_over, ' '));
-    } else {
-      erase_to_end_of_row();
+    was = {true, false, text};
+    return;
+  }
+  // Only the cells that differ, a run at a time; the caller's row shows blanks past its text.
+  const std::string old = was.text;
+  const auto cell = [](const std::string& s, size_t i) { return i < s.size() ? s[i] : ' '; };
+  const size_t width = std::max(old.size(), text.size());
+  const auto differs = [&](size_t i) { return cell(old, i) != cell(text, i); };
+  size_t i = 0;
+  for (;;) {
+    while (i < width && !differs(i))
+      ++i;
+    if (i >= width) break;
+    if (i >= text.size()) {
+      // The rest of the row goes blank: blanks over what is left, or an erase.
+      size_t last = width - 1;
+      while (!differs(last))
+        --last;
+      const size_t blanks = last - i + 1;
+      move_to(row, static_cast<int>(i) + 1);
+      select(text_colour_);
+      if (blanks <= kErase.size()) {
+        write(std::string(blanks, ' '));
+      } else {
+        erase_to_end_of_row();
+      }
+      break;
     }
+    size_t end = i;
+    while (end < width && differs(end))
+      ++end;
+    move_to(row, static_cast<int>(i) + 1);
+    select(text_colour_);
+    write(std::string_view(text).substr(i, std::min(end, text.size()) - i));
+    i = std::min(end, text.size());
+    was.text = text.substr(0, i) + (i < old.size() ? old.substr(i) : std::string());
   }
   was = {true, false, text};
 }
@@ -182,23 +239,25 @@ void ScreenView::paint_status_fields(const Document& doc) {
   shown_page_ = doc.page();
 }
 
+void ScreenView::paint_notice() {
+  const std::string wanted = std::exchange(pending_notice_, {});
+  if (wanted == shown_notice_) return;
+  size_t from = 0;
+  while (from < wanted.size() && from < shown_notice_.size() && wanted[from] == shown_notice_[from])
+    ++from;
+  std::string cells = wanted.substr(from);
+  if (shown_notice_.size() > wanted.size()) cells.append(shown_notice_.size() - wanted.size(), ' ');
+  move_to(kDateRow, kNoticeColumn + static_cast<int>(from));
+  select(4);
+  write(cells);
+  shown_notice_ = wanted;
+}
+
 void ScreenView::update(const Document& doc) {
-  if (notice_length_ > 0) {
-    move_to(kDateRow, kNoticeColumn);
-    select(text_colour_);
-    write(std::string(notice_length_, ' '));
-    notice_length_ = 0;
-  }
   for (int row = kFirstTextRow; row <= kLastTextRow; ++row)
     paint_row(row, doc);
   paint_status_fields(doc);
-  if (!pending_notice_.empty()) {
-    move_to(kDateRow, kNoticeColumn);
-    select(4);
-    write(pending_notice_);
-    notice_length_ = pending_notice_.size();
-    pending_notice_.clear();
-  }
+  paint_notice();
   move_to(doc.row(), doc.column());
 }
 
@@ -237,7 +296,7 @@ void ScreenView::redraw(const Document& doc) {
   cursor_row_ = 1;
   cursor_column_ = 1;
   colour_ = -1;
-  notice_length_ = 0;
+  shown_notice_.clear();
   pending_notice_.clear();
   for (ShownRow& row : rows_)
     row = {true, false, {}};

@@ -35,7 +35,7 @@ class ScreenView {
   void update(const Document& doc);
 
   // A short notice in colour 4 at row 3, column 38, shown by the next update and taken away
-  // by the one after ("Color").
+  // by the first one after that is not given it again ("Color", "Text limit reached!").
   void notice(std::string_view text) { pending_notice_ = text; }
   void bell();
 
@@ -50,12 +50,27 @@ class ScreenView {
     std::string text;
   };
 
+  // A way along a row: bytes to send, after which the cursor stands at `column`, then `rewrite`
+  // cells written again from there (they show what they already show).
+  struct Across {
+    std::string bytes;
+    int column = 0;
+    int rewrite = 0;
+    [[nodiscard]] size_t cost() const { return bytes.size() + static_cast<size_t>(rewrite); }
+  };
+  // The cheapest way from column `from` to column `to` on a row, the row already reached.
+  [[nodiscard]] Across across(int row, int from, int to) const;
+  [[nodiscard]] bool may_rewrite(int row) const;
+  [[nodiscard]] std::string cells_shown(int row, int column, int count) const;
+  // Moves the cursor the cheapest way: a control sequence, line feeds, carriage return,
+  // backspaces, or cells written again.
   void move_to(int row, int column);
   void write(std::string_view text);  // text bytes at the cursor, no colour codes
   void select(int colour_digit);
   void erase_to_end_of_row();
   void paint_row(int row, const Document& doc);
   void paint_status_fields(const Document& doc);
+  void paint_notice();
   void draw_header();
   void draw_status(const Document& doc);
   [[nodiscard]] ShownRow& shown(int row);
@@ -69,7 +84,7 @@ class ScreenView {
   int shown_page_ = -1;
   bool shown_insert_ = true;
   bool shown_reflow_ = true;
-  size_t notice_length_ = 0;
+  std::string shown_notice_;
   std::string pending_notice_;
 
   // The terminal's cursor and colour as the view last left them.

@@ -18,6 +18,11 @@ void open_port(board::Board& b, int32_t rate) {
   b.call.port_rate = rate;
 }
 
+void note_terminal_type(board::Board& b) {
+  const platform::LineBackend* line = b.pc.line(b.config.com_port);
+  b.call.terminal_type = line != nullptr ? line->caller_terminal_type() : std::string();
+}
+
 void reload_call(board::Board& b) {
   terminal::centred_line(b, " \xC4Reloading user info.\xC4 ", 9);
   const std::string path = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
@@ -37,6 +42,7 @@ void reload_call(board::Board& b) {
                          : b.call.connect_speed != 0 ? b.call.connect_speed
                                                      : b.call.detached_speed;
     open_port(b, rate);
+    note_terminal_type(b);
   }
   board::read_user(b, b.call.account_number, b.user);
   b.call.user_name = board::ProperCase(b.user.name.trimmed());

@@ -60,4 +60,8 @@ void resume_call(board::Board& board);
 // Opens the port for a call, N81 with the board's rings, and sets the rate.
 void open_port(board::Board& board, int32_t rate);
 
+// Takes the terminal type the caller's client named to the board's line into the call's state
+// ("" when the line knows none), for what depends on the caller's terminal.
+void note_terminal_type(board::Board& board);
+
 }  // namespace tw::lifecycle

@@ -11,6 +11,7 @@
 #include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/modem_messages.h"
+#include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
@@ -102,6 +103,7 @@ Step handle_message(board::Board& b, const std::string& message) {
     case ModemMessage::kConnect: {
       const ConnectSpeed speed = connect_speed(message);
       b.call.connect_speed = speed.speed;
+      note_terminal_type(b);
       if (!speed.logged_text.empty()) {
         b.activity.set(terminal::colour(4) + speed.logged_text + terminal::colour(0) +
                        std::string(1, board::ActivityLog::kEndMarker));

@@ -99,6 +99,29 @@ std::string local_key(board::Board& board) {
   }
 }
 
+void discard_type_ahead(board::Board& board, int quiet_ms, int most_ms) {
+  platform::Pc& pc = board.pc;
+  const int64_t start = pc.clock().monotonic_ms();
+  int64_t last_key = start;
+  while (!board.call.ending()) {
+    bool dropped = false;
+    while (!pc.keyboard().inkey().empty())
+      dropped = true;
+    if (board.call.remote()) {
+      if (board.port.PortCarrier() == 0 || line_dead(board)) return;
+      if (board.port.PortRxCount() > 0) {
+        board.port.PortFlushRx();
+        dropped = true;
+      }
+    }
+    const int64_t now = pc.clock().monotonic_ms();
+    if (dropped) last_key = now;
+    const int64_t until = std::min(last_key + quiet_ms, start + most_ms);
+    if (now >= until) return;
+    pc.wait(static_cast<int>(until - now));
+  }
+}
+
 bool sysop_function_key(board::Board& board, uint8_t scan_code) {
   board::CallState& call = board.call;
   switch (scan_code) {

@@ -53,6 +53,12 @@ class KeyWait {
 // think as long as he likes.
 [[nodiscard]] std::string local_key(board::Board& board);
 
+// Throws away what was typed ahead of a step that has ended, such as the rest of a paste after
+// an editor saved, so that it is not taken as answers or menu keys: the sysop's keys and the
+// caller's bytes are dropped until none has come for quiet_ms, and for most_ms at the most. It
+// returns at once when the carrier goes (the next input sees that) or the call is ending.
+void discard_type_ahead(board::Board& board, int quiet_ms, int most_ms);
+
 // F1, F5 and F10 (and other extended keys, which do nothing). True when the key ends the
 // current input with the abort code.
 [[nodiscard]] bool sysop_function_key(board::Board& board, uint8_t scan_code);

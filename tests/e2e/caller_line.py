@@ -15,7 +15,8 @@ import time
 import pexpect
 
 IAC, DONT, DO, WONT, WILL, SB, SE = 255, 254, 253, 252, 251, 250, 240
-BINARY, ECHO, SGA = 0, 1, 3
+BINARY, ECHO, SGA, TTYPE = 0, 1, 3, 24
+TTYPE_IS, TTYPE_SEND = 0, 1
 
 
 class LineCaller:
@@ -134,7 +135,10 @@ class LineCaller:
 
 
 class TelnetCaller(LineCaller):
-    def __init__(self, port, timeout=30.0):
+    """A telnet caller on a plain socket. With terminal_type it agrees to TERMINAL-TYPE and names
+    that type; without, it refuses the option."""
+
+    def __init__(self, port, timeout=30.0, terminal_type=None):
         deadline = time.monotonic() + timeout
         while True:
             try:
@@ -147,13 +151,16 @@ class TelnetCaller(LineCaller):
         super().__init__(sock, timeout)
         self._state = 0
         self._command = 0
+        self._terminal_type = terminal_type
+        self._sb = bytearray()
 
     # --- telnet ---
     def _answer(self, command, option):
         if command == WILL:
             reply = DO if option in (BINARY, ECHO, SGA) else DONT
         elif command == DO:
-            reply = WILL if option in (BINARY, SGA) else WONT
+            agreed = (BINARY, SGA, TTYPE) if self._terminal_type else (BINARY, SGA)
+            reply = WILL if option in agreed else WONT
         else:
             return
         self.sock.sendall(bytes([IAC, reply, option]))
@@ -175,6 +182,7 @@ class TelnetCaller(LineCaller):
                     self._command = b
                     self._state = 2
                 elif b == SB:
+                    self._sb = bytearray()
                     self._state = 3
                 else:
                     self._state = 0
@@ -184,8 +192,16 @@ class TelnetCaller(LineCaller):
             elif self._state == 3:
                 if b == IAC:
                     self._state = 4
+                else:
+                    self._sb.append(b)
             elif self._state == 4:
-                self._state = 0 if b == SE else 3
+                if b == SE:
+                    self._state = 0
+                    if self._terminal_type and bytes(self._sb[:2]) == bytes([TTYPE, TTYPE_SEND]):
+                        self.sock.sendall(bytes([IAC, SB, TTYPE, TTYPE_IS]) +
+                                          self._terminal_type.encode() + bytes([IAC, SE]))
+                else:
+                    self._state = 3
         return bytes(out)
 
     def _encode(self, data):

@@ -15,8 +15,8 @@ namespace {
 
 using namespace std::string_view_literals;
 
-std::vector<EditorInput> decode(std::string_view bytes) {
-  KeyDecoder decoder;
+std::vector<EditorInput> decode(std::string_view bytes, DelByte del = DelByte::kDeleteUnderCursor) {
+  KeyDecoder decoder(del);
   std::vector<EditorInput> keys;
   for (const char c : bytes) {
     if (std::optional<EditorInput> key = decoder.feed(c)) keys.push_back(*key);
@@ -61,9 +61,39 @@ TEST(EditorKeys, CallerSequencesBecomeKeysAndNeverText) {
   for (const auto& c : cases) {
     EXPECT_EQ(decode(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
   }
-  KeyDecoder lone;
+  KeyDecoder lone(DelByte::kBackspace);
   EXPECT_FALSE(lone.feed('\x1b'));
   EXPECT_TRUE(lone.pending()) << "a lone ESC waits for what follows";
+}
+
+TEST(EditorKeys, DelIsBackspaceUnlessTheTerminalIsABbsOne) {
+  const struct {
+    std::string_view terminal_type;
+    DelByte del;
+  } types[] = {
+      {"xterm-256color", DelByte::kBackspace},
+      {"PuTTY", DelByte::kBackspace},
+      {"linux", DelByte::kBackspace},
+      {"tmux-256color", DelByte::kBackspace},
+      {"", DelByte::kBackspace},
+      {"vt320", DelByte::kBackspace},
+      {"syncterm", DelByte::kDeleteUnderCursor},
+      {"ANSI", DelByte::kDeleteUnderCursor},
+      {"ansi-bbs", DelByte::kDeleteUnderCursor},
+      {"PCANSI", DelByte::kDeleteUnderCursor},
+      {"ansi.sys", DelByte::kDeleteUnderCursor},
+      {"ansiterm", DelByte::kBackspace},
+  };
+  for (const auto& t : types)
+    EXPECT_EQ(del_byte_for_terminal(t.terminal_type), t.del) << t.terminal_type;
+
+  // BS is Backspace and ESC [3~ deletes under the cursor whatever DEL means.
+  const std::vector<EditorInput> modern{k(EditorKey::kBackspace), k(EditorKey::kBackspace),
+                                        k(EditorKey::kDeleteChar)};
+  EXPECT_EQ(decode("\x7f\b\x1b[3~", DelByte::kBackspace), modern);
+  const std::vector<EditorInput> bbs{k(EditorKey::kDeleteChar), k(EditorKey::kBackspace),
+                                     k(EditorKey::kDeleteChar)};
+  EXPECT_EQ(decode("\x7f\b\x1b[3~", DelByte::kDeleteUnderCursor), bbs);
 }
 
 TEST(EditorKeys, ControlBytesAndScanCodes) {

@@ -238,6 +238,53 @@ TEST_F(FullScreenTest, TextThatWouldFallOffTheEndIsKeptAndTheCallerTold) {
   EXPECT_EQ(trimmed_row(5), "xshort");
 }
 
+TEST_F(FullScreenTest, AFullDocumentStillTakesItsCommandsAndAPasteIntoItCostsLittle) {
+  Dialogue d = new_message(2);
+  go_remote(d);
+  d.settle();
+  d.remote().skip_all();
+  std::string paste;
+  while (paste.size() < 400)
+    paste += "words that will not all fit ";
+  caller_types(d, paste);
+  d.settle();
+  EXPECT_EQ(cells(3, 38, 19), "Text limit reached!");
+  EXPECT_LT(d.remote().unread().size(), paste.size() * 3 / 2)
+      << "the refused part of the paste sends nothing after the first notice";
+  EXPECT_EQ(test_pc.speaker().tones().size(), 1u) << "one bell for the whole run";
+  const std::string line2 = trimmed_row(6);
+
+  caller_types(d, "/s");
+  d.settle();
+  EXPECT_EQ(cells(3, 38, 19), "/s" + std::string(17, ' ')) << "the command shows as typed";
+  EXPECT_EQ(trimmed_row(6), line2);
+  caller_types(d, "\r");
+  ASSERT_TRUE(d.run_to_end());
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->outcome, EditOutcome::kSaved);
+  EXPECT_EQ(result->lines, 2);
+  EXPECT_EQ(board.line_buffer.line(2), line2);
+}
+
+TEST_F(FullScreenTest, TheCallersDelFollowsTheirTerminal) {
+  for (const auto& [type, saved] :
+       {std::pair{"xterm-256color", "ello world!"}, std::pair{"", "ello world!"},
+        std::pair{"syncterm", "ello worldX!"}}) {
+    board.call.terminal_type = type;
+    Dialogue d = new_message();
+    if (port.is_open()) {
+      listen(d);
+    } else {
+      go_remote(d);
+    }
+    d.settle();
+    // BS, DEL at the end of the line, then Home, the Delete key and End.
+    caller_types(d, "Hello worldXY\b\x7f!\x1b[H\x1b[3~\x1b[F\r/s\r");
+    ASSERT_TRUE(d.run_to_end());
+    EXPECT_EQ(board.line_buffer.line(1), saved) << type;
+  }
+}
+
 TEST_F(FullScreenTest, TheCallersCursorKeysAndMacros) {
   board.user.macro1 = "Hello\r";
   Dialogue d = new_message();
@@ -268,13 +315,12 @@ TEST_F(FullScreenTest, AKeyInTheMiddleOfALineSendsTheRestOfTheLineOnly) {
   d.remote().skip_all();
   d.type(kHome + "X");
   d.settle();
-  EXPECT_EQ(d.remote().unread(),
-            "\x1b[12D"
-            "Xhello world!\x1b[12D");
+  EXPECT_EQ(d.remote().unread(), "\rXhello world!\rX")
+      << "back to the start by carriage return, a cell written again to stand after it";
   d.remote().skip_all();
   d.type(kDown);
   d.settle();
-  EXPECT_EQ(d.remote().unread(), "\x1b[B");
+  EXPECT_EQ(d.remote().unread(), "\n") << "a line feed moves down a row";
 }
 
 TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {

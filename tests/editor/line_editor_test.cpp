@@ -65,6 +65,20 @@ TEST_F(LineEditorTest, AFullDocumentWarnsThenSavesItself) {
   EXPECT_EQ(board.line_buffer.line(45), "line 45");
 }
 
+TEST_F(LineEditorTest, WhatAPasteHoldsPastTheLastLineIsDropped) {
+  Dialogue d = new_message();
+  go_remote(d);
+  std::string paste;
+  for (int n = 1; n <= 50; ++n)
+    paste += "line " + std::to_string(n) + "\r";
+  caller_types(d, paste + "O\rY\r");  // would log the caller off at the menu
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(result->lines, 45);
+  EXPECT_EQ(board.line_buffer.line(45), "line 45");
+  EXPECT_EQ(line.queued(), 0u);
+  EXPECT_EQ(board.port.PortRxCount(), 0) << "nothing of it is left for the menu";
+}
+
 TEST_F(LineEditorTest, BackspaceAtTheStartOfALineGoesBackOne) {
   Dialogue d = new_message();
   d.type("\b");

@@ -89,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Document doc = (data[1] & 1) ? Document(max, text) : Document(max);
   check_invariants(doc);
 
-  tw::editor::KeyDecoder decoder;
+  tw::editor::KeyDecoder decoder(data[1] & 2 ? tw::editor::DelByte::kBackspace
+                                             : tw::editor::DelByte::kDeleteUnderCursor);
   for (; at < size; ++at) {
     std::optional<EditorInput> input;
     if (data[at] == kLocalKey && at + 1 < size) {

@@ -187,6 +187,7 @@ TEST_F(LineTest, TheSshPtyRequestGivesTheTerminalTypeTheWindowAndTheCharset) {
     client->got().clear();
     const SshSession& session = ssh_session_of(line->call());
     EXPECT_EQ(session.terminal_type(), c.terminal ? c.terminal : "");
+    EXPECT_EQ(line->caller_terminal_type(), c.terminal ? c.terminal : "") << "told to the board";
     EXPECT_EQ(session.columns(), c.columns);
     EXPECT_EQ(session.rows(), c.rows);
     EXPECT_EQ(line->call()->utf8(), c.utf8);

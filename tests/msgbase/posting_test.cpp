@@ -275,7 +275,9 @@ TEST_F(PostingTest, TheSysopsCopyOfANamedFileRunsNoCommand) {
     ASSERT_TRUE(d.expect("Enter \"/S\" to save"));
     d.type("/U\r");
     d.settle();
-    d.type("yY");
+    d.type("y");  // what is typed ahead of the editor's end is dropped: the next answer waits
+    ASSERT_TRUE(d.expect("Copy an existing file directly to this sub? [y/N]: "));
+    d.type("Y");
     ASSERT_TRUE(d.expect(" (Q/Don't copy) -> "));
     d.type(std::string(name) + "\r");
     ASSERT_TRUE(d.expect(kMenu));

@@ -39,6 +39,10 @@ class LineBackend : public EventSource {
   [[nodiscard]] virtual bool has_received() const { return true; }
   // What the host line shows about this line (address, caller, state).
   [[nodiscard]] virtual std::string describe() const = 0;
+  // The terminal type the caller's client named to the line (telnet's TERMINAL-TYPE, the TERM
+  // of an SSH caller's pty); "" when the line knows none: no call, a client that named none, a
+  // real modem.
+  [[nodiscard]] virtual std::string caller_terminal_type() const { return {}; }
   // True when the UART should take received bytes no faster than its port rate allows (a real
   // line delivers them at that rate; a socket delivers a pasted burst at once). The UART then
   // leaves the rest here, so a backend must hold what it has not handed out and keep its own

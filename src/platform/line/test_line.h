@@ -70,6 +70,9 @@ class TestLine final : public LineBackend {
   [[nodiscard]] bool can_transmit() const override { return transmit_ready_; }
   [[nodiscard]] std::optional<uint8_t> receive() override;
   [[nodiscard]] std::string describe() const override { return "test line"; }
+  // The terminal type the test's caller names; "" until set.
+  void set_terminal_type(std::string name) { terminal_type_ = std::move(name); }
+  [[nodiscard]] std::string caller_terminal_type() const override { return terminal_type_; }
   [[nodiscard]] bool receive_paced() const override { return paced_; }
 
   // EventSource: no descriptors; a wait returns at once after the test changed something.
@@ -79,6 +82,7 @@ class TestLine final : public LineBackend {
  private:
   void changed();
 
+  std::string terminal_type_;
   bool carrier_ = false;
   bool cts_ = true;
   bool dsr_ = true;

@@ -62,6 +62,9 @@ class CallerConnection {
   [[nodiscard]] virtual bool established() const { return true; }
   // True once the caller's terminal type is known or will not be.
   [[nodiscard]] virtual bool terminal_type_settled() const = 0;
+  // The terminal type the caller's client named ("xterm-256color", "syncterm"); "" when it
+  // named none.
+  [[nodiscard]] virtual std::string_view terminal_type() const = 0;
   [[nodiscard]] virtual bool utf8() const = 0;
 
   // What the line's wait should watch the socket for, besides a hang-up: input when `read`,

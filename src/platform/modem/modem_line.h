@@ -104,6 +104,9 @@ class ModemLine final : public LineBackend,
   // SSH "telnet 127.0.0.1:2323 ssh 127.0.0.1:2222 ...", and an SSH caller's "10.0.0.5 over ssh
   // as NAME" (the name they logged in with).
   [[nodiscard]] std::string describe() const override;
+  [[nodiscard]] std::string caller_terminal_type() const override {
+    return call_ ? std::string(call_->terminal_type()) : std::string();
+  }
 
   // EventSource.
   void prepare(PollSet& set) override;

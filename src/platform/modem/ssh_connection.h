@@ -59,6 +59,7 @@ class SshConnection final : public CallerConnection {
   void set_transparent(bool on) override { caller_.set_transparent(on); }
   [[nodiscard]] bool established() const override { return caller_.began(); }
   [[nodiscard]] bool terminal_type_settled() const override { return caller_.began(); }
+  [[nodiscard]] std::string_view terminal_type() const override { return caller_.terminal_type(); }
   [[nodiscard]] bool utf8() const override { return caller_.utf8(); }
   [[nodiscard]] short poll_events(bool read) const override;
   [[nodiscard]] bool needs_service(bool read) const override;

@@ -35,6 +35,7 @@ class TelnetConnection final : public CallerConnection, private TelnetSession::S
   [[nodiscard]] bool terminal_type_settled() const override {
     return session_.terminal_type_settled();
   }
+  [[nodiscard]] std::string_view terminal_type() const override { return session_.terminal_type(); }
   [[nodiscard]] bool utf8() const override { return session_.utf8(); }
   [[nodiscard]] short poll_events(bool read) const override;
 

@@ -1,7 +1,10 @@
 #!/usr/bin/python3
-"""What an ANSI caller sees of the full-screen editor: the bytes of a scripted edit session
-(editor_session) drawn by a terminal emulator. The title, date and hint rows, the ruler, the
-text as it wrapped, the status line and the cursor must all be where they belong.
+"""What an ANSI caller sees of the full-screen editor: the bytes of scripted edit sessions
+(editor_session) drawn by a terminal emulator of 80 x 24, key after key. After every key the
+caller's screen must show what the sysop's screen shows, cursor included: a line feed on the
+bottom row would scroll it, a blank left out would leave an old character standing. At the end
+of the first session the title, date and hint rows, the ruler, the text as it wrapped, the
+status line, the cursor and the colours must all be where they belong.
 
 Usage: caller_screen_test.py PATH_TO_EDITOR_SESSION"""
 
@@ -23,11 +26,32 @@ def fail(message, screen):
     sys.exit(1)
 
 
-def main():
-    output = subprocess.run([sys.argv[1]], check=True, capture_output=True).stdout
-    screen = pyte.Screen(80, 24)
-    stream = pyte.ByteStream(screen)
-    stream.feed(output)
+def frames(output):
+    """(bytes, sysop's rows, sysop's cursor) for each frame, and None at the end of a session,
+    with the session's name."""
+    at = 0
+    while at < len(output):
+        line_end = output.index(b"\n", at)
+        head = output[at:line_end].decode()
+        at = line_end + 1
+        if head.startswith("END "):
+            yield None, head[4:], None
+            continue
+        count = int(head.split()[1])
+        data = output[at:at + count]
+        at += count + len(b"\nSCREEN\n")
+        rows = []
+        for _ in range(24):
+            line_end = output.index(b"\n", at)
+            rows.append(output[at:line_end].decode("utf-8"))
+            at = line_end + 1
+        line_end = output.index(b"\n", at)
+        _, row, column = output[at:line_end].decode().split()
+        at = line_end + 1
+        yield data, rows, (int(row), int(column))
+
+
+def check_greeting(screen):
     rows = screen.display
 
     def expect_row(number, text):
@@ -61,7 +85,34 @@ def main():
     ruler_cell = screen.buffer[3][0]
     if ruler_cell.bg != "blue":
         fail("the ruler is on %s, not blue" % ruler_cell.bg, screen)
-    print("PASS")
+
+
+def main():
+    output = subprocess.run([sys.argv[1]], check=True, capture_output=True).stdout
+    screen = pyte.Screen(80, 24)
+    stream = pyte.ByteStream(screen)
+    sessions = []
+    keys = 0
+    for data, rows, cursor in frames(output):
+        if data is None:
+            sessions.append(rows)
+            if rows == "greeting":
+                check_greeting(screen)
+            continue
+        stream.feed(data)
+        keys += 1
+        for number, (shown, wanted) in enumerate(zip(screen.display, rows), 1):
+            if shown.rstrip() != wanted.rstrip():
+                fail("after key %d of session %d, row %d reads %r where the sysop's screen "
+                     "shows %r" % (keys, len(sessions) + 1, number, shown.rstrip(),
+                                   wanted.rstrip()), screen)
+        if (screen.cursor.y + 1, screen.cursor.x + 1) != cursor:
+            fail("after key %d of session %d the cursor is at row %d column %d, not %d %d" %
+                 (keys, len(sessions) + 1, screen.cursor.y + 1, screen.cursor.x + 1, *cursor),
+                 screen)
+    if sessions != ["greeting", "edits"]:
+        fail("the sessions ran were %r" % sessions, screen)
+    print("PASS (%d keys)" % keys)
 
 
 if __name__ == "__main__":
