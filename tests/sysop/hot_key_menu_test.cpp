@@ -164,7 +164,9 @@ TEST_F(HotKeyMenuTest, ACallerWhoHangsUpOnHoldIsNoticedOnlyOnceTheSysopLeavesThe
     d.settle();
     line.set_carrier(false);
     d.changed();
-    if (*c.then != '\0') ASSERT_TRUE(d.expect(c.then)) << c.where;
+    if (*c.then != '\0') {
+      ASSERT_TRUE(d.expect(c.then)) << c.where;
+    }
     d.advance(600);  // the menu waits for the sysop without spinning, however long he takes
     ASSERT_FALSE(d.finished()) << c.where << ": the menu left behind the sysop's back";
     EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen) << c.where;
