@@ -22,6 +22,7 @@ enum class CallEnd : uint8_t {
   kSysopPasswordAbuse,  // too many wrong sysop passwords
   kQuickLogoff,         // the slash command: gone without the logoff screen
   kPagedTooOften,       // a fifth page of the sysop in a row
+  kAutoLogoff,          // the caller asked to be logged off once a batch download was done
   kRuntimeError,        // a run-time error ended the call
   kLeftForDoor,  // the call left for a door or the sysop's DOS drop: this run ends without the
                  // end of call, and the next one resumes the call (see board/departure.h)

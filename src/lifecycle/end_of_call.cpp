@@ -118,6 +118,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
       case board::CallEnd::kSysopPasswordAbuse:
       case board::CallEnd::kQuickLogoff:
       case board::CallEnd::kPagedTooOften:
+      case board::CallEnd::kAutoLogoff:
       case board::CallEnd::kRuntimeError:
       case board::CallEnd::kLeftForDoor:
         break;  // the slash and the ends the board itself decides: no logoff screen

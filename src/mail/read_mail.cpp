@@ -126,7 +126,7 @@ size_t starting_letter(board::Board& board, const MailReading& r) {
     start = static_cast<size_t>(n);
     return Flow::kLeave;
   };
-  // The sysop's F1 (or a ';') leaves with the letters as they are.
+  // A ';' (its line thrown away) leaves with the letters as they are.
   menu.otherwise = [](board::Board&, std::string_view key) {
     return terminal::is_abort(key) ? Flow::kLeave : Flow::kStay;
   };

@@ -207,10 +207,12 @@ void SysopHotKeys(board::Board& board) {
     call.connect_speed = call.detached_speed;
     call.detached_speed = 0;
   }
-  while (!call.ending()) {
+  // Only the sysop leaves the menu: Q or O, or throwing the caller off (F10, or deleting the
+  // account). A caller who hangs up meanwhile, even in a chat, ends the call once the menu is
+  // left, so no key the sysop meant for the menu reaches the wait screen.
+  while (call.end_reason() != board::CallEnd::kKickedOff) {
     draw_menu(board);
     const std::string key = terminal::local_key(board);
-    if (terminal::is_abort(key)) break;
     if (key.size() == 2 && key[0] == '\0') {
       // F10 throws the caller off from the menu too; F1 and F5 mean nothing here.
       if (static_cast<uint8_t>(key[1]) == platform::scan::kF10)
@@ -252,7 +254,7 @@ void SysopHotKeys(board::Board& board) {
         break;
     }
   }
-  // The call ended in the menu: nothing is left open for the end of call to trip over.
+  // The sysop ended the call in the menu: nothing is left open for the end of call to trip over.
   call.chat_page_state = board::kNoPage;
 }
 

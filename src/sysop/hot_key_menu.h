@@ -3,7 +3,8 @@
 // "Please hold!". From it the sysop chats line by line or on the split screen, detaches the
 // caller, opens a DOS shell, changes the caller's level, edits the caller's account and gives
 // extra time; Q (or O) resumes the call, and the time the caller waited is given back. It runs
-// inside whatever input the caller was at, which then returns the abort code.
+// inside whatever input the caller was at, which then asks its prompt again (or returns the
+// abort code when the call ended meanwhile).
 
 #include <cstdint>
 

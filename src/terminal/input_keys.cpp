@@ -38,7 +38,7 @@ std::string get_key(board::Board& board, KeyMode mode) {
 
     // The sysop's function keys work at every other prompt, the More prompt included.
     if (key.extended() && is_sysop_function_key(key.scan_code())) {
-      if (sysop_function_key(board, key.scan_code())) return kAbort;
+      if (function_key_ends_input(board, key.scan_code(), wait)) return kAbort;
       continue;
     }
     const std::string& raw = key.text();

@@ -105,7 +105,7 @@ std::string LineInput::run(std::string_view initial_text, bool line_break) {
       const Key key = wait.next();
       if (key.abort) return kAbort;
       if (key.extended()) {
-        if (sysop_function_key(board_, key.scan_code())) return kAbort;
+        if (function_key_ends_input(board_, key.scan_code(), wait)) return kAbort;
         continue;
       }
       k = key.text()[0];

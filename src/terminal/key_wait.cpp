@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/text_case.h"
 #include "board/time_helpers.h"
+#include "platform/console/screen.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/abort_code.h"
@@ -27,6 +28,62 @@ constexpr int kBellHertz = 2000;
 int32_t whole_seconds_now(const platform::Clock& clock) {
   const auto seconds = static_cast<int32_t>(std::lround(clock.timer()));
   return seconds >= 86400 ? 0 : seconds;
+}
+
+// The line the caller was at as the console shows it (the prompt and what was typed after it,
+// a field's dots included), to be put back once the hot-key menu has drawn over both screens.
+// The console shows what the caller was sent, so its cells are the line to send again.
+struct ShownLine {
+  std::string text;      // the characters, with a colour code wherever the colour changes
+  int back = 0;          // columns from the end of the text back to the cursor
+  char colour_at = '0';  // the colour in force at the cursor
+};
+
+// Columns shown again: a character printed in the 80th would take the cursor to the next row.
+constexpr int kShownColumns = platform::Screen::kColumns - 1;
+constexpr uint8_t kBlankAttribute = 0x07;
+
+// The colour whose screen colours make this attribute; the normal colour for any other.
+char selector_for(uint8_t attribute) {
+  for (char s = '0'; s <= ':'; ++s) {
+    const ColourCode& c = colour_for(s);
+    if (platform::make_attribute(c.foreground, c.background) == attribute) return s;
+  }
+  return '0';
+}
+
+ShownLine shown_line(const board::Board& board) {
+  const platform::Screen& screen = board.pc.screen();
+  const int row = screen.cursor_row();
+  const int typed_to = std::min(screen.cursor_column() - 1, kShownColumns);
+  int last = typed_to;
+  for (int c = kShownColumns; c > typed_to; --c) {
+    const platform::Cell& cell = screen.cell(row, c);
+    if (cell.ch != ' ' || cell.attr != kBlankAttribute) {
+      last = c;
+      break;
+    }
+  }
+  ShownLine line;
+  char in_force = 0;
+  for (int c = 1; c <= last; ++c) {
+    const platform::Cell& cell = screen.cell(row, c);
+    if (const char s = selector_for(cell.attr); s != in_force) {
+      line.text += colour(s);
+      in_force = s;
+    }
+    // A byte 3 shown on the screen would be read as a colour code.
+    line.text +=
+        cell.ch == static_cast<uint8_t>(kColourCodeLead) ? ' ' : static_cast<char>(cell.ch);
+  }
+  line.back = last - typed_to;
+  line.colour_at = selector_for(screen.attribute());
+  return line;
+}
+
+void show_again(board::Board& board, const ShownLine& line) {
+  print_text(board, line.text + colour(line.colour_at));
+  cursor_left(board, line.back, false);
 }
 
 }  // namespace
@@ -83,19 +140,18 @@ Key KeyWait::next() {
   }
 }
 
+void KeyWait::restart() {
+  start_ = whole_seconds_now(board_.pc.clock());
+  warned_ = false;
+}
+
 std::string local_key(board::Board& board) {
   platform::Pc& pc = board.pc;
   for (;;) {
-    if (board.call.ending()) return kAbort;
     std::string key = pc.keyboard().inkey();
     if (!key.empty()) return key;
-    if (board.call.remote() && (board.port.PortCarrier() == 0 || line_dead(board))) {
-      board.call.end_call(board::CallEnd::kCarrierLost);
-      return kAbort;
-    }
-    // A key or a line event ends the wait; the limit only bounds how late a silent carrier
-    // loss is seen.
-    pc.wait(1000);
+    // Blocks until the next event; only a console key ends the loop.
+    pc.wait(-1);
   }
 }
 
@@ -148,6 +204,17 @@ bool sysop_function_key(board::Board& board, uint8_t scan_code) {
   }
 }
 
+bool function_key_ends_input(board::Board& board, uint8_t scan_code, KeyWait& wait) {
+  if (scan_code != platform::scan::kF1 || board.call.hot_key_menu_open() || !board.hot_key_menu)
+    return sysop_function_key(board, scan_code);
+  const ShownLine line = shown_line(board);
+  board.hot_key_menu(board);
+  if (board.call.ending()) return true;
+  show_again(board, line);
+  wait.restart();
+  return false;
+}
+
 bool is_sysop_function_key(uint8_t scan_code) {
   return scan_code == platform::scan::kF1 || scan_code == platform::scan::kF5 ||
          scan_code == platform::scan::kF10;
@@ -160,7 +227,7 @@ std::string colour_choice(board::Board& board) {
     const Key key = wait.next();
     if (key.abort) return kAbort;
     if (key.extended() && is_sysop_function_key(key.scan_code())) {
-      if (sysop_function_key(board, key.scan_code())) return kAbort;
+      if (function_key_ends_input(board, key.scan_code(), wait)) return kAbort;
       continue;
     }
     const std::string& raw = key.text();

@@ -40,6 +40,8 @@ class KeyWait {
   explicit KeyWait(board::Board& board);
   // Blocks until a key arrives, the carrier goes or the caller has been idle too long.
   [[nodiscard]] Key next();
+  // The caller's idle time counts from now again (after the sysop held the call).
+  void restart();
 
  private:
   board::Board& board_;
@@ -48,9 +50,10 @@ class KeyWait {
 };
 
 // A key from the sysop's keyboard alone (the hot-key menu's choices): one byte or NUL + scan
-// code, or the abort code once the call is ending or the carrier of a remote call goes. What the
-// caller types meanwhile stays in the receive ring, and no inactivity limit runs: the sysop may
-// think as long as he likes.
+// code. Nothing else ends the wait: the line is not looked at, so a caller who hangs up while
+// the sysop is in the menu is noticed only once the menu is left (what the caller types
+// meanwhile stays in the receive ring), and no inactivity limit runs: the sysop may think as
+// long as he likes.
 [[nodiscard]] std::string local_key(board::Board& board);
 
 // Throws away what was typed ahead of a step that has ended, such as the rest of a paste after
@@ -62,6 +65,14 @@ void discard_type_ahead(board::Board& board, int quiet_ms, int most_ms);
 // F1, F5 and F10 (and other extended keys, which do nothing). True when the key ends the
 // current input with the abort code.
 [[nodiscard]] bool sysop_function_key(board::Board& board, uint8_t scan_code);
+
+// The sysop's function keys at a prompt (get_key, get_line, the colour choice). F1 holds the
+// caller in the hot-key menu; when the sysop resumes the call, the line the caller was at is put
+// back on the screen as it stood and the input goes on with the caller's idle time counted
+// afresh, so the interrupted prompt is asked again rather than given up. True when the input
+// must end with the abort code: F10, F1 inside the menu (it ends the menu's chat), or a call
+// that ended while the caller was on hold.
+[[nodiscard]] bool function_key_ends_input(board::Board& board, uint8_t scan_code, KeyWait& wait);
 // Whether an extended key's scan code is F1, F5 or F10.
 [[nodiscard]] bool is_sysop_function_key(uint8_t scan_code);
 

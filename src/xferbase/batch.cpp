@@ -251,7 +251,7 @@ void transfer(FileArea& area) {
   board.activity.append(s.activity + colour(0));
   if (s.auto_logoff) {
     board.activity.append("\r" + colour(5) + "Auto-logoff after batch download.." + colour(0));
-    board.call.end_call(board::CallEnd::kLoggedOff);
+    board.call.end_call(board::CallEnd::kAutoLogoff);
   } else if (s.charged_cost) {
     terminal::centred_line(
         board, " You now have" + board::signed_form(board.user.file_points) + " file points. ", 8);

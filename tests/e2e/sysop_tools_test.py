@@ -3,11 +3,15 @@
 whose ANSI screen a terminal emulator draws. The caller pages while the sysop is away and while
 he is there (F12 and its second binding Esc =), the sysop quiets a page (Esc 5), answers with F1,
 chats on the split screen and line by line, leaves the chat with F1's second binding (Esc 1) and
-opens the DOS shell and comes back from it, resumes the call; the caller adds a board to the other-BBS list and finds it; F10 throws the
-caller off with its goodbye and the caller log says so. Then the sysop calls in, reads the log
-of the day, opens the sysop module, edits a user, reads the caller log, cannot write DOSDROP.BAT
-or a file outside the text directory with F, finds the drop to DOS off, and once DOSDROP.BAT is
-there and a sysop password set drops to a shell on the line and comes back to the call.
+opens the DOS shell and comes back from it, resumes the call; the caller adds a board to the
+other-BBS list and finds it; held at the post title prompt, the caller is asked for the title
+again once the sysop resumes; F10 throws the caller off with its goodbye and the caller log says
+so. John calls again and hangs up while the sysop has him on hold: the menu waits for the sysop,
+whose Q ends the call rather than quitting the board at the wait screen. Then the sysop calls in,
+reads the log of the day, opens the sysop module, edits a user, reads the caller log, cannot
+write DOSDROP.BAT or a file outside the text directory with F, finds the drop to DOS off, and
+once DOSDROP.BAT is there and a sysop password set drops to a shell on the line and comes back to
+the call.
 
 Usage: sysop_tools_test.py [PATH_TO_TARNWICK]"""
 
@@ -277,12 +281,52 @@ def johns_call(console, port, env, twbbs):
         if b"The Rusty Modem" + b" " * 31 + b"555-123-4567  2400/14.4   HOMEBRW\r\n" not in f.read():
             fail("BBSLIST.TXT does not hold the board")
 
+    # Held at the post title prompt: once the sysop resumes the call, the caller is asked for the
+    # title again and the one typed then is taken; the hold is not taken for Q.
+    caller.send("M")
+    caller.wait_for("Message Base\u2550\u2550", console)
+    caller.send("P")
+    caller.wait_for("message name", console)
+    caller.wait_for("   /> ", console)
+    console.keys("F1")
+    console.wait_for("Choose:", caller)
+    caller.wait_for("Please hold!", console)
+    console.typed("Q")
+    caller.wait_for(" Resume your call! ", console)
+    caller.wait_for("   /> ", console)
+    caller.send("Held title\r")
+    caller.answer("Post this message?", "N", console)
+    caller.wait_for("message name", console)
+    caller.answer("   /> ", "Q\r", console)
+    caller.answer("Message Base\u2550\u2550", "Q", console)
+    caller.wait_for(MAIN_MENU, console)
+
     # F10 throws the caller off.
     console.keys("F10")
     caller.wait_for(" You are being annoying .. Goodbye! ", console)
     caller.hung_up()
     wait_for_file(os.path.join(twbbs, "DATA", "CALLLOG.@SC"), b"Kicked off by sysop!")
     console.wait_for("idle")
+
+
+def hang_up_on_hold(console, port, env, twbbs):
+    """The caller hangs up while the sysop has him on hold: the menu stays until the sysop's Q,
+    which leaves it, and the lost carrier then ends the call; the Q never reaches the wait
+    screen, where it would quit the board."""
+    caller = log_on(port, env, "JOHN SMITH", "PW", console)
+    console.keys("F1")
+    console.wait_for("Sysop Hot-Key Menu", caller)
+    caller.wait_for("Please hold!", console)
+    caller.child.close(force=True)
+    time.sleep(3)
+    if "Sysop Hot-Key Menu" not in console.screen() or "Choose:" not in console.screen():
+        fail("the menu left when the caller hung up", console.screen)
+    console.typed("Q")
+    wait_for_file(os.path.join(twbbs, "DATA", "CALLLOG.@SC"), b"Drop carrier!")
+    console.wait_for("idle")
+    time.sleep(1)
+    if "Thank you for using" in console.screen() or "idle" not in console.screen():
+        fail("the sysop's Q reached the wait screen", console.screen)
 
 
 def sysops_call(console, port, env, twbbs):
@@ -301,6 +345,15 @@ def sysops_call(console, port, env, twbbs):
     caller.answer("(Q), (?): ", "Q", console)
     caller.answer("<Sysop module><?/Hlp>: ", "V", console)
     caller.wait_for("Kicked off by sysop!", console)
+    # The log runs past a page: on through the More prompts.
+    deadline = time.monotonic() + TIMEOUT
+    while "Clear the log?" not in caller.seen:
+        if time.monotonic() > deadline:
+            fail("the caller log never asked to be cleared", caller.text, console.screen)
+        if " More, [Q]/Abort " in caller.seen:
+            caller.wait_for(" More, [Q]/Abort ")
+            caller.send("\r")
+        caller.read()
     caller.answer("Clear the log?", "N", console)
     # On the line, F writes no batch file the board runs (tarnwick.conf allows none on a new
     # board) and no file outside its directories.
@@ -354,6 +407,7 @@ def main():
         try:
             console.wait_for("idle")
             johns_call(console, port, env, twbbs)
+            hang_up_on_hold(console, port, env, twbbs)
             sysops_call(console, port, env, twbbs)
             with open(os.path.join(twbbs, "DATA", "USERS.@SC"), "rb") as f:
                 users = f.read()

@@ -2,9 +2,10 @@
 """File transfers, end to end: the real tarnwick with the real sz and rz on both sides of a
 telnet call. A caller downloads the welcome archive with ZMODEM and a priced file with
 XMODEM-CRC, uploads a file with ZMODEM, has an upload fail while the caller's sz goes on sending
-(whose bytes must not answer the next prompts), cuts an upload halfway by hanging up, then calls again
-and downloads a batch of three files of which the second fails. The bytes received equal the
-bytes sent; the caller's counters and points, the files' download counts and the directory's
+(whose bytes must not answer the next prompts), cuts an upload halfway by hanging up, then calls
+again and downloads a batch of three files of which the second fails, and a third time for a
+batch that logs the caller off by itself. The bytes received equal the bytes sent; the caller's
+counters and points, the files' download counts and the directory's
 records move only for what really arrived.
 
 Usage: transfer_test.py [PATH_TO_TARNWICK]"""
@@ -223,9 +224,14 @@ def main():
 
 def received(home, name):
     """A file the caller's program received, whatever the case of its name."""
+    return read(os.path.join(home, received_name(home, name)))
+
+
+def received_name(home, name):
+    """The name under which the caller's program stored a file, whatever its case."""
     for entry in os.listdir(home):
         if entry.lower() == name.lower():
-            return read(os.path.join(home, entry))
+            return entry
     fail("the caller received no %s (has: %s)" % (name, os.listdir(home)))
 
 
@@ -327,6 +333,39 @@ def run_calls(twbbs, contents, home, port):
     counts = dict(directory_files(twbbs))
     if (counts["one.bin"], counts["two.bin"], counts["three.bin"]) != (1, 0, 1):
         fail("the download counts after the batch: %s" % counts)
+
+    # A third call: a batch with the automatic logoff. Once every file is through, the board
+    # ends the call itself: the caller gets "Bye..." and the hang-up, not the logoff screen.
+    os.remove(os.path.join(home, received_name(home, "three.bin")))
+    caller = log_on(port)
+    caller.send("T")
+    caller.expect("<File transfers><\\?/Hlp>: ")
+    caller.send("D")
+    caller.answer(r"of the file\(s\)\.", "three.bin\r")
+    caller.answer("Download: ", "A")
+    caller.expect("That file has been added to the batch-list!")
+    caller.answer("<File transfers><\\?/Hlp>: ", "B")
+    caller.answer(r"\(D\)ownload, \(C\)lear, \(K\)ill entry, \(Q\)uit, \(\?\)/List: ", "D")
+    caller.answer(r"Log off automatically after batch download\? \[y/N\]: ", "Y")
+    caller.answer(r"Choose protocol: \[\?/List\]: ", "Z")
+    caller.expect("Beginning transfer now")
+    caller.run(["rz", "-b"], home)
+    after_transfer = caller.expect(r"\(All files transfered!\)").end()
+    caller.expect("Bye...")
+    try:
+        caller.expect("NO CARRIER|$^", timeout=10)
+    except AssertionError:
+        pass
+    caller.close()
+    ending = caller.text[after_transfer:]
+    if b"Thanks for calling" in ending:
+        fail("the automatic logoff showed the logoff screen: %r" % ending)
+    if received(home, "three.bin") != contents["three.bin"]:
+        fail("the automatic-logoff batch's three.bin differs from the board's file")
+    answered(port).close()
+    log = read(os.path.join(twbbs, "DATA", "CALLLOG.@SC"))
+    if b"Auto-logoff after batch download.." not in log:
+        fail("the caller log does not record the automatic logoff")
 
 
 if __name__ == "__main__":

@@ -1,10 +1,11 @@
 // Several calls in one host loop: each call ends in a restart that reads the board from disk
-// again, with the serial port open throughout; Q ends the loop.
+// again, with the serial port open throughout; Q ends the loop, and only a Q typed there.
 #include <gtest/gtest.h>
 
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "lifecycle/start_up.h"
+#include "platform/console/keyboard.h"
 #include "support/board_fixture.h"
 
 namespace tw::testing {
@@ -30,6 +31,43 @@ TEST(HostLoopCalls, CallAfterCallUntilTheSysopQuits) {
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(b.last_end()->status, 0);
+}
+
+// The caller hangs up while the sysop has him on hold: the sysop's Q still resumes the call
+// (which then ends for the lost carrier); it never reaches the wait screen, where Q quits.
+TEST(HostLoopCalls, TheSysopsQOnHoldNeverReachesTheWaitScreen) {
+  TestBoard b;
+  board::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
+  sysop.ansi = 0;
+  b.add_user(sysop);
+  Dialogue d(b.test_pc(), b.host_loop());
+  b.modem().attach(d);
+  ASSERT_TRUE(d.expect("Modem - COM1"));
+  d.advance(2);
+  b.modem().ring(d);
+  ASSERT_TRUE(d.expect_remote("Can you see ANSI graphics? [y/N]: "));
+  b.modem().caller_types("N", &d);
+  ASSERT_TRUE(d.expect_remote("Enter name/#: "));
+  b.modem().caller_types("1\r", &d);
+  ASSERT_TRUE(d.expect_remote("    Password: "));
+  b.modem().caller_types("SECRET\r", &d);
+  ASSERT_TRUE(d.expect_remote("Press [return] to continue .. "));
+  b.modem().caller_types("\r", &d);
+  ASSERT_TRUE(d.expect_remote("<Main menu><?/Hlp>: "));
+
+  d.type(platform::extended_key(platform::scan::kF1));
+  ASSERT_TRUE(d.expect("Choose: "));
+  b.modem().caller_hangs_up(&d);
+  d.advance(30);
+  d.type("Q");
+  ASSERT_TRUE(d.expect("Bye..."));
+  ASSERT_TRUE(d.expect("Modem - COM1"));
+  d.advance(5);
+  ASSERT_FALSE(d.finished()) << "the sysop's Q quit the board";
+  EXPECT_EQ(b.runs(), 2);
+  EXPECT_EQ(b.user(1).last_speed, 2400) << "the call ended and was saved";
+  d.type("Q");
+  ASSERT_TRUE(d.run_to_end());
 }
 
 TEST(SaveCounters, RewritesBbsdataWholeAndReadsBack) {

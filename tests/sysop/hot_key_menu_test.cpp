@@ -1,5 +1,6 @@
-// The sysop's hot-key menu during a call: the hold, the resume with the time given back, the
-// level change, the bonus, detaching, the line chat and throwing the caller off.
+// The sysop's hot-key menu during a call: the hold, the resume with the time given back and the
+// prompt asked again, the level change, the bonus, detaching, the line chat, a caller who hangs
+// up on hold and throwing the caller off.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,12 +23,23 @@ using testing::Dialogue;
 
 class HotKeyMenuTest : public testing::SysopTest {
  protected:
-  // A prompt the caller is at: the hot-key menu runs inside it, and it returns the abort code.
+  // A prompt the caller is at: the hot-key menu runs inside it, and once the sysop resumes the
+  // call the prompt is asked again.
   Dialogue at_prompt() {
     return Dialogue(test_pc, [this](platform::Pc&) {
+      terminal::print_text(board, kPrompt);
       answer = terminal::get_key(board, terminal::KeyMode::kHot);
     });
   }
+  // Q, then the caller answers the prompt asked again.
+  void resume_and_answer(Dialogue& d) {
+    d.type("Q");
+    ASSERT_TRUE(d.expect(kPrompt));
+    d.type("y");
+    ASSERT_TRUE(d.run_to_end());
+    EXPECT_EQ(answer, "Y") << "the interrupted prompt is asked again";
+  }
+  static constexpr const char* kPrompt = "Your choice: ";
   std::optional<std::string> answer;
 };
 
@@ -45,9 +57,11 @@ TEST_F(HotKeyMenuTest, TheCallerHoldsWhileTheMenuShowsOnTheConsoleAndGetsTheTime
   EXPECT_EQ(d.remote().unread(), "\x1b[0m\r\n") << "nothing of the menu reaches the caller";
   d.type("q");
   ASSERT_TRUE(d.expect_remote(" Resume your call! "));
-  ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(answer, terminal::kAbort) << "the interrupted prompt is asked again";
+  ASSERT_TRUE(d.expect_remote(kPrompt));
   EXPECT_EQ(board.call.chat_page_state, board::kNoPage);
+  caller_types(d, "n");
+  ASSERT_TRUE(d.run_to_end());
+  EXPECT_EQ(answer, "N") << "the interrupted prompt is asked again";
   EXPECT_NEAR(board.call.bonus_seconds, 140, 1) << "the 40 seconds on hold are not charged";
   EXPECT_GT(status_redraws, 0);
 }
@@ -81,8 +95,7 @@ TEST_F(HotKeyMenuTest, TheLevelChangeTakesOneOrTwoDigitsOnly) {
     ASSERT_TRUE(d.expect("Choose: "));
     EXPECT_EQ(board.user.security_level, c.level) << '"' << c.typed << '"';
   }
-  d.type("Q");
-  ASSERT_TRUE(d.run_to_end());
+  resume_and_answer(d);
   EXPECT_EQ(d.remote().all().find("Current security level"), std::string::npos);
 }
 
@@ -97,8 +110,7 @@ TEST_F(HotKeyMenuTest, FiveMoreMinutesUpToTheLimit) {
   ASSERT_TRUE(d.expect("Choose: "));
   EXPECT_EQ(board.call.bonus_seconds, 14600) << "no more once 14400 is passed";
   EXPECT_EQ(test_pc.speaker().tones().size(), 2U);
-  d.type("Q");
-  ASSERT_TRUE(d.run_to_end());
+  resume_and_answer(d);
 }
 
 TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughAgain) {
@@ -126,8 +138,46 @@ TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughA
   open_hot_keys(d);
   EXPECT_EQ(board.call.connect_speed, 2400);
   EXPECT_EQ(board.call.detached_speed, 0);
+  d.type("Q");
   ASSERT_TRUE(d.run_to_end()) << "back on the line, the lost carrier ends the call";
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
+}
+
+TEST_F(HotKeyMenuTest, ACallerWhoHangsUpOnHoldIsNoticedOnlyOnceTheSysopLeavesTheMenu) {
+  const struct {
+    const char* where;
+    const char* keys;  // the sysop's, before the caller hangs up
+    const char* then;  // what the console shows next, if anything
+  } cases[] = {
+      {"at the menu", "", ""},
+      {"in the line chat", "C", "Leaving chatmode.."},
+  };
+  go_remote();
+  for (const auto& c : cases) {
+    board.call.carry_on();
+    answer.reset();
+    line.set_carrier(true);
+    Dialogue d = at_prompt();
+    listen(d);
+    open_hot_keys(d);
+    d.type(c.keys);
+    d.settle();
+    line.set_carrier(false);
+    d.changed();
+    if (*c.then != '\0') {
+      ASSERT_TRUE(d.expect(c.then)) << c.where;
+    }
+    d.advance(600);  // the menu waits for the sysop without spinning, however long he takes
+    ASSERT_FALSE(d.finished()) << c.where << ": the menu left behind the sysop's back";
+    EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen) << c.where;
+    d.type("G");  // still the menu's own keys
+    ASSERT_TRUE(d.expect("Choose: ")) << c.where;
+    d.type("Q");
+    ASSERT_TRUE(d.run_to_end()) << c.where;
+    EXPECT_EQ(answer, terminal::kAbort) << c.where;
+    EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost) << c.where;
+    EXPECT_EQ(test_pc.pc().keyboard().inkey(), "") << c.where << ": no key is left over";
+  }
 }
 
 TEST_F(HotKeyMenuTest, LineChatFromBothSidesUntilF1) {
@@ -146,9 +196,7 @@ TEST_F(HotKeyMenuTest, LineChatFromBothSidesUntilF1) {
   ASSERT_TRUE(d.expect_remote("Leaving chatmode.."));
   ASSERT_TRUE(d.expect("Choose: "));
   EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen);
-  d.type("Q");
-  ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(answer, terminal::kAbort);
+  resume_and_answer(d);
 }
 
 TEST_F(HotKeyMenuTest, F10InTheMenuThrowsTheCallerOff) {
@@ -173,6 +221,7 @@ TEST_F(HotKeyMenuTest, TheSplitScreenNeedsAnAnsiCaller) {
   ASSERT_TRUE(d.expect("Choose: "));
   d.type("Q");
   ASSERT_TRUE(d.expect_remote("Resume your call.."));
+  d.type("y");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(d.remote().all().find("ANSI"), std::string::npos) << "the boxes are the sysop's";
 }
@@ -186,8 +235,7 @@ TEST_F(HotKeyMenuTest, TheDosShellRunsOnTheConsoleAndTheCallGoesOn) {
   ASSERT_TRUE(d.expect("Choose: "));
   ASSERT_EQ(test_pc.launcher()->runs().size(), 1U);
   EXPECT_EQ(test_pc.launcher()->runs()[0].terminal, platform::ChildTerminal::kConsole);
-  d.type("Q");
-  ASSERT_TRUE(d.run_to_end());
+  resume_and_answer(d);
   EXPECT_EQ(d.remote().all().find("EXIT"), std::string::npos);
 }
 

@@ -1,7 +1,12 @@
 #include "terminal/input_keys.h"
 
+#include <functional>
+
 #include "platform/console/keyboard.h"
+#include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
+#include "terminal/output.h"
+#include "terminal/prompts.h"
 #include "terminal_fixture.h"
 
 namespace tw::terminal {
@@ -69,8 +74,9 @@ TEST_F(InputKeysTest, SysopFunctionKeys) {
   int menus = 0;
   board.hot_key_menu = [&menus](board::Board&) { ++menus; };
 
-  type(extended_key(scan::kF1));
-  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
+  // F1 holds the caller in the menu; afterwards the same input goes on.
+  type(extended_key(scan::kF1) + "y");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), "Y");
   EXPECT_EQ(menus, 1);
 
   // Inside the hold menu F1 opens no second menu, but still ends the input (the line chat).
@@ -92,6 +98,76 @@ TEST_F(InputKeysTest, SysopFunctionKeys) {
   // Other extended keys do nothing.
   type(extended_key(scan::kF2) + extended_key(scan::kHome) + "j");
   EXPECT_EQ(get_key(board, KeyMode::kHot), "J");
+}
+
+TEST_F(InputKeysTest, AfterTheSysopsHoldTheInterruptedPromptIsAskedAgain) {
+  // The menu draws over both screens, as the hot-key menu does when it resumes the call.
+  board.hot_key_menu = [](board::Board& b) {
+    clear_screen(b, 1);
+    print_line(b, "Resumed.");
+  };
+  struct Case {
+    const char* what;
+    bool ansi;
+    std::function<std::string()> ask;  // shows the prompt and reads the answer
+    std::string before;                // typed before the sysop's F1
+    std::string after;
+    std::string answer;
+    std::string shown;   // row 2 afterwards: the prompt put back, the answer finished on it
+    std::string resent;  // what the caller is sent again after the menu
+  };
+  auto line_after = [this](std::string prompt, LineOptions options) {
+    return [this, prompt, options] {
+      print_text(board, prompt);
+      return get_line(board, options);
+    };
+  };
+  const Case cases[] = {
+      {"a hot key", true,
+       [this] {
+         print_text(board, colour(3) + "Read: " + colour(0));
+         return get_key(board, KeyMode::kHot);
+       },
+       "", "n", "N", "Read: N", "Read: "},
+      {"a numbered menu's second digit", false,
+       [this] {
+         print_text(board, "Which? ");
+         return get_key(board, KeyMode::kNumbered);
+       },
+       "1", "2", "12", "Which? 12", "Which? 1"},
+      {"a line half typed", false, line_after("Name: ", {.max_length = 30}), "BO", "B\r", "BOB",
+       "Name: BOB", "Name: BO"},
+      {"a password", true, line_after("Password: ", {.max_length = 12, .echo = Echo::kPassword}),
+       "se", "cret\r", "SECRET", "Password: xxxxxx", "Password: xx"},
+      {"a field with its dots", true,
+       [this] { return field_input(board, {.max_length = 8, .keep_case = true}); }, "ab", "c\r",
+       "abc", "   /> abc\xFA\xFA\xFA\xFA\xFA", "ab\xFA\xFA\xFA\xFA\xFA\xFA"},
+  };
+  go_remote();
+  for (const Case& c : cases) {
+    board.user.ansi = c.ansi ? 1 : 0;
+    clear_screen(board, 1);
+    screen().cls();
+    (void)received();
+    type(c.before + extended_key(scan::kF1) + c.after);
+    EXPECT_EQ(c.ask(), c.answer) << c.what;
+    EXPECT_EQ(row(2).substr(0, c.shown.size()), c.shown) << c.what;
+    EXPECT_FALSE(board.call.ending()) << c.what;
+    const std::string sent = received();
+    const size_t resumed = sent.find("Resumed.");
+    ASSERT_NE(resumed, std::string::npos) << c.what;
+    EXPECT_NE(sent.find(c.resent, resumed), std::string::npos)
+        << c.what << ": the caller sees the prompt again: " << sent.substr(resumed);
+  }
+  // The colours are put back too: the field's dots keep theirs, and what is typed next shows in
+  // the field's colour, not in the colour the menu left.
+  EXPECT_EQ(attr(2, 7), attr(2, 12));
+  EXPECT_NE(attr(2, 7), 0x07);
+
+  // A call that ended on hold ends the input.
+  board.hot_key_menu = [](board::Board& b) { b.call.end_call(board::CallEnd::kKickedOff); };
+  type(extended_key(scan::kF1) + "y");
+  EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
 }
 
 TEST_F(InputKeysTest, F10EndsTheCallWithTheGoodbyeLine) {
