@@ -95,7 +95,9 @@ class StoreCrashTest : public MessageBaseTest {
         EXPECT_GE(recorded_newest, h.serial)
             << h.title.trimmed() << " newer than the record says, killed at " << n;
       }
-      if (sub.count() > 0) EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      if (sub.count() > 0) {
+        EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      }
     }
     return found;
   }
@@ -118,7 +120,9 @@ class StoreCrashTest : public MessageBaseTest {
         first.max_messages = 50;
         put_sub(1, first);
         const int32_t next = post(1, "Afterwards", {"later"}).serial;
-        if (!after.empty()) EXPECT_GT(next, after.rbegin()->first) << "killed at " << n;
+        if (!after.empty()) {
+          EXPECT_GT(next, after.rbegin()->first) << "killed at " << n;
+        }
         const Store later = read_back(n);
         for (const auto& [serial, message] : after) {
           ASSERT_TRUE(later.contains(serial)) << "killed at " << n;
@@ -148,11 +152,11 @@ class StoreCrashTest : public MessageBaseTest {
     }
   }
 
-  NewMessage typed(std::string_view title, std::string_view line) {
+  NewMessage typed(std::string_view title, std::string_view text) {
     NewMessage m;
     m.title = title;
     m.line_count = 1;
-    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(line)});
+    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(text)});
     return m;
   }
 };
@@ -192,7 +196,9 @@ TEST_F(StoreCrashTest, APostIntoAFullSubPurgesMessageTwo) {
           a.erase(106);
           const bool purged = !after.contains(102);
           EXPECT_EQ(purged, after.contains(107)) << "killed at " << n;
-          if (purged) EXPECT_EQ(after.at(107).text, m->text) << "killed at " << n;
+          if (purged) {
+            EXPECT_EQ(after.at(107).text, m->text) << "killed at " << n;
+          }
           a.erase(107);
           b.erase(102);
           a.erase(102);
@@ -234,14 +240,14 @@ TEST_F(StoreCrashTest, KillsOfASlotMessageAndOfAFiledOne) {
 }
 
 TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
-  std::string line;
+  std::string coloured;
   for (int i = 0; i < 20; ++i)
-    line +=
+    coloured +=
         "\x03"
         "1xxx";
   const std::string small = message_text(message_head("JOHN SMITH  (#2)", "edited"), {"short"});
-  const std::string large =
-      message_text(message_head("JOHN SMITH  (#2)", "edited"), std::vector<std::string>(45, line));
+  const std::string large = message_text(message_head("JOHN SMITH  (#2)", "edited"),
+                                         std::vector<std::string>(45, coloured));
   for (const std::string* text : {&small, &large}) {
     kill_everywhere(
         [&] {
