@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/time_helpers.h"
+#include "msgbase/upload_filter.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
@@ -104,8 +105,15 @@ std::vector<std::string> uploaded_lines(board::Board& board) {
   {
     platform::DosFile file = board.pc.dos().open(upload_path(board), platform::OpenMode::kInput);
     UploadLineReader reader(file);
-    while (const std::optional<std::string> line = reader.next_line())
-      lines.push_back(defuse_ansi_bombs(board, *line));
+    UploadFilter filter;
+    while (const std::optional<std::string> line = reader.next_line()) {
+      UploadFilter::Line filtered = filter.filter_line(*line);
+      if (filtered.bomb) {
+        board.activity.append("\r" + colour(9) + " AN ANSI BOMB ATTEMPT WAS MADE! " + colour(0));
+        filtered.text = "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m";
+      }
+      lines.push_back(std::move(filtered.text));
+    }
   }
   delete_upload(board);
   return lines;
@@ -139,25 +147,6 @@ std::optional<std::string> UploadLineReader::next_line() {
   }
   if (!read_any) return std::nullopt;
   return line;
-}
-
-std::string defuse_ansi_bombs(board::Board& board, std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  bool in_sequence = false;
-  for (const char c : line) {
-    if (c == kEsc) {
-      in_sequence = true;
-    } else if (in_sequence) {
-      if (c == '"' || c == 'p') {
-        board.activity.append("\r" + colour(9) + " AN ANSI BOMB ATTEMPT WAS MADE! " + colour(0));
-        return "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m";
-      }
-      if (std::string_view("ABCDHfsum").find(c) != std::string_view::npos) in_sequence = false;
-    }
-    out += c == '\a' ? '!' : c;
-  }
-  return out;
 }
 
 }  // namespace tw::msgbase

@@ -1,12 +1,11 @@
 #pragma once
 // The message upload: a message or letter sent as a file instead of typed, received into
 // TEMPMSG.TXT in the batch directory, and the two filters every uploaded line passes through on
-// its way into a message or a letter (the long-line splitter and the ANSI-bomb filter).
+// its way into a message or a letter (the long-line splitter and the upload filter).
 
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tw::board {
@@ -39,9 +38,10 @@ struct UploadResult {
 // (delete_upload), also when it was not accepted.
 [[nodiscard]] UploadResult message_upload(board::Board& board, int32_t limit);
 void delete_upload(board::Board& board);
-// The lines of an accepted upload, each through the UploadLineReader and defuse_ansi_bombs; the
-// file is deleted once read. Throws what the DOS file view throws when it can not be read (the
-// file is then the caller's to delete).
+// The lines of an accepted upload, read with the UploadLineReader and passed through one
+// UploadFilter; a line holding a key redefinition (an ANSI bomb) is replaced whole by a warning,
+// and the attempt is written to the activity log. The file is deleted once read. Throws what the
+// DOS file view throws when it can not be read (the file is then the caller's to delete).
 [[nodiscard]] std::vector<std::string> uploaded_lines(board::Board& board);
 
 // Reads an uploaded file line by line. A CR ends a line and LF is dropped; a line never grows
@@ -60,10 +60,5 @@ class UploadLineReader {
   bool cut_in_escape_ = false;
   int carried_ = -1;  // a character read past the end of a full line: the next line's first
 };
-
-// The ANSI-bomb filter: a bell becomes "!", and a line holding an escape sequence that would
-// redefine the caller's keys (a double quote or "p" before the sequence ends) is replaced whole
-// by a warning, and the attempt is written to the activity log.
-[[nodiscard]] std::string defuse_ansi_bombs(board::Board& board, std::string_view line);
 
 }  // namespace tw::msgbase

@@ -28,8 +28,8 @@ class MessageUploadTest : public terminal::TerminalTest {
     platform::DosFile file = pc->dos().open("C:\\IN.TXT", platform::OpenMode::kInput);
     UploadLineReader reader(file);
     std::vector<std::string> lines;
-    while (std::optional<std::string> line = reader.next_line())
-      lines.push_back(*line);
+    while (std::optional<std::string> read = reader.next_line())
+      lines.push_back(*read);
     return lines;
   }
 };
@@ -85,17 +85,154 @@ TEST_F(MessageUploadTest, LongLinesAreSplitWithoutLosingACharacter) {
   EXPECT_EQ(cut[1], "\x1B[u\x1B[1mbold");
 }
 
-TEST_F(MessageUploadTest, KeyRedefinitionsAreDefusedAndBellsSilenced) {
-  EXPECT_EQ(defuse_ansi_bombs(board, "\x1B[1mHi\a there, p and \" are fine here"),
-            "\x1B[1mHi! there, p and \" are fine here");
+// What an upload's sequences become, whole and cut across two lines at every byte.
+enum class Fate { kKept, kDropped, kBomb };
+struct SequenceCase {
+  const char* what;
+  std::string bytes;
+  Fate fate;
+};
+
+std::vector<SequenceCase> sequence_cases() {
+  return {
+      {"colour", "\x1B[0;36;1m", Fate::kKept},
+      {"colour reset", "\x1B[m", Fate::kKept},
+      {"colour by number", "\x1B[38:5:208m", Fate::kKept},
+      {"cursor up", "\x1B[3A", Fate::kKept},
+      {"cursor down", "\x1B[B", Fate::kKept},
+      {"cursor right", "\x1B[12C", Fate::kKept},
+      {"cursor left", "\x1B[2D", Fate::kKept},
+      {"cursor to a place", "\x1B[10;20H", Fate::kKept},
+      {"cursor to a place, f", "\x1B[1;1f", Fate::kKept},
+      {"cursor saved", "\x1B[s", Fate::kKept},
+      {"cursor restored", "\x1B[u", Fate::kKept},
+      {"erase the screen", "\x1B[2J", Fate::kKept},
+      {"erase the line", "\x1B[K", Fate::kKept},
+      {"window title", "\x1B]0;owned\a", Fate::kDropped},
+      {"clipboard write", "\x1B]52;c;cm0gLXJmIH4K\x1B\\", Fate::kDropped},
+      {"hyperlink", "\x1B]8;;http://x/\x1B\\", Fate::kDropped},
+      {"setting request", "\x1BP$qm\x1B\\", Fate::kDropped},
+      {"application string", "\x1B_app\x1B\\", Fate::kDropped},
+      {"privacy message", "\x1B^pm\x1B\\", Fate::kDropped},
+      {"start of string", "\x1BXsos\x1B\\", Fate::kDropped},
+      {"cursor report", "\x1B[6n", Fate::kDropped},
+      {"status report", "\x1B[5n", Fate::kDropped},
+      {"attributes", "\x1B[c", Fate::kDropped},
+      {"attributes, secondary", "\x1B[>0c", Fate::kDropped},
+      {"window title report", "\x1B[21t", Fate::kDropped},
+      {"window resize", "\x1B[8;100;200t", Fate::kDropped},
+      {"cursor hidden", "\x1B[?25l", Fate::kDropped},
+      {"mouse reports", "\x1B[?1000h", Fate::kDropped},
+      {"screen mode", "\x1B[=7h", Fate::kDropped},
+      {"insert mode", "\x1B[4h", Fate::kDropped},
+      {"scroll region", "\x1B[1;5r", Fate::kDropped},
+      {"cursor shape", "\x1B[2 q", Fate::kDropped},
+      {"private colour", "\x1B[?31m", Fate::kDropped},
+      {"control inside", "\x1B[3\a1m", Fate::kDropped},
+      {"terminal reset", std::string("\x1B") + 'c', Fate::kDropped},
+      {"identify", "\x1BZ", Fate::kDropped},
+      {"line drawing set", "\x1B(0", Fate::kDropped},
+      {"screen alignment", "\x1B#8", Fate::kDropped},
+      {"answerback", "\x05", Fate::kDropped},
+      {"shift out", "\x0E", Fate::kDropped},
+      {"shift in", "\x0F", Fate::kDropped},
+      {"key redefinition", "\x1B[0;68;\"DIR\";13p", Fate::kBomb},
+      {"key redefinition by numbers", "\x1B[65;66p", Fate::kBomb},
+      {"key redefinition holding escapes", "\x1B[0;59;\"x\x1B[6n\x1B]0;t\a\";13p", Fate::kBomb},
+  };
+}
+
+class UploadedSequenceTest : public MessageUploadTest {
+ protected:
+  static constexpr const char* kDefused = "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m";
+
+  std::vector<std::string> uploaded(const std::string& bytes) {
+    test_pc.write_file(kTemp, bytes);
+    return uploaded_lines(board);
+  }
+  // The lines that came out, against what they must be had the sequence been kept or dropped.
+  static void expect_fate(const SequenceCase& c, const std::vector<std::string>& lines,
+                          const std::vector<std::string>& kept,
+                          const std::vector<std::string>& dropped, const std::string& where) {
+    switch (c.fate) {
+      case Fate::kKept:
+        EXPECT_EQ(lines, kept) << c.what << where;
+        return;
+      case Fate::kDropped:
+        EXPECT_EQ(lines, dropped) << c.what << where;
+        return;
+      case Fate::kBomb:
+        // The line the redefinition is found in gives way to the warning; nothing else of the
+        // sequence comes out.
+        ASSERT_EQ(lines.size(), dropped.size()) << c.what << where;
+        size_t warnings = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+          if (lines[i] == kDefused) {
+            ++warnings;
+          } else {
+            EXPECT_EQ(lines[i], dropped[i]) << c.what << where;
+          }
+        }
+        EXPECT_EQ(warnings, 1u) << c.what << where;
+        return;
+    }
+  }
+};
+
+TEST_F(UploadedSequenceTest, ColourAndCursorMovesAloneReachTheReader) {
+  for (const SequenceCase& c : sequence_cases())
+    expect_fate(c, uploaded("<" + c.bytes + ">\r"), {"<" + c.bytes + ">"}, {"<>"}, "");
+}
+
+TEST_F(UploadedSequenceTest, ASequenceCutByALineEndIsJudgedWhole) {
+  // A terminal goes on reading a sequence past the CR LF between two lines.
+  for (const SequenceCase& c : sequence_cases()) {
+    for (size_t cut = 1; cut < c.bytes.size(); ++cut) {
+      const std::string upload = "<" + c.bytes.substr(0, cut) + "\r" + c.bytes.substr(cut) + ">";
+      expect_fate(c, uploaded(upload), {"<", c.bytes + ">"}, {"<", ">"},
+                  ", cut after " + std::to_string(cut));
+    }
+  }
+}
+
+TEST_F(UploadedSequenceTest, ASequenceCutByTheLongestLineIsJudgedWhole) {
+  // Long sequences that begin early enough (an escape past character 256 starts a new line)
+  // and run past the 301st character.
+  const std::vector<SequenceCase> cases = {
+      {"long colour", "\x1B[" + std::string(60, '0') + ";36;1m", Fate::kKept},
+      {"long window title", "\x1B]0;" + std::string(60, 't') + "\a", Fate::kDropped},
+      {"long clipboard write", "\x1B]52;c;" + std::string(60, 'Q') + "\a", Fate::kDropped},
+      {"long report request", "\x1B[" + std::string(60, '0') + "6n", Fate::kDropped},
+      {"long key redefinition", "\x1B[0;68;\"" + std::string(60, 'd') + "\";13p", Fate::kBomb},
+      {"long numeric redefinition", "\x1B[0;68" + std::string(60, ';') + "13p", Fate::kBomb},
+  };
+  for (const SequenceCase& c : cases) {
+    for (size_t cut = 45; cut < c.bytes.size(); ++cut) {
+      const std::string lead(301 - cut, 'a');
+      expect_fate(c, uploaded(lead + c.bytes + ">"), {lead, c.bytes + ">"}, {lead, ">"},
+                  ", cut after " + std::to_string(cut));
+    }
+  }
+}
+
+TEST_F(UploadedSequenceTest, TextAroundSequencesStaysAndBombsAreLogged) {
+  EXPECT_EQ(uploaded("\x1B[1mHi\a there, p and \" are fine\r\x1B[2Jabc p\r"),
+            (std::vector<std::string>{"\x1B[1mHi! there, p and \" are fine", "\x1B[2Jabc p"}));
+  // An upload ending inside a sequence leaves none of it.
+  EXPECT_EQ(uploaded("end\x1B[0;3"), (std::vector<std::string>{"end"}));
+  EXPECT_EQ(uploaded("end\x1B]0;never closed\rmore"), (std::vector<std::string>{"end", ""}));
   EXPECT_EQ(board.activity.text().find("BOMB"), std::string::npos);
-  const std::string defused = "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m";
-  EXPECT_EQ(defuse_ansi_bombs(board, "\x1B[2J\x1B[0;68;\"DIR\";13p"), defused);
-  EXPECT_EQ(defuse_ansi_bombs(board, "\x1B[2Jabc p"), defused);  // J does not end a sequence
+
+  EXPECT_EQ(uploaded("a\rkeys \x1B[0;68;\"DIR\";13p here\rz\r"),
+            (std::vector<std::string>{"a", kDefused, "z"}));
   EXPECT_NE(board.activity.text().find("\r\x03"
                                        "9 AN ANSI BOMB ATTEMPT WAS MADE! \x03"
                                        "0"),
             std::string::npos);
+  // The splitter's own cursor save and restore around a cut pass.
+  const std::string head(257, 'h');
+  EXPECT_EQ(uploaded(head + "\x1B[1mbold\x1B[6n\r"),
+            (std::vector<std::string>{head + "\x1B[s", "\x1B[u\x1B[1mbold"}));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // to make its n-th change): a post into a sub with room and into a full one, a post kept in a
 // file, a kill, edits, a vote, a sub inserted and a sub removed. Afterwards the board's own
 // readers find every other message whole, the one being written whole or absent, no serial or
-// absolute number handed out twice, and a further post that overwrites nothing.
+// absolute number handed out twice, no sub record that says its newest message is older than
+// one it lists, and a further post that overwrites nothing and gets a serial above every other.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -73,6 +74,8 @@ class StoreCrashTest : public MessageBaseTest {
     std::set<int> abs_numbers;
     SubTable table(board);
     for (int r = 1; r <= table.total(); ++r) {
+      // The newscan and the sub list judge a sub by its record alone, unopened.
+      const int32_t recorded_newest = table.read(r).highest_serial;
       OpenSub sub(board, table, r);
       EXPECT_TRUE(sub.usable()) << "killed at " << n;
       const int abs = sub.sub().abs_number;
@@ -89,8 +92,12 @@ class StoreCrashTest : public MessageBaseTest {
           EXPECT_TRUE(slots.insert(slot).second) << "a slot listed twice, killed at " << n;
         }
         found[h.serial] = {abs, h.title.trimmed(), text_of(t)};
+        EXPECT_GE(recorded_newest, h.serial)
+            << h.title.trimmed() << " newer than the record says, killed at " << n;
       }
-      if (sub.count() > 0) EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      if (sub.count() > 0) {
+        EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      }
     }
     return found;
   }
@@ -112,7 +119,10 @@ class StoreCrashTest : public MessageBaseTest {
         SubRecord first = sub_on_disk(1);
         first.max_messages = 50;
         put_sub(1, first);
-        post(1, "Afterwards", {"later"});
+        const int32_t next = post(1, "Afterwards", {"later"}).serial;
+        if (!after.empty()) {
+          EXPECT_GT(next, after.rbegin()->first) << "killed at " << n;
+        }
         const Store later = read_back(n);
         for (const auto& [serial, message] : after) {
           ASSERT_TRUE(later.contains(serial)) << "killed at " << n;
@@ -142,11 +152,11 @@ class StoreCrashTest : public MessageBaseTest {
     }
   }
 
-  NewMessage typed(std::string_view title, std::string_view line) {
+  NewMessage typed(std::string_view title, std::string_view text) {
     NewMessage m;
     m.title = title;
     m.line_count = 1;
-    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(line)});
+    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(text)});
     return m;
   }
 };
@@ -167,28 +177,35 @@ TEST_F(StoreCrashTest, APostIntoASubWithRoom) {
 
 TEST_F(StoreCrashTest, APostIntoAFullSubPurgesMessageTwo) {
   post(1, "Fifth");
-  const NewMessage m = typed("Sixth", "six");
-  kill_everywhere(
-      [&] {
-        post(1, "Fifth");  // full at five
-        SubTable table(board);
-        OpenSub sub(board, table, 1);
-        (void)sub.post(m);
-      },
-      [&](const Store& before, const Store& after, int n) {
-        // Fifth (106) may be in or not; Second (102) goes only with Sixth (107) in its place.
-        Store b = before;
-        Store a = after;
-        a.erase(106);
-        const bool purged = !after.contains(102);
-        EXPECT_EQ(purged, after.contains(107)) << "killed at " << n;
-        if (purged) EXPECT_EQ(after.at(107).text, m.text) << "killed at " << n;
-        a.erase(107);
-        b.erase(102);
-        a.erase(102);
-        EXPECT_EQ(a, b) << "killed at " << n;
-      },
-      6);
+  NewMessage in_slot = typed("Sixth", "six");
+  NewMessage in_file = in_slot;
+  in_file.kind = kUploadedMessage;
+  in_file.in_file = true;
+  for (const NewMessage* m : {&in_slot, &in_file}) {
+    kill_everywhere(
+        [&] {
+          post(1, "Fifth");  // full at five
+          SubTable table(board);
+          OpenSub sub(board, table, 1);
+          (void)sub.post(*m);
+        },
+        [&](const Store& before, const Store& after, int n) {
+          // Fifth (106) may be in or not; Second (102) goes only with Sixth (107) in its place.
+          Store b = before;
+          Store a = after;
+          a.erase(106);
+          const bool purged = !after.contains(102);
+          EXPECT_EQ(purged, after.contains(107)) << "killed at " << n;
+          if (purged) {
+            EXPECT_EQ(after.at(107).text, m->text) << "killed at " << n;
+          }
+          a.erase(107);
+          b.erase(102);
+          a.erase(102);
+          EXPECT_EQ(a, b) << "killed at " << n;
+        },
+        6);
+  }
 }
 
 TEST_F(StoreCrashTest, APostKeptInAFile) {
@@ -223,14 +240,14 @@ TEST_F(StoreCrashTest, KillsOfASlotMessageAndOfAFiledOne) {
 }
 
 TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
-  std::string line;
+  std::string coloured;
   for (int i = 0; i < 20; ++i)
-    line +=
+    coloured +=
         "\x03"
         "1xxx";
   const std::string small = message_text(message_head("JOHN SMITH  (#2)", "edited"), {"short"});
-  const std::string large =
-      message_text(message_head("JOHN SMITH  (#2)", "edited"), std::vector<std::string>(45, line));
+  const std::string large = message_text(message_head("JOHN SMITH  (#2)", "edited"),
+                                         std::vector<std::string>(45, coloured));
   for (const std::string* text : {&small, &large}) {
     kill_everywhere(
         [&] {

@@ -228,22 +228,25 @@ std::optional<Posted> OpenSub::post(const NewMessage& message) {
   }
 
   Posted posted{serial, false};
-  std::optional<MessageHeader> purged;
+  sub_.highest_serial = serial;
   if (full && all.size() >= 2) {
+    // The count stays, so the record goes first: a crash before the rewrite leaves it naming a
+    // serial no header has yet (the newscan looks in vain and the opening lowers it), never
+    // one below the newest header, which would hide that message from every newscan.
+    save_record();
     // One rewrite takes out message 2 and adds the new one: a crash leaves either sub whole.
-    purged = all[1];
+    const MessageHeader purged = all[1];
     all.erase(all.begin() + 1);
     all.push_back(h);
     rewrite_headers(all);
     posted.purged = true;
+    release(purged, all);
   } else {
+    // The header goes past the count first (where it is ignored), then the record counts it.
     titles_.write(count() + 1, h);
     ++sub_.message_count;
-    all.push_back(h);
+    save_record();
   }
-  sub_.highest_serial = serial;
-  save_record();
-  if (purged) release(*purged, all);
   return posted;
 }
 

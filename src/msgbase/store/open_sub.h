@@ -6,8 +6,10 @@
 // whole: the message serial is saved before it is used; a text goes into a slot nobody lists
 // (or into a file of its own) before any header names it; headers move only in a whole-file
 // rewrite of the title file; a slot is marked free and an M file deleted only after no header
-// lists it any more. A crash costs at most the message being written, or leaves a slot marked
-// used that no header lists (the next post that finds no free slot takes such slots back).
+// lists it any more; the record's highest_serial (all the newscan reads of a sub it has not
+// opened) is never left below the newest header. A crash costs at most the message being
+// written, or leaves a slot marked used that no header lists (the next post that finds no free
+// slot takes such slots back).
 
 #include <cstdint>
 #include <optional>
