@@ -240,6 +240,7 @@ void Pc::run_dos_shell() {
   const std::string& rc_path = start_up.path;
   ChildSpec child_spec;
   child_spec.terminal = ChildTerminal::kConsole;
+  child_spec.keeps_sysop_environment = true;  // the sysop's own shell, at the sysop's console
   if (auto cwd = dos_.try_resolve(dos_.current_path())) {
     child_spec.working_directory = *cwd;
   }
