@@ -250,6 +250,8 @@ platform::ProgramEnd start_up(board::Board& b) {
   screen.locate(12, 1);
   b.user.ansi = 1;
   terminal::centred_line(b, " Loading configuration! ", 8);
+  // Taken on every start, so that it goes with the call it belongs to or nowhere.
+  const std::string door_failure = b.pc.take_door_batch_failure();
 
   Road road = Road::kWaitScreen;
   try {
@@ -280,8 +282,8 @@ platform::ProgramEnd start_up(board::Board& b) {
         return std::nullopt;
       });
     case Road::kReload:
-      return run_call(b, [&b]() -> std::optional<platform::ProgramEnd> {
-        resume_call(b);
+      return run_call(b, [&b, &door_failure]() -> std::optional<platform::ProgramEnd> {
+        resume_call(b, door_failure);
         main_menu_loop(b);
         return std::nullopt;
       });
