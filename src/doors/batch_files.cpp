@@ -76,6 +76,11 @@ std::string batch_file_kept_because(board::Board& b, const DoorFile& doors, int 
     if (name == own) return "the board itself needs it";
   }
   const std::string& batch_directory = b.files[board::FileNameTable::kBatch];
+  for (const std::string_view built_in : board::kBuiltInProtocolBatchFiles) {
+    if (same_file(b, path, batch_directory + std::string(built_in))) {
+      return "a transfer protocol runs it";
+    }
+  }
   for (const board::ExternalProtocol& protocol : b.config.protocols) {
     for (const std::string* file : {&protocol.upload_batch, &protocol.download_batch}) {
       if (!file->empty() && same_file(b, path, batch_directory + *file)) {

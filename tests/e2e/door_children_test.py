@@ -7,7 +7,8 @@ started from a login that holds agents, tickets and cloud keys:
 - a program a door starts in a session of its own (setsid), holding the caller's terminal, ends
   with the door, both when the door ends and when the caller hangs up inside it;
 - a door whose program is not there says "Bad command or file name" on standard error and in the
-  caller log.
+  caller log;
+- the sysop's K in the door utility keeps a built-in protocol's batch file a door pointed at.
 
 Usage: door_children_test.py [PATH_TO_TARNWICK]"""
 
@@ -18,6 +19,8 @@ import sys
 import tempfile
 import threading
 import time
+
+import pexpect
 
 from board_setup import (account_record, find_binary, free_port, init_board, read,
                          start_headless, sysop_record, write)
@@ -112,7 +115,7 @@ def alive(pid):
 
 def run_door(caller, number):
     caller.send("R")
-    caller.expect("Enter door number \\[1-3\\], \\(\\?\\), \\(Q\\)uit: ")
+    caller.expect("Enter door number \\[1-4\\], \\(\\?\\), \\(Q\\)uit: ")
     caller.send("%d\r" % number)
 
 
@@ -145,8 +148,9 @@ def main():
         write(os.path.join(twbbs, "DATA", "DOORDATA.@SC"),
               door_record(b"Opener", b"C:\\TWBBS\\DOORS\\OPENER.BAT") +
               door_record(b"Gone Door", b"C:\\TWBBS\\DOORS\\GONE.BAT") +
-              door_record(b"Waiter", b"C:\\TWBBS\\DOORS\\WAITER.BAT"))
-        set_door_count(twbbs, b"3")
+              door_record(b"Waiter", b"C:\\TWBBS\\DOORS\\WAITER.BAT") +
+              door_record(b"Zmodem Door", b"C:\\TWBBS\\BATCH\\ZMODEMD.BAT"))
+        set_door_count(twbbs, b"4")
 
         port = free_port()
         board_run = start_headless(binary, board, env, port, stderr=subprocess.PIPE)
@@ -166,8 +170,8 @@ def main():
 
                 run_door(caller, 3)
                 caller.expect("The door is open.")
-            except AssertionError as e:
-                fail("the caller's side: %s" % e)
+            except (pexpect.TIMEOUT, pexpect.EOF) as e:
+                fail("the caller's side: %s\nreceived: %r" % (type(e).__name__, caller.before))
             caller.terminate(force=True)
             orphan_ends(twbbs, "ORPHAN2.PID", "the caller hung up")
 
@@ -177,6 +181,27 @@ def main():
             wait_until("the caller log never told of the failed door",
                        lambda: os.path.exists(calllog) and
                        b"Door failed --> Bad command or file name (NOSUCHDOOR)" in read(calllog))
+
+            sysop = logged_on(port, env, "1", "SECRET", TIMEOUT)
+            try:
+                sysop.send("R")
+                sysop.expect("\\(Q\\)uit: ")
+                sysop.send("!")
+                sysop.expect("Tarnwick Door Utility")
+                sysop.expect("Enter command. \\(Q\\),\\(\\?\\): ")
+                sysop.send("4\r")
+                sysop.expect("Current door --> Zmodem Door")
+                sysop.send("K")
+                sysop.expect("\\[y/N\\]: ")
+                sysop.send("Y")
+                sysop.expect("Ok to kill this door\\? \\[y/N\\]: ")
+                sysop.send("Y")
+                sysop.expect("zmodemd.bat stays: a transfer protocol runs it.")
+            except (pexpect.TIMEOUT, pexpect.EOF) as e:
+                fail("the sysop's side: %s\nreceived: %r" % (type(e).__name__, sysop.before))
+            sysop.terminate(force=True)
+            if not os.path.exists(os.path.join(twbbs, "BATCH", "ZMODEMD.BAT")):
+                fail("removing a door deleted the ZMODEM download batch file")
         finally:
             board_run.kill()
             board_run.wait()
