@@ -197,6 +197,11 @@ TEST_F(DoorUtilityTest, TheSettingsOfADoor) {
       {"F3", "Zork Door"},
       {"Rx\r", "Zork Door"},
       {"AN", "Zork Door"},
+      // The name field comes filled with the old name: Enter keeps it, what is typed goes on
+      // after it, and Ctrl-X clears the field for a new one.
+      {"N\r", "Zork Door"},
+      {"N\x18" "Calendar\r", "Calendar"},
+      {"N Door\r", "Calendar Door"},
   };
   for (const auto& step : steps) {
     d.type(step.keys);
