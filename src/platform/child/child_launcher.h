@@ -29,6 +29,9 @@ struct ChildSpec {
   // keys, the desktop session). Only the sysop's own shell on the console keeps all of it.
   std::vector<std::pair<std::string, std::string>> environment;
   bool keeps_sysop_environment = false;
+  // When the child ends (or is ended), whatever it started and left running is ended too, even
+  // in a session of its own; the sysop's own shell may leave programs running.
+  bool ends_descendants = true;
   std::optional<std::filesystem::path> stdin_file;
   std::optional<std::filesystem::path> stdout_file;
   bool stdout_append = false;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/child/child_hangup.h"
 #include "platform/child/child_launcher.h"
@@ -167,6 +168,7 @@ struct RunScope {
   std::unique_ptr<TimeLimit> limit;
   int pidfd = -1;
   std::vector<pid_t> children_before;  // ours before this child started: not its to end
+  bool ends_descendants = true;
 
   explicit RunScope(Pc& p) : pc(p) {}
   RunScope(const RunScope&) = delete;
@@ -203,7 +205,13 @@ struct RunScope {
     // Whatever the child started and left behind (a program that left its session with
     // setsid() and became our orphan, or still hangs under one) ends with it, before the line is
     // taken back: nothing of a door outlives it or keeps the caller's line open.
-    if (pid > 0) (void)end_descendants(children_before);
+    if (pid > 0 && ends_descendants) {
+      try {
+        (void)end_descendants(children_before);
+      } catch (const std::bad_alloc&) {
+        // No memory to look for them with: the next child's sweep finds them.
+      }
+    }
     if (pidfd >= 0) ::close(pidfd);
     for (int fd : fds)
       ::close(fd);
@@ -283,6 +291,7 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
   const int report_write = report[1];
 
   scope.children_before = direct_children();
+  scope.ends_descendants = child_spec.ends_descendants;
   const pid_t pid = ::fork();
   if (pid == 0) {
     // The child: only async-signal-safe calls from here to the exec.
