@@ -200,7 +200,7 @@ TEST_F(DoorUtilityTest, TheSettingsOfADoor) {
       // The name field comes filled with the old name: Enter keeps it, what is typed goes on
       // after it, and Ctrl-X clears the field for a new one.
       {"N\r", "Zork Door"},
-      {"N\x18" "Calendar\r", "Calendar"},
+      {"N\030Calendar\r", "Calendar"},
       {"N Door\r", "Calendar Door"},
   };
   for (const auto& step : steps) {
