@@ -9,6 +9,13 @@
 
 namespace tw::board {
 
+// The batch files of the protocols every board has (XMODEM, XMODEM-CRC, YMODEM and ZMODEM, for
+// downloads, batch downloads and uploads), in the batch directory; CONFIG.@SC lists only the
+// protocols added to them.
+inline constexpr std::string_view kBuiltInProtocolBatchFiles[] = {
+    "XMODEMD.BAT", "YMODEMD.BAT", "ZMODEMD.BAT", "YBAT.BAT",   "ZBAT.BAT",
+    "XMODEMU.BAT", "CRCU.BAT",    "YMODEMU.BAT", "ZMODEMU.BAT"};
+
 struct ExternalProtocol {
   std::string menu_name;
   std::string upload_batch;    // relative to the batch directory

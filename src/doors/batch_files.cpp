@@ -36,6 +36,9 @@ bool same_file(board::Board& b, std::string_view a, std::string_view other) {
 // A protocol's batch file that is the same file as path, when there is one.
 bool a_protocol_runs(board::Board& b, std::string_view path) {
   const std::string& batch_directory = b.files[board::FileNameTable::kBatch];
+  for (const std::string_view built_in : board::kBuiltInProtocolBatchFiles) {
+    if (same_file(b, path, batch_directory + std::string(built_in))) return true;
+  }
   for (const board::ExternalProtocol& protocol : b.config.protocols) {
     for (const std::string* file : {&protocol.upload_batch, &protocol.download_batch}) {
       if (!file->empty() && same_file(b, path, batch_directory + *file)) return true;

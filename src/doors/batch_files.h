@@ -25,7 +25,8 @@ class DoorFile;
 
 // Why door k's batch file must stay when the door is removed, or "" when it may go: another
 // door runs it, or the board itself needs it (BBS.BAT, GO.BAT, DOSDROP.BAT, the GENERIC.BAT new
-// doors are given, a transfer protocol's batch file). Paths are compared by the file they name.
+// doors are given, the batch file of a built-in or an added transfer protocol). Paths are
+// compared by the file they name.
 [[nodiscard]] std::string batch_file_kept_because(board::Board& board, const DoorFile& doors,
                                                   int door_number, std::string_view path);
 

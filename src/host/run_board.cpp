@@ -72,6 +72,10 @@ int run_board(const RunOptions& options) {
     }
   }
   platform::Pc pc(std::move(devices));
+  // Headless, nobody sees the screen: what the sysop must know goes to standard error.
+  if (options.headless) {
+    pc.set_notice_writer([](std::string_view text) { std::cerr << "tarnwick: " << text << "\n"; });
+  }
   pc.dos().map_drive('C', fs::absolute(options.board));
   pc.dos().set_current_drive('C');
   if (!pc.dos().change_directory("\\TWBBS")) {

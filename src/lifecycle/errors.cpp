@@ -86,7 +86,7 @@ platform::ProgramEnd start_up_failed(board::Board& b, std::string_view cause) {
   drop_caller(b);
   // With UNLOAD.@SC gone the next start is a normal one, at the wait screen; were it still there,
   // every start would only fail the same way.
-  if (!exists(unload)) return platform::ProgramEnd::restart();
+  if (!exists(unload)) return platform::ProgramEnd::restart(end.reason);
   return end;
 }
 

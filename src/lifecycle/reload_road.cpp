@@ -6,6 +6,7 @@
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"
 
@@ -26,7 +27,13 @@ void note_terminal_type(board::Board& b) {
 void reload_call(board::Board& b) {
   terminal::centred_line(b, " \xC4Reloading user info.\xC4 ", 9);
   const std::string path = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
-  const board::UnloadRecord record = board::parse_unload_record(read_state_file(b, path));
+  const board::UnloadRecord record = [&] {
+    try {
+      return board::parse_unload_record(read_state_file(b, path));
+    } catch (const platform::RuntimeError& e) {
+      throw platform::RuntimeError(e.number(), path + ": " + e.what());  // the sysop's clue
+    }
+  }();
   // An account that is not in the user file cannot be resumed: reading it would put a record
   // of NUL bytes on line.
   if (record.account_number < 1 || record.account_number > b.counters.user_count) {
@@ -50,12 +57,21 @@ void reload_call(board::Board& b) {
     b.pc.dos().delete_if_present(b.system_directory + std::string(drop));
 }
 
-void resume_call(board::Board& b) {
+void resume_call(board::Board& b, std::string_view door_failure) {
   b.pc.screen().cls();
   if (b.redraw_status) b.redraw_status(b);
   terminal::clear_screen(b, b.user.clear_screens);
   terminal::new_line(b);
   terminal::centred_line(b, " Now Back To " + b.config.board_name + " ", 7);
+  if (door_failure.empty()) return;
+  // The sysop's to know, not the caller's: on the local screen, and in the caller log.
+  const std::string said = "Door failed --> " + std::string(door_failure);
+  platform::Screen& screen = b.pc.screen();
+  screen.color(12, 0);
+  screen.print(said);
+  screen.color(7, 0);
+  screen.new_line();
+  b.activity.append("\r" + terminal::colour(4) + said + terminal::colour(0));
 }
 
 }  // namespace tw::lifecycle

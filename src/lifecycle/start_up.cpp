@@ -2,8 +2,10 @@
 // response file and the user index, then one of the three roads.
 #include "lifecycle/start_up.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <vector>
 
 #include "board/board.h"
 #include "board/counters_file.h"
@@ -15,11 +17,13 @@
 #include "lifecycle/errors.h"
 #include "lifecycle/wait_screen.h"
 #include "msgbase/store/sub_files.h"
+#include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
+#include "xferbase/upload_landings.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -50,14 +54,26 @@ std::string response_path(const board::Board& b) {
 
 // A rewrite killed halfway leaves its temporary file beside the file it was replacing (which it
 // never touched); the start-up clears them from the directories of the files the board rewrites
-// whole: BBSDATA.@SC in the system directory, ALPHAUSR.@SC in the data directory. A file rewritten
-// whole in another directory adds that directory here (the message base clears its own once the
-// counters are known).
+// whole: BBSDATA.@SC and the drop files in the system directory, ALPHAUSR.@SC in the data
+// directory, UNLOAD.@SC in the batch directory. A file rewritten whole in another directory adds
+// that directory here (the message base clears its own once the counters are known, the file
+// section the landing directories of uploads).
 void remove_stale_temporaries(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
-  (void)dos.remove_stale_temporaries(b.system_directory);
-  if (b.config.data_directory != b.system_directory) {
-    (void)dos.remove_stale_temporaries(b.config.data_directory);
+  std::vector<std::string> swept;
+  for (const std::string& directory :
+       {b.system_directory, b.config.data_directory, b.files[FileNameTable::kBatch]}) {
+    if (directory.empty() || std::find_if(swept.begin(), swept.end(), [&](const std::string& done) {
+                               return platform::dos_name::equal_ignoring_case(done, directory);
+                             }) != swept.end()) {
+      continue;
+    }
+    swept.push_back(directory);
+    try {
+      (void)dos.remove_stale_temporaries(directory);
+    } catch (const RuntimeError&) {
+      // A directory the drive cannot hold has nothing to sweep; its files fail on their own.
+    }
   }
 }
 
@@ -216,6 +232,7 @@ LoadResult load_board(board::Board& b) {
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
   msgbase::remove_stale_message_temporaries(b);
+  xferbase::remove_stale_upload_landings(b);
   // The count is settled before the mail file is looked at.
   check_user_index(b);
   board::check_mail_file(b);
@@ -250,6 +267,8 @@ platform::ProgramEnd start_up(board::Board& b) {
   screen.locate(12, 1);
   b.user.ansi = 1;
   terminal::centred_line(b, " Loading configuration! ", 8);
+  // Taken on every start, so that it goes with the call it belongs to or nowhere.
+  const std::string door_failure = b.pc.take_door_batch_failure();
 
   Road road = Road::kWaitScreen;
   try {
@@ -280,8 +299,8 @@ platform::ProgramEnd start_up(board::Board& b) {
         return std::nullopt;
       });
     case Road::kReload:
-      return run_call(b, [&b]() -> std::optional<platform::ProgramEnd> {
-        resume_call(b);
+      return run_call(b, [&b, &door_failure]() -> std::optional<platform::ProgramEnd> {
+        resume_call(b, door_failure);
         main_menu_loop(b);
         return std::nullopt;
       });

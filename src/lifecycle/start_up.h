@@ -51,8 +51,9 @@ enum class LoadResult { kLoaded, kRespMissing };
 // UNLOAD.@SC cannot be read.
 void reload_call(board::Board& board);
 // The end of the reload road, under the call's error handler: the screen, the status area and
-// the "Now Back To" line.
-void resume_call(board::Board& board);
+// the "Now Back To" line. door_failure: why the door's batch file failed ("" when it did not),
+// shown to the sysop on the local screen and logged.
+void resume_call(board::Board& board, std::string_view door_failure = {});
 
 // The first-user road's question; false when the sysop says no.
 [[nodiscard]] bool first_user_proceeds(board::Board& board);

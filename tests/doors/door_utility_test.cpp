@@ -109,7 +109,7 @@ TEST_F(DoorUtilityTest, RemovingTheLastDoorRemovesTheList) {
 
 TEST_F(DoorUtilityTest, ABatchFileOthersNeedStaysWhenItsDoorGoes) {
   b.edit_config([](board::BoardConfig& c) {
-    c.protocols.push_back({"Zmodem", "ZMODEMU.BAT", "ZMODEMD.BAT"});
+    c.protocols.push_back({"Kermit", "KERMITU.BAT", "KERMITD.BAT"});
   });
   set_doors({door("Shared", "C:\\DOORS\\SHARED.BAT"), door("Twin", "c:\\doors\\shared.bat")});
   b.test_pc().write_file("C:\\DOORS\\SHARED.BAT", "x");
@@ -124,7 +124,13 @@ TEST_F(DoorUtilityTest, ABatchFileOthersNeedStaysWhenItsDoorGoes) {
       {"C:\\DOORS\\SHARED.BAT", "another door runs it"},
       {"C:\\TWBBS\\BBS.BAT", "the board itself needs it"},
       {"C:\\TWBBS\\BATCH\\GENERIC.BAT", "the board itself needs it"},
+      {"C:\\TWBBS\\BATCH\\KERMITD.BAT", "a transfer protocol runs it"},
+      // The built-in protocols' batch files, which CONFIG.@SC does not list, by any name.
       {"C:\\TWBBS\\BATCH\\ZMODEMD.BAT", "a transfer protocol runs it"},
+      {"c:\\twbbs\\batch\\xmodemd.bat", "a transfer protocol runs it"},
+      {"C:\\TWBBS\\BATCH\\YBAT.BAT", "a transfer protocol runs it"},
+      {"C:\\TWBBS\\BATCH\\CRCU.BAT", "a transfer protocol runs it"},
+      {"C:\\TWBBS\\DOORS\\ZMODEMD.BAT", ""},  // the name alone elsewhere is a door's own
       {"C:\\DOORS\\OWN.BAT", ""},
   };
   for (const auto& c : cases)
@@ -216,6 +222,11 @@ TEST_F(DoorUtilityTest, TheSettingsOfADoor) {
       {"F3", "Zork Door"},
       {"Rx\r", "Zork Door"},
       {"AN", "Zork Door"},
+      // The name field comes filled with the old name: Enter keeps it, what is typed goes on
+      // after it, and Ctrl-X clears the field for a new one.
+      {"N\r", "Zork Door"},
+      {"N\030Calendar\r", "Calendar"},
+      {"N Door\r", "Calendar Door"},
   };
   for (const auto& step : steps) {
     d.type(step.keys);

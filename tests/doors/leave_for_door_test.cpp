@@ -3,8 +3,10 @@
 // hanging up inside the door included.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 
 #include "board/board.h"
@@ -137,7 +139,8 @@ TEST_F(LeaveForDoorTest, ASysopWithNoTimeLeftTodayIsNotThrownOutOfTheDoor) {
 
 // The way out killed at each change to a file. The next start then finds either no way back
 // (a normal start, which removes what drop files there are) or a whole one: GO.BAT, which is
-// written last, only beside an UNLOAD.@SC that reads; and the caller's record whole throughout.
+// written last, only beside an UNLOAD.@SC that reads; the caller's record whole throughout; and
+// no temporary file of a rewrite the kill cut short.
 TEST(LeaveForDoorKilled, GoBatOnlyWithAWholeUnloadFile) {
   int points = 0;
   for (int n = 1;; ++n) {
@@ -160,6 +163,13 @@ TEST(LeaveForDoorKilled, GoBatOnlyWithAWholeUnloadFile) {
     lifecycle::set_start_paths(next);
     ASSERT_EQ(lifecycle::load_board(next), lifecycle::LoadResult::kLoaded) << "killed at " << n;
     EXPECT_EQ(board::read_user(next, 2), john) << "killed at " << n;
+    // Nor is a rewrite's temporary file left anywhere the way out writes.
+    for (const char* dir : {"TWBBS", "TWBBS/BATCH", "TWBBS/DATA"}) {
+      for (const auto& entry : std::filesystem::directory_iterator(tb.test_pc().drive_c() / dir)) {
+        EXPECT_FALSE(std::regex_search(entry.path().filename().string(), std::regex("\\.tw\\d")))
+            << entry.path() << " left, killed at " << n;
+      }
+    }
     const bool unload = tb.test_pc().file_exists(kUnloadFile);
     if (tb.test_pc().file_exists(kGoBat)) {
       ASSERT_TRUE(unload) << "GO.BAT without UNLOAD.@SC, killed at " << n;

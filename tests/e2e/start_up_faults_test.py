@@ -4,12 +4,14 @@
 - a board that refuses to start says why on standard error, headless (an empty CONFIG.@SC, a
   modem on COM5, a new board that needs its first user at the console) and at the console in
   tmux, where the board's last screen stays in the terminal above the message;
+- a call that cannot be resumed from a damaged UNLOAD.@SC is told on standard error, headless;
 - a board whose BBSDATA.@SC has lost its user count, or whose ALPHAUSR.@SC is garbled, still
   lets a telnet caller log on by name, and keeps the sysop's account and the index whole.
 
 Usage: start_up_faults_test.py [PATH_TO_TARNWICK]"""
 
 import os
+import select
 import struct
 import subprocess
 import sys
@@ -74,6 +76,31 @@ def console_refusal(binary, board, env):
         "tarnwick: You have a bad or missing configuration! (\\TWBBS\\CONFIG.@SC")]
     if not screen or not reason or screen[0] > reason[0] or "tarnwick-ended-1" not in shown:
         fail("the console did not leave the last screen and the reason:\n" + shown)
+
+
+def damaged_unload_is_told_on_stderr(binary, tmp, env):
+    """A call coming back from a door whose UNLOAD.@SC is damaged cannot be resumed: headless,
+    the sysop reads why on standard error, and the board goes on to the wait screen."""
+    board = os.path.join(tmp, "damaged-unload")
+    twbbs = init_board(binary, board, env)
+    write(os.path.join(twbbs, "BATCH", "UNLOAD.@SC"), b"not,a,call\r\n")
+    board_run = start_headless(binary, board, env, free_port(), stderr=subprocess.PIPE)
+    heard = b""
+    try:
+        deadline = time.monotonic() + TIMEOUT
+        while b"BBS Failed to Reload -- Please try it again." not in heard:
+            if time.monotonic() > deadline or board_run.poll() is not None:
+                fail("a failed reload said nothing on standard error: %r" % heard)
+            ready, _, _ = select.select([board_run.stderr], [], [], 0.2)
+            if ready:
+                heard += os.read(board_run.stderr.fileno(), 4096)
+    finally:
+        board_run.kill()
+        board_run.wait()
+    if b"UNLOAD.@SC" not in heard:
+        fail("the reason does not name the damaged file: %r" % heard)
+    if os.path.exists(os.path.join(twbbs, "BATCH", "UNLOAD.@SC")):
+        fail("the damaged UNLOAD.@SC was left for the next start")
 
 
 def caller_logs_on_by_name(port, env, name, password, what):
@@ -143,6 +170,7 @@ def main():
                                             "CONFIG.@SC"])
         console_refusal(binary, board, env)
 
+        damaged_unload_is_told_on_stderr(binary, tmp, env)
         damaged_board_lets_a_caller_in(binary, tmp, env, "blank-count", blank_user_count)
         damaged_board_lets_a_caller_in(binary, tmp, env, "garbled-index", garbled_index)
     print("PASS")

@@ -373,7 +373,9 @@ def sysops_call(console, port, env, twbbs):
     caller.answer("<Sysop module><?/Hlp>: ", "D", console)
     caller.wait_for("The DOSDROP.BAT file is not in", console)
     with open(os.path.join(twbbs, "BATCH", "DOSDROP.BAT"), "wb") as f:
-        f.write(b"bash --norc -i\r\n")
+        # The board's own PS1 does not reach a program on the caller's line: the batch file
+        # sets the prompt.
+        f.write(b"SET PS1=dropped:\r\nbash --norc -i\r\n")
     caller.answer("<Sysop module><?/Hlp>: ", "D", console)
     caller.wait_for("No sysop password is set: the drop to DOS is for the console.", console)
     caller.answer("<Sysop module><?/Hlp>: ", "P", console)
@@ -382,7 +384,7 @@ def sysops_call(console, port, env, twbbs):
     caller.answer("Choose [1-2] <Q/Quit>: ", "Q", console)
     caller.answer("<Sysop module><?/Hlp>: ", "D", console)
     caller.answer("Jump to MS-DOS shell?", "Y", console)
-    caller.answer("$ ", "echo DROP-$((6*7))\r", console)  # the prompt the console's PS1 sets
+    caller.answer("dropped:", "echo DROP-$((6*7))\r", console)
     caller.wait_for("DROP-42", console)
     caller.send("exit\r")
     caller.answer(MAIN_MENU, "/O", console)

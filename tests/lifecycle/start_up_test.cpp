@@ -2,11 +2,18 @@
 // failures that stop the board before it waits for a call.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "board/activity_log.h"
 #include "board/board.h"
+#include "board/file_records.h"
+#include "board/record_file.h"
 #include "board/unload_record.h"
 #include "board/user_file.h"
 #include "lifecycle/start_up.h"
@@ -444,6 +451,46 @@ TEST(ReloadRoad, ANormalStartRemovesDropFilesLeftWithoutACall) {
   ASSERT_TRUE(d.expect("Modem - COM1"));
   for (const char* drop : {"GO.BAT", "CHAIN.TXT", "DORINFO1.DEF", "DOOR.SYS"})
     EXPECT_FALSE(b.test_pc().file_exists(std::string("C:\\TWBBS\\") + drop)) << drop;
+}
+
+// An upload whose helper was killed outright (with the board, by kill -9) leaves its private
+// landing directory with the partial file, in a directory's location or the file directory;
+// the next start removes those whose helper is gone, and leaves a living helper's alone.
+TEST(StartUp, LandingDirectoriesOfUploadsWhoseHelperIsGoneAreRemoved) {
+  TestBoard b;
+  b.add_user(make_user("SYSOP", "SECRET", 99));
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+  const std::string dead = ".xfer-landing-" + std::to_string(gone) + "-a1B2c3";
+  const std::string living = ".xfer-landing-1-d4E5f6";  // init never goes
+  const std::filesystem::path c = b.test_pc().drive_c();
+  std::filesystem::create_directories(c / "UPLOADS");
+  board::DirRecord uploads;
+  uploads.location = "C:\\UPLOADS\\";
+  {
+    board::RecordFile<board::DirRecord> list(b.pc().dos(), "C:\\TWBBS\\DATA\\DIRDATA.@SC");
+    list.write(1, board::DirRecord{});
+    list.write(2, uploads);
+  }
+  const std::vector<std::filesystem::path> stale = {c / "UPLOADS" / dead,
+                                                    c / "TWBBS" / "FILES" / dead};
+  const std::vector<std::filesystem::path> kept = {c / "UPLOADS" / living,
+                                                   c / "UPLOADS" / ".xfer-landing-Qx81zz"};
+  for (const auto& dir : stale) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "game.zip") << "half an upload";
+  }
+  for (const auto& dir : kept)
+    std::filesystem::create_directories(dir);
+  board::Board board(b.pc(), b.port());
+  lifecycle::set_start_paths(board);
+  ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
+  for (const auto& dir : stale)
+    EXPECT_FALSE(std::filesystem::exists(dir)) << dir;
+  for (const auto& dir : kept)
+    EXPECT_TRUE(std::filesystem::exists(dir)) << dir;
 }
 
 }  // namespace

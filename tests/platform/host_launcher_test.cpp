@@ -6,7 +6,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <set>
+#include <sstream>
 
 #include "support/test_pc.h"
 
@@ -165,9 +169,19 @@ TEST(HostLauncher, ALineChildTalksToTheCallerWhileThePcKeepsServingTheLine) {
   EXPECT_EQ(line.events, (std::vector<std::string>{"lend", "started", "take back"}));
 }
 
-TEST(HostLauncher, AChildOnTheCallersLineGetsNoneOfTheSysopsAgents) {
-  // The sysop started the board from a login with an SSH agent.
-  ASSERT_EQ(::setenv("SSH_AUTH_SOCK", "/tmp/sysop-agent.sock", 1), 0);
+TEST(HostLauncher, ChildrenGetAShortListOfTheHostsEnvironmentAndTheSysopsShellAllOfIt) {
+  // The sysop started the board from a desktop login with agents, tickets and cloud keys.
+  const std::vector<std::pair<std::string, std::string>> login = {
+      {"SSH_AUTH_SOCK", "/tmp/sysop-agent.sock"},
+      {"KRB5CCNAME", "FILE:/tmp/krb5cc_0"},
+      {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/0/bus"},
+      {"XDG_RUNTIME_DIR", "/run/user/0"},
+      {"AWS_SECRET_ACCESS_KEY", "secret"},
+      {"GITHUB_TOKEN", "token"},
+      {"LC_TIME", "C"},
+  };
+  for (const auto& [name, value] : login)
+    ASSERT_EQ(::setenv(name.c_str(), value.c_str(), 1), 0);
   Pc::Devices devices;
   devices.clock = std::make_unique<SystemClock>();
   Pc pc(std::move(devices));
@@ -175,23 +189,66 @@ TEST(HostLauncher, AChildOnTheCallersLineGetsNoneOfTheSysopsAgents) {
   pc.set_line_lender(&line);
   pc.events().add(&line);
   testing::TempDir dir;
-  const auto report_of = [&](ChildTerminal terminal) {
+  const auto names_of = [&](ChildTerminal terminal, bool sysop) {
     ChildSpec child_spec;
     child_spec.argv = {TW_ARGV_PROBE};
     child_spec.environment = {{"TW_PROBE_VAR", "from SET"},
                               {"TW_PROBE_OUT", (dir.path() / "R").string()}};
     child_spec.terminal = terminal;
+    child_spec.keeps_sysop_environment = sysop;
     EXPECT_TRUE(pc.launcher().run(child_spec).started);
-    return testing::read_host_file(dir.path() / "R");
+    std::set<std::string> names;
+    std::istringstream report(testing::read_host_file(dir.path() / "R"));
+    for (std::string item; std::getline(report, item);)
+      if (item.rfind("env=", 0) == 0) names.insert(item.substr(4));
+    return names;
   };
-  const std::string on_line = report_of(ChildTerminal::kLine);
-  const std::string without_terminal = report_of(ChildTerminal::kNone);
+  const std::set<std::string> on_line = names_of(ChildTerminal::kLine, false);
+  const std::set<std::string> without_terminal = names_of(ChildTerminal::kNone, false);
+  const std::set<std::string> sysop_shell = names_of(ChildTerminal::kNone, true);
   pc.events().remove(&line);
-  ::unsetenv("SSH_AUTH_SOCK");
-  EXPECT_EQ(on_line.find("agent="), std::string::npos) << on_line;
-  EXPECT_NE(on_line.find("var=from SET\n"), std::string::npos) << on_line;
-  EXPECT_NE(without_terminal.find("agent=/tmp/sysop-agent.sock\n"), std::string::npos)
-      << without_terminal;
+  for (const auto& [name, value] : login)
+    ::unsetenv(name.c_str());
+  for (const std::set<std::string>& names : {on_line, without_terminal}) {
+    EXPECT_TRUE(names.contains("PATH"));
+    EXPECT_TRUE(names.contains("LC_TIME"));
+    EXPECT_TRUE(names.contains("TW_PROBE_VAR")) << "the child's own variables";
+    for (const std::string& name : names) {
+      EXPECT_TRUE(name == "TW_PROBE_VAR" || name == "TW_PROBE_OUT" ||
+                  std::ranges::any_of(kHostVariablesForChildren,
+                                      [&](std::string_view allowed) {
+                                        return allowed.back() == '_' ? name.starts_with(allowed)
+                                                                     : name == allowed;
+                                      }))
+          << name << " reached a child";
+    }
+  }
+  for (const auto& [name, value] : login)
+    EXPECT_TRUE(sysop_shell.contains(name)) << name;
+}
+
+TEST(HostLauncher, WhatAChildLeftBehindInASessionOfItsOwnEndsWithIt) {
+  Pc::Devices devices;
+  devices.clock = std::make_unique<SystemClock>();
+  Pc pc(std::move(devices));
+  testing::TempDir dir;
+  for (const ChildTerminal terminal : {ChildTerminal::kNone, ChildTerminal::kLine}) {
+    ChildSpec child_spec;
+    child_spec.argv = {TW_ARGV_PROBE};
+    child_spec.environment = {{"TW_PROBE_FORK", "setsid"}, {"TW_PROBE_END", "exit 0"}};
+    child_spec.stdout_file = dir.path() / "OUT";
+    child_spec.terminal = terminal;
+    const ChildResult result = pc.launcher().run(child_spec);
+    EXPECT_EQ(result.dos_exit_code, 0);
+    const std::string heard = testing::read_host_file(dir.path() / "OUT");
+    const size_t at = heard.find("grandchild=");
+    ASSERT_NE(at, std::string::npos) << heard;
+    const pid_t grandchild = std::stoi(heard.substr(at + 11));
+    // Gone, and reaped: not even a zombie is left of it.
+    const bool gone = ::kill(grandchild, 0) != 0 && errno == ESRCH;
+    EXPECT_TRUE(gone) << "the orphan outlived the program that started it";
+    if (!gone) ::kill(grandchild, SIGKILL);
+  }
 }
 
 // Throws out of the PC's wait once the child has said hello on the pipe, as a failing device or

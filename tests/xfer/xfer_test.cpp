@@ -194,6 +194,10 @@ TEST(Landing, OnlyOnePlainFileLands) {
   {
     LandingDirectory landing(target);
     ASSERT_TRUE(landing.ok());
+    // Named after the helper, by which the board's start-up tells a dead helper's from a live one.
+    EXPECT_TRUE(landing.directory().filename().string().starts_with(
+        ".xfer-landing-" + std::to_string(::getpid()) + "-"))
+        << landing.directory();
     fs::create_symlink("/etc/passwd", landing.directory() / "link");
     EXPECT_FALSE(landing.land(1000).empty());
   }

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Landing directories are hidden from the board's directory searches by the leading dot.
+// Landing directories are hidden from the board's directory searches by the leading dot; the
+// board's start-up knows them by this name too (and by the process id after it).
 constexpr std::string_view kPrefix = ".xfer-landing-";
 
 // rename without replacing: the target is never overwritten, even by a file that appeared
@@ -38,7 +39,11 @@ bool move_without_replacing(const fs::path& from, const fs::path& to, int& error
 }  // namespace
 
 LandingDirectory::LandingDirectory(const fs::path& target) : target_(target) {
-  std::string pattern = (target.parent_path() / (std::string(kPrefix) + "XXXXXX")).string();
+  // Named after this process, so that the board's start-up can tell the directory of a helper
+  // killed outright (which nothing else removes) from one that is landing right now.
+  std::string pattern =
+      (target.parent_path() / (std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX"))
+          .string();
   if (::mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
 }
 

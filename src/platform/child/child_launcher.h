@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw::platform {
@@ -22,9 +23,15 @@ enum class ChildTerminal : uint8_t {
 struct ChildSpec {
   std::vector<std::string> argv;  // argv[0] is a host path or a name looked up on PATH
   std::filesystem::path working_directory;
-  // Added to the host's environment. A child on a caller's line gets the host's without the
-  // sysop's credential agents (SSH_AUTH_SOCK and the like): it runs at the caller's bidding.
+  // The child's own variables (the board's: the drive map, SET variables). They come on top of
+  // a short list taken from the host's environment (kHostVariablesForChildren): a program the
+  // board starts runs at a caller's bidding and gets none of the sysop's login (agents, tokens,
+  // keys, the desktop session). Only the sysop's own shell on the console keeps all of it.
   std::vector<std::pair<std::string, std::string>> environment;
+  bool keeps_sysop_environment = false;
+  // When the child ends (or is ended), whatever it started and left running is ended too, even
+  // in a session of its own; the sysop's own shell may leave programs running.
+  bool ends_descendants = true;
   std::optional<std::filesystem::path> stdin_file;
   std::optional<std::filesystem::path> stdout_file;
   bool stdout_append = false;
@@ -33,6 +40,13 @@ struct ChildSpec {
   // (SIGHUP to its process group, then SIGTERM and SIGKILL): the caller's time has run out.
   std::optional<int64_t> end_by_ms;
 };
+
+// The variables of the host's environment a child gets, besides its own: what doors, transfer
+// protocols and archive listers need to find programs, their files, the terminal, the language
+// and the time zone. Names ending in '_' stand for every variable beginning with them (LC_ALL,
+// LC_CTYPE ...).
+inline constexpr std::string_view kHostVariablesForChildren[] = {
+    "PATH", "HOME", "USER", "LOGNAME", "TERM", "LANG", "LANGUAGE", "LC_", "TZ", "TMPDIR"};
 
 // The DOS form of how a program ended: return code in the low byte, termination type in the
 // high byte (0 normal, 1 ended by a signal).

@@ -70,6 +70,22 @@ fs::path temporary_path(const fs::path& target, uint64_t serial) {
                                  std::to_string(::getpid()) + "-" + std::to_string(serial));
 }
 
+// A process that writes no more: there is none of that id, or it has ended and only waits to be
+// reaped (a writer killed along with its parent can stay a zombie for a while).
+bool process_gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return errno == ESRCH;
+  const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+  std::FILE* stat = std::fopen(stat_path.c_str(), "re");
+  if (!stat) return false;
+  char text[512] = {};
+  const size_t got = std::fread(text, 1, sizeof text - 1, stat);
+  std::fclose(stat);
+  const std::string_view view(text, got);
+  const size_t close = view.rfind(')');
+  return close != std::string_view::npos && close + 2 < view.size() &&
+         (view[close + 2] == 'Z' || view[close + 2] == 'X');
+}
+
 // The process that made a temporary file of that name, or 0 when the name is not one.
 pid_t temporary_owner(std::string_view name) {
   const size_t mark = name.rfind(kTemporaryMark);
@@ -464,6 +480,32 @@ void DosFileSystem::write_file_atomically(std::string_view dos_path, std::string
   }
 }
 
+int DosFileSystem::remove_stale_upload_landings(std::string_view dos_directory) {
+  // The helper (tools/xfer) names its landing directory after its process.
+  constexpr std::string_view kLandingPrefix = ".xfer-landing-";
+  const fs::path dir = resolve(dos_directory);
+  std::error_code ec;
+  int removed = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kLandingPrefix, 0) != 0 || !entry.is_directory(ec) || entry.is_symlink(ec)) {
+      continue;
+    }
+    const std::string_view rest = std::string_view(name).substr(kLandingPrefix.size());
+    const size_t dash = rest.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 ||
+        !std::all_of(rest.begin(), rest.begin() + static_cast<ptrdiff_t>(dash),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; })) {
+      continue;  // not named after its helper: the helper's own age rule sees to it
+    }
+    const pid_t owner = static_cast<pid_t>(std::stol(std::string(rest.substr(0, dash))));
+    if (owner <= 0 || !process_gone(owner)) continue;  // its helper is still at work
+    std::error_code remove_error;
+    if (fs::remove_all(entry.path(), remove_error) > 0 && !remove_error) ++removed;
+  }
+  return removed;
+}
+
 int DosFileSystem::remove_stale_temporaries(std::string_view dos_directory) {
   const fs::path dir = resolve(dos_directory);
   std::error_code ec;
@@ -472,7 +514,7 @@ int DosFileSystem::remove_stale_temporaries(std::string_view dos_directory) {
     const pid_t owner = temporary_owner(entry.path().filename().string());
     if (owner == 0 || !entry.is_regular_file(ec)) continue;
     // A process that is gone finished no rewrite; this one has none under way while it asks.
-    const bool stale = owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH);
+    const bool stale = owner == ::getpid() || process_gone(owner);
     if (stale && ::unlink(entry.path().c_str()) == 0) ++removed;
   }
   return removed;

@@ -148,6 +148,11 @@ class DosFileSystem {
   // under way while it asks). The file being replaced was never touched by them. Returns how many
   // went; a directory that does not exist has none.
   int remove_stale_temporaries(std::string_view dos_directory);
+  // Deletes, with all they hold, the private directories in which the transfer helper lands
+  // uploads (".xfer-landing-PID-XXXXXX", beside the upload's target) whose helper is gone: one
+  // killed outright leaves the partial file there. A living helper's is left alone. Returns how
+  // many went; a directory that does not exist has none.
+  int remove_stale_upload_landings(std::string_view dos_directory);
 
   // Gives a drive a fixed amount of free space, as a small or nearly full disk has: a write that
   // would grow the drive's files past it fails with "disk full" (61) and writes nothing, a

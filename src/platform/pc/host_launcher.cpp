@@ -13,9 +13,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/child/child_hangup.h"
 #include "platform/child/child_launcher.h"
+#include "platform/child/descendants.h"
 #include "platform/pc/pc.h"
 
 extern char** environ;
@@ -28,26 +30,26 @@ namespace {
 
 constexpr uint16_t kCannotRun = 127;
 
-// The variables of the sysop's login that hand on the sysop's credentials: the agents that sign
-// and decrypt for them. A program on the caller's line does the caller's bidding, so it never
-// gets them (nor does anything it starts).
-constexpr std::array<std::string_view, 3> kSysopAgentVariables{"SSH_AUTH_SOCK", "SSH_AGENT_PID",
-                                                               "GPG_AGENT_INFO"};
+bool passed_to_children(std::string_view name) {
+  for (const std::string_view allowed : kHostVariablesForChildren) {
+    const bool prefix = allowed.back() == '_';
+    if (prefix ? name.rfind(allowed, 0) == 0 && name.size() > allowed.size() : name == allowed) {
+      return true;
+    }
+  }
+  return false;
+}
 
-// The host's environment with the child's variables put over it; for a child on the caller's
-// line, without the sysop's agents.
-std::vector<std::string> child_environment(const ChildSpec& child_spec, bool on_callers_line) {
+// The child's environment: its own variables over the short list taken from the host's (or,
+// for the sysop's own shell, over the whole of the host's).
+std::vector<std::string> child_environment(const ChildSpec& child_spec) {
   std::vector<std::string> env;
   for (char** e = environ; e && *e; ++e) {
     const std::string_view entry = *e;
     const std::string_view name = entry.substr(0, entry.find('='));
-    bool left_out = false;  // replaced, or the sysop's agent
+    bool left_out = !child_spec.keeps_sysop_environment && !passed_to_children(name);
     for (const auto& [key, value] : child_spec.environment)
-      left_out = left_out || key == name;
-    if (on_callers_line) {
-      for (const std::string_view agent : kSysopAgentVariables)
-        left_out = left_out || agent == name;
-    }
+      left_out = left_out || key == name;  // replaced
     if (!left_out) env.emplace_back(entry);
   }
   for (const auto& [key, value] : child_spec.environment)
@@ -165,6 +167,8 @@ struct RunScope {
   std::unique_ptr<ChildExit> exit;
   std::unique_ptr<TimeLimit> limit;
   int pidfd = -1;
+  std::vector<pid_t> children_before;  // ours before this child started: not its to end
+  bool ends_descendants = true;
 
   explicit RunScope(Pc& p) : pc(p) {}
   RunScope(const RunScope&) = delete;
@@ -198,6 +202,16 @@ struct RunScope {
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
     }
+    // Whatever the child started and left behind (a program that left its session with
+    // setsid() and became our orphan, or still hangs under one) ends with it, before the line is
+    // taken back: nothing of a door outlives it or keeps the caller's line open.
+    if (pid > 0 && ends_descendants) {
+      try {
+        (void)end_descendants(children_before);
+      } catch (const std::bad_alloc&) {
+        // No memory to look for them with: the next child's sweep finds them.
+      }
+    }
     if (pidfd >= 0) ::close(pidfd);
     for (int fd : fds)
       ::close(fd);
@@ -213,7 +227,9 @@ struct RunScope {
 
 class HostLauncher final : public ChildLauncher {
  public:
-  explicit HostLauncher(Pc& pc) : pc_(pc) {}
+  // The launcher's process adopts the orphans of the programs it starts, so the sweep after
+  // each one finds them all.
+  explicit HostLauncher(Pc& pc) : pc_(pc) { (void)become_child_subreaper(); }
   ChildResult run(const ChildSpec& child_spec) override;
 
  private:
@@ -266,7 +282,7 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
     scope.take_console();
   }
   const bool own_session = child_spec.terminal == ChildTerminal::kNone || line;
-  std::vector<std::string> env_strings = child_environment(child_spec, line);
+  std::vector<std::string> env_strings = child_environment(child_spec);
   std::vector<char*> envp = pointers(env_strings);
 
   int report[2];
@@ -274,6 +290,8 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
   scope.keep(report[0]);
   const int report_write = report[1];
 
+  scope.children_before = direct_children();
+  scope.ends_descendants = child_spec.ends_descendants;
   const pid_t pid = ::fork();
   if (pid == 0) {
     // The child: only async-signal-safe calls from here to the exec.

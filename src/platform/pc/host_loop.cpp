@@ -35,9 +35,22 @@ void run_door_batch(Pc& pc, const ProgramEnd& end) {
   }
   // Whatever GO.BAT does, the board comes back: its BBS.BAT only says so early, and a run-time
   // error inside it ends GO.BAT, not the host. GO.BAT is the program's to delete when it reloads.
+  CommandInterpreter& command = pc.command();
+  const auto board_writer = command.console_writer();
+  // While GO.BAT runs the screen is the interpreter's, as DOS's is while a batch file runs.
+  command.set_console_writer([&pc](std::string_view text) { pc.screen().print(text); });
+  CommandResult result;
   try {
-    (void)pc.command().run_batch(end.go_bat, {}, ChildTerminal::kLine, end_by);
-  } catch (const RuntimeError&) {
+    result = command.run_batch(end.go_bat, {}, ChildTerminal::kLine, end_by);
+  } catch (const RuntimeError& e) {
+    result.error = e.what();
+  }
+  command.set_console_writer(board_writer);
+  if (!result.error.empty()) {
+    std::string failure = result.error;
+    if (!result.failed_command.empty()) failure += " (" + result.failed_command + ")";
+    pc.notice("GO.BAT: " + failure);
+    pc.set_door_batch_failure(std::move(failure));
   }
   try {
     dos.set_current_drive(drive);
@@ -53,6 +66,7 @@ ProgramEnd HostLoop::run(Pc& pc, const Program& program) {
     ProgramEnd end = program(pc);
     switch (end.kind) {
       case ProgramEnd::Kind::kRestart:
+        if (!end.reason.empty()) pc.notice(end.reason);
         break;
       case ProgramEnd::Kind::kExit:
         return end;

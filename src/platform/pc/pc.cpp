@@ -240,6 +240,10 @@ void Pc::run_dos_shell() {
   const std::string& rc_path = start_up.path;
   ChildSpec child_spec;
   child_spec.terminal = ChildTerminal::kConsole;
+  // The sysop's own shell, at the sysop's console: the sysop's environment, and what the sysop
+  // starts there in the background may go on after it.
+  child_spec.keeps_sysop_environment = true;
+  child_spec.ends_descendants = false;
   if (auto cwd = dos_.try_resolve(dos_.current_path())) {
     child_spec.working_directory = *cwd;
   }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/child/child_launcher.h"
 #include "platform/console/ansi_console.h"
@@ -109,6 +111,24 @@ class Pc {
   // While a child owns the sysop's terminal, the console's keys are left to it.
   void pause_console_keys(bool paused);
 
+  // Things the sysop is told outside the board's screen, such as a call that could not be
+  // resumed; the tarnwick command writes them on standard error when the board runs headless.
+  // Without a writer they go nowhere (the screen has said them).
+  void set_notice_writer(std::function<void(std::string_view)> writer) {
+    notice_writer_ = std::move(writer);
+  }
+  void notice(std::string_view text) const {
+    if (notice_writer_) notice_writer_(text);
+  }
+
+  // Why the last GO.BAT failed (the command interpreter's message and the command, as in "Bad
+  // command or file name (MYDOOR)"), kept for the board's next run; taken once, "" when it did
+  // not fail.
+  void set_door_batch_failure(std::string failure) { door_batch_failure_ = std::move(failure); }
+  [[nodiscard]] std::string take_door_batch_failure() {
+    return std::exchange(door_batch_failure_, {});
+  }
+
  private:
   class ConsoleKeys;  // the console's keys as an event source
   ChildLauncher* launcher_or_host();
@@ -133,6 +153,8 @@ class Pc {
   LineLender* line_lender_ = nullptr;
   HostStatus host_status_;
   std::function<void(int)> idle_handler_;
+  std::function<void(std::string_view)> notice_writer_;
+  std::string door_batch_failure_;
   struct SerialLine {
     std::unique_ptr<LineBackend> backend;
     std::unique_ptr<Uart8250> uart;  // destroyed before its backend

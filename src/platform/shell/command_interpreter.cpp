@@ -291,7 +291,7 @@ CommandSession::Flow CommandSession::run_external(const ParsedCommand& command,
   }
   const Found found = find_command(name);
   if (found.kind == Found::Kind::kNone) {
-    report("Bad command or file name", kNotFound);
+    report("Bad command or file name", kNotFound, name);
     return Flow::kNext;
   }
   if (found.kind == Found::Kind::kProgram) {
@@ -386,9 +386,13 @@ void CommandSession::emit(const CommandOutput& out, std::string_view text) {
   }
 }
 
-void CommandSession::report(std::string_view message, uint16_t exit_code) {
+void CommandSession::report(std::string_view message, uint16_t exit_code,
+                            std::string_view command) {
   if (write_) write_(std::string(message) + "\r\n");
-  if (result_.error.empty()) result_.error = std::string(message);
+  if (result_.error.empty()) {
+    result_.error = std::string(message);
+    result_.failed_command = std::string(command);
+  }
   dos_.set_last_exit_code(exit_code);
 }
 

@@ -23,6 +23,7 @@ struct CommandResult {
   int exit_code = 0;           // the last command's return code (non-zero for an error)
   bool restart_board = false;  // the batch file ran BBS / BBS.BAT: start the board again
   std::string error;           // a clear message for a bad batch file or a missing program
+  std::string failed_command;  // the command that error is about, when it names one
 };
 
 class CommandInterpreter {
@@ -45,6 +46,9 @@ class CommandInterpreter {
   // Text the interpreter writes itself (echo, error messages) goes here.
   void set_console_writer(std::function<void(std::string_view)> writer) {
     write_ = std::move(writer);
+  }
+  [[nodiscard]] const std::function<void(std::string_view)>& console_writer() const {
+    return write_;
   }
 
  private:

@@ -103,7 +103,7 @@ void CommandSession::run_program(const std::string& program, const ParsedCommand
   child_spec.end_by_ms = end_by_ms_;
   const ChildResult result = launcher_.run(child_spec);
   if (!result.started) {
-    report("Bad command or file name", kNotFound);
+    report("Bad command or file name", kNotFound, command.words.front().text);
     return;
   }
   dos_.set_last_exit_code(result.dos_exit_code);

@@ -99,7 +99,8 @@ class CommandSession {
                                                            const BatchFrame* frame);
   void emit(const CommandOutput& out, std::string_view text);
   // A message of the interpreter: to the console writer and into the result.
-  void report(std::string_view message, uint16_t exit_code);
+  // command: the command the message is about, if any.
+  void report(std::string_view message, uint16_t exit_code, std::string_view command = {});
   [[nodiscard]] std::string prompt() const;
 
   DosFileSystem& dos_;

@@ -1,9 +1,10 @@
 // A small program for the launcher tests. It says hello on stdout, reads stdin to its end when
 // TW_PROBE_READ is set, writes what it was started with (arguments, working directory, open
-// descriptors, TW_PROBE_VAR, SSH_AUTH_SOCK, what it read) to the file named by TW_PROBE_OUT, one
-// item a line, and ends as TW_PROBE_END says: "exit N", "signal N" or "pause" (it waits for a
-// signal). With TW_PROBE_FORK it first starts a child of its own that waits for a signal, and names
-// it on stdout ("grandchild=PID").
+// descriptors, TW_PROBE_VAR, SSH_AUTH_SOCK, the names of its environment, what it read) to the
+// file named by TW_PROBE_OUT, one item a line, and ends as TW_PROBE_END says: "exit N",
+// "signal N" or "pause" (it waits for a signal). With TW_PROBE_FORK it first starts a child of
+// its own that waits for a signal (in a session of its own when TW_PROBE_FORK is "setsid"), and
+// names it on stdout ("grandchild=PID").
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -49,9 +52,15 @@ int main(int argc, char** argv) {
   if (const char* var = std::getenv("TW_PROBE_VAR")) report += "var=" + std::string(var) + "\n";
   if (const char* agent = std::getenv("SSH_AUTH_SOCK"))
     report += "agent=" + std::string(agent) + "\n";
-  if (std::getenv("TW_PROBE_FORK")) {
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    report += "env=" + entry.substr(0, entry.find('=')) + "\n";
+  }
+  if (const char* fork = std::getenv("TW_PROBE_FORK")) {
+    const bool own_session = std::string(fork) == "setsid";
     const pid_t child = ::fork();
     if (child == 0) {
+      if (own_session) ::setsid();  // out of the session and process group it was started in
       ::pause();
       ::_exit(0);
     }
