@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/board_config.h"
+#include "board/new_board.h"
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
@@ -125,6 +127,29 @@ TEST(LineSettings, TheFlagWinsOverTheFileAndBadLinesAreNamed) {
   auto bad = line_specs(RunOptions{}, settings_of({{"com3", "ftp:here"}}));
   ASSERT_TRUE(std::holds_alternative<std::string>(bad));
   EXPECT_TRUE(std::get<std::string>(bad).starts_with("com3: "));
+}
+
+TEST(LineSettings, AModemOnAPortWithoutALineIsNamed) {
+  const auto config = [](int16_t com, int32_t speed) {
+    board::BoardConfig c = board::new_board_config();
+    c.com_port = com;
+    c.port_speed = speed;
+    return board::format_board_config(c);
+  };
+  std::array<std::optional<LineSpec>, 4> com1;
+  com1[0] = modem_line(2323);
+  EXPECT_EQ(unwired_modem_port(config(2, 19200), com1),
+            "CONFIG.@SC puts the modem on COM2, and no line is wired to COM2 (lines are on "
+            "COM1); give it one with --com2 or the com2 key of tarnwick.conf, or name the wired "
+            "port in CONFIG.@SC");
+  EXPECT_TRUE(unwired_modem_port(config(1, 19200), {})
+                  .starts_with("CONFIG.@SC puts the modem on COM1, and no line is wired to COM1; "
+                               "give it"));
+  // The wiring fits, there is no modem, or the start-up refuses the configuration itself.
+  for (const std::string& fits : {config(1, 19200), config(2, 0), config(5, 19200), std::string(),
+                                  std::string("\"board\",x\r\n")}) {
+    EXPECT_EQ(unwired_modem_port(fits, com1), "") << fits;
+  }
 }
 
 TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
