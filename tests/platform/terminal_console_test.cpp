@@ -121,6 +121,8 @@ TEST(LastScreen, RowsUpToTheLastWithTextInTheirColours) {
   screen.print(" ");
   const auto glyph = [](uint8_t b) { return cp437_glyphs_to_utf8(std::string(1, char(b))); };
   EXPECT_EQ(last_screen_text(screen, false, glyph), "\n  Hi \u2500\n\n \n");
+  // Handed to a child program, the rows down to the one above the cursor come too.
+  EXPECT_EQ(last_screen_text(screen, false, glyph, 6), "\n  Hi \u2500\n\n \n\n\n");
   EXPECT_EQ(last_screen_text(screen, true, glyph),
             "\n"
             "\x1b[0;37;40m  \x1b[0;97;41mHi\x1b[0;37;40m \u2500\x1b[0m\n"

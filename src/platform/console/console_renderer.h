@@ -28,8 +28,11 @@ class ConsoleRenderer {
   [[nodiscard]] virtual int key_fd() const = 0;
   // Decodes every key the terminal has sent into the buffer (non-blocking).
   virtual void read_keys(KeyBuffer& keys) = 0;
-  // Hands the terminal to a child program (the DOS shell) and takes it back, redrawing all.
-  virtual void suspend() = 0;
+  // Hands the terminal to a child program (the DOS shell) and takes it back, redrawing all. The
+  // screen's contents are left in the terminal, down to the row above its cursor, so the child
+  // starts below them as a DOS program's output follows the screen it finds (the DOS shell's
+  // "Type EXIT" line stays above its prompt).
+  virtual void suspend(const Screen& shown) = 0;
   virtual void resume() = 0;
   // The speaker's tone: the terminal bell.
   virtual void bell() = 0;
@@ -43,7 +46,7 @@ class HeadlessRenderer final : public ConsoleRenderer {
   void present(const Screen&, const HostStatus&) override {}
   [[nodiscard]] int key_fd() const override { return -1; }
   void read_keys(KeyBuffer&) override {}
-  void suspend() override {}
+  void suspend(const Screen&) override {}
   void resume() override {}
   void bell() override {}
   void close(const Screen&) override {}
