@@ -145,13 +145,13 @@ void attach_lines(platform::Pc& pc, std::vector<ComLine> lines) {
   for (ComLine& line : lines) {
     const std::string port = "COM" + std::to_string(line.com);
     const size_t slot = static_cast<size_t>(line.com - 1);
-    std::string key;
-    auto* modem = dynamic_cast<platform::ModemLine*>(line.backend.get());
-    if (modem && !modem->ssh_fingerprint().empty()) key = "  SSH key " + modem->ssh_fingerprint();
-    host_line->parts[slot] = port + " " + line.backend->describe() + key;
-    if (modem) {
-      modem->set_status_listener([host_line, slot, port, key](const std::string& status) {
-        host_line->parts[slot] = port + " " + status + key;
+    if (const std::string key = line.backend->ssh_fingerprint(); !key.empty()) {
+      pc.host_status().notes.push_back(port + " SSH key " + key);
+    }
+    host_line->parts[slot] = port + " " + line.backend->describe();
+    if (auto* modem = dynamic_cast<platform::ModemLine*>(line.backend.get())) {
+      modem->set_status_listener([host_line, slot, port](const std::string& status) {
+        host_line->parts[slot] = port + " " + status;
         host_line->show();
       });
     }

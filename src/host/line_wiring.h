@@ -58,8 +58,8 @@ inline constexpr const char* kSshHostKeyFile = "ssh_host_ed25519_key";
                                               const platform::Clock& clock, std::ostream& messages);
 
 // Hands the lines to the PC, which keeps them for the life of the process, and shows their
-// state on the host line ("COM1 telnet 127.0.0.1:2323 idle", and after an SSH line its key's
-// fingerprint: "... idle  SSH key SHA256:...").
+// state on the host line ("COM1 idle on telnet 127.0.0.1:2323"), with an SSH line's key
+// fingerprint among the host line's notes ("COM1 SSH key SHA256:..."), shown only whole.
 void attach_lines(platform::Pc& pc, std::vector<ComLine> lines);
 
 }  // namespace tw::host

@@ -198,12 +198,12 @@ TEST(LineSettings, TheHostLineFollowsTheLinesState) {
   const std::string port =
       std::to_string(dynamic_cast<platform::ModemLine&>(*lines[0].backend).port());
   attach_lines(bench.pc(), std::move(lines));
-  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle (DTR low)");
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 idle (DTR low) on telnet 127.0.0.1:" + port);
   EXPECT_EQ(bench.pc().line_lender(),
             dynamic_cast<platform::LineLender*>(bench.pc().line(1)));  // it lends its calls
   bench.pc().io().out(0x3FC, 0x01);                                    // DTR on at the UART
   bench.pc().wait(0);
-  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle");
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 idle on telnet 127.0.0.1:" + port);
 }
 
 }  // namespace
@@ -234,9 +234,11 @@ TEST(LineSettings, AnSshLineMakesItsKeyOnceAndShowsItsFingerprint) {
       const std::string telnet = std::to_string(line.port());
       const std::string ssh = std::to_string(line.ssh_port());
       attach_lines(bench.pc(), std::move(lines));
-      EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + telnet +
-                                                   " ssh 127.0.0.1:" + ssh +
-                                                   " idle (DTR low)  SSH key " + fingerprint);
+      EXPECT_EQ(bench.pc().host_status().line,
+                "COM1 idle (DTR low) on telnet 127.0.0.1:" + telnet + " ssh 127.0.0.1:" + ssh);
+      // The fingerprint is a note of its own, shown only where it fits whole.
+      EXPECT_EQ(bench.pc().host_status().notes,
+                std::vector<std::string>{"COM1 SSH key " + fingerprint});
     }
   }
 }

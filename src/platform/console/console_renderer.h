@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -15,7 +16,10 @@ namespace tw::platform {
 // What the host shows beside the 80-column screen when the terminal has room for it.
 struct HostStatus {
   bool scroll_lock = false;
-  std::string line;  // the line's state, e.g. "COM1 telnet 127.0.0.1:2323, call from 10.0.0.5"
+  std::string line;  // the lines' state, e.g. "COM1 call from 10.0.0.5 on telnet 127.0.0.1:2323"
+  // Texts that are shown whole or not at all (an SSH key's fingerprint, which a sysop reads
+  // out to callers: a cut one would mislead), after the state where there is room for them.
+  std::vector<std::string> notes;
   bool operator==(const HostStatus&) const = default;
 };
 

@@ -39,6 +39,9 @@ class LineBackend : public EventSource {
   [[nodiscard]] virtual bool has_received() const { return true; }
   // What the host line shows about this line (address, caller, state).
   [[nodiscard]] virtual std::string describe() const = 0;
+  // The fingerprint of the SSH host key this line's callers meet ("SHA256:..."), or "" when
+  // it has no SSH side.
+  [[nodiscard]] virtual std::string ssh_fingerprint() const { return {}; }
   // True when the UART should take received bytes no faster than its port rate allows (a real
   // line delivers them at that rate; a socket delivers a pasted burst at once). The UART then
   // leaves the rest here, so a backend must hold what it has not handed out and keep its own
