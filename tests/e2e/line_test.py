@@ -6,7 +6,16 @@
 - an `ssh -T` caller (no terminal, LF for RETURN) passes the arrival prompt with LF and logs on
   typing LF and CR LF line ends;
 - a CONFIG.@SC that puts the modem on COM2 while only COM1 has a line is refused at once;
-- the repository's own board keeps its SSH host key out of git.
+- the repository's own board keeps its SSH host key out of git;
+
+and at the console in tmux, 100 columns wide with the host line below the screen:
+
+- the wait screen's command list (SPACE) shows the SSH key's fingerprint whole, and the host
+  line, too narrow for it, shows none of it rather than a part;
+- a caller who calls while the sysop is logged on locally with the phone on the hook hears each
+  unanswered ring, and the host line says who is ringing;
+- D at the wait screen leaves "Type EXIT ... to return" above the shell's prompt, and EXIT
+  brings the wait screen back.
 
 Usage: line_test.py [PATH_TO_TARNWICK]"""
 
@@ -21,8 +30,14 @@ from board_setup import account_record, find_binary, free_port, init_board, read
 from caller_line import IAC, SB, SE, SshCaller, TelnetCaller, answered
 
 TIMEOUT = 30.0
+COLUMNS, ROWS = 100, 27  # the console's terminal: the PC screen and the host line below it
 MAIN_MENU = r"<Main menu><\?/Hlp>: "
 NAWS, TTYPE = 31, 24
+
+
+class HayesRing:
+    """The virtual modem's ring: the indicator's seconds, and the seconds from ring to ring."""
+    INDICATOR, PERIOD = 2, 6
 
 
 def fail(message):
@@ -116,6 +131,110 @@ def unwired_modem_refused(binary, board, env):
         fail("modem on COM2, line on COM1: status %d, %r" % (done.returncode, stderr))
 
 
+class Console:
+    """The board's console in a tmux session of its own, with a plain shell for D."""
+
+    def __init__(self, binary, board, env, line):
+        self.env = env
+        self.tmux = ["tmux", "-L", "tw-line-%d" % os.getpid(), "-f", "/dev/null"]
+        command = "env SHELL=/bin/sh PS1='$ ' %s run %s --com1 %s" % (binary, board, line)
+        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
+                                    command], env=env, check=True)
+
+    def screen(self):
+        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
+                              capture_output=True, text=True).stdout
+
+    def typed(self, text):
+        subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+
+    def wait_for(self, text, extra=""):
+        deadline = time.monotonic() + TIMEOUT
+        while text not in self.screen():
+            if time.monotonic() > deadline:
+                fail("the console never showed %r:\n%s%s" % (text, self.screen(), extra))
+            time.sleep(0.1)
+
+    def close(self):
+        subprocess.run(self.tmux + ["kill-server"], env=self.env)
+
+
+def fingerprint_of(board):
+    listed = subprocess.run(["ssh-keygen", "-lf", os.path.join(board, "ssh_host_ed25519_key.pub")],
+                            capture_output=True, text=True, check=True).stdout
+    return next(word for word in listed.split() if word.startswith("SHA256:"))
+
+
+def key_shown_whole(console, board):
+    key = fingerprint_of(board)
+    console.typed(" ")
+    console.wait_for("SSH host key " + key)
+    screen = console.screen()
+    start = screen.find("SHA256:")
+    while start >= 0:
+        if screen[start:start + len(key)] != key:
+            fail("a part of the fingerprint is shown:\n" + screen)
+        start = screen.find("SHA256:", start + 1)
+    console.typed(" ")
+
+
+def ringing_during_local_logon(console, port):
+    console.typed("t")
+    console.wait_for("Take phone off the hook? [y/N]")
+    console.typed("n")
+    deadline = time.monotonic() + TIMEOUT
+    while "<Main menu><?/Hlp>:" not in console.screen():
+        if time.monotonic() > deadline:
+            fail("the sysop's local logon never reached the main menu:\n" + console.screen())
+        if "to continue .." in console.screen():
+            console.typed("\r")  # once more where the pause stays on the screen: harmless
+        time.sleep(1.0)
+    caller = TelnetCaller(port)
+    caller.answer("Press ESC twice or RETURN", "\r")
+    caller.expect("RINGING\r\n", timeout=HayesRing.INDICATOR + 5)
+    console.wait_for("COM1 ringing for 127.0.0.1", repr(caller.text))
+    caller.expect("RINGING\r\n", timeout=HayesRing.PERIOD + 5)  # and at the next ring
+    caller.close()
+    console.wait_for("COM1 idle on telnet")
+    console.typed("O")
+    console.wait_for("Leave Tarnwick BBS? [y/N]")
+    console.typed("y")
+    console.wait_for("Modem - COM1: [SPACE] = commands")
+
+
+def dos_shell_says_how_to_come_back(console):
+    console.typed("d")
+    deadline = time.monotonic() + TIMEOUT
+    prompt = []
+    while not prompt:  # the shell's prompt, its blank cut off by tmux
+        if time.monotonic() > deadline:
+            fail("the shell never showed its prompt:\n" + console.screen())
+        time.sleep(0.1)
+        lines = console.screen().rstrip().split("\n")
+        prompt = [n for n, line in enumerate(lines) if line.rstrip() == "$"]
+    said = [n for n, line in enumerate(lines)
+            if line.startswith("Type   EXIT") and line.endswith("to return to Tarnwick BBS.")]
+    if not said or not prompt or said[-1] > prompt[-1]:
+        fail("the shell started without saying how to come back:\n" + "\n".join(lines))
+    console.typed("EXIT\r")
+    console.wait_for("Modem - COM1: [SPACE] = commands")
+
+
+def at_the_console(binary, board, env):
+    telnet_port, ssh_port = free_port(), free_port()
+    console = Console(binary, board, env,
+                      "telnet:127.0.0.1:%d,ssh:127.0.0.1:%d" % (telnet_port, ssh_port))
+    try:
+        console.wait_for("Modem - COM1: [SPACE] = commands")
+        console.wait_for("idle on telnet")
+        key_shown_whole(console, board)
+        ringing_during_local_logon(console, telnet_port)
+        dos_shell_says_how_to_come_back(console)
+        console.typed("q")
+    finally:
+        console.close()
+
+
 def main():
     binary = find_binary()
     env = dict(os.environ, TERM="dumb", LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -146,6 +265,7 @@ def main():
         finally:
             tarnwick.terminate()
             tarnwick.wait(timeout=30)
+        at_the_console(binary, board, dict(env, TERM="screen-256color"))
     print("PASS")
 
 
