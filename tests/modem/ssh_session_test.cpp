@@ -42,7 +42,9 @@ TEST(SshSession, TheCharsetFollowsThePtyRequestOrTheSetting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal ? c.terminal : "no pty");
     SshSession s(c.mode);
-    if (c.terminal) ASSERT_TRUE(s.request_pty(c.terminal, 80, 24));
+    if (c.terminal) {
+      ASSERT_TRUE(s.request_pty(c.terminal, 80, 24));
+    }
     ASSERT_TRUE(s.begin());
     EXPECT_EQ(s.utf8(), c.utf8);
     std::string wire;
@@ -79,7 +81,9 @@ TEST(SshSession, WithoutAPtyEachLineEndIsOneReturn) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.chunks));
     SshSession s(CharsetMode::kAuto);
-    if (c.pty) ASSERT_TRUE(s.request_pty("ansi", 80, 24));
+    if (c.pty) {
+      ASSERT_TRUE(s.request_pty("ansi", 80, 24));
+    }
     ASSERT_TRUE(s.begin());
     std::string board;
     for (const std::string& chunk : c.chunks)
