@@ -1,7 +1,9 @@
 #include "host/line_wiring.h"
 
+#include <exception>
 #include <functional>
 
+#include "board/board_config.h"
 #include "platform/core/runtime_error.h"
 #include "platform/line/tty_line.h"
 #include "platform/modem/modem_line.h"
@@ -42,6 +44,29 @@ std::variant<std::array<std::optional<LineSpec>, 4>, std::string> line_specs(
     specs[i] = std::get<LineSpec>(line_spec);
   }
   return specs;
+}
+
+std::string unwired_modem_port(std::string_view config_bytes,
+                               const std::array<std::optional<LineSpec>, 4>& specs) {
+  board::BoardConfig config;
+  try {
+    config = board::parse_board_config(config_bytes);
+  } catch (const std::exception&) {
+    return {};
+  }
+  const int com = config.com_port;
+  if (config.port_speed == 0 || com < 1 || com > 4 || specs[static_cast<size_t>(com - 1)]) {
+    return {};
+  }
+  const std::string port = "COM" + std::to_string(com);
+  std::string wired;
+  for (size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i]) wired += (wired.empty() ? "" : ", ") + ("COM" + std::to_string(i + 1));
+  }
+  return "CONFIG.@SC puts the modem on " + port + ", and no line is wired to " + port +
+         (wired.empty() ? "" : " (lines are on " + wired + ")") + "; give it one with --com" +
+         std::to_string(com) + " or the com" + std::to_string(com) +
+         " key of tarnwick.conf, or name the wired port in CONFIG.@SC";
 }
 
 namespace {
@@ -120,13 +145,13 @@ void attach_lines(platform::Pc& pc, std::vector<ComLine> lines) {
   for (ComLine& line : lines) {
     const std::string port = "COM" + std::to_string(line.com);
     const size_t slot = static_cast<size_t>(line.com - 1);
-    std::string key;
-    auto* modem = dynamic_cast<platform::ModemLine*>(line.backend.get());
-    if (modem && !modem->ssh_fingerprint().empty()) key = "  SSH key " + modem->ssh_fingerprint();
-    host_line->parts[slot] = port + " " + line.backend->describe() + key;
-    if (modem) {
-      modem->set_status_listener([host_line, slot, port, key](const std::string& status) {
-        host_line->parts[slot] = port + " " + status + key;
+    if (const std::string key = line.backend->ssh_fingerprint(); !key.empty()) {
+      pc.host_status().notes.push_back(port + " SSH key " + key);
+    }
+    host_line->parts[slot] = port + " " + line.backend->describe();
+    if (auto* modem = dynamic_cast<platform::ModemLine*>(line.backend.get())) {
+      modem->set_status_listener([host_line, slot, port](const std::string& status) {
+        host_line->parts[slot] = port + " " + status;
         host_line->show();
       });
     }

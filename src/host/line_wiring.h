@@ -10,6 +10,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -28,6 +29,14 @@ namespace tw::host {
 // The line each port is to get (index 0 is COM1), or a message naming the bad comN key.
 [[nodiscard]] std::variant<std::array<std::optional<LineSpec>, 4>, std::string> line_specs(
     const RunOptions& options, const HostSettings& settings);
+
+// Why the board's modem would have no line: the configuration (CONFIG.@SC's bytes) puts the
+// modem on a COM port that no line is wired to, so the wait screen would talk to an empty port
+// and the callers of the other lines would hear the busy text for ever. Empty when the wiring
+// fits, when there is no modem (port speed 0), and when the configuration cannot be read or
+// names a port outside COM1 to COM4 (the board's start-up refuses those itself).
+[[nodiscard]] std::string unwired_modem_port(std::string_view config_bytes,
+                                             const std::array<std::optional<LineSpec>, 4>& specs);
 
 struct ComLine {
   int com = 0;  // 1..4
@@ -49,8 +58,8 @@ inline constexpr const char* kSshHostKeyFile = "ssh_host_ed25519_key";
                                               const platform::Clock& clock, std::ostream& messages);
 
 // Hands the lines to the PC, which keeps them for the life of the process, and shows their
-// state on the host line ("COM1 telnet 127.0.0.1:2323 idle", and after an SSH line its key's
-// fingerprint: "... idle  SSH key SHA256:...").
+// state on the host line ("COM1 idle on telnet 127.0.0.1:2323"), with an SSH line's key
+// fingerprint among the host line's notes ("COM1 SSH key SHA256:..."), shown only whole.
 void attach_lines(platform::Pc& pc, std::vector<ComLine> lines);
 
 }  // namespace tw::host

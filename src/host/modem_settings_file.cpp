@@ -72,6 +72,7 @@ std::variant<platform::ModemSettings, std::string> read_modem_settings(
   in.flag("modem_limit_loopback", modem.limit_loopback);
   in.charset("modem_charset", modem.charset);
   in.text("modem_busy_text", modem.busy_text);
+  in.text("modem_ring_text", modem.ring_text);
   if (!in.error().empty()) return in.error();
   return modem;
 }
@@ -101,7 +102,10 @@ std::string modem_settings_text() {
          "# not say; utf8 or cp437 force one way.\n"
          "modem_charset = auto\n"
          "# What a caller reads when the line is in use (a line end is added).\n"
-         "modem_busy_text = The line is busy. Please call again later.\n";
+         "modem_busy_text = The line is busy. Please call again later.\n"
+         "# What a caller reads each time the line rings and the board does not answer (the\n"
+         "# sysop is on a local call with the phone on the hook); a line end is added.\n"
+         "modem_ring_text = RINGING\n";
 }
 
 }  // namespace tw::host

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <string>
 
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
@@ -16,6 +19,17 @@
 
 namespace tw::host {
 namespace fs = std::filesystem;
+
+namespace {
+
+// CONFIG.@SC's bytes as the board keeps it, or "" when it cannot be read (the board's start-up
+// then says so).
+std::string read_config(const fs::path& board) {
+  std::ifstream in(board / "TWBBS" / "CONFIG.@SC", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
 
 int run_board(const RunOptions& options) {
   std::error_code ec;
@@ -35,6 +49,12 @@ int run_board(const RunOptions& options) {
   if (auto* error = std::get_if<std::string>(&specs)) {
     std::cerr << "tarnwick: " << (options.board / kHostSettingsFile).string() << ": " << *error
               << "\n";
+    return 2;
+  }
+  if (const std::string unwired =
+          unwired_modem_port(read_config(options.board), std::get<0>(specs));
+      !unwired.empty()) {
+    std::cerr << "tarnwick: " << unwired << "\n";
     return 2;
   }
   auto modem = read_modem_settings(settings);

@@ -4,6 +4,7 @@
 #include "board/counters_file.h"
 #include "board/number_text.h"
 #include "lifecycle/wait_screen.h"
+#include "platform/line/line_backend.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "sysop/caller_log_view.h"
@@ -59,6 +60,13 @@ void toggle_command_list(board::Board& b) {
         b, "There are " + board::signed_form(c.caller_log_count) + "  call(s) in the log.", 2);
   }
   terminal::centred_line(b, "Last call: " + c.last_call_stamp, 2);
+  // The fingerprint SSH callers check the board's host key against, whole, for the sysop to
+  // publish.
+  if (const platform::LineBackend* line = has_modem(b) ? b.pc.line(b.config.com_port) : nullptr) {
+    if (const std::string key = line->ssh_fingerprint(); !key.empty()) {
+      terminal::centred_line(b, "SSH host key " + key, 2);
+    }
+  }
   screen.locate(1, 1);
 }
 

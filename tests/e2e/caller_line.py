@@ -209,15 +209,17 @@ class TelnetCaller(LineCaller):
 
 
 class SshCaller(LineCaller):
-    """Debian's ssh client calling with -tt (a terminal requested, as a person's ssh would),
-    checking the board's host key against `known_hosts` and offering nothing to log in with:
-    the board asks for no password. Its standard input and output are this side's socket; what
-    it says itself (its own errors) is kept in `errors`."""
+    """Debian's ssh client calling with -tt (a terminal requested, as a person's ssh would; with
+    terminal=False, -T: none, as `ssh -T` asks), checking the board's host key against
+    `known_hosts` and offering nothing to log in with: the board asks for no password. Its
+    standard input and output are this side's socket; what it says itself (its own errors) is
+    kept in `errors`."""
 
-    def __init__(self, port, known_hosts, user="caller", command=None, timeout=30.0):
+    def __init__(self, port, known_hosts, user="caller", command=None, terminal=True,
+                 timeout=30.0):
         ours, theirs = socket.socketpair()
         self.errors = tempfile.TemporaryFile()
-        argv = ["ssh", "-tt", "-e", "none", "-F", "/dev/null", "-p", str(port),
+        argv = ["ssh", "-tt" if terminal else "-T", "-e", "none", "-F", "/dev/null", "-p", str(port),
                 "-o", "UserKnownHostsFile=" + known_hosts, "-o", "StrictHostKeyChecking=yes",
                 "-o", "BatchMode=yes", "-o", "PubkeyAuthentication=no",
                 "-o", "PasswordAuthentication=no", "-o", "KbdInteractiveAuthentication=no",

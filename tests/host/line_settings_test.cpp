@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "board/board_config.h"
+#include "board/new_board.h"
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
@@ -146,6 +148,29 @@ TEST(LineSettings, TheFlagWinsOverTheFileAndBadLinesAreNamed) {
   EXPECT_TRUE(std::get<std::string>(bad).starts_with("com3: "));
 }
 
+TEST(LineSettings, AModemOnAPortWithoutALineIsNamed) {
+  const auto config = [](int16_t com, int32_t speed) {
+    board::BoardConfig c = board::new_board_config();
+    c.com_port = com;
+    c.port_speed = speed;
+    return board::format_board_config(c);
+  };
+  std::array<std::optional<LineSpec>, 4> com1;
+  com1[0] = modem_line(2323);
+  EXPECT_EQ(unwired_modem_port(config(2, 19200), com1),
+            "CONFIG.@SC puts the modem on COM2, and no line is wired to COM2 (lines are on "
+            "COM1); give it one with --com2 or the com2 key of tarnwick.conf, or name the wired "
+            "port in CONFIG.@SC");
+  EXPECT_TRUE(unwired_modem_port(config(1, 19200), {})
+                  .starts_with("CONFIG.@SC puts the modem on COM1, and no line is wired to COM1; "
+                               "give it"));
+  // The wiring fits, there is no modem, or the start-up refuses the configuration itself.
+  for (const std::string& fits : {config(1, 19200), config(2, 0), config(5, 19200), std::string(),
+                                  std::string("\"board\",x\r\n")}) {
+    EXPECT_EQ(unwired_modem_port(fits, com1), "") << fits;
+  }
+}
+
 TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
   auto taken = platform::TcpListener::open("127.0.0.1", 0);
   const int port = std::get<platform::TcpListener>(taken).port();
@@ -192,12 +217,12 @@ TEST(LineSettings, TheHostLineFollowsTheLinesState) {
   const std::string port =
       std::to_string(dynamic_cast<platform::ModemLine&>(*lines[0].backend).port());
   attach_lines(bench.pc(), std::move(lines));
-  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle (DTR low)");
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 idle (DTR low) on telnet 127.0.0.1:" + port);
   EXPECT_EQ(bench.pc().line_lender(),
             dynamic_cast<platform::LineLender*>(bench.pc().line(1)));  // it lends its calls
   bench.pc().io().out(0x3FC, 0x01);                                    // DTR on at the UART
   bench.pc().wait(0);
-  EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + port + " idle");
+  EXPECT_EQ(bench.pc().host_status().line, "COM1 idle on telnet 127.0.0.1:" + port);
 }
 
 }  // namespace
@@ -228,9 +253,11 @@ TEST(LineSettings, AnSshLineMakesItsKeyOnceAndShowsItsFingerprint) {
       const std::string telnet = std::to_string(line.port());
       const std::string ssh = std::to_string(line.ssh_port());
       attach_lines(bench.pc(), std::move(lines));
-      EXPECT_EQ(bench.pc().host_status().line, "COM1 telnet 127.0.0.1:" + telnet +
-                                                   " ssh 127.0.0.1:" + ssh +
-                                                   " idle (DTR low)  SSH key " + fingerprint);
+      EXPECT_EQ(bench.pc().host_status().line,
+                "COM1 idle (DTR low) on telnet 127.0.0.1:" + telnet + " ssh 127.0.0.1:" + ssh);
+      // The fingerprint is a note of its own, shown only where it fits whole.
+      EXPECT_EQ(bench.pc().host_status().notes,
+                std::vector<std::string>{"COM1 SSH key " + fingerprint});
     }
   }
 }

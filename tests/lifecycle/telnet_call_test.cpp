@@ -236,10 +236,9 @@ TEST(TelnetCall, GarbageNeitherCrashesNorStallsTheBoardAndTheTimeOutStillEndsThe
     for (const auto& c : cases) {
       SCOPED_TRACE(c.what);
       caller->skip_received();
-      // Blanks first, more than a subnegotiation may hold, so that whatever the garbage left
-      // open is over before CTRL-X and the probe.
-      ASSERT_TRUE(
-          t.feed_until(*caller, c.bytes + std::string(520, ' ') + "\x18probe", "probe", 2000));
+      // A byte and IAC SE first, so that whatever the garbage left open (a subnegotiation
+      // runs to its IAC SE, however long) is over before CTRL-X and the probe.
+      ASSERT_TRUE(t.feed_until(*caller, c.bytes + " " + se + "\x18probe", "probe", 2000));
       EXPECT_FALSE(t.d->finished());
     }
 

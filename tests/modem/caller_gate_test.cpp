@@ -5,10 +5,18 @@
 namespace tw::platform {
 namespace {
 
-TEST(EscGate, PassesOnEscTwiceInARowOrReturn) {
+TEST(EscGate, PassesOnEscTwiceInARowOrReturnAsCrOrLf) {
   const std::pair<std::string, bool> cases[] = {
-      {"\x1b\x1b", true}, {"\r", true},  {"abc\x1b\x1b", true}, {"\x1b[A\x1b[B", false},
-      {"\x1b", false},    {"\n", false}, {"x\x1bx\x1b", false}, {"", false},
+      {"\x1b\x1b", true},
+      {"\r", true},
+      {"\n", true},
+      {"\r\n", true},
+      {"abc\n", true},
+      {"abc\x1b\x1b", true},
+      {"\x1b[A\x1b[B", false},
+      {"\x1b", false},
+      {"x\x1bx\x1b", false},
+      {"", false},
   };
   for (const auto& [typed, passes] : cases) {
     EscGate gate;

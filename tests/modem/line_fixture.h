@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,13 +67,17 @@ class LineTest : public ::testing::Test {
     if (line) loop.remove(line.get());
   }
 
-  // Runs the event loop until `done` holds; loopback sockets answer within a few rounds.
+  // Runs the event loop until `done` holds, for at most kPumpLimit of real time: loopback
+  // sockets answer within a few rounds, an SSH handshake within milliseconds, however fast the
+  // build turns the loop.
+  static constexpr std::chrono::seconds kPumpLimit{10};
   bool pump_until(const std::function<bool()>& done) {
-    for (int i = 0; i < 20000; ++i) {
-      if (done()) return true;
+    const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
       loop.wait(0);
     }
-    return done();
+    return true;
   }
   void pump() {
     for (int i = 0; i < 20; ++i)

@@ -20,7 +20,7 @@ TEST_F(LineTest, ACallFromArrivalToTheCallerLeaving) {
   TestClient client(line->port());
   ASSERT_TRUE(client_gets(client, kPrompt));
   EXPECT_EQ(client.got(), kNegotiation + kPrompt);
-  EXPECT_EQ(line->describe(), "telnet 127.0.0.1:" + std::to_string(line->port()) + " idle");
+  EXPECT_EQ(line->describe(), "idle on telnet 127.0.0.1:" + std::to_string(line->port()));
 
   client.send(kWontTtype + "\r");
   ASSERT_TRUE(board_gets("\r\nRING\r\n"));
@@ -35,7 +35,7 @@ TEST_F(LineTest, ACallFromArrivalToTheCallerLeaving) {
   board_sends("ATA\r");
   ASSERT_TRUE(board_gets("\r\nCONNECT 19200\r\n"));
   EXPECT_TRUE(line->carrier());
-  EXPECT_TRUE(line->describe().ends_with(" call from 127.0.0.1"));
+  EXPECT_TRUE(line->describe().starts_with("call from 127.0.0.1 on "));
   board.clear();
 
   // Bytes both ways, IAC escaped on the wire.
@@ -49,12 +49,39 @@ TEST_F(LineTest, ACallFromArrivalToTheCallerLeaving) {
   client.close();
   ASSERT_TRUE(board_gets("\r\nNO CARRIER\r\n"));
   EXPECT_FALSE(line->carrier());
-  EXPECT_TRUE(line->describe().ends_with(" idle"));
+  EXPECT_TRUE(line->describe().starts_with("idle on "));
   const std::string p = std::to_string(line->port());
-  EXPECT_EQ(statuses, (std::vector<std::string>{"telnet 127.0.0.1:" + p + " ringing for 127.0.0.1",
-                                                "telnet 127.0.0.1:" + p + " call from 127.0.0.1",
-                                                "telnet 127.0.0.1:" + p + " idle"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"ringing for 127.0.0.1 on telnet 127.0.0.1:" + p,
+                                                "call from 127.0.0.1 on telnet 127.0.0.1:" + p,
+                                                "idle on telnet 127.0.0.1:" + p}));
   EXPECT_GT(changes, 0);
+}
+
+// The sysop on a local call with the phone on the hook lets the line ring: the caller hears
+// each ring go by instead of silence until the modem gives up.
+TEST_F(LineTest, ARingingCallerHearsEachRingThatGoesUnanswered) {
+  open();
+  TestClient client(line->port());
+  ASSERT_TRUE(client_gets(client, kPrompt));
+  client.send(kWontTtype + "\r");
+  ASSERT_TRUE(board_gets("\r\nRING\r\n"));
+  advance_ms(HayesModem::kRingIndicatorMs - 1);
+  client.read();
+  EXPECT_EQ(client.got().find("RINGING"), std::string::npos);  // the board may still answer
+  advance_ms(1);
+  ASSERT_TRUE(client_gets(client, kPrompt + "RINGING\r\n"));
+  advance_ms(HayesModem::kRingPeriodMs - HayesModem::kRingIndicatorMs);  // the second ring
+  advance_ms(HayesModem::kRingIndicatorMs);
+  ASSERT_TRUE(client_gets(client, "RINGING\r\nRINGING\r\n"));
+
+  // Answered, the caller hears the board and no more rings.
+  board_sends("ATA\r");
+  ASSERT_TRUE(board_gets("CONNECT"));
+  board_sends("welcome");
+  ASSERT_TRUE(client_gets(client, "welcome"));
+  advance_ms(HayesModem::kRingPeriodMs);
+  client.read();
+  EXPECT_EQ(client.got().rfind("RINGING"), client.got().find("RINGING\r\nRINGING") + 9);
 }
 
 TEST_F(LineTest, CallersWhoFindTheLineInUseHearTheBusyTextAndAreLetGo) {
@@ -93,7 +120,9 @@ TEST_F(LineTest, CallersWhoFindTheLineInUseHearTheBusyTextAndAreLetGo) {
     board_reads();
     EXPECT_EQ(board, "");  // the call in progress never sees their bytes
     EXPECT_EQ(line->carrier(), had_carrier);
-    if (first) EXPECT_FALSE(first->eof());
+    if (first) {
+      EXPECT_FALSE(first->eof());
+    }
     TearDown();
     line.reset();
   }
@@ -195,7 +224,7 @@ TEST_F(LineTest, TheArrivalGateWaitsForAKeystroke) {
   ASSERT_TRUE(client_gets(human, kPrompt));
   human.send(kWontTtype + "\x1b\x1b");
   ASSERT_TRUE(board_gets("RING"));
-  EXPECT_TRUE(line->describe().ends_with("ringing for 127.0.0.1"));
+  EXPECT_TRUE(line->describe().starts_with("ringing for 127.0.0.1 on "));
 
   advance_ms(ModemSettings{}.esc_gate_seconds * 1000);
   ASSERT_TRUE(client_closed(silent));
@@ -422,7 +451,7 @@ TEST(TelnetListener, AddressesAndFailures) {
   auto v6 = ModemLine::open(settings, clock);
   if (auto* line = std::get_if<std::unique_ptr<ModemLine>>(&v6)) {
     EXPECT_EQ((*line)->describe(),
-              "telnet [::1]:" + std::to_string((*line)->port()) + " idle (DTR low)");
+              "idle (DTR low) on telnet [::1]:" + std::to_string((*line)->port()));
     TestClient client((*line)->port(), AF_INET6);
     EXPECT_TRUE(client.connected());
   }
@@ -431,7 +460,7 @@ TEST(TelnetListener, AddressesAndFailures) {
   auto any = ModemLine::open(settings, clock);
   ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ModemLine>>(any));
   auto& line = std::get<std::unique_ptr<ModemLine>>(any);
-  EXPECT_TRUE(line->describe().starts_with("telnet *:"));
+  EXPECT_TRUE(line->describe().starts_with("idle (DTR low) on telnet *:"));
   TestClient client(line->port());
   EXPECT_TRUE(client.connected());
 

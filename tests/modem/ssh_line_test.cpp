@@ -33,9 +33,9 @@ const SshSession& ssh_session_of(CallerConnection* connection) {
 
 TEST_F(LineTest, AnSshCallFromArrivalToTheCallerLeaving) {
   open_with_ssh();
-  const std::string listening = "telnet 127.0.0.1:" + std::to_string(line->port()) +
-                                " ssh 127.0.0.1:" + std::to_string(line->ssh_port()) + " ";
-  EXPECT_EQ(line->describe(), listening + "idle");
+  const std::string listening = " on telnet 127.0.0.1:" + std::to_string(line->port()) +
+                                " ssh 127.0.0.1:" + std::to_string(line->ssh_port());
+  EXPECT_EQ(line->describe(), "idle" + listening);
 
   auto client = ssh_client("joe");
   ASSERT_TRUE(client->start("ansi"));
@@ -62,9 +62,9 @@ TEST_F(LineTest, AnSshCallFromArrivalToTheCallerLeaving) {
   client->close();
   ASSERT_TRUE(board_gets("\r\nNO CARRIER\r\n"));
   EXPECT_FALSE(line->carrier());
-  EXPECT_EQ(statuses, (std::vector<std::string>{listening + "ringing for 127.0.0.1 over ssh as joe",
-                                                listening + "call from 127.0.0.1 over ssh as joe",
-                                                listening + "idle"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"ringing for 127.0.0.1 over ssh as joe" + listening,
+                                                "call from 127.0.0.1 over ssh as joe" + listening,
+                                                "idle" + listening}));
 }
 
 TEST_F(LineTest, AnyNameIsLetInWithoutAPasswordOrAQuestionAndIsOnlyAHint) {
@@ -91,8 +91,8 @@ TEST_F(LineTest, AnyNameIsLetInWithoutAPasswordOrAQuestionAndIsOnlyAHint) {
     ASSERT_TRUE(client_gets(*client, kPrompt));
     client->send("\r");
     ASSERT_TRUE(board_gets("RING"));
-    EXPECT_TRUE(
-        line->describe().ends_with(std::string("ringing for 127.0.0.1 over ssh as ") + c.hint));
+    EXPECT_TRUE(line->describe().starts_with(std::string("ringing for 127.0.0.1 over ssh as ") +
+                                             c.hint + " on "));
     client->close();
     ASSERT_TRUE(pump_until([&] { return line->modem().accepting_calls(); }));
     board.clear();
@@ -249,8 +249,12 @@ TEST_F(LineTest, CallersOfEitherKindHearTheBusyTextDuringACallOfEitherKind) {
     EXPECT_EQ(board, "");  // the call in progress never sees the newcomer
     EXPECT_TRUE(line->carrier());
     board_sends("still here");
-    if (ssh_call) EXPECT_TRUE(client_gets(*ssh_call, "still here"));
-    if (telnet_call) EXPECT_TRUE(client_gets(*telnet_call, "still here"));
+    if (ssh_call) {
+      EXPECT_TRUE(client_gets(*ssh_call, "still here"));
+    }
+    if (telnet_call) {
+      EXPECT_TRUE(client_gets(*telnet_call, "still here"));
+    }
     TearDown();
     line.reset();
   }

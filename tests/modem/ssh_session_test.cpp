@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tw::platform {
 namespace {
@@ -41,7 +42,9 @@ TEST(SshSession, TheCharsetFollowsThePtyRequestOrTheSetting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal ? c.terminal : "no pty");
     SshSession s(c.mode);
-    if (c.terminal) ASSERT_TRUE(s.request_pty(c.terminal, 80, 24));
+    if (c.terminal) {
+      ASSERT_TRUE(s.request_pty(c.terminal, 80, 24));
+    }
     ASSERT_TRUE(s.begin());
     EXPECT_EQ(s.utf8(), c.utf8);
     std::string wire;
@@ -62,6 +65,37 @@ TEST(SshSession, TheCharsetFollowsThePtyRequestOrTheSetting) {
     EXPECT_EQ(wire, "\xC4\xFF");
     EXPECT_EQ(board, "\xE2\x94\x80\xFF");
   }
+}
+
+TEST(SshSession, WithoutAPtyEachLineEndIsOneReturn) {
+  const struct {
+    bool pty;
+    std::vector<std::string> chunks;
+    std::string board;
+  } cases[] = {
+      {false, {"jane\n"}, "jane\r"},    {false, {"a\r\nb"}, "a\rb"},
+      {false, {"a\r", "\nb"}, "a\rb"},  {false, {"\n\n"}, "\r\r"},
+      {false, {"\r\r\n"}, "\r\r"},      {false, {"\r", "x\n"}, "\rx\r"},
+      {true, {"a\nb\r\n"}, "a\nb\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.chunks));
+    SshSession s(CharsetMode::kAuto);
+    if (c.pty) {
+      ASSERT_TRUE(s.request_pty("ansi", 80, 24));
+    }
+    ASSERT_TRUE(s.begin());
+    std::string board;
+    for (const std::string& chunk : c.chunks)
+      s.from_caller(chunk, board);
+    EXPECT_EQ(board, c.board);
+  }
+  // A child program on the line gets the caller's LF as it is.
+  SshSession lent(CharsetMode::kAuto);
+  lent.set_transparent(true);
+  std::string board;
+  lent.from_caller("\r\n\n", board);
+  EXPECT_EQ(board, "\r\n\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "modem/cp437_available.h"
 
@@ -122,15 +123,32 @@ TEST(TelnetSession, LineEndsReachTheBoardAsOneCr) {
   EXPECT_EQ(transparent.sink.board, std::string("\r\n\r\0", 4));
 }
 
-TEST(TelnetSession, MalformedInputNeitherCrashesNorStalls) {
-  // A subnegotiation that never closes is given up after its limit; typing flows again.
-  Session s;
-  s.session.receive(bytes({255, 250, 24}) + std::string(1 << 20, 'x'));
-  EXPECT_GE(s.sink.board.size(), (1u << 20) - TelnetSession::kMaxSubnegotiation - 1);
-  s.sink.board.clear();
-  s.session.receive("hello");
-  EXPECT_EQ(s.sink.board, "hello");
+TEST(TelnetSession, LongSubnegotiationsAreDroppedWholeUpToTheirEnd) {
+  const std::string se = bytes({255, 240});
+  struct Case {
+    const char* what;
+    std::vector<std::string> chunks;
+  };
+  const Case cases[] = {
+      {"NAWS padded past any length", {bytes({255, 250, 31}) + std::string(520, '\0') + "OY" + se}},
+      {"a 10 KB terminal type", {bytes({255, 250, 24, 0}) + std::string(10 * 1024, 'x') + se}},
+      {"a megabyte, in pieces",
+       {bytes({255, 250, 24, 0}), std::string(1 << 20, 'y'), std::string(1, kIac), "\xF0"}},
+      {"doubled IACs inside",
+       {bytes({255, 250, 31}) + std::string(600, 'z') + bytes({255, 255}) + "OY" + se}},
+  };
+  for (const Case& c : cases) {
+    Session s;
+    for (const std::string& chunk : c.chunks)
+      s.session.receive(chunk);
+    s.session.receive("hello");
+    EXPECT_EQ(s.sink.board, "hello") << c.what;
+    EXPECT_EQ(s.session.columns(), 0) << c.what;  // an overlong NAWS sets no size
+    EXPECT_LE(s.session.terminal_type().size(), TelnetSession::kMaxTerminalType) << c.what;
+  }
+}
 
+TEST(TelnetSession, MalformedInputNeitherCrashesNorStalls) {
   // Subnegotiations for options nobody agreed to (here the compression start) are ignored.
   Session c;
   c.session.receive(bytes({255, 250, 86, 255, 240}) + "after");
@@ -142,7 +160,7 @@ TEST(TelnetSession, MalformedInputNeitherCrashesNorStalls) {
   EXPECT_EQ(m.sink.board, "ok");
   EXPECT_FALSE(m.session.terminal_type_settled());
 
-  // Random bytes, then a run long enough to leave any subnegotiation, then typing.
+  // Random bytes, then a byte and IAC SE, which leave any subnegotiation, then typing.
   std::mt19937 random(11);
   Session r;
   r.session.start();
@@ -151,7 +169,7 @@ TEST(TelnetSession, MalformedInputNeitherCrashesNorStalls) {
     noise.push_back(static_cast<char>(random() % 4 == 0 ? kIac : random()));
   for (size_t i = 0; i < noise.size(); i += 997)
     r.session.receive(std::string_view(noise).substr(i, 997));
-  r.session.receive(std::string(TelnetSession::kMaxSubnegotiation + 2, 'z'));
+  r.session.receive(bytes({'z', 255, 240}));
   r.sink.board.clear();
   r.session.receive("typed");
   EXPECT_EQ(r.sink.board, "typed");

@@ -85,7 +85,7 @@ TEST(ConsoleLayout, WhereTheHostAreaGoes) {
 }
 
 TEST(ConsoleLayout, HostAreaSaysTheScrollLockStateTheLineAndATooSmallTerminal) {
-  HostStatus status{true, "COM1 telnet 127.0.0.1:2323, waiting"};
+  HostStatus status{true, "COM1 telnet 127.0.0.1:2323, waiting", {}};
   auto below = host_area_lines(status, plan_console(26, 80, 25), 26, 80, 25);
   ASSERT_EQ(below.size(), 1u);
   EXPECT_EQ(below[0],
@@ -107,6 +107,33 @@ TEST(ConsoleLayout, HostAreaSaysTheScrollLockStateTheLineAndATooSmallTerminal) {
   EXPECT_EQ(right, expected);
 }
 
+TEST(ConsoleLayout, NotesAreShownWholeOrNotAtAll) {
+  const std::string key = "COM1 SSH key SHA256:Qx4T03Qt8hkYsDg8Td/H+zgQn7HKRJf75u08uPapW/NC4I";
+  const HostStatus status{false, "COM1 idle on telnet 127.0.0.1:2323", {key}};
+  const auto joined = [](const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+      all += line + "\n";
+    return all;
+  };
+  // Below the screen: after the state when the row has room for all of it, else not at all.
+  const std::string wide = joined(host_area_lines(status, plan_console(26, 200, 25), 26, 200, 25));
+  EXPECT_NE(wide.find("idle on telnet 127.0.0.1:2323   " + key + "   F1/"), std::string::npos)
+      << wide;
+  const std::string narrow =
+      joined(host_area_lines(status, plan_console(26, 120, 25), 26, 120, 25));
+  EXPECT_EQ(narrow.find("SSH key"), std::string::npos) << narrow;
+  EXPECT_NE(narrow.find("F1/Esc 1"), std::string::npos) << narrow;
+  // Beside the screen: wrapped at blanks when its longest word fits, else left out.
+  const std::string right = joined(host_area_lines(status, plan_console(25, 140, 25), 25, 140, 25));
+  EXPECT_NE(right.find("\nCOM1 SSH key\nSHA256:Qx4T03Qt8hkYsDg8Td/H+zgQn7HKRJf75u08uPapW/NC4I\n"),
+            std::string::npos)
+      << right;
+  const std::string cramped =
+      joined(host_area_lines(status, plan_console(25, 120, 25), 25, 120, 25));
+  EXPECT_EQ(cramped.find("SHA256"), std::string::npos) << cramped;
+}
+
 // The screen a program leaves behind: its rows up to the last that holds anything, each row's
 // trailing blanks on black dropped, colours as SGR sequences only when asked for.
 TEST(LastScreen, RowsUpToTheLastWithTextInTheirColours) {
@@ -121,6 +148,8 @@ TEST(LastScreen, RowsUpToTheLastWithTextInTheirColours) {
   screen.print(" ");
   const auto glyph = [](uint8_t b) { return cp437_glyphs_to_utf8(std::string(1, char(b))); };
   EXPECT_EQ(last_screen_text(screen, false, glyph), "\n  Hi \u2500\n\n \n");
+  // Handed to a child program, the rows down to the one above the cursor come too.
+  EXPECT_EQ(last_screen_text(screen, false, glyph, 6), "\n  Hi \u2500\n\n \n\n\n");
   EXPECT_EQ(last_screen_text(screen, true, glyph),
             "\n"
             "\x1b[0;37;40m  \x1b[0;97;41mHi\x1b[0;37;40m \u2500\x1b[0m\n"

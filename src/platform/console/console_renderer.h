@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -15,7 +16,10 @@ namespace tw::platform {
 // What the host shows beside the 80-column screen when the terminal has room for it.
 struct HostStatus {
   bool scroll_lock = false;
-  std::string line;  // the line's state, e.g. "COM1 telnet 127.0.0.1:2323, call from 10.0.0.5"
+  std::string line;  // the lines' state, e.g. "COM1 call from 10.0.0.5 on telnet 127.0.0.1:2323"
+  // Texts that are shown whole or not at all (an SSH key's fingerprint, which a sysop reads
+  // out to callers: a cut one would mislead), after the state where there is room for them.
+  std::vector<std::string> notes;
   bool operator==(const HostStatus&) const = default;
 };
 
@@ -28,8 +32,11 @@ class ConsoleRenderer {
   [[nodiscard]] virtual int key_fd() const = 0;
   // Decodes every key the terminal has sent into the buffer (non-blocking).
   virtual void read_keys(KeyBuffer& keys) = 0;
-  // Hands the terminal to a child program (the DOS shell) and takes it back, redrawing all.
-  virtual void suspend() = 0;
+  // Hands the terminal to a child program (the DOS shell) and takes it back, redrawing all. The
+  // screen's contents are left in the terminal, down to the row above its cursor, so the child
+  // starts below them as a DOS program's output follows the screen it finds (the DOS shell's
+  // "Type EXIT" line stays above its prompt).
+  virtual void suspend(const Screen& shown) = 0;
   virtual void resume() = 0;
   // The speaker's tone: the terminal bell.
   virtual void bell() = 0;
@@ -43,7 +50,7 @@ class HeadlessRenderer final : public ConsoleRenderer {
   void present(const Screen&, const HostStatus&) override {}
   [[nodiscard]] int key_fd() const override { return -1; }
   void read_keys(KeyBuffer&) override {}
-  void suspend() override {}
+  void suspend(const Screen&) override {}
   void resume() override {}
   void bell() override {}
   void close(const Screen&) override {}

@@ -4,6 +4,8 @@
 #include "platform/console/screen.h"
 #include "platform/console/terminal_console.h"
 
+#include <algorithm>
+
 namespace tw::platform {
 namespace {
 
@@ -24,7 +26,7 @@ bool blank(const Cell& cell) {
 }  // namespace
 
 std::string last_screen_text(const Screen& screen, bool colour,
-                             const std::function<std::string(uint8_t)>& glyph) {
+                             const std::function<std::string(uint8_t)>& glyph, int through_row) {
   const auto row_end = [&screen](int row) {
     int end = Screen::kColumns;
     while (end > 0 && blank(screen.cell(row, end)))
@@ -34,6 +36,7 @@ std::string last_screen_text(const Screen& screen, bool colour,
   int last_row = screen.rows();
   while (last_row > 0 && row_end(last_row) == 0)
     --last_row;
+  last_row = std::max(last_row, std::min(through_row, screen.rows()));
   std::string out;
   for (int row = 1; row <= last_row; ++row) {
     const int end = row_end(row);

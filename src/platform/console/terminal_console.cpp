@@ -65,7 +65,7 @@ class TerminalConsole final : public ConsoleRenderer {
   void present(const Screen& screen, const HostStatus& status) override;
   [[nodiscard]] int key_fd() const override { return suspended_ || hung_up_ ? -1 : STDIN_FILENO; }
   void read_keys(KeyBuffer& keys) override;
-  void suspend() override;
+  void suspend(const Screen& shown) override;
   void resume() override;
   void bell() override;
   void close(const Screen& last) override;
@@ -73,6 +73,10 @@ class TerminalConsole final : public ConsoleRenderer {
  private:
   void init_colours();
   void build_glyphs();
+  // Gives the terminal back to what it showed before the console.
+  void hand_over();
+  // Writes the screen's text after that (see last_screen_text).
+  void leave_text(const Screen& screen, int through_row);
   // Takes up a new terminal size; true when it changed.
   bool follow_size();
   void draw_cells(const Screen& screen, const ConsoleLayout& layout);
@@ -286,12 +290,30 @@ void TerminalConsole::read_keys(KeyBuffer& keys) {
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up_ = true;
 }
 
-void TerminalConsole::suspend() {
-  if (suspended_) return;
+void TerminalConsole::hand_over() {
   def_prog_mode();
   endwin();
-  std::fflush(stdout);
   suspended_ = true;
+}
+
+void TerminalConsole::leave_text(const Screen& screen, int through_row) {
+  const std::string text = last_screen_text(
+      screen, colours_ != ColourMode::kNone,
+      [this](uint8_t byte) {
+        char buffer[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const size_t n = std::wcrtomb(buffer, glyphs_[byte], &state);
+        return n == static_cast<size_t>(-1) ? std::string("?") : std::string(buffer, n);
+      },
+      through_row);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void TerminalConsole::suspend(const Screen& shown) {
+  if (suspended_) return;
+  hand_over();
+  leave_text(shown, shown.cursor_row() - 1);
 }
 
 void TerminalConsole::resume() {
@@ -312,19 +334,11 @@ void TerminalConsole::bell() {
 
 void TerminalConsole::close(const Screen& last) {
   if (closed_) return;
-  suspend();
+  if (!suspended_) hand_over();
   closed_ = true;
   // endwin() has put back what the terminal showed before; the board's last screen goes after
   // it, drawn once more line by line, and the sysop's shell prompt follows it.
-  const std::string text =
-      last_screen_text(last, colours_ != ColourMode::kNone, [this](uint8_t byte) {
-        char buffer[MB_LEN_MAX];
-        std::mbstate_t state{};
-        const size_t n = std::wcrtomb(buffer, glyphs_[byte], &state);
-        return n == static_cast<size_t>(-1) ? std::string("?") : std::string(buffer, n);
-      });
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  leave_text(last, 0);
 }
 
 }  // namespace

@@ -42,11 +42,13 @@ inline constexpr int kHostRightColumns = 100;
 // (DEL as backspace), other characters as their code page 437 byte, or "" when there is none.
 [[nodiscard]] std::string decode_terminal_char(char32_t c);
 
-// The screen as the console leaves it in the terminal: rows 1 to the last that holds anything,
-// each character as glyph(byte) gives it in the terminal's character set, trailing blanks on
-// black left out. With colour, each change of colours is an SGR sequence (the 16 foregrounds as
-// 30-37 and 90-97, the 8 backgrounds as 40-47) and every line ends with them reset.
+// The screen as the console leaves it in the terminal: rows 1 to the last that holds anything
+// (or to through_row, when that is further down), each character as glyph(byte) gives it in the
+// terminal's character set, trailing blanks on black left out. With colour, each change of
+// colours is an SGR sequence (the 16 foregrounds as 30-37 and 90-97, the 8 backgrounds as
+// 40-47) and every line ends with them reset.
 [[nodiscard]] std::string last_screen_text(const Screen& screen, bool colour,
-                                           const std::function<std::string(uint8_t)>& glyph);
+                                           const std::function<std::string(uint8_t)>& glyph,
+                                           int through_row = 0);
 
 }  // namespace tw::platform

@@ -76,10 +76,14 @@ std::vector<std::string> host_area_lines(const HostStatus& status, const Console
   }
   const auto width = static_cast<size_t>(layout.host_width);
   if (layout.host == ConsoleLayout::HostPlace::kBelow) {
-    // One line: the lock first, the size warning next, then the line's state.
+    // One line: the lock first, the size warning next, then the line's state and the notes
+    // that fit whole.
     std::string line = " " + lock;
     if (!small.empty()) line += "   " + small;
     if (!status.line.empty()) line += "   " + status.line;
+    for (const std::string& note : status.notes) {
+      if (line.size() + 3 + note.size() <= width) line += "   " + note;
+    }
     line += "   " + keys;
     if (line.size() > width) line.resize(width);
     lines.push_back(std::move(line));
@@ -93,6 +97,19 @@ std::vector<std::string> host_area_lines(const HostStatus& status, const Console
   if (!status.line.empty()) {
     lines.emplace_back();
     wrap_into(lines, status.line, width);
+  }
+  for (const std::string& note : status.notes) {
+    // Wrapped at its blanks, a note still has each word whole; a word wider than the area
+    // would be cut, so such a note is left out.
+    bool fits = true;
+    for (size_t i = 0; i < note.size();) {
+      const size_t end = std::min(note.find(' ', i), note.size());
+      fits = fits && end - i <= width;
+      i = end + 1;
+    }
+    if (!fits) continue;
+    lines.emplace_back();
+    wrap_into(lines, note, width);
   }
   lines.emplace_back();
   wrap_into(lines, keys, width);

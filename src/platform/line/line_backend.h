@@ -43,6 +43,9 @@ class LineBackend : public EventSource {
   // of an SSH caller's pty); "" when the line knows none: no call, a client that named none, a
   // real modem.
   [[nodiscard]] virtual std::string caller_terminal_type() const { return {}; }
+  // The fingerprint of the SSH host key this line's callers meet ("SHA256:..."), or "" when
+  // it has no SSH side.
+  [[nodiscard]] virtual std::string ssh_fingerprint() const { return {}; }
   // True when the UART should take received bytes no faster than its port rate allows (a real
   // line delivers them at that rate; a socket delivers a pasted burst at once). The UART then
   // leaves the rest here, so a backend must hold what it has not handed out and keep its own

@@ -9,11 +9,12 @@ namespace tw::platform {
 namespace {
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kReturn = 13;
+constexpr uint8_t kLineFeed = 10;
 }  // namespace
 
 bool EscGate::feed(uint8_t byte) {
   if (passed_) return true;
-  if (byte == kReturn || (byte == kEsc && saw_esc_)) {
+  if (byte == kReturn || byte == kLineFeed || (byte == kEsc && saw_esc_)) {
     passed_ = true;
   } else {
     saw_esc_ = byte == kEsc;

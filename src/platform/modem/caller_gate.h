@@ -11,7 +11,9 @@
 
 namespace tw::platform {
 
-// Passes when the caller types ESC twice in a row or RETURN; anything else is ignored.
+// Passes when the caller types ESC twice in a row or RETURN; anything else is ignored. RETURN is
+// CR, or LF from a client that sends that for it (ssh -T, a raw TCP client), so CR LF passes
+// once.
 class EscGate {
  public:
   // Returns true once the gate has been passed (and stays passed).

@@ -431,6 +431,8 @@ void HayesModem::run_timers() {
   if (ring_indicator_until_ >= 0 && t >= ring_indicator_until_) {
     ring_indicator_until_ = -1;
     changed_ = true;
+    // The ring has sounded out and nobody picked up.
+    if (line_ == LineState::kRinging) phone_.rang_unanswered();
   }
   if (escape_deadline_ >= 0 && t >= escape_deadline_) {
     if (held_escapes_ == 3 && online_) {

@@ -41,6 +41,8 @@ class ModemPhone {
   virtual void hang_up(HangUpReason reason) = 0;
   // Bytes for the caller while online.
   virtual void send_to_caller(std::string_view bytes) = 0;
+  // A ring went by and the terminal did not answer it: the ringing caller may hear so.
+  virtual void rang_unanswered() {}
 };
 
 class HayesModem {

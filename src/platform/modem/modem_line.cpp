@@ -106,20 +106,23 @@ std::string party_text(const CallerConnection* party) {
 }  // namespace
 
 std::string ModemLine::describe() const {
-  std::string text;
-  if (settings_.telnet) text = "telnet " + listener_.describe() + " ";
-  if (ssh_) text += "ssh " + ssh_->listener().describe() + " ";
+  // The state first: a narrow host line cuts the end, and the sysop must see who is calling.
+  std::string state;
   switch (modem_.line_state()) {
     case HayesModem::LineState::kConnected:
-      return text + "call from " + party_text(call_.get());
+      state = "call from " + party_text(call_.get());
+      break;
     case HayesModem::LineState::kRinging:
-      return text + "ringing for " + party_text(ringing_.get());
+      state = "ringing for " + party_text(ringing_.get());
+      break;
     case HayesModem::LineState::kIdle:
+      state = modem_.off_hook() ? "off hook" : modem_.dtr() ? "idle" : "idle (DTR low)";
       break;
   }
-  if (modem_.off_hook()) return text + "off hook";
-  if (!modem_.dtr()) return text + "idle (DTR low)";
-  return text + "idle";
+  std::string text = state + " on";
+  if (settings_.telnet) text += " telnet " + listener_.describe();
+  if (ssh_) text += " ssh " + ssh_->listener().describe();
+  return text;
 }
 
 // --- The telephone side, as the modem drives it.
@@ -147,6 +150,12 @@ void ModemLine::hang_up(HangUpReason reason) {
       if (ringing_) depart(std::move(ringing_), kNoAnswer);
       break;
   }
+}
+
+void ModemLine::rang_unanswered() {
+  // The caller hears the line ring, as on a telephone, rather than silence until the modem
+  // gives up.
+  if (ringing_ && !settings_.ring_text.empty()) ringing_->send_text(settings_.ring_text + "\r\n");
 }
 
 void ModemLine::hold_for_board(std::string_view bytes) {

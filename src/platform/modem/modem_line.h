@@ -100,9 +100,9 @@ class ModemLine final : public LineBackend,
   [[nodiscard]] bool can_transmit() const override;
   [[nodiscard]] std::optional<uint8_t> receive() override { return modem_.to_terminal(); }
   [[nodiscard]] bool has_received() const override { return modem_.pending_for_terminal() > 0; }
-  // "telnet 127.0.0.1:2323 idle", "... ringing for 10.0.0.5", "... call from 10.0.0.5"; with
-  // SSH "telnet 127.0.0.1:2323 ssh 127.0.0.1:2222 ...", and an SSH caller's "10.0.0.5 over ssh
-  // as NAME" (the name they logged in with).
+  // "idle on telnet 127.0.0.1:2323", "ringing for 10.0.0.5 on ...", "call from 10.0.0.5 on
+  // ..."; with SSH "... on telnet 127.0.0.1:2323 ssh 127.0.0.1:2222", and an SSH caller's
+  // "10.0.0.5 over ssh as NAME" (the name they logged in with).
   [[nodiscard]] std::string describe() const override;
   [[nodiscard]] std::string caller_terminal_type() const override {
     return call_ ? std::string(call_->terminal_type()) : std::string();
@@ -117,7 +117,9 @@ class ModemLine final : public LineBackend,
   [[nodiscard]] int port() const { return listener_.port(); }
   [[nodiscard]] int ssh_port() const { return ssh_ ? ssh_->port() : 0; }
   // The SSH host key's fingerprint, "" without SSH.
-  [[nodiscard]] std::string ssh_fingerprint() const { return ssh_ ? ssh_->fingerprint() : ""; }
+  [[nodiscard]] std::string ssh_fingerprint() const override {
+    return ssh_ ? ssh_->fingerprint() : "";
+  }
   [[nodiscard]] const HayesModem& modem() const { return modem_; }
   // The call's connection while a caller is answered, else null (for lending the line to a
   // child program).
@@ -173,6 +175,7 @@ class ModemLine final : public LineBackend,
   void answer() override;
   void hang_up(HangUpReason reason) override;
   void send_to_caller(std::string_view bytes) override;
+  void rang_unanswered() override;
   // Hands what the modem sent for the caller to the call's connection.
   void pass_to_caller();
   // What the caller typed, held until the modem has room for it; and handing it on.

@@ -45,6 +45,9 @@ struct ModemSettings {
   // What a caller hears when the line is in use, the modem is off hook or the board is not
   // ready for calls; a line end is added.
   std::string busy_text = "The line is busy. Please call again later.";
+  // What a ringing caller hears each time a ring goes by unanswered (the sysop is on a local
+  // call with the phone on the hook, or the board is slow to answer); a line end is added.
+  std::string ring_text = "RINGING";
 
   bool operator==(const ModemSettings&) const = default;
 };

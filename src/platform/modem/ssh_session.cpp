@@ -18,6 +18,7 @@ void SshSession::set_user(std::string_view name) {
 
 bool SshSession::request_pty(std::string_view terminal_type, int columns, int rows) {
   if (began_) return false;
+  pty_ = true;
   terminal_type_ = printable_name(terminal_type, kMaxTerminalType);
   change_window(columns, rows);
   charset_.terminal_named(terminal_type_);
@@ -36,12 +37,24 @@ bool SshSession::begin() {
 }
 
 void SshSession::from_caller(std::string_view bytes, std::string& board) {
-  if (transparent_ || !charset_.utf8()) {
+  if (transparent_ || (pty_ && !charset_.utf8())) {
     board.append(bytes);
     return;
   }
   for (const char c : bytes) {
-    if (const auto cp437 = charset_.from_caller(static_cast<uint8_t>(c))) {
+    auto b = static_cast<uint8_t>(c);
+    if (!pty_) {
+      const bool line_feed = b == '\n';
+      if (line_feed && after_cr_) {
+        after_cr_ = false;
+        continue;
+      }
+      after_cr_ = b == '\r';
+      if (line_feed) b = '\r';
+    }
+    if (!charset_.utf8()) {
+      board.push_back(static_cast<char>(b));
+    } else if (const auto cp437 = charset_.from_caller(b)) {
       board.push_back(static_cast<char>(*cp437));
     }
   }

@@ -6,6 +6,10 @@
 // as they are, apart from the charset: a UTF-8 terminal gets code page 437 as UTF-8 and its
 // typing read back as code page 437, as on telnet. The choice follows the terminal type of the
 // pty request (a client that asks for none gets code page 437 bytes unchanged).
+//
+// A client that asks for no pty (ssh -T) leaves its own terminal in line mode, which sends LF for
+// RETURN: for such a caller a line end (LF, CR or CR LF) reaches the board as one CR, as telnet's
+// line ends do. With a pty the client's raw terminal sends CR itself, and LF stays the caller's.
 
 #include <cstddef>
 #include <string>
@@ -52,6 +56,8 @@ class SshSession {
   CallerCharset charset_;
   bool transparent_ = false;
   bool began_ = false;
+  bool pty_ = false;
+  bool after_cr_ = false;  // a caller without a pty: the last byte was a CR
   std::string user_;
   std::string terminal_type_;
   int columns_ = 0;

@@ -75,8 +75,8 @@ void TelnetSession::receive(std::string_view bytes) {
   to_board_.clear();
   std::string run;  // bytes for libtelnet, in order
   auto sb_byte = [this](uint8_t b) {
+    // The rest of a long subnegotiation is skipped, never read as typing.
     if (sb_.size() < kMaxTerminalType + 2) sb_.push_back(static_cast<char>(b));
-    if (++sb_length_ > kMaxSubnegotiation) stream_ = Stream::kData;
   };
   for (size_t i = 0; i < bytes.size(); ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
@@ -108,7 +108,6 @@ void TelnetSession::receive(std::string_view bytes) {
       case Stream::kSbOption:
         sb_option_ = b;
         sb_.clear();
-        sb_length_ = 0;
         stream_ = Stream::kSb;
         break;
       case Stream::kSb:
@@ -146,7 +145,7 @@ void TelnetSession::subnegotiation_ended() {
     terminal_type_ = printable_name(std::string_view(sb_).substr(1), kMaxTerminalType);
     terminal_type_settled_ = true;
     charset_.terminal_named(terminal_type_);
-  } else if (sb_option_ == TELNET_TELOPT_NAWS && sb_length_ == 4) {
+  } else if (sb_option_ == TELNET_TELOPT_NAWS && sb_.size() == 4) {
     const auto byte = [this](size_t i) { return static_cast<uint8_t>(sb_[i]); };
     columns_ = byte(0) * 256 + byte(1);
     rows_ = byte(2) * 256 + byte(3);

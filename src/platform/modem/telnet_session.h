@@ -33,9 +33,10 @@ class TelnetSession {
     virtual void to_board(std::string_view bytes) = 0;
   };
 
-  // A subnegotiation longer than this is given up: the bytes after it count as data again, so a
-  // subnegotiation that never closes cannot swallow the connection.
-  static constexpr size_t kMaxSubnegotiation = 512;
+  // A subnegotiation is dropped whole up to its IAC SE, however long it is (an IAC and any
+  // other command inside one ends it too): none of it ever reaches the board as typing. Only
+  // its first bytes are kept, as many as the longest option value read here needs.
+  //
   // The longest terminal type kept.
   static constexpr size_t kMaxTerminalType = 64;
 
@@ -86,7 +87,6 @@ class TelnetSession {
   Stream stream_ = Stream::kData;
   uint8_t negotiation_ = 0;  // the WILL/WONT/DO/DONT whose option byte comes next
   uint8_t sb_option_ = 0;
-  size_t sb_length_ = 0;
   std::string sb_;        // the first kMaxTerminalType + 2 bytes of the subnegotiation
   std::string to_board_;  // what one receive() gives the board
   bool after_cr_ = false;

@@ -180,7 +180,7 @@ struct RunScope {
   }
   void take_console() {
     console = true;
-    pc.renderer().suspend();
+    pc.renderer().suspend(pc.screen());
     pc.pause_console_keys(true);
     // Ctrl-C and Ctrl-\ at the terminal are the child's, not ours.
     struct sigaction ignore {};
