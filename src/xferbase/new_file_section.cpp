@@ -20,8 +20,9 @@ NewFileSection new_file_section(const board::BoardConfig& config, const platform
   welcome.file_name = board::lcase(kWelcomeFile);
   welcome.description = "Welcome: how the board's file section works";
   welcome.long_description =
-      "A short text file in a ZIP archive: view it with\r"
-      "V, take it with D, or add it to a batch with A.\r";
+      "A short text file in a ZIP archive: view it\r"
+      "with V, take it with D, or add it to a batch\r"
+      "with A.\r";
   welcome.uploader = "Tarnwick BBS  (#0)";
   welcome.upload_date = board::DateStamp(clock).substr(0, 12);
   welcome.upload_stamp = upload_stamp(clock);

@@ -51,6 +51,12 @@ def set_up(binary, board, env):
     twbbs = init_board(binary, board, env, [sysop_record(), caller])
     files = os.path.join(twbbs, "FILES")
     welcome = read(os.path.join(files, "DIR.2"))[12:60].rstrip(b" ")
+    # Each line of its detailed description fits the 47 characters a listing shows of one.
+    detail = read(os.path.join(files, "DIR.2"))[60:272].rstrip(b" ")
+    for line in detail.split(b"\r"):
+        if len(line) > 47:
+            fail("a line of the welcome file's detailed description is %d characters: %r"
+                 % (len(line), line))
     write(os.path.join(files, "A-1.ZIP"), b"PK\x05\x06" + bytes(18))
     with open(os.path.join(files, "DIR.2"), "ab") as f:
         f.write(file_record("a-1.zip", "A file whose name holds -1", 2))
