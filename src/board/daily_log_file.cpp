@@ -1,33 +1,63 @@
 #include "board/daily_log_file.h"
 
-#include "board/item_reader.h"
+#include "board/item_layout.h"
 #include "board/number_text.h"
 #include "board/time_helpers.h"
 #include "platform/core/runtime_error.h"
 
 namespace tw::board {
+namespace {
+
+// The caller number leads the line as a plain number; the viewer does not use it, so reading
+// takes whatever text stands there (a line the sysop edited is still shown).
+struct CallerNumber {
+  int32_t value = 0;
+};
+
+}  // namespace
+
+template <>
+struct ItemCodec<CallerNumber> {
+  static void read(ItemReader& in, CallerNumber&) { (void)in.read_string(); }
+  static void write(ItemWriter& out, CallerNumber v) { out.write_int(v.value); }
+};
+
+namespace {
+
+// One line as it stands in the file.
+struct DailyLogItems {
+  CallerNumber caller_number;
+  std::string name;  // "name  (#n)"
+  std::string logon_stamp;
+  int32_t speed = 0;
+  std::string time_on;  // HH:MM:SS
+};
+
+using D = DailyLogItems;
+
+constexpr auto kLineItems =
+    item_layout(item(&D::caller_number), item(&D::name), item(&D::logon_stamp), item(&D::speed),
+                item(&D::time_on), line_end());
+
+}  // namespace
 
 std::string format_daily_log_line(const DailyLogLine& line) {
-  ItemWriter out;
-  out.write_int(line.caller_number);
-  out.write_string(line.user_name + "  (#" + trimmed_form(line.account) + ")");
-  out.write_string(line.logon_stamp);
-  out.write_int(line.connect_speed);
-  out.write_string(FormatDuration(line.seconds_on, DurationForm::kClock));
-  out.end_line();
-  return out.text();
+  DailyLogItems items;
+  items.caller_number.value = line.caller_number;
+  items.name = line.user_name + "  (#" + trimmed_form(line.account) + ")";
+  items.logon_stamp = line.logon_stamp;
+  items.speed = line.connect_speed;
+  items.time_on = FormatDuration(line.seconds_on, DurationForm::kClock);
+  return write_items(kLineItems, items);
 }
 
 std::optional<DailyLogEntry> parse_daily_log_line(std::string_view line) {
   try {
     ItemReader reader(line);
-    DailyLogEntry entry;
-    (void)reader.read_string();  // the caller number
-    entry.name = reader.read_string();
-    entry.logon_stamp = reader.read_string();
-    entry.speed = reader.read_int32();
-    entry.time_on = reader.read_string();
-    return entry;
+    DailyLogItems items;
+    read_items(reader, kLineItems, items);
+    return DailyLogEntry{std::move(items.name), std::move(items.logon_stamp), items.speed,
+                         std::move(items.time_on)};
   } catch (const platform::RuntimeError&) {
     return std::nullopt;
   }

@@ -124,7 +124,7 @@ class RecordFile {
       throw platform::RuntimeError(platform::ErrorNumber::kBadRecordNumber,
                                    "bad record number " + std::to_string(n) + " in " + path_);
     }
-    return (static_cast<int64_t>(n) - 1) * kLength;
+    return record_start<R>(n);
   }
   // The bytes of records first .. first + n - 1 that the file holds whole.
   [[nodiscard]] std::string range_bytes(int32_t first, int32_t n) const {

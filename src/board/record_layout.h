@@ -7,6 +7,7 @@
 //   int16_t, int32_t     signed little-endian integer of 2 or 4 bytes
 //   float                single-precision real, 4 bytes (IEEE 754, little-endian)
 //   std::array<char, N>  N raw bytes: bytes no field uses, which travel with the record
+//   std::array<E, N>     N records of type E (a record type itself) one after the other
 //
 // The encoder, the decoder and the size check all come from that one list:
 //
@@ -220,6 +221,22 @@ void get_record(std::string_view in, size_t base, R& record) {
 }
 }  // namespace layout_detail
 
+// A row of N records of one type in a record (a topic's categories): N * kRecordSize<E> bytes,
+// element k at k * kRecordSize<E>. The elements have no never-written tail: each is written whole.
+template <Record E, size_t N>
+struct FieldCodec<std::array<E, N>> {
+  static_assert(kWrittenSize<E> == kRecordSize<E>, "a row's records are written whole");
+  static constexpr size_t kWidth = N * kRecordSize<E>;
+  static void put(std::string& out, size_t at, const std::array<E, N>& v) {
+    for (size_t k = 0; k < N; ++k)
+      layout_detail::put_record(out, at + k * kRecordSize<E>, v[k]);
+  }
+  static void get(std::string_view in, size_t at, std::array<E, N>& v) {
+    for (size_t k = 0; k < N; ++k)
+      layout_detail::get_record(in, at + k * kRecordSize<E>, v[k]);
+  }
+};
+
 // The record as stored: kWrittenSize<R> bytes.
 template <Record R>
 [[nodiscard]] std::string encode_record(const R& record) {
@@ -245,6 +262,12 @@ template <Record R>
 template <Record R>
 [[nodiscard]] R nul_record() {
   return decode_record<R>(std::string(kWrittenSize<R>, '\0'));
+}
+
+// Where record n (numbered from 1) begins in a file of records.
+template <Record R>
+[[nodiscard]] constexpr int64_t record_start(int32_t n) {
+  return (static_cast<int64_t>(n) - 1) * static_cast<int64_t>(kRecordSize<R>);
 }
 
 // Whole records in a file of this many bytes: a last record cut short is not one.

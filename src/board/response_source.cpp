@@ -150,12 +150,10 @@ ResponseSource parse_response_source(std::string_view source) {
 std::string build_response_file(const std::map<int, std::string>& texts) {
   const int highest = texts.empty() ? 0 : texts.rbegin()->first;
   const int minimum = (kResponseFileMinimum + kResponseRecordLength - 1) / kResponseRecordLength;
-  const int records = std::max(highest, minimum);
-  std::string bytes(static_cast<size_t>(records) * kResponseRecordLength, ' ');
-  for (const auto& [number, text] : texts) {
-    bytes.replace(static_cast<size_t>(number - 1) * kResponseRecordLength, text.size(), text);
-  }
-  return bytes;
+  std::vector<ResponseRecord> records(static_cast<size_t>(std::max(highest, minimum)));
+  for (const auto& [number, text] : texts)
+    records[static_cast<size_t>(number - 1)].text = text;
+  return encode_records(records);
 }
 
 }  // namespace tw::board

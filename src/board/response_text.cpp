@@ -1,16 +1,18 @@
 #include "board/response_text.h"
 
 #include "board/board.h"
-#include "board/fixed_text.h"
 #include "board/number_text.h"
 
 namespace tw::board {
 
 std::string ResponseText(Board& board, int n) {
   const platform::DosFile& file = board.open.response;
-  const int64_t offset = (static_cast<int64_t>(n) - 1) * kResponseRecordLength;
-  if (n >= 1 && file.is_open() && offset < file.length()) {
-    return rtrim(file.read_at(offset, kResponseRecordLength));
+  const int64_t at = record_start<ResponseRecord>(n);
+  if (n >= 1 && file.is_open() && at < file.length()) {
+    // A last record cut short reads as far as it goes.
+    std::string bytes = file.read_at(at, kRecordSize<ResponseRecord>);
+    bytes.resize(kRecordSize<ResponseRecord>, ' ');
+    return decode_record<ResponseRecord>(bytes).text.trimmed();
   }
   return "RESPONSE #" + signed_form(n) + " NOT AVAILABLE!";
 }

@@ -4,11 +4,22 @@
 #include <cstdint>
 #include <string>
 
+#include "board/fixed_text.h"
+#include "board/record_layout.h"
+
 namespace tw::board {
 
 struct Board;
 
 inline constexpr int kResponseRecordLength = 99;
+
+// Record n holds response n.
+struct ResponseRecord {
+  FixedText<kResponseRecordLength> text;
+
+  static constexpr auto kLayout =
+      record_layout<kResponseRecordLength>(field(0, &ResponseRecord::text));
+};
 
 // Response n with trailing blanks removed, or "RESPONSE #" + n in signed form +
 // " NOT AVAILABLE!" when the record does not lie within the file.

@@ -1,6 +1,6 @@
 #include "board/unload_record.h"
 
-#include "board/item_reader.h"
+#include "board/item_layout.h"
 #include "platform/core/runtime_error.h"
 
 namespace tw::board {
@@ -9,41 +9,23 @@ namespace {
 // No modem connects below 300 bps; a connect or detached speed is that or more, or 0.
 constexpr int16_t kLowestSpeed = 300;
 
-// Items 1 to 8 must end in a comma and item 9 in the line end (or the end of the file).
-void expect_separator(const ItemReader& in, bool last) {
-  const auto sep = in.last_separator();
-  const bool ok =
-      last ? (sep == ItemReader::Separator::kLineEnd || sep == ItemReader::Separator::kEndOfData)
-           : sep == ItemReader::Separator::kComma;
-  if (!ok) {
-    throw platform::RuntimeError(platform::ErrorNumber::kTypeMismatch,
-                                 "UNLOAD.@SC: line 1 is not one line of nine items");
-  }
-}
+using U = UnloadRecord;
+
+// Line 1: nine items on one line; the activity log's bytes follow it.
+constexpr auto kLineOne =
+    item_layout(item(&U::account_number), item(&U::index_rebuild_due), item(&U::connect_speed),
+                item(&U::detached_speed), item(&U::bonus_seconds), item(&U::message_mark),
+                item(&U::file_mark), item(&U::logon_time), item(&U::logon_stamp), line_end());
 
 }  // namespace
 
 UnloadRecord parse_unload_record(std::string_view file_bytes) {
   ItemReader in(file_bytes);
   UnloadRecord r;
-  const auto int16_item = [&in](int16_t& field) {
-    field = in.read_int16();
-    expect_separator(in, false);
-  };
-  const auto int32_item = [&in](int32_t& field) {
-    field = in.read_int32();
-    expect_separator(in, false);
-  };
-  int16_item(r.account_number);
-  int16_item(r.index_rebuild_due);
-  int16_item(r.connect_speed);
-  int16_item(r.detached_speed);
-  int16_item(r.bonus_seconds);
-  int32_item(r.message_mark);
-  int32_item(r.file_mark);
-  int32_item(r.logon_time);
-  r.logon_stamp = in.read_string();
-  expect_separator(in, true);
+  if (!read_items_by_line(in, kLineOne, r)) {
+    throw platform::RuntimeError(platform::ErrorNumber::kTypeMismatch,
+                                 "UNLOAD.@SC: line 1 is not one line of nine items");
+  }
 
   for (const int16_t speed : {r.connect_speed, r.detached_speed}) {
     if (speed != 0 && speed < kLowestSpeed) {
@@ -64,18 +46,7 @@ UnloadRecord parse_unload_record(std::string_view file_bytes) {
 }
 
 std::string format_unload_record(const UnloadRecord& r) {
-  ItemWriter out;
-  out.write_int(r.account_number);
-  out.write_int(r.index_rebuild_due);
-  out.write_int(r.connect_speed);
-  out.write_int(r.detached_speed);
-  out.write_int(r.bonus_seconds);
-  out.write_int(r.message_mark);
-  out.write_int(r.file_mark);
-  out.write_int(r.logon_time);
-  out.write_string(r.logon_stamp);
-  out.end_line();
-  return out.text() + r.activity;
+  return write_items(kLineOne, r) + r.activity;
 }
 
 UnloadRecord make_unload_record(const CallState& call, const ActivityLog& log) {

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/modem_settings_file.h"
+#include "host/setting_keys.h"
 
 namespace tw::host {
 namespace {
@@ -13,6 +14,19 @@ std::string trim(const std::string& text) {
   const size_t last = text.find_last_not_of(" \t\r");
   return text.substr(first, last - first + 1);
 }
+
+using A = board::HostAllowances;
+
+constexpr SettingKey<A> kAllowanceKeys[] = {
+    {"#\n"
+     "# The batch files the board runs (DOSDROP.BAT, the sysop module's drop to DOS; GO.BAT;\n"
+     "# the transfer protocols' and the doors' batch files) run commands on this machine, as\n"
+     "# the user the board runs as. From a remote call the sysop module's F and the door\n"
+     "# utility change none of them (nor which file a door runs) unless this is on; at the\n"
+     "# console they always may. Whoever passes the sysop's passwords on the line can then\n"
+     "# run any command here: turn it on only for a line you trust.\n",
+     "remote_batch_editing", Flag<A>{&A::remote_batch_editing}},
+};
 
 }  // namespace
 
@@ -51,11 +65,8 @@ std::optional<bool> on_or_off(std::string_view value) {
 std::variant<board::HostAllowances, std::string> read_host_allowances(
     const HostSettings& settings) {
   board::HostAllowances allowed;
-  if (const auto value = settings.get("remote_batch_editing")) {
-    const std::optional<bool> on = on_or_off(*value);
-    if (!on) return "remote_batch_editing must be on or off, not \"" + *value + "\"";
-    allowed.remote_batch_editing = *on;
-  }
+  if (std::string error = read_keys(settings, kAllowanceKeys, allowed); !error.empty())
+    return error;
   return allowed;
 }
 
@@ -73,15 +84,7 @@ std::string default_host_settings_text() {
          "# publish. Drop the ssh part to turn SSH off, or the telnet part to offer SSH alone.\n"
          "# --com1 .. --com4 on the command line take precedence.\n"
          "com1 = telnet:127.0.0.1:2323,ssh:127.0.0.1:2222\n" +
-         modem_settings_text() +
-         "#\n"
-         "# The batch files the board runs (DOSDROP.BAT, the sysop module's drop to DOS; GO.BAT;\n"
-         "# the transfer protocols' and the doors' batch files) run commands on this machine, as\n"
-         "# the user the board runs as. From a remote call the sysop module's F and the door\n"
-         "# utility change none of them (nor which file a door runs) unless this is on; at the\n"
-         "# console they always may. Whoever passes the sysop's passwords on the line can then\n"
-         "# run any command here: turn it on only for a line you trust.\n"
-         "remote_batch_editing = off\n";
+         modem_settings_text() + keys_text(kAllowanceKeys, board::HostAllowances{});
 }
 
 }  // namespace tw::host

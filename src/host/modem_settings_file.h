@@ -14,7 +14,8 @@ namespace tw::host {
 [[nodiscard]] std::variant<platform::ModemSettings, std::string> read_modem_settings(
     const HostSettings& settings);
 
-// The settings file's text for the modem keys, with their defaults and what they mean.
-[[nodiscard]] std::string modem_settings_text();
+// The settings file's text for the modem keys, with what they mean and these values (a new
+// board's file has the defaults).
+[[nodiscard]] std::string modem_settings_text(const platform::ModemSettings& values = {});
 
 }  // namespace tw::host

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/fixed_text.h"
+#include "board/record_layout.h"
 #include "board/text_case.h"
 #include "platform/pc/pc.h"
 #include "sysop/tool_menu.h"
@@ -25,19 +27,32 @@ using terminal::new_line;
 using terminal::print_line;
 
 constexpr int16_t kAddLevel = 20;
-constexpr size_t kPhoneColumn = 47;  // 1-based
-constexpr size_t kPhoneLength = 12;
+// One board's line, CR LF after it; the speeds and the system type are right-aligned.
+struct BbsLine {
+  board::FixedText<46> name;
+  board::FixedText<12> phone;
+  board::FixedText<2> blank_58;
+  board::FixedText<4> min_speed;
+  board::FixedText<1> slash;
+  board::FixedText<4> max_speed;
+  board::FixedText<2> blank_69;
+  board::FixedText<8> system_type;
+
+  static constexpr auto kLayout = board::record_layout<79>(
+      board::field(0, &BbsLine::name), board::field(46, &BbsLine::phone),
+      board::field(58, &BbsLine::blank_58), board::field(60, &BbsLine::min_speed),
+      board::field(64, &BbsLine::slash), board::field(65, &BbsLine::max_speed),
+      board::field(69, &BbsLine::blank_69), board::field(71, &BbsLine::system_type));
+};
+
+constexpr size_t kPhoneAt = board::field_offset<BbsLine>(&BbsLine::phone);
+constexpr size_t kPhoneLength = decltype(BbsLine::phone)::kWidth;
 // A list this short has no header yet.
 constexpr int64_t kHeaderSize = 80;
 
 std::string pad_left(std::string_view text, size_t width) {
   return text.size() >= width ? std::string(text)
                               : std::string(width - text.size(), ' ') + std::string(text);
-}
-
-std::string pad_right(std::string_view text, size_t width) {
-  return text.size() >= width ? std::string(text)
-                              : std::string(text) + std::string(width - text.size(), ' ');
 }
 
 // The list's lines through a function until it returns false; a missing list is made empty.
@@ -66,7 +81,7 @@ void find_boards(board::Board& board, std::string_view path) {
   bool heading_due = true;
   each_line(board, path, [&](const std::string& line) {
     // Only lines with a telephone number that begins with a digit 1-9 are boards.
-    const char first_digit = line.size() >= kPhoneColumn ? line[kPhoneColumn - 1] : '0';
+    const char first_digit = line.size() > kPhoneAt ? line[kPhoneAt] : '0';
     if (first_digit < '1' || first_digit > '9') return true;
     if (board::ucase(line).find(wanted) == std::string::npos) return true;
     if (heading_due) {
@@ -91,8 +106,8 @@ void find_boards(board::Board& board, std::string_view path) {
 bool listed(board::Board& board, std::string_view path, const std::string& phone) {
   bool found = false;
   each_line(board, path, [&](const std::string& line) {
-    found = line.size() >= kPhoneColumn - 1 + kPhoneLength &&
-            line.compare(kPhoneColumn - 1, kPhoneLength, phone) == 0;
+    found =
+        line.size() >= kPhoneAt + kPhoneLength && line.compare(kPhoneAt, kPhoneLength, phone) == 0;
     return !found;
   });
   return found;
@@ -103,7 +118,7 @@ std::optional<std::string> speed_answer(board::Board& board, std::string_view wh
   const std::string typed = terminal::field_input(board, {.max_length = 4});
   if (typed.empty()) return std::string(when_empty);
   if (typed.size() == 1) return std::nullopt;
-  return pad_left(typed, 4);
+  return pad_left(typed, decltype(BbsLine::min_speed)::kWidth);
 }
 
 void add_board(board::Board& board, std::string_view system_name, std::string_view path) {
@@ -163,9 +178,14 @@ void add_board(board::Board& board, std::string_view system_name, std::string_vi
 }  // namespace
 
 std::string format_bbs_entry(const BbsEntry& entry) {
-  return pad_right(entry.name, 46) + pad_right(entry.phone, kPhoneLength) + "  " +
-         pad_left(entry.min_speed, 4) + "/" + pad_left(entry.max_speed, 4) + "  " +
-         pad_left(entry.system_type, 8) + "\r\n";
+  BbsLine line;
+  line.name = entry.name;
+  line.phone = entry.phone;
+  line.min_speed = pad_left(entry.min_speed, decltype(BbsLine::min_speed)::kWidth);
+  line.slash = "/";
+  line.max_speed = pad_left(entry.max_speed, decltype(BbsLine::max_speed)::kWidth);
+  line.system_type = pad_left(entry.system_type, decltype(BbsLine::system_type)::kWidth);
+  return board::encode_record(line) + "\r\n";
 }
 
 std::string format_bbs_list_header(std::string_view system_name) {

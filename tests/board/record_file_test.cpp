@@ -70,6 +70,32 @@ TEST(RecordLayout, EncodesAndDecodesEveryKindAtItsOffset) {
       << "a last record cut short is left out";
 }
 
+// A record that holds a row of records: element k at k times the element's size.
+struct Name {
+  FixedText<5> name;
+  static constexpr auto kLayout = record_layout<5>(field(0, &Name::name));
+};
+struct Names {
+  int16_t count = 0;
+  std::array<Name, 3> names;
+  static constexpr auto kLayout =
+      record_layout<17>(field(0, &Names::count), field(2, &Names::names));
+};
+static_assert(layout_fault<16>(field(0, &Names::count), field(2, &Names::names)) ==
+              LayoutFault::kWrongSize);
+
+TEST(RecordLayout, ARowOfRecordsLiesElementAfterElement) {
+  Names n;
+  n.names[0].name = "ANN";
+  n.names[2].name = "BOB";
+  n.count = 2;
+  EXPECT_EQ(encode_record(n), std::string("\x02\x00", 2) + "ANN       BOB  ");
+  const Names back = decode_record<Names>(std::string("\x03\x00", 2) + "ZOE  ANN  ABCDE");
+  EXPECT_EQ(back.count, 3);
+  EXPECT_EQ(back.names[0].name.str(), "ZOE  ");
+  EXPECT_EQ(back.names[2].name.str(), "ABCDE");
+}
+
 class RecordFileTest : public ::testing::Test {
  protected:
   static constexpr const char* kPath = "C:\\DATA\\SAMPLE.@SC";

@@ -134,6 +134,33 @@ TEST(LineSettings, ValuesAndTheirErrors) {
   }
 }
 
+TEST(LineSettings, TheModemKeysAsWrittenReadBackAsTheyWere) {
+  ModemSettings changed;
+  changed.connect_speed = 2400;
+  changed.esc_gate = false;
+  changed.esc_gate_seconds = 5;
+  changed.limit = false;
+  changed.limit_calls = 1000;
+  changed.limit_window_seconds = 86400;
+  changed.limit_block_seconds = 1;
+  changed.limit_loopback = true;
+  changed.busy_text = "Busy = try later, thanks";
+  changed.ring_text = "The phone rings";
+  ModemSettings cp437 = changed;
+  cp437.charset = CharsetMode::kCp437;
+  ModemSettings utf8;
+  utf8.charset = CharsetMode::kUtf8;
+  for (const ModemSettings& values : {ModemSettings{}, changed, cp437, utf8}) {
+    tw::testing::TempDir dir;
+    std::ofstream(dir.path() / kHostSettingsFile) << modem_settings_text(values);
+    auto loaded = HostSettings::load(dir.path() / kHostSettingsFile);
+    ASSERT_TRUE(std::holds_alternative<HostSettings>(loaded)) << std::get<std::string>(loaded);
+    auto modem = read_modem_settings(std::get<HostSettings>(loaded));
+    ASSERT_TRUE(std::holds_alternative<ModemSettings>(modem)) << std::get<std::string>(modem);
+    EXPECT_EQ(std::get<ModemSettings>(modem), values) << modem_settings_text(values);
+  }
+}
+
 TEST(LineSettings, TheFlagWinsOverTheFileAndBadLinesAreNamed) {
   RunOptions options;
   options.com[0] = std::get<LineSpec>(parse_line_spec("telnet::2424"));

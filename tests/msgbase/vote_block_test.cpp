@@ -82,5 +82,24 @@ TEST(VoteBlockTest, TheElaborationIsKeptAfterItsMark) {
   EXPECT_EQ(v.bytes().size(), board::kTextBlockSize);
 }
 
+TEST(VoteBlockTest, AStoredBlockComesBackByteForByte) {
+  std::string every_byte(board::kTextBlockSize, ' ');
+  for (size_t i = 0; i < every_byte.size(); ++i)
+    every_byte[i] = static_cast<char>(i * 7 % 256);  // the unused bytes after category 9 too
+  const std::string stored = topic().bytes();
+  const struct {
+    std::string block;
+    std::string expected;
+  } cases[] = {
+      {every_byte, every_byte},
+      {stored, stored},
+      {stored.substr(0, 100),
+       stored.substr(0, 100) + std::string(board::kTextBlockSize - 100, ' ')},
+      {every_byte + "past the block", every_byte},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(VoteBlock(c.block).bytes(), c.expected) << c.block.size();
+}
+
 }  // namespace
 }  // namespace tw::msgbase

@@ -9,25 +9,12 @@
 
 namespace tw::msgbase {
 
+static_assert(board::kRecordSize<VoteTopic> == board::kTextBlockSize);
+
 namespace {
 
-constexpr int kAuthorAt = 1;
-constexpr int kAuthorWidth = 40;
-constexpr int kDateAt = 41;
-constexpr int kDateWidth = 30;
-constexpr int kCountAt = 71;
-constexpr int kTotalAt = 72;
-constexpr int kNumberWidth = 5;
-constexpr int kVotesBefore = 549;
-constexpr int kElaborationMark = 1799;
-constexpr int kElaborationAt = 1800;
+constexpr size_t kNumberWidth = decltype(VoteTopic::total)::kWidth;
 
-int name_at(int k) {
-  return 50 * k + 27;
-}
-int votes_at(int k) {
-  return 50 * k + 72;
-}
 bool valid_category(int k) {
   return k >= 1 && k <= kMostCategories;
 }
@@ -43,83 +30,78 @@ int32_t leading_digits(std::string_view text) {
   return value;
 }
 
+std::string five_digits(int32_t n) {
+  return board::ZeroPad(std::clamp(n, 0, kMostVotes), static_cast<int>(kNumberWidth));
+}
+
 }  // namespace
 
-VoteBlock::VoteBlock(std::string_view block) : bytes_(block) {
-  bytes_.resize(board::kTextBlockSize, ' ');
+VoteBlock::VoteBlock(std::string_view block) {
+  std::string bytes(block.substr(0, std::min(block.size(), board::kTextBlockSize)));
+  bytes.resize(board::kTextBlockSize, ' ');
+  topic_ = board::decode_record<VoteTopic>(bytes);
 }
 
 VoteBlock VoteBlock::create(std::string_view author, std::string_view date) {
   VoteBlock v(std::string(board::kTextBlockSize, ' '));
-  v.put(kAuthorAt, kAuthorWidth, author);
-  v.put(kDateAt, kDateWidth, date);
-  v.put(kCountAt, 1, "0");
+  v.topic_.author = author;
+  v.topic_.date = date;
+  v.topic_.categories = "0";
   v.set_total(1);
   v.set_elaboration({});
   return v;
 }
 
-std::string VoteBlock::field(int first, int width) const {
-  return bytes_.substr(static_cast<size_t>(first - 1), static_cast<size_t>(width));
-}
-
-void VoteBlock::put(int first, int width, std::string_view text) {
-  std::string value(text.substr(0, static_cast<size_t>(width)));
-  value.resize(static_cast<size_t>(width), ' ');
-  bytes_.replace(static_cast<size_t>(first - 1), static_cast<size_t>(width), value);
-}
-
 std::string VoteBlock::author() const {
-  return board::rtrim(field(kAuthorAt, kAuthorWidth));
+  return topic_.author.trimmed();
 }
 
 std::string VoteBlock::date() const {
-  return board::rtrim(field(kDateAt, kDateWidth));
+  return topic_.date.trimmed();
 }
 
 int VoteBlock::categories() const {
-  const char c = bytes_[kCountAt - 1];
+  const char c = topic_.categories[0];
   return c >= '2' && c <= '9' ? c - '0' : 0;
 }
 
 void VoteBlock::set_categories(int n) {
-  put(kCountAt, 1, std::to_string(std::clamp(n, 0, kMostCategories)));
+  topic_.categories = std::to_string(std::clamp(n, 0, kMostCategories));
 }
 
 int32_t VoteBlock::total() const {
-  return leading_digits(field(kTotalAt, kNumberWidth));
+  return leading_digits(topic_.total.view());
 }
 
 void VoteBlock::set_total(int32_t n) {
-  put(kTotalAt, kNumberWidth, board::ZeroPad(std::clamp(n, 0, kMostVotes), kNumberWidth));
+  topic_.total = five_digits(n);
 }
 
 std::string VoteBlock::category(int k) const {
   if (!valid_category(k)) return {};
-  return board::rtrim(field(name_at(k), kCategoryWidth));
+  return topic_.category[static_cast<size_t>(k - 1)].name.trimmed();
 }
 
 void VoteBlock::set_category(int k, std::string_view name) {
-  if (valid_category(k)) put(name_at(k), kCategoryWidth, name);
+  if (valid_category(k)) topic_.category[static_cast<size_t>(k - 1)].name = name;
 }
 
 void VoteBlock::clear_category(int k) {
-  if (valid_category(k)) put(name_at(k), 50, "");
+  if (valid_category(k)) topic_.category[static_cast<size_t>(k - 1)] = VoteCategory{};
 }
 
 int32_t VoteBlock::votes(int k) const {
   if (!valid_category(k)) return 0;
-  return leading_digits(field(votes_at(k), kNumberWidth));
+  return leading_digits(topic_.category[static_cast<size_t>(k - 1)].votes.view());
 }
 
 void VoteBlock::set_votes(int k, int32_t n) {
-  if (valid_category(k))
-    put(votes_at(k), kNumberWidth, board::ZeroPad(std::clamp(n, 0, kMostVotes), kNumberWidth));
+  if (valid_category(k)) topic_.category[static_cast<size_t>(k - 1)].votes = five_digits(n);
 }
 
 char VoteBlock::vote_of(int32_t account) const {
   if (!can_vote(account)) return ' ';
-  return bytes_[static_cast<size_t>(kVotesBefore + account - 1)];
+  return topic_.votes[static_cast<size_t>(account - 1)];
 }
 
 bool VoteBlock::has_voted(int32_t account) const {
@@ -128,7 +110,7 @@ bool VoteBlock::has_voted(int32_t account) const {
 }
 
 void VoteBlock::set_vote(int32_t account, char digit) {
-  if (can_vote(account)) bytes_[static_cast<size_t>(kVotesBefore + account - 1)] = digit;
+  if (can_vote(account)) topic_.votes[static_cast<size_t>(account - 1)] = digit;
 }
 
 bool VoteBlock::cast(int32_t account, int k) {
@@ -140,16 +122,16 @@ bool VoteBlock::cast(int32_t account, int k) {
 }
 
 bool VoteBlock::has_elaboration() const {
-  return bytes_[kElaborationMark - 1] == '>';
+  return topic_.elaboration_mark[0] == '>';
 }
 
 std::vector<std::string> VoteBlock::elaboration() const {
   if (!has_elaboration()) return {};
-  return block_lines(std::string_view(bytes_).substr(kElaborationAt - 1));
+  return block_lines(topic_.elaboration.view());
 }
 
 void VoteBlock::set_elaboration(const std::vector<std::string>& lines) {
-  const size_t room = bytes_.size() - (kElaborationAt - 1);
+  constexpr size_t room = decltype(VoteTopic::elaboration)::kWidth;
   std::string text;
   for (const std::string& line : lines) {
     const std::string next = board::rtrim(line) + '\r';
@@ -157,10 +139,8 @@ void VoteBlock::set_elaboration(const std::vector<std::string>& lines) {
     text += next;
   }
   const bool any = !lines.empty();
-  bytes_[kElaborationMark - 1] = any ? '>' : ' ';
-  std::string tail = any ? text : "*-*";
-  tail.resize(room, ' ');
-  bytes_.replace(kElaborationAt - 1, room, tail);
+  topic_.elaboration_mark = any ? ">" : " ";
+  topic_.elaboration = any ? text : "*-*";
 }
 
 int64_t percent(int64_t count, int64_t total) {

@@ -1,22 +1,22 @@
 #pragma once
-// The text block of a voting topic: 3780 bytes, blank-padded, numbers as decimal digits.
+// The text block of a voting topic: 3780 bytes, blank-padded, numbers as decimal digits (VoteTopic
+// below lays it out). The author line and the date of creation; the number of categories, one
+// digit 2 to 9; the total of votes, five digits ("00001" at creation: the author's own vote);
+// nine categories of a name and a five-digit count; one byte for each account's vote, its
+// category digit (blank or "0" when it has not voted); ">" when an elaboration follows; and the
+// elaboration, lines ended by CR, or "*-*" when there is none.
 //
-//   1-40      the author line          41-70  the date of creation
-//   71        the number of categories, one digit 2 to 9
-//   72-76     total votes, five digits ("00001" at creation: the author's own vote)
-//   50k+27    category k's name, 45 characters (k = 1 to 9)
-//   50k+72    category k's votes, five digits
-//   549+a     account a's vote: its category digit; blank or "0" when it has not voted
-//   1799      ">" when an elaboration follows
-//   1800-     the elaboration, lines ended by CR; or "*-*" when there is none
-//
-// Positions are 1-based, as above. Account numbers past 1249 have no vote byte (the next byte
-// belongs to the elaboration): such accounts cannot vote, rather than write into the text.
+// Account numbers past 1249 have no vote byte (the next byte belongs to the elaboration): such
+// accounts cannot vote, rather than write into the text.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "board/fixed_text.h"
+#include "board/record_layout.h"
 
 namespace tw::msgbase {
 
@@ -24,6 +24,35 @@ inline constexpr int kMostCategories = 9;
 inline constexpr int kCategoryWidth = 45;
 inline constexpr int32_t kLastVotingAccount = 1249;
 inline constexpr int32_t kMostVotes = 99999;  // what five digits hold
+
+// One category: its name and its count of votes, 50 bytes.
+struct VoteCategory {
+  board::FixedText<kCategoryWidth> name;
+  board::FixedText<5> votes;
+
+  static constexpr auto kLayout = board::record_layout<50>(board::field(0, &VoteCategory::name),
+                                                           board::field(45, &VoteCategory::votes));
+};
+
+// The block's fields as stored.
+struct VoteTopic {
+  board::FixedText<40> author;
+  board::FixedText<30> date;
+  board::FixedText<1> categories;
+  board::FixedText<5> total;
+  std::array<VoteCategory, kMostCategories> category;  // category k is category[k - 1]
+  std::array<char, 23> unused_526{};
+  board::FixedText<kLastVotingAccount> votes;  // account a's vote is votes[a - 1]
+  board::FixedText<1> elaboration_mark;
+  board::FixedText<1981> elaboration;
+
+  static constexpr auto kLayout = board::record_layout<3780>(
+      board::field(0, &VoteTopic::author), board::field(40, &VoteTopic::date),
+      board::field(70, &VoteTopic::categories), board::field(71, &VoteTopic::total),
+      board::field(76, &VoteTopic::category), board::field(526, &VoteTopic::unused_526),
+      board::field(549, &VoteTopic::votes), board::field(1798, &VoteTopic::elaboration_mark),
+      board::field(1799, &VoteTopic::elaboration));
+};
 
 class VoteBlock {
  public:
@@ -64,12 +93,10 @@ class VoteBlock {
   // Lines written from byte 1800, each ended by CR, as many as fit.
   void set_elaboration(const std::vector<std::string>& lines);
 
-  [[nodiscard]] const std::string& bytes() const { return bytes_; }
+  [[nodiscard]] std::string bytes() const { return board::encode_record(topic_); }
 
  private:
-  [[nodiscard]] std::string field(int first, int width) const;  // 1-based
-  void put(int first, int width, std::string_view text);        // blank-padded, cut to width
-  std::string bytes_;
+  VoteTopic topic_;
 };
 
 // count * 100 / total in whole numbers, rounded down; 0 when total is not above 0.
