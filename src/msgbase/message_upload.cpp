@@ -80,7 +80,7 @@ UploadResult message_upload(board::Board& board, int32_t limit) {
     }
   }
   if (!copied && board.call.remote() && !board.call.ending())
-    xferbase::choose_upload_protocol(board, upload_path(board));
+    (void)xferbase::choose_upload_protocol(board, upload_path(board));
 
   UploadResult result;
   const std::optional<uintmax_t> length = host_file_length(board, upload_path(board));

@@ -227,9 +227,9 @@ void transfer(FileArea& area) {
   s.auto_logoff = terminal::ask_yes_no(board, "Log off automatically after batch download?",
                                        terminal::Answer::kNo);
   dos.delete_if_present(log_file);
-  const std::string ran = choose_download_protocol(board, "@");
+  const TransferOutcome sent = choose_download_protocol(board, "@");
   dos.delete_if_present(list_file);
-  if (ran.empty()) {
+  if (!sent.ran()) {
     new_line(board);
     print_line(board, "Transfer aborted!  Batch download list preserved.");
     return;
@@ -239,7 +239,7 @@ void transfer(FileArea& area) {
   if (dos.file_size(log_file) > 0) {
     settle_with_log(area, read_whole(board, log_file), s);
     dos.delete_if_present(log_file);
-  } else if (last_exit_status(board) != 0) {
+  } else if (!sent.completed()) {
     // No log and a failed transfer: nothing can be taken as sent.
     s.activity = "\r" + colour(4) + "Batch transfer failed: nothing sent, list kept." + colour(0);
     s.auto_logoff = false;
