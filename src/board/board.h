@@ -46,7 +46,7 @@ struct TerminalState {
   bool line_dead = false;
 };
 
-// The shared text block of one message, voting topic or letter.
+// The text block of one message, voting topic or letter, as the files keep it.
 inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
@@ -79,7 +79,6 @@ struct Board {
   UserRecord work;  // the work copy: another account being looked at
   ActivityLog activity;
   TerminalState terminal;
-  std::string text_block = std::string(kTextBlockSize, ' ');
   // The editor's document going in and out, and the quote buffer of a reply.
   LineBuffer line_buffer;
   MessageBaseState message_base;

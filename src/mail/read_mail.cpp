@@ -163,9 +163,8 @@ void show_letter(board::Board& board, const MailReading& r) {
   line(colour(8) + "  Sent on: " + colour(4) + "  " + (h.anonymous ? "<<Date unknown>>" : h.date) +
        colour(0));
   if (counter >= 0) {
-    board.text_block = *r.block;
     int32_t position = board::kLetterTextStart;
-    terminal::show_text_block(board, h.uploaded, position, counter);
+    terminal::show_text_block(board, *r.block, h.uploaded, position, counter);
   }
   if (board.user.security_level > kSeesAnonymous && h.anonymous)
     print_line(board, "Anonymous mail by: " + h.sender);
