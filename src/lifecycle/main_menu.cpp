@@ -120,8 +120,7 @@ void feedback(board::Board& board) {
   }
   if (!terminal::ask_yes_no(board, "Send a letter to the system operator?", terminal::Answer::kNo))
     return;
-  board.line_buffer.set_no_quote();
-  mail::send_letter(board, 1, "Feedback.");
+  mail::send_letter(board, 1, "Feedback.", {});
 }
 
 void electronic_mail(board::Board& board) {
