@@ -193,7 +193,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       terminal::quick_logoff_command(),
       {.keys = "B",
        .echo = "BS list",
-       .min_level = 10,
+       .min_level = board::kValidatedLevel,
        .run =
            [](board::Board& b) {
              sysop::bbs_list(b, b.config.board_name, b.config.text_directory + "BBSLIST.TXT");

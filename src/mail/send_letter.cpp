@@ -30,8 +30,7 @@ using terminal::print_text;
 namespace {
 
 constexpr int kTitleLength = 50;
-constexpr int16_t kFreeMailLevel = 20;   // below it a caller sends at most three letters
-constexpr int16_t kAnonymousLevel = 80;  // from it a caller may send anonymously
+constexpr int16_t kFreeMailLevel = 20;  // below it a caller sends at most three letters
 
 void refuse(board::Board& board, const std::string& text) {
   new_line(board);
@@ -59,7 +58,7 @@ std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t r
 
 bool may_send_anonymously(const board::Board& board, int16_t recipient) {
   return recipient != 1 &&
-         (board.user.security_level >= kAnonymousLevel || board.config.has_option('A'));
+         (board.user.security_level >= board::kAnonymousLevel || board.config.has_option('A'));
 }
 
 struct Text {

@@ -78,7 +78,7 @@ std::string saved_message(std::string_view title, std::string_view block) {
 void download_message(Reader& r) {
   board::Board& board = r.visit.board;
   const MessageHeader h = r.visit.sub().header(r.index);
-  if (h.anonymous != 0 && board.user.security_level < 90) {
+  if (h.anonymous != 0 && !board::has_no_limits(board.user)) {
     boxed(board, "You can not download an anonymous message!", 7, 5);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/time_helpers.h"
+#include "platform/core/key_codes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
@@ -20,7 +21,7 @@ using terminal::print_line;
 
 namespace {
 
-constexpr char kEsc = '\x1B';
+using platform::key::kEsc;
 constexpr size_t kCutBeforeEscapeAfter = 256;
 constexpr size_t kLongestLine = 301;
 

@@ -126,7 +126,7 @@ std::optional<NewMessage> composed(Visit& visit, const std::string& title,
   board::Board& board = visit.board;
   const SubRecord& sub = visit.sub().sub();
   bool anonymous = false;
-  if (sub.anonymous_ok != 0 || board.user.security_level > 79)
+  if (sub.anonymous_ok != 0 || board.user.security_level >= board::kAnonymousLevel)
     anonymous = terminal::ask_yes_no(board, "Anonymous message?", terminal::Answer::kNo);
   if (board.call.ending()) return std::nullopt;
   const editor::EditResult result =

@@ -119,7 +119,7 @@ Shown show_message(Reader& r) {
 void after_showing(Reader& r) {
   board::Board& board = r.visit.board;
   const MessageHeader h = r.visit.sub().header(r.index);
-  if (board.user.security_level > 89 && h.anonymous != 0)
+  if (board::has_no_limits(board.user) && h.anonymous != 0)
     print_line(board, "Anonymous message by: " + h.author.trimmed());
   if (board.user.message_mark < h.serial) board.user.message_mark = h.serial;
 }
@@ -218,7 +218,7 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
 
 void letter_to_author(Reader& r) {
   board::Board& board = r.visit.board;
-  if (board.user.security_level < 10) return;
+  if (!board::is_validated(board.user)) return;
   if (!locate_shown(r)) return;
   const MessageHeader h = r.visit.sub().header(r.index);
   const std::string now = board::user_name(board, h.author_number);
@@ -359,7 +359,7 @@ void show_for_owner(Visit& visit, int i) {
 
 bool may_alter(Visit& visit, const MessageHeader& header) {
   return header.author_number == visit.board.call.account_number ||
-         visit.board.user.security_level > 89;
+         board::has_no_limits(visit.board.user);
 }
 
 void kill_message(Visit& visit, int i) {

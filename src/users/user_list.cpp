@@ -244,7 +244,7 @@ int32_t ask_user(board::Board& board, std::string_view question) {
 }
 
 void mail_a_user(board::Board& board) {
-  if (board.user.security_level <= 9) {
+  if (!board::is_validated(board.user)) {
     new_line(board);
     print_line(board, colour(5) + "Sorry, you can not yet send mail." + colour(0));
     return;

@@ -204,7 +204,7 @@ std::string read_whole(board::Board& board, const std::string& path) {
 void transfer(FileArea& area) {
   board::Board& board = area.board;
   platform::DosFileSystem& dos = board.pc.dos();
-  const bool limited = board.user.security_level < 90;
+  const bool limited = !board::has_no_limits(board.user);
   if (limited && board::TimeLeft(board) < total_seconds(board)) {
     terminal::boxed_title(board, "You do not have enough time to  batch download all of", 4, 0,
                           terminal::BoxStyle::kWhole);
@@ -271,7 +271,7 @@ bool add_to_batch(FileArea& area, int16_t record, int32_t size) {
   entry.cost = point_cost(area.file, area.dir, size);
   entry.directory = area.current;
   entry.record = record;
-  const bool limited = board.user.security_level < 90;
+  const bool limited = !board::has_no_limits(board.user);
   for (const BatchEntry& e : list) {
     if (e.path.find(field) != std::string::npos) {
       new_line(board);

@@ -57,7 +57,7 @@ struct Figures {
 // The first check that fails prints its message: false then.
 bool checks_pass(FileArea& area, const Figures& f, bool download) {
   board::Board& board = area.board;
-  const bool limited = board.user.security_level < 90;
+  const bool limited = !board::has_no_limits(board.user);
   if (download && limited && board::TimeLeft(board) < f.seconds) {
     print_line(board, colour(1) + "Sorry, you do not have the time needed to download that file." +
                           colour(0));

@@ -270,7 +270,7 @@ void upload(FileArea& area) {
     print_line(board, colour(5) + "Free space:  " + colour(7) + board::signed_form(free) + " " +
                           colour(5) + " bytes." + colour(0));
     if (free < kLowSpace) {
-      if (user.security_level < 90) {
+      if (!board::has_no_limits(user)) {
         terminal::boxed_title(board, "There is not enough disk space for uploads!", 7, 6,
                               terminal::BoxStyle::kWhole);
         return;
