@@ -193,10 +193,10 @@ void BM_ZmodemDownloadToTelnetCaller(benchmark::State& state) {
     std::thread far_side([&] { caller_runs(t.caller, {"rz", "-b"}, into, &ended); });
     t.caller.send("Z");
     const auto start = SteadyClock::now();
-    const std::string ran = xferbase::choose_download_protocol(t.b, "C:\\TWBBS\\FILES\\TEN.BIN");
+    const xferbase::TransferOutcome sent =
+        xferbase::choose_download_protocol(t.b, "C:\\TWBBS\\FILES\\TEN.BIN");
     far_side.join();
-    if (ran.empty() || xferbase::last_exit_status(t.b) != 0 ||
-        fs::file_size(into / "TEN.BIN") != kFileBytes) {
+    if (!sent.completed() || fs::file_size(into / "TEN.BIN") != kFileBytes) {
       state.SkipWithError("the board's transfer failed");
       return;
     }
@@ -232,11 +232,11 @@ void BM_ZmodemUploadFromTelnetCaller(benchmark::State& state) {
     });
     t.caller.send("Z");
     const auto start = SteadyClock::now();
-    const bool ran = xferbase::choose_upload_protocol(t.b, "C:\\TWBBS\\FILES\\UP.BIN");
+    const xferbase::TransferOutcome upload =
+        xferbase::choose_upload_protocol(t.b, "C:\\TWBBS\\FILES\\UP.BIN");
     const auto received = SteadyClock::now();
     far_side.join();
-    if (!ran || xferbase::last_exit_status(t.b) != 0 || !fs::exists(landed) ||
-        fs::file_size(landed) != kFileBytes) {
+    if (!upload.completed() || !fs::exists(landed) || fs::file_size(landed) != kFileBytes) {
       state.SkipWithError("the board's transfer failed");
       return;
     }

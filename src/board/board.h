@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,6 @@
 #include "board/file_section_state.h"
 #include "board/host_allowances.h"
 #include "board/index_record.h"
-#include "board/line_buffer.h"
 #include "board/message_base_state.h"
 #include "board/record_file.h"
 #include "board/system_counters.h"
@@ -46,7 +46,7 @@ struct TerminalState {
   bool line_dead = false;
 };
 
-// The shared text block of one message, voting topic or letter.
+// The text block of one message, voting topic or letter, as the files keep it.
 inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
@@ -79,9 +79,6 @@ struct Board {
   UserRecord work;  // the work copy: another account being looked at
   ActivityLog activity;
   TerminalState terminal;
-  std::string text_block = std::string(kTextBlockSize, ' ');
-  // The editor's document going in and out, and the quote buffer of a reply.
-  LineBuffer line_buffer;
   MessageBaseState message_base;
   SharedFiles open;
   FileSectionState file_section;
@@ -95,9 +92,12 @@ struct Board {
   std::function<void(Board&)> redraw_status;
   // Writing a letter (mail) for the parts of the board below mail on the ladder that need one:
   // registration's validation letter, the user list and the message reader. The recipient's
-  // account number and the reply subject ("" for a new letter); whether a letter went out shows
-  // in the growth of the caller's mail_sent. Mail fills it in when the program starts.
-  std::function<void(Board&, int16_t recipient, std::string_view reply_subject)> send_letter;
+  // account number, the reply subject ("" for a new letter) and the lines the letter may quote;
+  // whether a letter went out shows in the growth of the caller's mail_sent. Mail fills it in
+  // when the program starts.
+  std::function<void(Board&, int16_t recipient, std::string_view reply_subject,
+                     std::span<const std::string> quotes)>
+      send_letter;
   // The caller's page of the sysop (the chat request), for the menus below the sysop's tools on
   // the ladder: the message base's and the file section's C. The sysop's tools fill it in when
   // the program starts.

@@ -28,11 +28,12 @@ enum class CallEnd : uint8_t {
                  // end of call, and the next one resumes the call (see board/departure.h)
 };
 
-// The chat/page state counts the caller's pending pages while it is above 0; these two values
-// mark the sysop's hot-key menu, which runs inside whatever input the caller was at.
-inline constexpr int16_t kNoPage = 0;
-inline constexpr int16_t kHotKeyMenuOpen = -99;
-inline constexpr int16_t kHotKeyUserEditor = -100;  // the hot-key menu's user editor is open
+// The sysop's hot-key menu, which runs inside whatever input the caller was at.
+enum class HotKeyMenu : uint8_t {
+  kClosed,
+  kOpen,
+  kUserEditor,  // the menu's user editor is open
+};
 
 struct CallState {
   int16_t connect_speed = 0;   // 0: local logon
@@ -44,7 +45,10 @@ struct CallState {
   std::string terminal_type;
   uint16_t uart_base = 0;  // 3F8h, 2F8h, 3E8h, 2E8h; 0 when no port is selected
   int16_t text_rows = 24;  // 24, 42 or 49
-  int16_t chat_page_state = kNoPage;
+  // The caller's pages of the sysop in a row: counted up from 1 while the sysop is there (a page
+  // is pending), down from -1 while he is away; 0 for none. Opening the hot-key menu answers them.
+  int16_t pages = 0;
+  HotKeyMenu hot_key_menu = HotKeyMenu::kClosed;
   int16_t account_number = 0;  // 0: nobody logged on
   std::string user_name;       // ProperCase
   int32_t logon_time = 0;      // whole seconds since midnight
@@ -73,8 +77,8 @@ struct CallState {
   void carry_on() { end_reason_ = CallEnd::kNone; }
 
   // A pending page from the caller, and the sysop's hot-key menu being open.
-  [[nodiscard]] bool page_pending() const { return chat_page_state > kNoPage; }
-  [[nodiscard]] bool hot_key_menu_open() const { return chat_page_state <= kHotKeyMenuOpen; }
+  [[nodiscard]] bool page_pending() const { return pages > 0; }
+  [[nodiscard]] bool hot_key_menu_open() const { return hot_key_menu != HotKeyMenu::kClosed; }
 
  private:
   CallEnd end_reason_ = CallEnd::kNone;

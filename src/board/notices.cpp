@@ -13,7 +13,7 @@ bool add_notice(Board& board, int32_t recipient, std::string_view text) {
   if (recipient < 1 || recipient > user_records(board)) return false;
   UserRecord& work = board.work;
   read_user(board, recipient, work);
-  if (board.user.read_anonymously != 0 && work.security_level <= 90) return false;
+  if (board.user.read_anonymously != 0 && work.security_level <= kNoLimitsLevel) return false;
   const std::string notices = work.notices.trimmed();
   const std::string notice = ZeroPad(board.call.account_number, 4) + std::string(text) + " " +
                              DateStamp(board.pc.clock()).substr(0, 6) + "\r";

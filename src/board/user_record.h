@@ -98,6 +98,27 @@ inline constexpr int16_t kSysopLevel = 98;
   return record.security_level >= kSysopLevel;
 }
 
+// From this security level on a caller has no limits: no daily time or call limit, no download
+// ratio or cost, no upload size check, and the author of an anonymous message or letter shown.
+inline constexpr int16_t kNoLimitsLevel = 90;
+[[nodiscard]] inline bool has_no_limits(const UserRecord& record) {
+  return record.security_level >= kNoLimitsLevel;
+}
+
+// From this security level on a caller is validated (a new user comes in below it): mail and
+// bulletins at logon, the board's commands that need a validated caller.
+inline constexpr int16_t kValidatedLevel = 10;
+[[nodiscard]] inline bool is_validated(const UserRecord& record) {
+  return record.security_level >= kValidatedLevel;
+}
+
+// From this security level on a caller may post and write letters anonymously.
+inline constexpr int16_t kAnonymousLevel = 80;
+
+// From the message base menu this level and above may post above a sub's most, one below the
+// sysops, who may do so from anywhere.
+inline constexpr int16_t kMenuPostExemptLevel = kSysopLevel - 1;
+
 // The name of a deleted account; the next new user takes its number.
 inline constexpr std::string_view kDeletedName = "*-*";
 [[nodiscard]] inline bool is_deleted(const UserRecord& record) {

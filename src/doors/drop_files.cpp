@@ -35,7 +35,7 @@ std::pair<std::string, std::string> split_name(const std::string& name) {
 }  // namespace
 
 int32_t door_seconds_left(board::Board& board) {
-  if (board.user.security_level >= kNoTimeLimitLevel) return kUnlimitedSeconds;
+  if (board::has_no_limits(board.user)) return kUnlimitedSeconds;
   return board::TimeLeft(board);
 }
 

@@ -44,8 +44,6 @@ struct DropFileFacts {
   std::string data_directory;
 };
 
-// Callers at this level and above have no time limit.
-inline constexpr int16_t kNoTimeLimitLevel = 90;
 // Callers with no time limit are told the most time the board reports,
 // instead of what is left of a daily allowance they are not held to.
 inline constexpr int32_t kUnlimitedSeconds = 31999;

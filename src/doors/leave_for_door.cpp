@@ -80,7 +80,7 @@ DoorLeave DropFileWriter(board::Board& b, std::string_view batch_file,
   if (b.call.remote()) board::WaitSeconds(b.pc, 1);
   // The port is closed with DTR left up, so the caller stays connected for the door.
   if (b.config.port_speed != 0) b.port.PortClose();
-  const bool limited = b.user.security_level < kNoTimeLimitLevel;
+  const bool limited = !board::has_no_limits(b.user);
   b.departure =
       board::Departure{go_bat, unload, limited ? seconds_left + kDoorTimeMarginSeconds : 0};
   b.call.end_call(board::CallEnd::kLeftForDoor);

@@ -39,15 +39,11 @@ bool proceed_with_lines_lost(board::Board& board, int lost) {
 
 EditResult full_screen(board::Board& board, const EditRequest& request) {
   const int max = std::clamp(request.max_lines, 1, kMostLines);
-  const bool editing = request.label.find("Edit") != std::string_view::npos;
-  const int given = editing ? std::clamp(request.lines_in, 0, board::LineBuffer::kLast) : 0;
   std::vector<std::string> lines;
-  for (int n = 1; n <= given; ++n)
-    lines.push_back(board.line_buffer.line(n));
-  Document doc = editing ? Document(max, lines) : Document(max);
+  for (const std::string& line : request.document)
+    lines.push_back(saved_line(line));
+  Document doc = lines.empty() ? Document(max) : Document(max, lines);
   if (doc.lost_on_load() > 0 && !proceed_with_lines_lost(board, doc.lost_on_load())) return {};
-  for (int n = 1; n <= given; ++n)
-    board.line_buffer.blank(n);
 
   EditResult result = FullScreenEditor(board, request, std::move(doc)).run();
   // The editor drew over the sysop's status area; the cursor stays where the caller's is.

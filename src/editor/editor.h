@@ -5,27 +5,33 @@
 // caller whose editor_mode is not 0 (editor_mode - 1 is its text colour, held to 0 to 6), the
 // line editor for everyone else.
 //
-// The document travels in board.line_buffer (see board/line_buffer.h):
-//   in   with a label holding "Edit", elements 1 to lines_in are loaded into the full-screen
-//        editor and blanked; any other label starts an empty document. The line editor always
-//        starts empty: editing existing text needs the full-screen editor, and the callers make
-//        sure of that.
-//   quote for a reply, the caller fills the quote buffer first (LineBuffer::set_quote with
-//        quotable_lines of the replied-to text); otherwise LineBuffer::set_no_quote.
-//   out  on kSaved, elements 1 to lines hold the document (trailing blanks removed, colour
-//        codes as byte 3, each at most 79 visible characters); empty lines before the last line
-//        with text are kept. Take them with board.line_buffer.take(result.lines).
+// The document goes in and out as values:
+//   in   EditRequest::document, loaded into the full-screen editor; without one the document
+//        starts empty. The line editor always starts empty: editing existing text needs the
+//        full-screen editor, and the callers make sure of that.
+//   quote for a reply, EditRequest::quotes holds quotable_lines of the replied-to text.
+//   out  on kSaved, EditResult::lines holds the document (trailing blanks removed, colour codes
+//        as byte 3, each at most 79 visible characters); empty lines before the last line with
+//        text are kept.
 //
 // Carrier loss, the inactivity time-out, F10 and any other end of the call while editing give
 // kNothing: nothing is saved, half or whole.
 //
-//   board.line_buffer.set_quote(board::quotable_lines(replied_text));
+//   const std::vector<std::string> quotes = board::quotable_lines(replied_text);
 //   const editor::EditResult r = editor::edit_document(
-//       board, {.title = title, .label = editor::kLabelMessage, .upload_allowed = true});
-//   if (r.outcome == editor::EditOutcome::kSaved) store(board.line_buffer.take(r.lines));
+//       board, {.title = title, .label = editor::kLabelMessage, .quotes = quotes,
+//               .upload_allowed = true});
+//   if (r.outcome == editor::EditOutcome::kSaved) store(r.lines);
 //   else if (r.outcome == editor::EditOutcome::kUpload) run_the_message_upload();
 
+#include <algorithm>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "board/fixed_text.h"
+#include "board/line_buffer.h"
 
 namespace tw::board {
 struct Board;
@@ -34,12 +40,14 @@ struct UserRecord;
 
 namespace tw::editor {
 
+// A saved or quoted line is cut to this many bytes.
+inline constexpr size_t kStoredLineWidth = 120;
+
 // The line limits callers pass.
 inline constexpr int kMostLines = 45;         // messages, letters, text files
 inline constexpr int kElaborationLines = 23;  // a voting topic's elaboration
 
-// The labels shown after "For: " on the full-screen editor's status line. A label holding
-// "Edit" loads the lines given.
+// The labels shown after "For: " on the full-screen editor's status line.
 inline constexpr std::string_view kLabelMessage = "Standard Message ";
 inline constexpr std::string_view kLabelElaboration = "Vote Elaboration ";
 inline constexpr std::string_view kLabelLetter = "Electronic Letter";
@@ -50,32 +58,53 @@ struct EditRequest {
   std::string_view title;  // shown on the full-screen editor's title row (first 47 characters)
   std::string_view label;
   int max_lines = kMostLines;  // 1 to 45
-  // With a label holding "Edit": the number of lines in line_buffer elements 1 onward.
-  int lines_in = 0;
+  // The text to change (a message being edited, a sysop's text file), one stored line each;
+  // empty for a new document.
+  std::span<const std::string> document = {};
+  // The lines a reply may quote (the first kMostQuoteLines of them); empty for none.
+  std::span<const std::string> quotes = {};
   // Whether the caller may choose to upload a file instead of typing (the caller of the editor
   // applies its own size limit).
   bool upload_allowed = false;
+
+  [[nodiscard]] int quote_count() const {
+    return static_cast<int>(std::min(quotes.size(), static_cast<size_t>(board::kMostQuoteLines)));
+  }
+  // Quote line k (1-based), cut to kStoredLineWidth, trailing blanks removed; empty outside
+  // 1 to quote_count().
+  [[nodiscard]] std::string quote_line(int k) const {
+    if (k < 1 || k > quote_count()) return {};
+    return board::rtrim(
+        std::string_view(quotes[static_cast<size_t>(k) - 1]).substr(0, kStoredLineWidth));
+  }
 };
 
 enum class EditOutcome {
-  kSaved,    // `lines` lines are in line_buffer elements 1 to lines
+  kSaved,    // the document is in `lines`
   kNothing,  // nothing entered, aborted, or the call is ending
   kUpload,   // the caller asked to upload a file instead; the document is empty
 };
 
 struct EditResult {
   EditOutcome outcome = EditOutcome::kNothing;
-  int lines = 0;  // with kSaved: 1 to max_lines
+  std::vector<std::string> lines = {};  // with kSaved: 1 to max_lines of them
 
   // The editor's result as a number: the lines saved, 0 for nothing, -1 for an upload.
   [[nodiscard]] int code() const {
-    return outcome == EditOutcome::kSaved ? lines : outcome == EditOutcome::kUpload ? -1 : 0;
+    return outcome == EditOutcome::kSaved    ? static_cast<int>(lines.size())
+           : outcome == EditOutcome::kUpload ? -1
+                                             : 0;
   }
 };
 
 // Whether edit_document gives this caller the full-screen editor (otherwise the line editor,
 // which always starts empty and so can not edit existing text).
 [[nodiscard]] bool uses_full_screen(const board::UserRecord& user);
+
+// A line as it is saved: cut to kStoredLineWidth, trailing blanks removed.
+[[nodiscard]] inline std::string saved_line(std::string_view line) {
+  return board::rtrim(line.substr(0, kStoredLineWidth));
+}
 
 // Runs the caller's editor until the document is saved, aborted, given up for an upload, or the
 // call ends.

@@ -5,13 +5,14 @@
 
 #include "editor/text_forms.h"
 #include "platform/console/keyboard.h"
+#include "platform/core/key_codes.h"
 
 namespace tw::editor {
 
 namespace {
 
-constexpr char kEsc = 27;
-constexpr char kDel = 127;
+using platform::key::kDel;
+using platform::key::kEsc;
 constexpr size_t kMostParameters = 16;
 
 constexpr EditorInput key(EditorKey k) {

@@ -28,7 +28,7 @@ constexpr int kNothingRow = 10;
 std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed, int line,
                                                     const std::string& rest) {
   const bool last = line == doc_.max_lines();
-  const board::LineBuffer& quotes = board_.line_buffer;
+  const EditRequest& quotes = request_;
   if (parsed.command == SlashCommand::kQuote && !last && parsed.number >= 1 &&
       parsed.number <= quotes.quote_count()) {
     doc_.set_line(line, "> " + board::rtrim(first_characters(
@@ -105,7 +105,7 @@ std::optional<EditResult> FullScreenEditor::not_yes(Answer answer) {
 
 std::optional<EditResult> FullScreenEditor::list_quotes(int row, bool on_last_line) {
   if (on_last_line) return std::nullopt;
-  const board::LineBuffer& quotes = board_.line_buffer;
+  const EditRequest& quotes = request_;
   const int count = quotes.quote_count();
   if (count == 0) {
     if (!message_on_row(row, colour(4) + "The quote buffer is empty!" + colour(0))) {
@@ -130,8 +130,6 @@ std::optional<EditResult> FullScreenEditor::list_quotes(int row, bool on_last_li
 
 std::optional<EditResult> FullScreenEditor::save() {
   const std::vector<std::string> lines = doc_.stored_lines();
-  for (size_t i = 0; i < lines.size(); ++i)
-    board_.line_buffer.set(static_cast<int>(i) + 1, lines[i]);
   const int n = doc_.last_line_with_text();
   doc_.clear();
   if (n == 0) {
@@ -145,7 +143,10 @@ std::optional<EditResult> FullScreenEditor::save() {
   terminal::print_text(board_, colour(0));
   terminal::clear_to_eol(board_);
   terminal::print_text(board_, "Saving (" + board::signed_form(n) + " lines) .. ");
-  return EditResult{EditOutcome::kSaved, n};
+  EditResult saved{.outcome = EditOutcome::kSaved};
+  for (int i = 0; i < n && static_cast<size_t>(i) < lines.size(); ++i)
+    saved.lines.push_back(saved_line(lines[static_cast<size_t>(i)]));
+  return saved;
 }
 
 std::optional<EditResult> FullScreenEditor::abort(int row) {
@@ -220,7 +221,7 @@ std::optional<EditResult> FullScreenEditor::upload(int row) {
   if (answer != Answer::kYes) return not_yes(answer);
   doc_.clear();
   terminal::clear_screen(board_, 1);
-  return EditResult{EditOutcome::kUpload, 0};
+  return EditResult{.outcome = EditOutcome::kUpload};
 }
 
 }  // namespace tw::editor

@@ -1,13 +1,14 @@
 #include "editor/key_reader.h"
 
 #include "board/board.h"
+#include "platform/core/key_codes.h"
 #include "terminal/key_wait.h"
 
 namespace tw::editor {
 
 namespace {
 
-constexpr char kEsc = 27;
+using platform::key::kEsc;
 
 const board::FixedText<80>& macro_text(const board::Board& board, int which) {
   return which == 2 ? board.user.macro2 : board.user.macro1;

@@ -80,8 +80,7 @@ void LineEditor::remark(std::string_view word) {
 }
 
 std::string LineEditor::quoted(int k) const {
-  return colour(5) + ">" + colour(0) + " " +
-         first_characters(board_.line_buffer.quote_line(k), kQuoteWidth);
+  return colour(5) + ">" + colour(0) + " " + first_characters(request_.quote_line(k), kQuoteWidth);
 }
 
 void LineEditor::start() {
@@ -153,7 +152,7 @@ LineEditor::Step LineEditor::command(const std::string& typed) {
       terminal::print_line(board_, "just typed in.");
     }
     if (terminal::ask_yes_no(board_, "Upload a file here?", terminal::Answer::kNo)) {
-      result_ = {EditOutcome::kUpload, 0};
+      result_ = {.outcome = EditOutcome::kUpload};
       return Step::kDone;
     }
     return Step::kGoOn;
@@ -212,7 +211,7 @@ void LineEditor::edit_line(int n) {
 }
 
 void LineEditor::quote(const std::string& command) {
-  const int count = board_.line_buffer.quote_count();
+  const int count = request_.quote_count();
   if (count == 0) {
     remark(" Quote buffer empty! ");
     return;
@@ -246,7 +245,7 @@ void LineEditor::quote(const std::string& command) {
   for (int k = 1; k <= count && counter >= 0; ++k) {
     terminal::paged_line(board_,
                          colour(5) + std::to_string(k) + ":" + colour(0) +
-                             first_characters(board_.line_buffer.quote_line(k), kQuoteListWidth),
+                             first_characters(request_.quote_line(k), kQuoteListWidth),
                          terminal::kMayAbort, false, counter);
   }
 }
@@ -300,9 +299,9 @@ LineEditor::Step LineEditor::save() {
     return Step::kDone;
   }
   terminal::print_line(board_, "Saving .. ");
+  result_ = {.outcome = EditOutcome::kSaved};
   for (int n = 1; n < r_; ++n)
-    board_.line_buffer.set(n, line(n));
-  result_ = {EditOutcome::kSaved, r_ - 1};
+    result_.lines.push_back(saved_line(line(n)));
   return Step::kDone;
 }
 

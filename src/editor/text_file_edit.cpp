@@ -83,15 +83,14 @@ void edit_text_file(board::Board& board, std::string_view path) {
   }
   if (board.call.ending()) return;
 
-  const int count = static_cast<int>(loaded->lines.size());
-  for (int n = 1; n <= count; ++n)
-    board.line_buffer.set(n, loaded->lines[static_cast<size_t>(n) - 1]);
   const std::string title = board::lcase(path);
-  const EditResult result = edit_document(
-      board, {.title = title, .label = kLabelTextFile, .max_lines = kMostLines, .lines_in = count});
+  const EditResult result = edit_document(board, {.title = title,
+                                                  .label = kLabelTextFile,
+                                                  .max_lines = kMostLines,
+                                                  .document = loaded->lines});
   if (result.outcome != EditOutcome::kSaved) return;
 
-  const std::vector<std::string> lines = board.line_buffer.take(result.lines);
+  const std::vector<std::string>& lines = result.lines;
   try {
     save_text_file(board.pc.dos(), path, lines);
   } catch (const platform::RuntimeError&) {

@@ -1,12 +1,13 @@
 #include "editor/text_forms.h"
 
 #include "board/fixed_text.h"
+#include "platform/core/key_codes.h"
 
 namespace tw::editor {
 
 namespace {
 constexpr char kColourCode = 3;
-constexpr char kTab = 9;
+using platform::key::kTab;
 constexpr size_t kTabStop = 8;
 }  // namespace
 

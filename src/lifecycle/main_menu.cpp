@@ -120,8 +120,7 @@ void feedback(board::Board& board) {
   }
   if (!terminal::ask_yes_no(board, "Send a letter to the system operator?", terminal::Answer::kNo))
     return;
-  board.line_buffer.set_no_quote();
-  mail::send_letter(board, 1, "Feedback.");
+  mail::send_letter(board, 1, "Feedback.", {});
 }
 
 void electronic_mail(board::Board& board) {
@@ -194,7 +193,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       terminal::quick_logoff_command(),
       {.keys = "B",
        .echo = "BS list",
-       .min_level = 10,
+       .min_level = board::kValidatedLevel,
        .run =
            [](board::Board& b) {
              sysop::bbs_list(b, b.config.board_name, b.config.text_directory + "BBSLIST.TXT");

@@ -92,7 +92,7 @@ bool calls_today_allowed(board::Board& board) {
     return true;
   }
   if (u.calls_today < INT16_MAX) ++u.calls_today;
-  if (u.calls_today > u.max_calls_per_day && u.max_calls_per_day > 0 && u.security_level < 90) {
+  if (u.calls_today > u.max_calls_per_day && u.max_calls_per_day > 0 && !board::has_no_limits(u)) {
     new_line(board);
     centred_line(board, " You've called too many times today.  Call back tomorrow! ", 8);
     log_event(board, 5, "Exceeded max # of calls for today..");
@@ -122,7 +122,7 @@ void new_day(board::Board& board) {
 
 // False when an unvalidated caller is turned away (the call then ends).
 bool validation_gate(board::Board& board) {
-  if (!board.config.has_option('W') || board.user.security_level >= 10) return true;
+  if (!board.config.has_option('W') || board::is_validated(board.user)) return true;
   new_line(board);
   for (int n = 37; n <= 39; ++n)
     print_line(board, board::ResponseText(board, n));
@@ -184,7 +184,7 @@ void granted_points(board::Board& board) {
 void daily_bulletin(board::Board& board) {
   const board::UserRecord& u = board.user;
   const board::SystemCounters& counters = board.counters;
-  if (u.last_caller_number >= counters.bulletin_marker || u.security_level <= 9) return;
+  if (u.last_caller_number >= counters.bulletin_marker || !board::is_validated(u)) return;
   if (!turned_away(board)) terminal::press_return(board);
   terminal::show_file(
       board, board.config.text_directory + "DAILY.TXT",
@@ -233,7 +233,7 @@ bool run_post_logon(board::Board& board, PostLogonEntry entry) {
   daily_bulletin(board);
   if (call.ending()) return false;
   fill_empty_macros(board);
-  if (!u.mail_waiting.blank() && u.security_level > 9) mail::read_mail(board);
+  if (!u.mail_waiting.blank() && board::is_validated(u)) mail::read_mail(board);
   if (u.expert == 0) {
     if (!turned_away(board)) terminal::press_return(board);
     terminal::show_named_file(board, "MAINMENU");

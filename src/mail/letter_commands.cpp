@@ -70,13 +70,13 @@ LetterLeft reply_to_letter(board::Board& board, MailReading& r) {
                             terminal::Answer::kYes))
     return LetterLeft::kStays;
 
-  if (r.header.uploaded)
-    board.line_buffer.set_no_quote();
-  else
-    board.line_buffer.set_quote(board::quotable_lines(
-        std::string_view(*r.block).substr(board::letter_text_position(*r.block) - 1)));
+  std::vector<std::string> quotes;
+  if (!r.header.uploaded) {
+    quotes = board::quotable_lines(
+        std::string_view(*r.block).substr(board::letter_text_position(*r.block) - 1));
+  }
   const int16_t sent_before = board.user.mail_sent;
-  send_letter(board, static_cast<int16_t>(sender), "Your previous letter.");
+  send_letter(board, static_cast<int16_t>(sender), "Your previous letter.", quotes);
   load_letter(board, r);
   if (board.user.mail_sent == sent_before) return LetterLeft::kStays;
   notice_for_sender(board, r, "read and replied to you on");

@@ -31,8 +31,7 @@ using terminal::print_text;
 
 namespace {
 
-constexpr char kBar = '\xB3';           // the vertical line of the ANSI table
-constexpr int16_t kSeesAnonymous = 89;  // above it: the sender of an anonymous letter is shown
+constexpr char kBar = '\xB3';  // the vertical line of the ANSI table
 constexpr std::string_view kDamaged = "<Damaged letter>";
 
 std::string first(std::string_view text, size_t n) {
@@ -163,11 +162,10 @@ void show_letter(board::Board& board, const MailReading& r) {
   line(colour(8) + "  Sent on: " + colour(4) + "  " + (h.anonymous ? "<<Date unknown>>" : h.date) +
        colour(0));
   if (counter >= 0) {
-    board.text_block = *r.block;
     int32_t position = board::kLetterTextStart;
-    terminal::show_text_block(board, h.uploaded, position, counter);
+    terminal::show_text_block(board, *r.block, h.uploaded, position, counter);
   }
-  if (board.user.security_level > kSeesAnonymous && h.anonymous)
+  if (board::has_no_limits(board.user) && h.anonymous)
     print_line(board, "Anonymous mail by: " + h.sender);
   if (board::is_sysop(board.user) && h.title == kValidationTitle) validation_hint(board);
 }

@@ -30,8 +30,7 @@ using terminal::print_text;
 namespace {
 
 constexpr int kTitleLength = 50;
-constexpr int16_t kFreeMailLevel = 20;   // below it a caller sends at most three letters
-constexpr int16_t kAnonymousLevel = 80;  // from it a caller may send anonymously
+constexpr int16_t kFreeMailLevel = 20;  // below it a caller sends at most three letters
 
 void refuse(board::Board& board, const std::string& text) {
   new_line(board);
@@ -59,7 +58,7 @@ std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t r
 
 bool may_send_anonymously(const board::Board& board, int16_t recipient) {
   return recipient != 1 &&
-         (board.user.security_level >= kAnonymousLevel || board.config.has_option('A'));
+         (board.user.security_level >= board::kAnonymousLevel || board.config.has_option('A'));
 }
 
 struct Text {
@@ -69,12 +68,13 @@ struct Text {
 };
 
 // The editor, or the message upload the caller chose in it.
-Text compose(board::Board& board, std::string_view title) {
+Text compose(board::Board& board, std::string_view title, std::span<const std::string> quotes) {
   Text text;
   const editor::EditResult result = editor::edit_document(
-      board, {.title = title, .label = editor::kLabelLetter, .upload_allowed = true});
+      board,
+      {.title = title, .label = editor::kLabelLetter, .quotes = quotes, .upload_allowed = true});
   if (result.outcome == editor::EditOutcome::kSaved) {
-    text.lines = board.line_buffer.take(result.lines);
+    text.lines = result.lines;
     text.entered = true;
   } else if (result.outcome == editor::EditOutcome::kUpload) {
     const msgbase::UploadResult upload = msgbase::message_upload(board, msgbase::kBlockUploadLimit);
@@ -92,7 +92,8 @@ Text compose(board::Board& board, std::string_view title) {
 
 }  // namespace
 
-void send_letter(board::Board& board, int16_t recipient, std::string_view reply_subject) {
+void send_letter(board::Board& board, int16_t recipient, std::string_view reply_subject,
+                 std::span<const std::string> quotes) {
   board::UserRecord& me = board.user;
   if (me.security_level < kFreeMailLevel && me.mail_sent > 2) {
     refuse(board, colour(5) + "You can not send any more mail." + colour(0));
@@ -121,7 +122,7 @@ void send_letter(board::Board& board, int16_t recipient, std::string_view reply_
   }
   if (board.call.ending()) return;
 
-  Text text = compose(board, title);
+  Text text = compose(board, title, quotes);
   if (!text.entered) {
     if (!first_letter || board.call.ending()) return;
     new_line(board);
@@ -166,8 +167,9 @@ void send_letter(board::Board& board, int16_t recipient, std::string_view reply_
 }
 
 void install_send_letter(board::Board& board) {
-  board.send_letter = [](board::Board& b, int16_t recipient, std::string_view reply_subject) {
-    send_letter(b, recipient, reply_subject);
+  board.send_letter = [](board::Board& b, int16_t recipient, std::string_view reply_subject,
+                         std::span<const std::string> quotes) {
+    send_letter(b, recipient, reply_subject, quotes);
   };
 }
 

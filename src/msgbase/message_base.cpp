@@ -121,7 +121,6 @@ void own_messages(Visit& visit) {
 }
 
 void post(Visit& visit) {
-  visit.board.line_buffer.set_no_quote();
   (void)post_message(visit, "");
 }
 

@@ -35,8 +35,7 @@ std::string without_colour_codes(std::string_view line) {
 
 // Sends a file with the caller's download protocol; true when one ran and said it worked.
 bool send(board::Board& board, const std::string& path) {
-  const std::string sent = xferbase::choose_download_protocol(board, path);
-  return !sent.empty() && xferbase::last_exit_status(board) == 0;
+  return xferbase::choose_download_protocol(board, path).completed();
 }
 
 void download_from_block(Reader& r, const MessageHeader& h, const std::string& block) {
@@ -79,7 +78,7 @@ std::string saved_message(std::string_view title, std::string_view block) {
 void download_message(Reader& r) {
   board::Board& board = r.visit.board;
   const MessageHeader h = r.visit.sub().header(r.index);
-  if (h.anonymous != 0 && board.user.security_level < 90) {
+  if (h.anonymous != 0 && !board::has_no_limits(board.user)) {
     boxed(board, "You can not download an anonymous message!", 7, 5);
     return;
   }

@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "board/time_helpers.h"
 #include "msgbase/upload_filter.h"
+#include "platform/core/key_codes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
@@ -21,7 +22,7 @@ using terminal::print_line;
 
 namespace {
 
-constexpr char kEsc = '\x1B';
+using platform::key::kEsc;
 constexpr size_t kCutBeforeEscapeAfter = 256;
 constexpr size_t kLongestLine = 301;
 
@@ -81,7 +82,7 @@ UploadResult message_upload(board::Board& board, int32_t limit) {
     }
   }
   if (!copied && board.call.remote() && !board.call.ending())
-    xferbase::choose_upload_protocol(board, upload_path(board));
+    (void)xferbase::choose_upload_protocol(board, upload_path(board));
 
   UploadResult result;
   const std::optional<uintmax_t> length = host_file_length(board, upload_path(board));

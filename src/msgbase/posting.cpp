@@ -121,34 +121,36 @@ std::optional<NewMessage> uploaded(Visit& visit, const std::string& title, bool 
 
 // The message typed in the editor (or uploaded instead), or nullopt when nothing came.
 std::optional<NewMessage> composed(Visit& visit, const std::string& title,
-                                   std::string_view reply_title) {
+                                   std::string_view reply_title,
+                                   std::span<const std::string> quotes) {
   board::Board& board = visit.board;
   const SubRecord& sub = visit.sub().sub();
   bool anonymous = false;
-  if (sub.anonymous_ok != 0 || board.user.security_level > 79)
+  if (sub.anonymous_ok != 0 || board.user.security_level >= board::kAnonymousLevel)
     anonymous = terminal::ask_yes_no(board, "Anonymous message?", terminal::Answer::kNo);
   if (board.call.ending()) return std::nullopt;
   const editor::EditResult result =
       editor::edit_document(board, {.title = title,
                                     .label = editor::kLabelMessage,
                                     .max_lines = editor::kMostLines,
+                                    .quotes = quotes,
                                     .upload_allowed = sub.max_upload > 0});
   if (board.call.ending()) return std::nullopt;
   if (result.outcome == editor::EditOutcome::kUpload) return uploaded(visit, title, anonymous);
   if (result.outcome != editor::EditOutcome::kSaved) return std::nullopt;
-  const std::vector<std::string> lines = board.line_buffer.take(result.lines);
   new_line(board);
   return NewMessage{title,
                     kTypedMessage,
                     anonymous,
-                    static_cast<int16_t>(result.lines),
-                    message_text(head_for(visit, reply_title), lines),
+                    static_cast<int16_t>(result.lines.size()),
+                    message_text(head_for(visit, reply_title), result.lines),
                     false};
 }
 
 }  // namespace
 
-std::optional<Posted> post_message(Visit& visit, std::string_view reply_title) {
+std::optional<Posted> post_message(Visit& visit, std::string_view reply_title,
+                                   std::span<const std::string> quotes) {
   board::Board& board = visit.board;
   if (!may_post(visit.sub().sub(), board.user, PostFrom::kMenu)) {
     boxed(board, "You can not post here!", 4);
@@ -172,7 +174,7 @@ std::optional<Posted> post_message(Visit& visit, std::string_view reply_title) {
                            *block, false};
     }
   } else {
-    message = composed(visit, title, reply_title);
+    message = composed(visit, title, reply_title, quotes);
   }
   // Nothing is written once the call is ending.
   if (!message || board.call.ending()) return std::nullopt;

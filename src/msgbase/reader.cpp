@@ -119,7 +119,7 @@ Shown show_message(Reader& r) {
 void after_showing(Reader& r) {
   board::Board& board = r.visit.board;
   const MessageHeader h = r.visit.sub().header(r.index);
-  if (board.user.security_level > 89 && h.anonymous != 0)
+  if (board::has_no_limits(board.user) && h.anonymous != 0)
     print_line(board, "Anonymous message by: " + h.author.trimmed());
   if (board.user.message_mark < h.serial) board.user.message_mark = h.serial;
 }
@@ -176,17 +176,16 @@ void post_or_reply(Reader& r, const std::string& answer) {
     return;
   }
   std::string reply_title;
+  std::vector<std::string> quotes;
   if (answer == "R") {
     if (!terminal::ask_yes_no(board, "Reply publicly to above message?", terminal::Answer::kYes))
       return;
     if (!locate_shown(r)) return;
     const MessageHeader h = r.visit.sub().header(r.index);
-    quote_message(r.visit, h);
+    quotes = quote_message(r.visit, h);
     reply_title = "[" + h.title.trimmed() + "]";
-  } else {
-    board.line_buffer.set_no_quote();
   }
-  (void)post_message(r.visit, reply_title);
+  (void)post_message(r.visit, reply_title, quotes);
   follow_after_post(r);
 }
 
@@ -219,7 +218,7 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
 
 void letter_to_author(Reader& r) {
   board::Board& board = r.visit.board;
-  if (board.user.security_level < 10) return;
+  if (!board::is_validated(board.user)) return;
   if (!locate_shown(r)) return;
   const MessageHeader h = r.visit.sub().header(r.index);
   const std::string now = board::user_name(board, h.author_number);
@@ -238,10 +237,10 @@ void letter_to_author(Reader& r) {
   const std::string question = anonymous ? "Send a letter to <Anonymous User>?"
                                          : "Send a letter to " + h.author.trimmed() + "?";
   if (!terminal::ask_yes_no(board, question, terminal::Answer::kYes)) return;
-  quote_message(r.visit, h);
+  const std::vector<std::string> quotes = quote_message(r.visit, h);
   const std::string subject =
       (anonymous ? "Your anonymous msg: " : "Your msg: ") + h.title.trimmed();
-  if (board.send_letter) board.send_letter(board, h.author_number, subject);
+  if (board.send_letter) board.send_letter(board, h.author_number, subject, quotes);
 }
 
 // The read prompt until an answer moves on.
@@ -329,7 +328,6 @@ ReadEnd read_from(Visit& visit, int start) {
       if (may_post(visit.sub().sub(), board.user, PostFrom::kReader) &&
           terminal::ask_yes_no(board, "Add to " + visit.sub().sub().name.trimmed() + "?",
                                terminal::Answer::kNo)) {
-        board.line_buffer.set_no_quote();
         (void)post_message(visit, "");
       }
       return ReadEnd::kPastLast;
@@ -361,7 +359,7 @@ void show_for_owner(Visit& visit, int i) {
 
 bool may_alter(Visit& visit, const MessageHeader& header) {
   return header.author_number == visit.board.call.account_number ||
-         visit.board.user.security_level > 89;
+         board::has_no_limits(visit.board.user);
 }
 
 void kill_message(Visit& visit, int i) {
@@ -371,14 +369,10 @@ void kill_message(Visit& visit, int i) {
   visit.sub().kill(i);
 }
 
-void quote_message(Visit& visit, const MessageHeader& header) {
-  board::LineBuffer& lines = visit.board.line_buffer;
+std::vector<std::string> quote_message(Visit& visit, const MessageHeader& header) {
   const StoredText text = visit.sub().text(header);
-  if (header.kind != kTypedMessage || text.state != StoredText::State::kFound) {
-    lines.set_no_quote();
-    return;
-  }
-  lines.set_quote(board::quotable_lines(text.bytes));
+  if (header.kind != kTypedMessage || text.state != StoredText::State::kFound) return {};
+  return board::quotable_lines(text.bytes);
 }
 
 bool edit_message(Visit& visit, int i) {
@@ -398,18 +392,16 @@ bool edit_message(Visit& visit, int i) {
     print_line(board, colour(4) + "You can not edit that message." + colour(0));
     return false;
   }
-  board::LineBuffer& buffer = board.line_buffer;
-  buffer.blank_all();
-  for (size_t n = 0; n < lines.size(); ++n)
-    buffer.set(static_cast<int>(n) + 1, lines[n]);
+  // The whole of the editor's lines go in, the blank ones after the text included.
+  lines.resize(static_cast<size_t>(editor::kMostLines));
   const editor::EditResult result =
       editor::edit_document(board, {.title = h.title.trimmed(),
                                     .label = editor::kLabelMessageEdit,
                                     .max_lines = editor::kMostLines,
-                                    .lines_in = editor::kMostLines,
+                                    .document = lines,
                                     .upload_allowed = false});
   if (result.outcome != editor::EditOutcome::kSaved || board.call.ending()) return false;
-  const std::vector<std::string> edited = buffer.take(result.lines);
+  const std::vector<std::string>& edited = result.lines;
   const std::string head = message_head(author_line(h.author.trimmed(), h.author_number),
                                         board::DateStamp(board.pc.clock()) + "  [Edited]");
   if (!sub.replace_text(i, message_text(head, edited))) return false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "msgbase/store/message_header.h"
 
@@ -59,7 +60,7 @@ void kill_message(Visit& visit, int i);
 // edit was saved.
 bool edit_message(Visit& visit, int i);
 
-// Fills the quote buffer from a message (typed messages only; nothing to quote otherwise).
-void quote_message(Visit& visit, const MessageHeader& header);
+// The lines a reply to a message quotes (typed messages only; nothing to quote otherwise).
+[[nodiscard]] std::vector<std::string> quote_message(Visit& visit, const MessageHeader& header);
 
 }  // namespace tw::msgbase

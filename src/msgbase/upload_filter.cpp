@@ -1,10 +1,12 @@
 #include "msgbase/upload_filter.h"
 
+#include "platform/core/key_codes.h"
+
 namespace tw::msgbase {
 
 namespace {
 
-constexpr char kEsc = '\x1B';
+using platform::key::kEsc;
 constexpr char kBell = '\a';
 constexpr char kEnquiry = '\x05';
 constexpr char kShiftOut = '\x0E';

@@ -21,7 +21,7 @@ bool accessible(const SubRecord& sub, const board::UserRecord& user) {
 
 bool may_post(const SubRecord& sub, const board::UserRecord& user, PostFrom from) {
   const int16_t level = user.security_level;
-  const int16_t exempt = from == PostFrom::kMenu ? 97 : 98;
+  const int16_t exempt = from == PostFrom::kMenu ? board::kMenuPostExemptLevel : board::kSysopLevel;
   return level >= sub.post_level && (level <= sub.max_post_level || level >= exempt);
 }
 

@@ -39,13 +39,12 @@ int digit_of(const std::string& key) {
 void elaboration(Visit& visit, VoteBlock& v, std::string_view question) {
   board::Board& board = visit.board;
   if (!terminal::ask_yes_no(board, "Write an elaboration? ", terminal::Answer::kNo)) return;
-  board.line_buffer.set_no_quote();
   const editor::EditResult result =
       editor::edit_document(board, {.title = question,
                                     .label = editor::kLabelElaboration,
                                     .max_lines = editor::kElaborationLines});
   if (result.outcome != editor::EditOutcome::kSaved) return;
-  v.set_elaboration(board.line_buffer.take(result.lines));
+  v.set_elaboration(result.lines);
   new_line(board);
   print_line(board, "Done!");
 }

@@ -96,7 +96,7 @@ void line_chat(board::Board& board) {
   board.terminal.wrap_carry.clear();
   new_line(board);
   print_line(board, colour(6) + "Leaving chatmode.." + colour(0));
-  board.call.chat_page_state = board::kHotKeyMenuOpen;
+  board.call.hot_key_menu = board::HotKeyMenu::kOpen;
 }
 
 void split_screen_chat(board::Board& board) {
@@ -146,10 +146,10 @@ void edit_caller(board::Board& board) {
   {
     const LocalOnly local(board);
     board.pc.screen().cls();
-    board.call.chat_page_state = board::kHotKeyUserEditor;
+    board.call.hot_key_menu = board::HotKeyMenu::kUserEditor;
     (void)users::edit_user(board, board.call.account_number);
   }
-  board.call.chat_page_state = board::kHotKeyMenuOpen;
+  board.call.hot_key_menu = board::HotKeyMenu::kOpen;
   if (board::is_deleted(board.user)) {
     clear_both(board);
     new_line(board);
@@ -175,7 +175,7 @@ void free_space(board::Board& board) {
 
 // Q and O: the call goes on, and the time the caller waited is given back.
 void resume_call(board::Board& board, int32_t start) {
-  board.call.chat_page_state = board::kNoPage;
+  board.call.hot_key_menu = board::HotKeyMenu::kClosed;
   if (board.redraw_status) board.redraw_status(board);
   board.call.bonus_seconds =
       refunded_bonus(board.call.bonus_seconds, board::elapsed(board.pc.clock(), start));
@@ -202,7 +202,8 @@ void SysopHotKeys(board::Board& board) {
   board::CallState& call = board.call;
   const auto start = static_cast<int32_t>(std::lround(board.pc.clock().timer()));
   print_line(board, colour(6) + "Please hold!" + colour(0));
-  call.chat_page_state = board::kHotKeyMenuOpen;
+  call.pages = 0;
+  call.hot_key_menu = board::HotKeyMenu::kOpen;
   if (call.detached_speed != 0) {
     call.connect_speed = call.detached_speed;
     call.detached_speed = 0;
@@ -255,7 +256,7 @@ void SysopHotKeys(board::Board& board) {
     }
   }
   // The sysop ended the call in the menu: nothing is left open for the end of call to trip over.
-  call.chat_page_state = board::kNoPage;
+  call.hot_key_menu = board::HotKeyMenu::kClosed;
 }
 
 }  // namespace tw::sysop

@@ -32,7 +32,7 @@ void response_line(board::Board& board, int n) {
 }  // namespace
 
 void page_sysop(board::Board& board) {
-  int16_t& pages = board.call.chat_page_state;
+  int16_t& pages = board.call.pages;
   if (board.pc.keyboard().scroll_lock()) {
     pages = pages <= 0 ? 1 : static_cast<int16_t>(pages + 1);
     if (pages == 1) {

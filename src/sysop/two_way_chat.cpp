@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "platform/console/keyboard.h"
+#include "platform/core/key_codes.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
@@ -20,11 +21,11 @@ namespace {
 
 using terminal::colour;
 
-constexpr char kBackspace = 8;
-constexpr char kEnter = 13;
-constexpr char kCtrlW = 23;
-constexpr char kCtrlX = 24;
-constexpr char kDel = 127;
+using platform::key::kBackspace;
+using platform::key::kCtrlW;
+using platform::key::kCtrlX;
+using platform::key::kDel;
+using platform::key::kEnter;
 constexpr int kTitleRow = 13;
 // A key typed with the cursor beyond this column wraps the line.
 constexpr int kLastColumn = 78;

@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "board/text_case.h"
+#include "platform/core/key_codes.h"
 #include "terminal/colour_codes.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
@@ -14,17 +15,17 @@ namespace tw::terminal {
 
 namespace {
 
-constexpr char kCtrlC = 3;
+using platform::key::kCtrlC;
 constexpr char kCtrlE = 5;
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
-constexpr char kEnter = 13;
+using platform::key::kBackspace;
+using platform::key::kEnter;
+using platform::key::kTab;
 constexpr char kCtrlP = 16;
 constexpr char kCtrlR = 18;
-constexpr char kCtrlW = 23;
-constexpr char kCtrlX = 24;
-constexpr char kEsc = 27;
-constexpr char kDel = 127;
+using platform::key::kCtrlW;
+using platform::key::kCtrlX;
+using platform::key::kDel;
+using platform::key::kEsc;
 constexpr char kPasswordMask = 'x';
 
 std::string macro_text(const board::Board& board, int which) {

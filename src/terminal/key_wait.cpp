@@ -185,14 +185,13 @@ bool sysop_function_key(board::Board& board, uint8_t scan_code) {
       if (!call.hot_key_menu_open() && board.hot_key_menu) board.hot_key_menu(board);
       return true;
     case platform::scan::kF5:
-      // Inside the hot-key menu there is no page to silence, and its own state must stay: with
-      // it gone, F1 in the menu's line chat would open a second menu instead of ending the chat.
+      // Inside the hot-key menu there is no page to silence (opening it answered them).
       if (call.hot_key_menu_open()) return false;
-      call.chat_page_state = board::kNoPage;
+      call.pages = 0;
       if (call.remote()) board.port.PortFlushRx();
       return false;
     case platform::scan::kF10:
-      if (call.chat_page_state <= board::kHotKeyUserEditor) return false;
+      if (call.hot_key_menu == board::HotKeyMenu::kUserEditor) return false;
       print_text(board, colour(0));
       new_line(board);
       new_line(board);

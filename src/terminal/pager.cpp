@@ -150,8 +150,8 @@ void paged_new_line(board::Board& board, int16_t& line_counter) {
   paged_line(board, "", kMayAbort, false, line_counter);
 }
 
-void show_text_block(board::Board& board, bool raw, int32_t& position, int16_t& line_counter) {
-  const std::string& block = board.text_block;
+void show_text_block(board::Board& board, std::string_view block, bool raw, int32_t& position,
+                     int16_t& line_counter) {
   while (line_counter >= 0 && position >= 1) {
     const size_t from = static_cast<size_t>(position - 1);
     const size_t cr = from < block.size() ? block.find('\r', from) : std::string::npos;
@@ -160,8 +160,7 @@ void show_text_block(board::Board& board, bool raw, int32_t& position, int16_t& 
       break;
     }
     position = static_cast<int32_t>(cr) + 2;
-    paged_line(board, std::string_view(block).substr(from, cr - from), kMayAbort, raw,
-               line_counter);
+    paged_line(board, block.substr(from, cr - from), kMayAbort, raw, line_counter);
   }
   if (raw) {
     if (board.redraw_status) board.redraw_status(board);

@@ -22,9 +22,11 @@ void paged_line(board::Board& board, std::string_view text, int16_t abort_flag, 
                 int16_t& line_counter);
 // An empty line through paged_line, abortable and not raw.
 void paged_new_line(board::Board& board, int16_t& line_counter);
-// The lines of the shared text block from a 1-based position, each ended by a carriage return,
-// until the counter is negative or no carriage return follows (text after the last one is not
-// shown). The position moves past each line shown; it becomes 0 when no carriage return follows.
-void show_text_block(board::Board& board, bool raw, int32_t& position, int16_t& line_counter);
+// The lines of a text block (a letter's, as the mail file keeps it) from a 1-based position, each
+// ended by a carriage return, until the counter is negative or no carriage return follows (text
+// after the last one is not shown). The position moves past each line shown; it becomes 0 when
+// no carriage return follows.
+void show_text_block(board::Board& board, std::string_view block, bool raw, int32_t& position,
+                     int16_t& line_counter);
 
 }  // namespace tw::terminal

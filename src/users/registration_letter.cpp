@@ -8,8 +8,7 @@ namespace tw::users {
 LetterOutcome write_registration_letter(board::Board& board) {
   const int16_t sent_before = board.user.mail_sent;
   if (board.send_letter) {
-    board.line_buffer.set_no_quote();
-    board.send_letter(board, 1, "");
+    board.send_letter(board, 1, "", {});
   }
   if (board.user.mail_sent > sent_before) return LetterOutcome::kSent;
   if (board.call.ending()) return LetterOutcome::kHungUp;

@@ -307,7 +307,7 @@ std::string edit_user(board::Board& board, int32_t account) {
     print_line(board, "Account #" + std::to_string(account) + " was deleted.");
     return "";
   }
-  if (e.own && board.call.chat_page_state > board::kHotKeyMenuOpen) {
+  if (e.own && !board.call.hot_key_menu_open()) {
     new_line(board);
     print_line(board, "Can't edit account #" + std::to_string(account) + " -- it's yours.");
     return "";

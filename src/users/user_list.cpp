@@ -244,7 +244,7 @@ int32_t ask_user(board::Board& board, std::string_view question) {
 }
 
 void mail_a_user(board::Board& board) {
-  if (board.user.security_level <= 9) {
+  if (!board::is_validated(board.user)) {
     new_line(board);
     print_line(board, colour(5) + "Sorry, you can not yet send mail." + colour(0));
     return;
@@ -257,8 +257,7 @@ void mail_a_user(board::Board& board) {
     chosen = ask_user(board, "Send letter?");
   }
   if (chosen > 0 && board.send_letter) {
-    board.line_buffer.set_no_quote();
-    board.send_letter(board, static_cast<int16_t>(chosen), "");
+    board.send_letter(board, static_cast<int16_t>(chosen), "", {});
   } else if (chosen < 0) {
     new_line(board);
     print_line(board, colour(4) + "No mail sent.." + colour(0));

@@ -204,7 +204,7 @@ std::string read_whole(board::Board& board, const std::string& path) {
 void transfer(FileArea& area) {
   board::Board& board = area.board;
   platform::DosFileSystem& dos = board.pc.dos();
-  const bool limited = board.user.security_level < 90;
+  const bool limited = !board::has_no_limits(board.user);
   if (limited && board::TimeLeft(board) < total_seconds(board)) {
     terminal::boxed_title(board, "You do not have enough time to  batch download all of", 4, 0,
                           terminal::BoxStyle::kWhole);
@@ -227,9 +227,9 @@ void transfer(FileArea& area) {
   s.auto_logoff = terminal::ask_yes_no(board, "Log off automatically after batch download?",
                                        terminal::Answer::kNo);
   dos.delete_if_present(log_file);
-  const std::string ran = choose_download_protocol(board, "@");
+  const TransferOutcome sent = choose_download_protocol(board, "@");
   dos.delete_if_present(list_file);
-  if (ran.empty()) {
+  if (!sent.ran()) {
     new_line(board);
     print_line(board, "Transfer aborted!  Batch download list preserved.");
     return;
@@ -239,7 +239,7 @@ void transfer(FileArea& area) {
   if (dos.file_size(log_file) > 0) {
     settle_with_log(area, read_whole(board, log_file), s);
     dos.delete_if_present(log_file);
-  } else if (last_exit_status(board) != 0) {
+  } else if (!sent.completed()) {
     // No log and a failed transfer: nothing can be taken as sent.
     s.activity = "\r" + colour(4) + "Batch transfer failed: nothing sent, list kept." + colour(0);
     s.auto_logoff = false;
@@ -271,7 +271,7 @@ bool add_to_batch(FileArea& area, int16_t record, int32_t size) {
   entry.cost = point_cost(area.file, area.dir, size);
   entry.directory = area.current;
   entry.record = record;
-  const bool limited = board.user.security_level < 90;
+  const bool limited = !board::has_no_limits(board.user);
   for (const BatchEntry& e : list) {
     if (e.path.find(field) != std::string::npos) {
       new_line(board);

@@ -57,7 +57,7 @@ struct Figures {
 // The first check that fails prints its message: false then.
 bool checks_pass(FileArea& area, const Figures& f, bool download) {
   board::Board& board = area.board;
-  const bool limited = board.user.security_level < 90;
+  const bool limited = !board::has_no_limits(board.user);
   if (download && limited && board::TimeLeft(board) < f.seconds) {
     print_line(board, colour(1) + "Sorry, you do not have the time needed to download that file." +
                           colour(0));
@@ -84,14 +84,14 @@ bool checks_pass(FileArea& area, const Figures& f, bool download) {
 void download_now(FileArea& area, int16_t record, const Figures& f, bool& done) {
   board::Board& board = area.board;
   const std::string name = area.file.file_name.trimmed();
-  const std::string sent = choose_download_protocol(board, file_path(area.dir, area.file));
-  if (sent.empty()) {
+  const TransferOutcome sent = choose_download_protocol(board, file_path(area.dir, area.file));
+  if (!sent.ran()) {
     new_line(board);
     print_line(board, colour(4) + "Transfer aborted." + colour(0));
     return;
   }
   board::WaitSeconds(board.pc, 1);
-  if (last_exit_status(board) != 0) {
+  if (!sent.completed()) {
     terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0,
                           terminal::BoxStyle::kWhole);
     board.activity.append("\r" + colour(4) + "D/L transfer abort on file: " + name + colour(0));

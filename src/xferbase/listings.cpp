@@ -284,10 +284,10 @@ void whole_system_list(FileArea& area) {
   reopen_current(area, start);
   print_line(board, "Done!  " + colour(5) + "[File length = " + std::to_string(text.size()) +
                         " bytes.]" + colour(0));
-  const std::string sent = choose_download_protocol(board, path);
-  if (!sent.empty()) {
+  const TransferOutcome sent = choose_download_protocol(board, path);
+  if (sent.ran()) {
     board::WaitSeconds(board.pc, 1);
-    if (last_exit_status(board) != 0) {
+    if (!sent.completed()) {
       terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0,
                             terminal::BoxStyle::kWhole);
       board.activity.append("\r" + colour(4) + "Filelist download .. aborted" + colour(0));

@@ -9,6 +9,7 @@
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
@@ -48,47 +49,73 @@ std::string ask_protocol(board::Board& board, Direction direction) {
   show_menu(board, direction);
   const bool batch = direction == Direction::kBatchDownload;
   const bool upload = direction == Direction::kUpload;
-  for (;;) {
-    if (board.call.ending()) return {};
-    new_line(board);
-    print_text(board, colour(5) + "Choose protocol: [?/List]: " + colour(0));
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHot);
-    if (terminal::is_abort(key)) return {};
-    const char k = key.empty() ? '\0' : key.front();
-    switch (k) {
-      case '?':
-        print_line(board, "/Help");
-        show_menu(board, direction);
-        continue;
-      case 'Q':
-        print_line(board, "uit");
-        return {};
-      case 'Y':
-        print_line(board, "modem");
-        return batch ? "YBAT.BAT" : upload ? "YMODEMU.BAT" : "YMODEMD.BAT";
-      case 'Z':
-        print_line(board, "modem");
-        return batch ? "ZBAT.BAT" : upload ? "ZMODEMU.BAT" : "ZMODEMD.BAT";
-      case 'X':
-        if (batch) break;
-        print_line(board, upload ? "modem" : " - Xmodem");
-        return upload ? "XMODEMU.BAT" : "XMODEMD.BAT";
-      case 'C':
-        if (batch) break;
-        print_line(board, upload ? "RC Xmodem" : " - Xmodem");
-        return upload ? "CRCU.BAT" : "XMODEMD.BAT";
-      default: {
-        const auto& extra = board.config.protocols;
-        if (!batch && k >= '1' && k <= '9' && static_cast<size_t>(k - '0') <= extra.size()) {
-          new_line(board);
-          const auto& protocol = extra[static_cast<size_t>(k - '1')];
-          return upload ? protocol.upload_batch : protocol.download_batch;
-        }
-        break;
-      }
-    }
-    new_line(board);
+  std::string chosen;
+  const auto choose = [&chosen](std::string batch_file) {
+    return [&chosen, batch_file = std::move(batch_file)](board::Board& b) {
+      new_line(b);
+      chosen = batch_file;
+      return terminal::Flow::kLeave;
+    };
+  };
+  terminal::Menu menu{
+      .prompt =
+          [](board::Board& b) {
+            new_line(b);
+            print_text(b, colour(5) + "Choose protocol: [?/List]: " + colour(0));
+          },
+      .time_check = false,
+      .log_answers = false,
+  };
+  menu.commands = {
+      {.keys = "?",
+       .echo = "/Help",
+       .run =
+           [direction](board::Board& b) {
+             new_line(b);
+             show_menu(b, direction);
+           }},
+      {.keys = "Q",
+       .echo = "uit",
+       .run =
+           [](board::Board& b) {
+             new_line(b);
+             return terminal::Flow::kLeave;
+           }},
+      {.keys = "Y",
+       .echo = "modem",
+       .run = choose(batch    ? "YBAT.BAT"
+                     : upload ? "YMODEMU.BAT"
+                              : "YMODEMD.BAT")},
+      {.keys = "Z",
+       .echo = "modem",
+       .run = choose(batch    ? "ZBAT.BAT"
+                     : upload ? "ZMODEMU.BAT"
+                              : "ZMODEMD.BAT")},
+  };
+  if (!batch) {
+    menu.commands.push_back({.keys = "X",
+                             .echo = upload ? "modem" : " - Xmodem",
+                             .run = choose(upload ? "XMODEMU.BAT" : "XMODEMD.BAT")});
+    menu.commands.push_back({.keys = "C",
+                             .echo = upload ? "RC Xmodem" : " - Xmodem",
+                             .run = choose(upload ? "CRCU.BAT" : "XMODEMD.BAT")});
+    // The sysop's own protocols, by number.
+    menu.number = [&chosen, upload](board::Board& b, int32_t number) {
+      const auto& extra = b.config.protocols;
+      new_line(b);
+      if (number < 1 || static_cast<size_t>(number) > extra.size()) return terminal::Flow::kStay;
+      const auto& protocol = extra[static_cast<size_t>(number) - 1];
+      chosen = upload ? protocol.upload_batch : protocol.download_batch;
+      return terminal::Flow::kLeave;
+    };
   }
+  menu.otherwise = [](board::Board& b, std::string_view answer) {
+    if (terminal::is_abort(answer)) return terminal::Flow::kLeave;
+    new_line(b);
+    return terminal::Flow::kStay;
+  };
+  terminal::run_menu(board, menu);
+  return chosen;
 }
 
 // A transfer that moves no byte either way for as long as a prompt may wait for a key is ended
@@ -134,8 +161,8 @@ void drain_caller(board::Board& board) {
 
 // Clears the screens, says the transfer begins, runs the batch file on the caller's line and
 // tidies up after it: the status area again, and nothing the protocol left on the line taken
-// for the caller's keys.
-void run_transfer(board::Board& board, const std::string& command_line) {
+// for the caller's keys. How the protocol ended is its exit status.
+TransferEnd run_transfer(board::Board& board, const std::string& command_line) {
   terminal::clear_screen(board, 1);
   new_line(board);
   print_line(board, colour(2) + "Beginning transfer now .. " + colour(0));
@@ -144,9 +171,12 @@ void run_transfer(board::Board& board, const std::string& command_line) {
     const TransferIdleLimit idle_limit(board.pc);
     (void)board.pc.command().run_line(command_line, platform::ChildTerminal::kLine);
   }
+  const TransferEnd end =
+      board.pc.dos().last_exit_code() == 0 ? TransferEnd::kCompleted : TransferEnd::kFailed;
   drain_caller(board);
   if (board.redraw_status) board.redraw_status(board);
   terminal::clear_screen(board, 1);
+  return end;
 }
 
 }  // namespace
@@ -176,34 +206,32 @@ std::optional<std::string> protocol_command_line(const board::Board& board,
          " " + std::to_string(rate) + " " + *file;
 }
 
-std::string choose_download_protocol(board::Board& board, std::string_view dos_path) {
+TransferOutcome choose_download_protocol(board::Board& board, std::string_view dos_path) {
+  TransferOutcome outcome{.direction = TransferDirection::kSent, .path = std::string(dos_path)};
   const bool batch = !dos_path.empty() && dos_path.front() == '@';
   const std::string batch_file =
       ask_protocol(board, batch ? Direction::kBatchDownload : Direction::kDownload);
-  if (batch_file.empty() || !board.call.remote() || board.call.ending()) return {};
+  if (batch_file.empty() || !board.call.remote() || board.call.ending()) return outcome;
   const std::optional<std::string> line = protocol_command_line(board, batch_file, dos_path);
-  if (!line) return {};
-  run_transfer(board, *line);
-  return std::string(dos_path);
+  if (!line) return outcome;
+  outcome.end = run_transfer(board, *line);
+  return outcome;
 }
 
-bool choose_upload_protocol(board::Board& board, std::string_view dos_path,
-                            std::optional<int64_t> size_limit) {
+TransferOutcome choose_upload_protocol(board::Board& board, std::string_view dos_path,
+                                       std::optional<int64_t> size_limit) {
+  TransferOutcome outcome{.direction = TransferDirection::kReceived, .path = std::string(dos_path)};
   const std::string batch_file = ask_protocol(board, Direction::kUpload);
   // A protocol on a local call would talk to the sysop's own terminal: nothing runs.
-  if (batch_file.empty() || !board.call.remote() || board.call.ending()) return false;
+  if (batch_file.empty() || !board.call.remote() || board.call.ending()) return outcome;
   const std::optional<std::string> line = protocol_command_line(board, batch_file, dos_path);
-  if (!line) return false;
+  if (!line) return outcome;
   platform::CommandInterpreter& command = board.pc.command();
   command.set_variable(kUploadLimitVariable,
                        size_limit ? std::to_string(std::max<int64_t>(0, *size_limit)) : "");
-  run_transfer(board, *line);
+  outcome.end = run_transfer(board, *line);
   command.set_variable(kUploadLimitVariable, "");
-  return true;
-}
-
-int last_exit_status(board::Board& board) {
-  return board.pc.dos().last_exit_code();
+  return outcome;
 }
 
 }  // namespace tw::xferbase

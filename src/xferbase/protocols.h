@@ -25,23 +25,40 @@ namespace tw::xferbase {
 inline constexpr int64_t kDrainQuietMs = 1000;
 inline constexpr int64_t kDrainLimitMs = 30'000;
 
+// How a transfer ended.
+enum class TransferEnd : uint8_t {
+  kNotRun,     // no protocol ran: the caller quit, the call is local or ending, or the path
+               // cannot be handed to a command line
+  kCompleted,  // the protocol ran and said it worked (its exit status 0)
+  kFailed,     // the protocol ran and failed or was cut off (any other exit status)
+};
+
+enum class TransferDirection : uint8_t { kSent, kReceived };
+
+// A transfer's outcome: which way it went, the file (the "@" of a batch download, the path an
+// upload was received into) and how it ended.
+struct TransferOutcome {
+  TransferDirection direction = TransferDirection::kSent;
+  std::string path;
+  TransferEnd end = TransferEnd::kNotRun;
+
+  [[nodiscard]] bool ran() const { return end != TransferEnd::kNotRun; }
+  [[nodiscard]] bool completed() const { return end == TransferEnd::kCompleted; }
+};
+
 // Shows the download protocol menu and runs the chosen download batch file for the file at
-// dos_path. Returns dos_path when a protocol ran (judge the outcome with last_exit_status), or
-// the empty text when the caller quit, the call is local or the path cannot be handed to a
-// command line. A path beginning with "@" asks for a batch download: only Y and Z are offered,
-// and YBAT.BAT or ZBAT.BAT runs.
-[[nodiscard]] std::string choose_download_protocol(board::Board& board, std::string_view dos_path);
+// dos_path. A path beginning with "@" asks for a batch download: only Y and Z are offered, and
+// YBAT.BAT or ZBAT.BAT runs.
+[[nodiscard]] TransferOutcome choose_download_protocol(board::Board& board,
+                                                       std::string_view dos_path);
 
 // Shows the upload protocol menu and runs the chosen upload batch file, which receives into
 // dos_path; quitting runs nothing, and neither does a local call. The caller then looks at
-// whether the file arrived (and at last_exit_status: a failed transfer leaves no file behind).
-// size_limit caps the size of the file in bytes (the helper refuses a larger one).
-// True when a protocol ran.
-bool choose_upload_protocol(board::Board& board, std::string_view dos_path,
-                            std::optional<int64_t> size_limit = std::nullopt);
-
-// The exit status of the last program run (0: success).
-[[nodiscard]] int last_exit_status(board::Board& board);
+// whether the file arrived (a failed transfer leaves no file behind). size_limit caps the size
+// of the file in bytes (the helper refuses a larger one).
+[[nodiscard]] TransferOutcome choose_upload_protocol(
+    board::Board& board, std::string_view dos_path,
+    std::optional<int64_t> size_limit = std::nullopt);
 
 // Lists an archive to the caller with the archive viewer configured for its extension: its
 // output is shown with the pager from TEMPMSG.TXT in the batch directory, which is then deleted.

@@ -270,7 +270,7 @@ void upload(FileArea& area) {
     print_line(board, colour(5) + "Free space:  " + colour(7) + board::signed_form(free) + " " +
                           colour(5) + " bytes." + colour(0));
     if (free < kLowSpace) {
-      if (user.security_level < 90) {
+      if (!board::has_no_limits(user)) {
         terminal::boxed_title(board, "There is not enough disk space for uploads!", 7, 6,
                               terminal::BoxStyle::kWhole);
         return;
@@ -357,11 +357,11 @@ void upload(FileArea& area) {
             ? dos.free_space(target_dir.location.trimmed().substr(0, 1))
             : -1;
     if (target_free >= 0) limit = std::max<int64_t>(0, int64_t{target_free} - kLowSpace);
-    const bool ran = choose_upload_protocol(board, path, limit);
+    const TransferOutcome received = choose_upload_protocol(board, path, limit);
     size = dos.file_size(path);
     // A file counts only when the transfer says it went through: what a failed or cut transfer
     // left at the path was never the caller's whole file.
-    if (size != 0 && (!ran || last_exit_status(board) != 0)) {
+    if (size != 0 && !received.completed()) {
       dos.delete_if_present(path);
       size = 0;
     }

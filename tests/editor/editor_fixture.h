@@ -58,11 +58,13 @@ class EditorTest : public terminal::TerminalTest {
         {.title = "Greetings", .label = kLabelMessage, .max_lines = max, .upload_allowed = upload});
   }
 
-  // Lines 1 to n of the line store.
+  // Lines 1 to n of the saved document ("" past its end, or when nothing was saved).
   [[nodiscard]] std::vector<std::string> stored(int n) const {
     std::vector<std::string> lines;
-    for (int i = 1; i <= n; ++i)
-      lines.push_back(board.line_buffer.line(i));
+    for (int i = 0; i < n; ++i) {
+      const bool held = result && static_cast<size_t>(i) < result->lines.size();
+      lines.push_back(held ? result->lines[static_cast<size_t>(i)] : "");
+    }
     return lines;
   }
 

@@ -51,7 +51,7 @@ TEST_F(FullScreenTest, TypedLinesAreSavedWithColourCodes) {
   ASSERT_TRUE(d.run_to_end());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->outcome, EditOutcome::kSaved);
-  EXPECT_EQ(result->lines, 3);
+  EXPECT_EQ(result->code(), 3);
   EXPECT_EQ(result->code(), 3);
   EXPECT_EQ(stored(4), (std::vector<std::string>{"First line with \x03"
                                                  "4colour",
@@ -65,27 +65,24 @@ TEST_F(FullScreenTest, EditingExistingTextShowsAndRestoresItsColourCodes) {
       "2Yellow\x03"
       "0 words",
       "", "plain"};
-  for (size_t i = 0; i < message.size(); ++i)
-    board.line_buffer.set(static_cast<int>(i) + 1, message[i]);
-  Dialogue d = edit({.title = "An old message", .label = kLabelMessageEdit, .lines_in = 3});
+  Dialogue d = edit({.title = "An old message", .label = kLabelMessageEdit, .document = message});
   d.settle();
   EXPECT_EQ(trimmed_row(5), "|2Yellow|0 words");
   EXPECT_EQ(trimmed_row(7), "plain");
   EXPECT_EQ(cells(24, 12, 3), "[-]") << "reflow starts off for existing text";
-  EXPECT_EQ(board.line_buffer.line(1), "") << "the lines given are taken out of the store";
   d.type(kDown + kDown + kDown + "/s\r");
   ASSERT_TRUE(d.run_to_end());
   ASSERT_TRUE(result);
-  EXPECT_EQ(result->lines, 3);
+  EXPECT_EQ(result->code(), 3);
   EXPECT_EQ(stored(3), message);
 }
 
 TEST_F(FullScreenTest, QuotingFromTheQuoteBuffer) {
-  board.line_buffer.set_quote(std::vector<std::string>{"first quoted",
-                                                       "second \x03"
-                                                       "5green",
-                                                       "third", "fourth"});
-  Dialogue d = new_message();
+  const std::vector<std::string> quotes{"first quoted",
+                                        "second \x03"
+                                        "5green",
+                                        "third", "fourth"};
+  Dialogue d = edit({.title = "Greetings", .label = kLabelMessage, .quotes = quotes});
   d.type("/q2\r");
   d.settle();
   EXPECT_EQ(trimmed_row(5), "> second |5green");
@@ -106,7 +103,6 @@ TEST_F(FullScreenTest, QuotingFromTheQuoteBuffer) {
 }
 
 TEST_F(FullScreenTest, AnEmptyQuoteBufferSaysSoOnTheCommandRow) {
-  board.line_buffer.set_no_quote();
   Dialogue d = new_message();
   d.type("text\r/ql\r");
   d.settle();
@@ -116,7 +112,7 @@ TEST_F(FullScreenTest, AnEmptyQuoteBufferSaysSoOnTheCommandRow) {
   EXPECT_EQ(trimmed_row(6), "");
   d.type("/s\r");
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(result->lines, 1) << "the key that took the message away was not typed";
+  EXPECT_EQ(result->code(), 1) << "the key that took the message away was not typed";
 }
 
 TEST_F(FullScreenTest, AbortAsksAndNothingEnteredAborts) {
@@ -134,7 +130,6 @@ TEST_F(FullScreenTest, AbortAsksAndNothingEnteredAborts) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(result->outcome, EditOutcome::kNothing);
   EXPECT_TRUE(test_pc.screen_contains("Document aborted!"));
-  EXPECT_EQ(board.line_buffer.line(1), "");
 
   Dialogue empty = new_message();
   empty.type("\r\r/s\r");
@@ -195,7 +190,6 @@ TEST_F(FullScreenTest, UploadOnlyWhereTheCallerAllowsIt) {
   ASSERT_TRUE(allowed.run_to_end());
   EXPECT_EQ(result->outcome, EditOutcome::kUpload);
   EXPECT_EQ(result->code(), -1);
-  EXPECT_EQ(board.line_buffer.line(1), "");
 }
 
 TEST_F(FullScreenTest, TheLimitBarAndTheLastLine) {
@@ -217,14 +211,13 @@ TEST_F(FullScreenTest, TheLimitBarAndTheLastLine) {
   EXPECT_EQ(trimmed_row(14), "last/s") << "typed on, the last line never ends";
   d.type(std::string(10, '\b') + "/s\r");
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(result->lines, 0);
+  EXPECT_EQ(result->code(), 0);
 }
 
 TEST_F(FullScreenTest, TextThatWouldFallOffTheEndIsKeptAndTheCallerTold) {
   const std::string full(78, 'z');
-  board.line_buffer.set(1, "short");
-  board.line_buffer.set(2, full);
-  Dialogue d = edit({.title = "t", .label = kLabelMessageEdit, .max_lines = 2, .lines_in = 2});
+  const std::vector<std::string> old{"short", full};
+  Dialogue d = edit({.title = "t", .label = kLabelMessageEdit, .max_lines = 2, .document = old});
   d.settle();
   d.type("\r");  // a split at the start of line 1 would push line 2 off
   d.settle();
@@ -262,8 +255,8 @@ TEST_F(FullScreenTest, AFullDocumentStillTakesItsCommandsAndAPasteIntoItCostsLit
   ASSERT_TRUE(d.run_to_end());
   ASSERT_TRUE(result);
   EXPECT_EQ(result->outcome, EditOutcome::kSaved);
-  EXPECT_EQ(result->lines, 2);
-  EXPECT_EQ(board.line_buffer.line(2), line2);
+  EXPECT_EQ(result->code(), 2);
+  EXPECT_EQ(stored(2)[1], line2);
 }
 
 TEST_F(FullScreenTest, TheCallersDelFollowsTheirTerminal) {
@@ -281,7 +274,7 @@ TEST_F(FullScreenTest, TheCallersDelFollowsTheirTerminal) {
     // BS, DEL at the end of the line, then Home, the Delete key and End.
     caller_types(d, "Hello worldXY\b\x7f!\x1b[H\x1b[3~\x1b[F\r/s\r");
     ASSERT_TRUE(d.run_to_end());
-    EXPECT_EQ(board.line_buffer.line(1), saved) << type;
+    EXPECT_EQ(stored(1)[0], saved) << type;
   }
 }
 
@@ -324,9 +317,9 @@ TEST_F(FullScreenTest, AKeyInTheMiddleOfALineSendsTheRestOfTheLineOnly) {
 }
 
 TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {
-  board.line_buffer.set(1, "the old text");
+  const std::vector<std::string> old{"the old text"};
   {
-    Dialogue d = edit({.title = "t", .label = kLabelMessageEdit, .lines_in = 1});
+    Dialogue d = edit({.title = "t", .label = kLabelMessageEdit, .document = old});
     go_remote(d);
     d.type("new words\r/s");
     d.settle();
@@ -335,7 +328,6 @@ TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {
     ASSERT_TRUE(d.run_to_end());
     EXPECT_EQ(result->outcome, EditOutcome::kNothing);
     EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
-    EXPECT_EQ(board.line_buffer.line(1), "");
   }
   board.call.carry_on();
   board.call.connect_speed = 0;

@@ -46,7 +46,7 @@ TEST_F(LineEditorTest, ALongLineWrapsItsLastWordOntoTheNextLine) {
   Dialogue d = new_message();
   d.type(std::string(70, 'a') + " wrapped words\r/S\r");
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(result->lines, 2);
+  EXPECT_EQ(result->code(), 2);
   EXPECT_EQ(stored(2), (std::vector<std::string>{std::string(70, 'a') + " wrapped", "words"}));
 }
 
@@ -61,8 +61,8 @@ TEST_F(LineEditorTest, AFullDocumentWarnsThenSavesItself) {
     d.type("line " + std::to_string(n) + "\r");
   ASSERT_TRUE(d.expect("Done..Saving file.."));
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(result->lines, 45);
-  EXPECT_EQ(board.line_buffer.line(45), "line 45");
+  EXPECT_EQ(result->code(), 45);
+  EXPECT_EQ(stored(45)[44], "line 45");
 }
 
 TEST_F(LineEditorTest, WhatAPasteHoldsPastTheLastLineIsDropped) {
@@ -73,8 +73,8 @@ TEST_F(LineEditorTest, WhatAPasteHoldsPastTheLastLineIsDropped) {
     paste += "line " + std::to_string(n) + "\r";
   caller_types(d, paste + "O\rY\r");  // would log the caller off at the menu
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(result->lines, 45);
-  EXPECT_EQ(board.line_buffer.line(45), "line 45");
+  EXPECT_EQ(result->code(), 45);
+  EXPECT_EQ(stored(45)[44], "line 45");
   EXPECT_EQ(line.queued(), 0u);
   EXPECT_EQ(board.port.PortRxCount(), 0) << "nothing of it is left for the menu";
 }
@@ -126,10 +126,10 @@ TEST_F(LineEditorTest, Quoting) {
   empty.type("y");
   ASSERT_TRUE(empty.run_to_end());
 
-  board.line_buffer.set_quote(std::vector<std::string>{"You wrote this",
-                                                       "and \x03"
-                                                       "2this"});
-  Dialogue d = edit({.title = "t", .label = kLabelMessage, .max_lines = 4});
+  const std::vector<std::string> quotes{"You wrote this",
+                                        "and \x03"
+                                        "2this"};
+  Dialogue d = edit({.title = "t", .label = kLabelMessage, .max_lines = 4, .quotes = quotes});
   enter_line(d, "/Q3");
   ASSERT_TRUE(d.expect(" ->  Out of range! "));
   enter_line(d, "/Q2");
@@ -145,17 +145,13 @@ TEST_F(LineEditorTest, Quoting) {
                                                  "0 and \x03"
                                                  "2this"}));
 
-  // The saved document took the store's first lines: the quote buffer is filled again.
-  board.line_buffer.set_quote(std::vector<std::string>{"You wrote this",
-                                                       "and \x03"
-                                                       "2this"});
-  Dialogue whole = new_message();
+  Dialogue whole = edit({.title = "t", .label = kLabelMessage, .quotes = quotes});
   enter_line(whole, "/QE");
   ASSERT_TRUE(whole.expect(" ->  Entire file quoted.  2 lines added! "));
   enter_line(whole, "/S");
   ASSERT_TRUE(whole.run_to_end());
-  EXPECT_EQ(result->lines, 2);
-  EXPECT_EQ(board.line_buffer.line(1),
+  EXPECT_EQ(result->code(), 2);
+  EXPECT_EQ(stored(1)[0],
             "\x03"
             "5>\x03"
             "0 You wrote this");
@@ -226,7 +222,6 @@ TEST_F(LineEditorTest, CarrierLossDropsWhatWasTyped) {
   d.changed();
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(result->outcome, EditOutcome::kNothing);
-  EXPECT_EQ(board.line_buffer.line(1), "");
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ TEST_F(TextFileEditTest, AFileIsEditedAndWrittenBackWithItsColourCodes) {
                               std::string(kFile) +
                               "\x03"
                               "0"));
-  EXPECT_EQ(board.line_buffer.line(1), "") << "the saved lines are taken out of the store";
 }
 
 TEST_F(TextFileEditTest, AbortingLeavesTheFileAlone) {

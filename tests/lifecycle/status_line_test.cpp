@@ -58,17 +58,16 @@ TEST_F(StatusLineTest, SpeedTextsAndThePendingChat) {
     StatusLine(board);
     EXPECT_EQ(cells(3, 33, 14), c.shown) << c.speed;
   }
-  board.call.chat_page_state = 2;
+  board.call.pages = 2;
   StatusLine(board);
   EXPECT_EQ(cells(3, 33, 14), " Chat Call ON ");
   EXPECT_EQ(attr(3, 33), platform::make_attribute(15, 1));
-  // Pages while the sysop is away, and the hot-key menu's own states, are no chat call.
+  // Pages while the sysop is away are no chat call.
   board.call.connect_speed = 1200;
-  for (const int16_t state :
-       {int16_t{-1}, int16_t{-4}, board::kHotKeyMenuOpen, board::kHotKeyUserEditor}) {
-    board.call.chat_page_state = state;
+  for (const int16_t pages : {int16_t{-1}, int16_t{-4}}) {
+    board.call.pages = pages;
     StatusLine(board);
-    EXPECT_EQ(cells(3, 33, 14), " Speed: 01200 ") << state;
+    EXPECT_EQ(cells(3, 33, 14), " Speed: 01200 ") << pages;
   }
 }
 

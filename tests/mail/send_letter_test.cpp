@@ -21,7 +21,7 @@ class SendLetterTest : public MailFixture {
  protected:
   [[nodiscard]] Dialogue sending(int16_t recipient, std::string subject = "") {
     return Dialogue(test_pc, [this, recipient, subject](platform::Pc&) {
-      send_letter(board, recipient, subject);
+      send_letter(board, recipient, subject, {});
     });
   }
 };

@@ -157,8 +157,8 @@ TEST_F(PostingTest, AReplyQuotesAndNamesTheMessageItAnswers) {
   d.type("\r");
   ASSERT_TRUE(d.expect("message name, Q/Quit"));
   d.type("Answer\r\r");
-  EXPECT_EQ(board.line_buffer.quote_count(), 1);
-  type_lines(d, {"Noon."});
+  type_lines(d, {"/Q", "Noon."});
+  ASSERT_TRUE(d.expect("1:What time is it?")) << "the reply quotes the message";
   ASSERT_TRUE(d.expect("Saved!"));
   ASSERT_TRUE(d.expect(" {2 msgs} Above=1 <?/Help>: ")) << "the same message's prompt";
   d.type("Q\r");

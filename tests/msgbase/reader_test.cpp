@@ -312,8 +312,11 @@ TEST_F(ReaderTest, PostingAtTheReadPromptLeavesLevelsAboveTheSubsMostOut) {
 
 TEST_F(ReaderTest, ALetterGoesToTheAuthorWhileTheAccountIsTheirs) {
   std::vector<std::pair<int16_t, std::string>> letters;
-  board.send_letter = [&letters](board::Board&, int16_t to, std::string_view subject) {
+  std::vector<std::string> quoted;
+  board.send_letter = [&letters, &quoted](board::Board&, int16_t to, std::string_view subject,
+                                          std::span<const std::string> quotes) {
     letters.emplace_back(to, std::string(subject));
+    quoted.assign(quotes.begin(), quotes.end());
   };
   post(1, "Mine");
   Dialogue d = enter();
@@ -340,8 +343,7 @@ TEST_F(ReaderTest, ALetterGoesToTheAuthorWhileTheAccountIsTheirs) {
   ASSERT_EQ(letters.size(), 1u);
   EXPECT_EQ(letters[0].first, 3);
   EXPECT_EQ(letters[0].second, "Your msg: Title 1");
-  EXPECT_EQ(board.line_buffer.quote_count(), 1) << "the letter quotes the message";
-  EXPECT_EQ(board.line_buffer.quote_line(1), "Line of 1");
+  EXPECT_EQ(quoted, std::vector<std::string>{"Line of 1"}) << "the letter quotes the message";
 }
 
 TEST_F(ReaderTest, TTogglesTheSubsNewscanFlag) {

@@ -52,13 +52,13 @@ TEST_F(HotKeyMenuTest, TheCallerHoldsWhileTheMenuShowsOnTheConsoleAndGetsTheTime
   EXPECT_TRUE(test_pc.screen_contains("Hot-key menu."));
   EXPECT_TRUE(test_pc.screen_contains("End of hot keys."));
   EXPECT_TRUE(test_pc.screen_contains(" 61 minutes left")) << "with the bonus";
-  EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen);
+  EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kOpen);
   d.advance(40);
   EXPECT_EQ(d.remote().unread(), "\x1b[0m\r\n") << "nothing of the menu reaches the caller";
   d.type("q");
   ASSERT_TRUE(d.expect_remote(" Resume your call! "));
   ASSERT_TRUE(d.expect_remote(kPrompt));
-  EXPECT_EQ(board.call.chat_page_state, board::kNoPage);
+  EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kClosed);
   caller_types(d, "n");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(answer, "N") << "the interrupted prompt is asked again";
@@ -169,7 +169,7 @@ TEST_F(HotKeyMenuTest, ACallerWhoHangsUpOnHoldIsNoticedOnlyOnceTheSysopLeavesThe
     }
     d.advance(600);  // the menu waits for the sysop without spinning, however long he takes
     ASSERT_FALSE(d.finished()) << c.where << ": the menu left behind the sysop's back";
-    EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen) << c.where;
+    EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kOpen) << c.where;
     d.type("G");  // still the menu's own keys
     ASSERT_TRUE(d.expect("Choose: ")) << c.where;
     d.type("Q");
@@ -195,7 +195,7 @@ TEST_F(HotKeyMenuTest, LineChatFromBothSidesUntilF1) {
   d.type(extended_key(kF5) + extended_key(kF1));
   ASSERT_TRUE(d.expect_remote("Leaving chatmode.."));
   ASSERT_TRUE(d.expect("Choose: "));
-  EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen);
+  EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kOpen);
   resume_and_answer(d);
 }
 
@@ -207,7 +207,7 @@ TEST_F(HotKeyMenuTest, F10InTheMenuThrowsTheCallerOff) {
   ASSERT_TRUE(d.expect_remote(" You are being annoying .. Goodbye! "));
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kKickedOff);
-  EXPECT_EQ(board.call.chat_page_state, board::kNoPage);
+  EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kClosed);
 }
 
 TEST_F(HotKeyMenuTest, TheSplitScreenNeedsAnAnsiCaller) {
@@ -246,7 +246,7 @@ TEST_F(HotKeyMenuTest, TheCallersAccountIsEditedOnTheConsoleAlone) {
   open_hot_keys(d);
   d.type("E");
   ASSERT_TRUE(d.expect(" Editing account #2 "));
-  EXPECT_EQ(board.call.chat_page_state, board::kHotKeyUserEditor);
+  EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kUserEditor);
   d.type("5");
   ASSERT_TRUE(d.expect("[0-99]:  "));
   d.type("30\r");
@@ -256,7 +256,7 @@ TEST_F(HotKeyMenuTest, TheCallersAccountIsEditedOnTheConsoleAlone) {
   EXPECT_EQ(board.user.security_level, 30);
   EXPECT_EQ(board::read_user(board, 2).security_level, 30);
   EXPECT_EQ(board.work.editor_mode, -1) << "an editor this menu interrupted reads its record again";
-  EXPECT_EQ(board.call.chat_page_state, board::kHotKeyMenuOpen);
+  EXPECT_EQ(board.call.hot_key_menu, board::HotKeyMenu::kOpen);
   // Deleting the caller's account throws the caller off for good.
   d.type("E");
   ASSERT_TRUE(d.expect("(Q), (?): "));

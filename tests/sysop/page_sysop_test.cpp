@@ -45,16 +45,16 @@ TEST_F(PageSysopTest, CountsPagesBothWaysWarnsAndEndsTheCall) {
   for (const auto& s : steps) {
     const std::string text = page(s.around);
     EXPECT_NE(text.find(s.text), std::string::npos) << s.text << " in: " << text;
-    EXPECT_EQ(board.call.chat_page_state, s.state) << s.text;
+    EXPECT_EQ(board.call.pages, s.state) << s.text;
     EXPECT_FALSE(board.call.ending());
   }
   EXPECT_EQ(status_redraws, 2) << "the first page the sysop hears shows the chat call";
   // The away box is two lines of one box, the note under the refusal.
-  board.call.chat_page_state = 0;
+  board.call.pages = 0;
   const std::string box = page(false);
   EXPECT_LT(box.find("The sysop is away."), box.find("Leave him a note."));
 
-  board.call.chat_page_state = -4;
+  board.call.pages = -4;
   EXPECT_NE(page(false).find("Paged too often."), std::string::npos);
   EXPECT_TRUE(board.call.ending());
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kPagedTooOften);

@@ -80,19 +80,20 @@ TEST_F(InputKeysTest, SysopFunctionKeys) {
   EXPECT_EQ(menus, 1);
 
   // Inside the hold menu F1 opens no second menu, but still ends the input (the line chat).
-  board.call.chat_page_state = board::kHotKeyMenuOpen;
+  board.call.hot_key_menu = board::HotKeyMenu::kOpen;
   type(extended_key(scan::kF1));
   EXPECT_EQ(
       get_line(board,
                {.max_length = 79, .keep_case = true, .line_break = true, .echo = Echo::kWordWrap}),
       kAbort);
   EXPECT_EQ(menus, 1);
+  board.call.hot_key_menu = board::HotKeyMenu::kClosed;
 
   // F5 silences a pending page and the input goes on.
-  board.call.chat_page_state = 3;
+  board.call.pages = 3;
   type(extended_key(scan::kF5) + "k");
   EXPECT_EQ(get_key(board, KeyMode::kHot), "K");
-  EXPECT_EQ(board.call.chat_page_state, 0);
+  EXPECT_EQ(board.call.pages, 0);
   EXPECT_FALSE(board.call.ending());
 
   // Other extended keys do nothing.
@@ -188,14 +189,14 @@ TEST_F(InputKeysTest, F10EndsTheCallWithTheGoodbyeLine) {
 }
 
 TEST_F(InputKeysTest, F10IsIgnoredInTheHotKeyMenusUserEditor) {
-  board.call.chat_page_state = board::kHotKeyUserEditor;
+  board.call.hot_key_menu = board::HotKeyMenu::kUserEditor;
   type(extended_key(scan::kF10) + "m");
   EXPECT_EQ(get_key(board, KeyMode::kHot), "M");
   EXPECT_FALSE(board.call.ending());
 }
 
 TEST_F(InputKeysTest, PendingPageSoundsARisingTone) {
-  board.call.chat_page_state = 1;
+  board.call.pages = 1;
   board.terminal.key_tone = 5950;
   for (int i = 0; i < 3; ++i) {
     type("a");

@@ -60,7 +60,7 @@ TEST_F(InputLineTest, EditingTable) {
 TEST_F(InputLineTest, BackspaceAtTheStartOfAnEditorLineGoesBack) {
   EXPECT_EQ(line(79, true, Echo::kWordWrap, "\b"), kAbort);
   // ... but not inside the sysop's hold menu (the line chat).
-  board.call.chat_page_state = board::kHotKeyMenuOpen;
+  board.call.hot_key_menu = board::HotKeyMenu::kOpen;
   EXPECT_EQ(line(79, true, Echo::kWordWrap, "\bok\r"), "ok");
 }
 

@@ -224,13 +224,13 @@ TEST_F(PagerTest, TheCallEndingAtAMorePromptStopsTheOutput) {
 }
 
 TEST_F(PagerTest, TextBlockLinesUpToTheLastCarriageReturn) {
-  board.text_block =
+  std::string block =
       "skip\rone\r\x03"
       "4two\rleft over";
-  board.text_block.resize(board::kTextBlockSize, ' ');
+  block.resize(board::kTextBlockSize, ' ');
   int32_t position = 6;
   int16_t counter = 0;
-  show_text_block(board, false, position, counter);
+  show_text_block(board, block, false, position, counter);
   EXPECT_EQ(position, 0);
   EXPECT_EQ(shown_, "one\ntwo\n");
   EXPECT_EQ(attr(2, 1), 0x0C);
@@ -240,7 +240,7 @@ TEST_F(PagerTest, TextBlockLinesUpToTheLastCarriageReturn) {
   answers_ = {"q"};
   position = 1;
   counter = 0;
-  show_text_block(board, false, position, counter);
+  show_text_block(board, block, false, position, counter);
   EXPECT_EQ(counter, -1);
   EXPECT_EQ(position, 6);
 }

@@ -221,7 +221,8 @@ TEST_F(LaterRegistrationTest, ALaterUserWritesTheSysopALetterAndTakesADeletedAcc
     int16_t sender = 0;
     std::string sender_name;
   } sent;
-  board.send_letter = [&sent](board::Board& b, int16_t recipient, std::string_view subject) {
+  board.send_letter = [&sent](board::Board& b, int16_t recipient, std::string_view subject,
+                              std::span<const std::string>) {
     sent = {recipient, std::string(subject), b.call.account_number, b.call.user_name};
     ++b.user.mail_sent;
   };
@@ -261,7 +262,8 @@ TEST_F(LaterRegistrationTest, WithoutTheLetterNoAccountIsOpened) {
   for (const auto& c : cases) {
     board.activity.reset();
     board.call.carry_on();
-    board.send_letter = [&c](board::Board& b, int16_t, std::string_view) {
+    board.send_letter = [&c](board::Board& b, int16_t, std::string_view,
+                             std::span<const std::string>) {
       if (c.hangs_up) b.call.end_call(board::CallEnd::kCarrierLost);
     };
     Dialogue d = registration();

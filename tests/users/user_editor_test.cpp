@@ -47,7 +47,7 @@ TEST_F(UserEditorTest, OnlyAnAccountInUseThatIsNotTheCallersOwnOpens) {
   ASSERT_TRUE(own.expect("Can't edit account #1 -- it's yours."));
   ASSERT_TRUE(own.run_to_end());
 
-  board.call.chat_page_state = -100;  // the hot-key menu's editor
+  board.call.hot_key_menu = board::HotKeyMenu::kUserEditor;
   Dialogue hot_key = editing(1);
   ASSERT_TRUE(hot_key.expect(" Editing account #1 "));
   hot_key.type("Q");
@@ -145,13 +145,13 @@ TEST_F(UserEditorTest, TextFieldsAndRestrictionLetters) {
 TEST_F(UserEditorTest, DeletingAnAccountTakesItsMail) {
   const int32_t slot = board::free_mail_slot(board);
   ASSERT_EQ(board::deliver_letter(board, 2, slot, "a letter"), board::Delivery::kDelivered);
-  board.call.chat_page_state = -100;
+  board.call.hot_key_menu = board::HotKeyMenu::kUserEditor;
   Dialogue sysop = editing(1);
   sysop.type("D");
   ASSERT_TRUE(sysop.expect("You can't delete the system operator..!"));
   sysop.type("Q");
   ASSERT_TRUE(sysop.run_to_end());
-  board.call.chat_page_state = 0;
+  board.call.hot_key_menu = board::HotKeyMenu::kClosed;
 
   std::string key;
   Dialogue d = editing(2, &key);

@@ -129,7 +129,8 @@ TEST_F(UserListTest, AskUserByNumberNameAndPartOfAName) {
 
 TEST_F(UserListTest, MailingAUserHandsTheChoiceToTheLetterWriter) {
   int16_t recipient = 0;
-  board.send_letter = [&recipient](board::Board&, int16_t to, std::string_view) { recipient = to; };
+  board.send_letter = [&recipient](board::Board&, int16_t to, std::string_view,
+                                   std::span<const std::string>) { recipient = to; };
   Dialogue d = run([this] { mail_a_user(board); });
   ASSERT_TRUE(d.expect("Enter name or account # of user to send mail to, Q/Quit"));
   d.type("NOBODY\r");  // nothing chosen: asked again

@@ -56,19 +56,25 @@ TEST_F(ProtocolsTest, TheBatchFileGetsPortSpeedsAndFileAsItsArguments) {
 
   test_pc.write_file("C:\\TWBBS\\FILES\\GAME.ZIP", "zip");
   type("Z");
-  EXPECT_EQ(choose_download_protocol(board, "C:\\TWBBS\\FILES\\GAME.ZIP"),
-            "C:\\TWBBS\\FILES\\GAME.ZIP");
+  const TransferOutcome sent = choose_download_protocol(board, "C:\\TWBBS\\FILES\\GAME.ZIP");
+  EXPECT_EQ(sent.direction, TransferDirection::kSent);
+  EXPECT_EQ(sent.path, "C:\\TWBBS\\FILES\\GAME.ZIP");
+  EXPECT_EQ(sent.end, TransferEnd::kCompleted);
   ASSERT_EQ(runs.size(), 1u);
   // The interpreter hands the helper the host path of the file.
   EXPECT_EQ(helper_args(0),
             (std::vector<std::string>{"send", "zmodem", host("TWBBS/FILES/GAME.ZIP")}));
   EXPECT_EQ(runs[0].terminal, platform::ChildTerminal::kLine);
-  EXPECT_EQ(last_exit_status(board), 0);
   exit_code = 1;
   type("C");
-  EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\FILES\\GAME.ZIP").empty());
+  EXPECT_EQ(choose_download_protocol(board, "C:\\TWBBS\\FILES\\GAME.ZIP").end,
+            TransferEnd::kFailed);
   EXPECT_EQ(helper_args(1)[1], "xmodem");
-  EXPECT_EQ(last_exit_status(board), 1);
+  type("Z");
+  const TransferOutcome received = choose_upload_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP");
+  EXPECT_EQ(received.direction, TransferDirection::kReceived);
+  EXPECT_EQ(received.path, "C:\\TWBBS\\FILES\\NEW.ZIP");
+  EXPECT_EQ(received.end, TransferEnd::kFailed);
 }
 
 TEST_F(ProtocolsTest, EachKeyRunsItsBatchFile) {
@@ -93,9 +99,9 @@ TEST_F(ProtocolsTest, EachKeyRunsItsBatchFile) {
     runs.clear();
     type(c.keys);
     if (c.upload) {
-      EXPECT_TRUE(choose_upload_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP")) << c.keys;
+      EXPECT_TRUE(choose_upload_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP").completed()) << c.keys;
     } else {
-      EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP").empty());
+      EXPECT_TRUE(choose_download_protocol(board, "C:\\TWBBS\\FILES\\NEW.ZIP").completed());
     }
     ASSERT_EQ(runs.size(), 1u) << c.keys;
     EXPECT_EQ(helper_args(0).at(0), c.args[0]) << c.keys;
@@ -107,7 +113,9 @@ TEST_F(ProtocolsTest, EachKeyRunsItsBatchFile) {
 TEST_F(ProtocolsTest, ABatchDownloadTakesOnlyYAndZ) {
   go_remote();
   type("XC1Y");
-  EXPECT_EQ(choose_download_protocol(board, "@"), "@");
+  const TransferOutcome batch = choose_download_protocol(board, "@");
+  EXPECT_EQ(batch.path, "@");
+  EXPECT_TRUE(batch.completed());
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(helper_args(0), (std::vector<std::string>{"batch", "ymodem", host("TWBBS/FILES.LST"),
                                                       host("TWBBS/DSZ.LOG")}));
@@ -115,7 +123,7 @@ TEST_F(ProtocolsTest, ABatchDownloadTakesOnlyYAndZ) {
   EXPECT_EQ(shown.find("Xmodem checksum"), std::string::npos);
   EXPECT_NE(shown.find("(Y) Ymodem                (Z) Zmodem"), std::string::npos);
   type("Q");
-  EXPECT_EQ(choose_download_protocol(board, "@"), "");
+  EXPECT_EQ(choose_download_protocol(board, "@").end, TransferEnd::kNotRun);
   EXPECT_EQ(runs.size(), 1u);
 }
 
@@ -129,19 +137,19 @@ TEST_F(ProtocolsTest, ExtraProtocolsAreOfferedByNumber) {
     return platform::ChildResult{0, true};
   });
   type("21");
-  EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\A.TXT").empty());
+  EXPECT_TRUE(choose_download_protocol(board, "C:\\TWBBS\\A.TXT").completed());
   ASSERT_EQ(kermit.size(), 2u);
   EXPECT_NE(received().find("(1) Kermit"), std::string::npos);
 }
 
 TEST_F(ProtocolsTest, ALocalCallOrAQuitRunsNothing) {
   type("Z");
-  EXPECT_EQ(choose_download_protocol(board, "C:\\TWBBS\\A.TXT"), "");
+  EXPECT_FALSE(choose_download_protocol(board, "C:\\TWBBS\\A.TXT").ran());
   type("Z");
-  EXPECT_FALSE(choose_upload_protocol(board, "C:\\TWBBS\\A.TXT"));
+  EXPECT_FALSE(choose_upload_protocol(board, "C:\\TWBBS\\A.TXT").ran());
   go_remote();
   type("Q");
-  EXPECT_FALSE(choose_upload_protocol(board, "C:\\TWBBS\\A.TXT"));
+  EXPECT_FALSE(choose_upload_protocol(board, "C:\\TWBBS\\A.TXT").ran());
   EXPECT_TRUE(runs.empty());
 }
 

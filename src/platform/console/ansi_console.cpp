@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/core/key_codes.h"
+
 namespace tw::platform {
 namespace {
 
-constexpr uint8_t kEsc = 27;
+using key::kEsc;
 constexpr uint8_t kCan = 24;
 constexpr uint8_t kSub = 26;
-constexpr uint8_t kDel = 127;
+using key::kDel;
 
 // ANSI colour numbers 0-7 (black red green yellow blue magenta cyan white) as PC colours.
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -1,10 +1,12 @@
 #include "platform/console/console_chords.h"
 
+#include "platform/core/key_codes.h"
+
 namespace tw::platform {
 
 namespace {
 
-constexpr char kEsc = 27;
+using key::kEsc;
 
 }  // namespace
 

@@ -4,10 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/key_codes.h"
+
 namespace tw::platform {
 
 namespace {
-constexpr uint8_t kEsc = 27;
+using key::kEsc;
 constexpr uint8_t kReturn = 13;
 constexpr uint8_t kLineFeed = 10;
 }  // namespace

@@ -128,10 +128,10 @@ int main() {
   add(greeting, {"\x1b[15~", "\x1bOP"});         // F5 and F1: nothing
   session.run("greeting", {.title = "Greetings", .label = tw::editor::kLabelMessage}, greeting);
 
-  tw::board::Board& board = session.board();
+  std::vector<std::string> old_message;
   for (int n = 1; n <= 45; ++n) {
-    board.line_buffer.set(n, "Line " + std::to_string(n) + " of the old message, " +
-                                 std::string(static_cast<size_t>(n % 7) * 5, '.') + " end");
+    old_message.push_back("Line " + std::to_string(n) + " of the old message, " +
+                          std::string(static_cast<size_t>(n % 7) * 5, '.') + " end");
   }
   std::vector<std::string> edits = repeat("\x1b[B", 30);  // down through two page turns
   add(edits, repeat("\x1b[A", 25));                       // and back up a page
@@ -141,7 +141,8 @@ int main() {
   add(edits, keys_of("\x1b[F\x16\x1b[D\x1b[D\x1b[D\x1b[D   \x16"));
   add(edits, keys_of("\x1b[B\x1b[H\x14\x14\x19\x02New words here\x7f\x7f\x7f\x07"));
   add(edits, keys_of("\x1b[B\x1b[F\x0b\x18\x0a"));  // undelete, blank a line, reflow off
-  session.run("edits", {.title = "Old", .label = tw::editor::kLabelMessageEdit, .lines_in = 45},
+  session.run("edits",
+              {.title = "Old", .label = tw::editor::kLabelMessageEdit, .document = old_message},
               edits);
   return 0;
 }
