@@ -4,12 +4,19 @@
 // IAC-aware relay), and the same file uploaded the other way (the caller's sz to XFER.EXE's rz
 // through ZMODEMU.BAT), each against the same sz sending to the same rz over a plain loopback
 // TCP connection, measured in the same iteration. Both are timed until the receiving end is done.
+//
+// The board runs on this thread, and its line moves bytes only while the board waits. Once the
+// board's call has returned, the board goes on waiting here until the caller's program has
+// ended, as a board at its next prompt would: the end of the session (sz's "OO" after the
+// ZFIN exchange) may still be queued for the caller's socket, and a receiver that never gets it
+// waits out its time-outs (three of 10 s for lrzsz's rz).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -74,7 +81,10 @@ double plain_seconds(const fs::path& file, const fs::path& into) {
 // what arrives and escapes what the program sends. Returns when the program has ended.
 void caller_runs(Caller& caller, const std::vector<std::string>& program, const fs::path& cwd,
                  SteadyClock::time_point* ended) {
-  if (!caller.read_until("Beginning transfer now")) return;
+  if (!caller.read_until("Beginning transfer now")) {
+    *ended = SteadyClock::now();
+    return;
+  }
   const size_t after = caller.got().find("Beginning transfer now") + 22;
   std::string early = caller.got().substr(after);
   int pair[2];
@@ -138,6 +148,38 @@ void caller_runs(Caller& caller, const std::vector<std::string>& program, const 
   caller.got().clear();
 }
 
+// Runs the caller's side on its own thread; finish() serves the board's line until that side has
+// ended (at most kCallerLimit), then joins it.
+class FarSide {
+ public:
+  static constexpr auto kCallerLimit = std::chrono::seconds(60);
+
+  FarSide(Caller& caller, std::vector<std::string> program, const fs::path& cwd)
+      : thread_([this, &caller, program = std::move(program), cwd] {
+          caller_runs(caller, program, cwd, &ended_);
+          done_ = true;
+        }) {}
+  ~FarSide() {
+    if (thread_.joinable()) thread_.join();
+  }
+  FarSide(const FarSide&) = delete;
+  FarSide& operator=(const FarSide&) = delete;
+
+  // When the caller's program ended.
+  SteadyClock::time_point finish(platform::Pc& pc) {
+    const auto limit = SteadyClock::now() + kCallerLimit;
+    while (!done_ && SteadyClock::now() < limit)
+      pc.wait(10);
+    thread_.join();
+    return ended_;
+  }
+
+ private:
+  SteadyClock::time_point ended_;
+  std::atomic<bool> done_ = false;
+  std::thread thread_;
+};
+
 // A board on a telnet call, with a 10 MB file of random bytes in its file directory.
 struct TransferRig {
   TransferRig() : rig("transfer"), caller(rig.line().port()), b(rig.pc(), rig.port()) {
@@ -189,13 +231,12 @@ void BM_ZmodemDownloadToTelnetCaller(benchmark::State& state) {
 
     fresh(into);
     t.caller.got().clear();
-    SteadyClock::time_point ended;
-    std::thread far_side([&] { caller_runs(t.caller, {"rz", "-b"}, into, &ended); });
+    FarSide far_side(t.caller, {"rz", "-b"}, into);
     t.caller.send("Z");
     const auto start = SteadyClock::now();
     const xferbase::TransferOutcome sent =
         xferbase::choose_download_protocol(t.b, "C:\\TWBBS\\FILES\\TEN.BIN");
-    far_side.join();
+    const SteadyClock::time_point ended = far_side.finish(t.rig.pc());
     if (!sent.completed() || fs::file_size(into / "TEN.BIN") != kFileBytes) {
       state.SkipWithError("the board's transfer failed");
       return;
@@ -213,7 +254,9 @@ BENCHMARK(BM_ZmodemDownloadToTelnetCaller)
 
 // The other way: the caller's sz sends the file, and the board's ZMODEMU.BAT (XFER.EXE running
 // rz) receives it into the file directory under a new name. Timed from the call until the
-// board has the whole file and the caller's sz has ended.
+// caller's sz has ended: by then the board's rz has closed the whole file (before the ZFIN
+// exchange that lets sz go), and the second the board then spends dropping what the caller may
+// still send stays out of the figure.
 void BM_ZmodemUploadFromTelnetCaller(benchmark::State& state) {
   TransferRig t;
   if (!t.connected) {
@@ -226,21 +269,17 @@ void BM_ZmodemUploadFromTelnetCaller(benchmark::State& state) {
 
     fs::remove(landed);
     t.caller.got().clear();
-    SteadyClock::time_point ended;
-    std::thread far_side([&] {
-      caller_runs(t.caller, {"sz", "-b", t.file.string()}, t.caller_directory, &ended);
-    });
+    FarSide far_side(t.caller, {"sz", "-b", t.file.string()}, t.caller_directory);
     t.caller.send("Z");
     const auto start = SteadyClock::now();
     const xferbase::TransferOutcome upload =
         xferbase::choose_upload_protocol(t.b, "C:\\TWBBS\\FILES\\UP.BIN");
-    const auto received = SteadyClock::now();
-    far_side.join();
+    const SteadyClock::time_point ended = far_side.finish(t.rig.pc());
     if (!upload.completed() || !fs::exists(landed) || fs::file_size(landed) != kFileBytes) {
       state.SkipWithError("the board's transfer failed");
       return;
     }
-    const double seconds = std::chrono::duration<double>(std::max(ended, received) - start).count();
+    const double seconds = std::chrono::duration<double>(ended - start).count();
     t.board_total += seconds;
     state.SetIterationTime(seconds);
   }

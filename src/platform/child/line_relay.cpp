@@ -28,10 +28,18 @@ constexpr size_t kDrainLimit = 1 << 20;
 }  // namespace
 
 PtyRelay::PtyRelay(EventLoop& events, const Clock& clock, CallerChannel& caller)
-    : events_(&events), clock_(clock), caller_(caller), hangup_(clock) {}
+    : events_(&events),
+      clock_(clock),
+      caller_(caller),
+      hangup_(clock),
+      trace_(RelayTrace::from_environment()) {}
 
 PtyRelay::PtyRelay(const Clock& clock, CallerChannel& caller)
-    : events_(nullptr), clock_(clock), caller_(caller), hangup_(clock) {}
+    : events_(nullptr),
+      clock_(clock),
+      caller_(caller),
+      hangup_(clock),
+      trace_(RelayTrace::from_environment()) {}
 
 PtyRelay::~PtyRelay() {
   if (lent_ && events_) events_->remove(this);
@@ -78,6 +86,7 @@ int PtyRelay::lend() {
   last_moved_ms_ = clock_.monotonic_ms();
   idle_ended_ = false;
   if (events_) events_->add(this);
+  if (trace_) trace_->event(last_moved_ms_, "lent");
   // Whatever the caller typed already waits in the pty for the child.
   feed_child();
   return slave_;
@@ -91,6 +100,7 @@ void PtyRelay::close_slave() {
 void PtyRelay::child_started(int pid) {
   if (!lent_) return;
   child_pid_ = pid;
+  if (trace_) trace_->event(clock_.monotonic_ms(), "child started");
   // The child has its own copies; once they are all closed, the master reports it.
   close_slave();
   if (carrier_lost_) hangup_.start(pid);
@@ -102,6 +112,10 @@ void PtyRelay::take_back() {
   close_slave();
   // What the child wrote before it ended is still in the pty: pass it on.
   read_child(true);
+  if (trace_) {
+    trace_->event(clock_.monotonic_ms(), "taken back");
+    trace_->write_out();
+  }
   ::close(master_);
   master_ = -1;
   master_index_ = -1;
@@ -133,11 +147,16 @@ bool PtyRelay::read_child(bool to_the_end) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) break;
     if (n <= 0) {
+      if (trace_ && !child_closed_) trace_->event(clock_.monotonic_ms(), "child side closed");
       child_closed_ = true;  // EIO: every slave descriptor is closed
       break;
     }
     any = true;
     last_moved_ms_ = clock_.monotonic_ms();
+    if (trace_) {
+      trace_->bytes(last_moved_ms_, RelayTrace::Way::kToCaller,
+                    std::string_view(chunk.data(), static_cast<size_t>(n)));
+    }
     if (!carrier_lost_) caller_.to_caller(std::string_view(chunk.data(), static_cast<size_t>(n)));
   }
   return any;
@@ -150,9 +169,13 @@ bool PtyRelay::feed_child() {
   while (!to_child_.empty()) {
     const ssize_t n = ::write(master_, to_child_.data(), to_child_.size());
     if (n > 0) {
+      last_moved_ms_ = clock_.monotonic_ms();
+      if (trace_) {
+        trace_->bytes(last_moved_ms_, RelayTrace::Way::kToChild,
+                      std::string_view(to_child_).substr(0, static_cast<size_t>(n)));
+      }
       to_child_.erase(0, static_cast<size_t>(n));
       any = true;
-      last_moved_ms_ = clock_.monotonic_ms();
       if (to_child_.empty()) to_child_ = caller_.take_from_caller(kChunk);
     } else if (n < 0 && errno == EINTR) {
       continue;
@@ -189,6 +212,7 @@ bool PtyRelay::dispatch(const PollSet& set) {
       // The child side is closed: whatever is left goes now, or the hang-up would be reported
       // again and again.
       read_child(true);
+      if (trace_ && !child_closed_) trace_->event(clock_.monotonic_ms(), "child side hung up");
       child_closed_ = true;
       any = true;
     }

@@ -19,15 +19,17 @@
 //
 // The relay is an event source of the loop while the line is lent; the channel calls
 // caller_changed() when the caller typed something, when its output has room again, or when
-// the carrier changed.
+// the carrier changed. With TW_RELAY_TRACE set, the end of each loan is traced (relay_trace.h).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/child/child_hangup.h"
 #include "platform/child/child_launcher.h"
+#include "platform/child/relay_trace.h"
 #include "platform/core/clock.h"
 #include "platform/core/event_loop.h"
 
@@ -101,6 +103,7 @@ class PtyRelay final : public EventSource, public LineLender {
   std::optional<int64_t> idle_limit_ms_;
   int64_t last_moved_ms_ = 0;  // when a byte last went either way
   bool idle_ended_ = false;
+  std::unique_ptr<RelayTrace> trace_;  // null unless the environment asks for one
 };
 
 }  // namespace tw::platform
