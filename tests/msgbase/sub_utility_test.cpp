@@ -117,7 +117,9 @@ TEST_F(SubUtilityTest, FromTheLineNoFileOfASubIsABatchFile) {
     Dialogue d = utility();
     ASSERT_TRUE(d.expect(kPrompt));
     d.type("\\" + std::string(15, '\x08') + "C:\\TWBBS\\BATCH\r");
-    if (!allowed) ASSERT_TRUE(d.expect("Batch files lie there: not set from a remote call"));
+    if (!allowed) {
+      ASSERT_TRUE(d.expect("Batch files lie there: not set from a remote call"));
+    }
     ASSERT_TRUE(d.expect(kPrompt));
     d.type("&" + std::string(5, '\x08') + "GO.BAT\r");
     if (allowed) {
