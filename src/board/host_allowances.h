@@ -5,10 +5,12 @@
 namespace tw::board {
 
 struct HostAllowances {
-  // From a remote call, the sysop module's F and the door utility may change the batch files
-  // the board runs (DOSDROP.BAT, GO.BAT, the transfer protocols' and the doors' batch files).
-  // Off on a new board, so that nobody on the line can write the commands the drop to DOS or a
-  // door runs on this machine. A logon at the console always may.
+  // From a remote call, the routes a caller drives may write the batch files the board runs
+  // (DOSDROP.BAT, GO.BAT, the transfer protocols' and the doors' batch files): the sysop module's
+  // F, the door utility, uploads, renamed or moved files, the locations and list names of the
+  // directory and sub-board utilities (see board/batch_file_set.h). Off on a new board, so that
+  // nobody on the line can write the commands the drop to DOS or a door runs on this machine. A
+  // logon at the console always may.
   bool remote_batch_editing = false;
 };
 

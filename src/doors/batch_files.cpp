@@ -1,9 +1,8 @@
 #include "doors/batch_files.h"
 
-#include <filesystem>
-#include <optional>
 #include <vector>
 
+#include "board/batch_file_set.h"
 #include "board/board.h"
 #include "doors/door_file.h"
 #include "platform/dos/dos_path.h"
@@ -13,40 +12,7 @@
 namespace tw::doors {
 
 namespace {
-
 namespace dos_name = platform::dos_name;
-
-// The host file a DOS path names, when it can name one.
-std::optional<std::filesystem::path> host_file(board::Board& b, std::string_view path) {
-  const std::optional<std::filesystem::path> host = b.pc.dos().try_resolve(path);
-  if (!host) return std::nullopt;
-  std::error_code ec;
-  std::filesystem::path canonical = std::filesystem::weakly_canonical(*host, ec);
-  if (ec) return std::nullopt;
-  return canonical;
-}
-
-bool same_file(board::Board& b, std::string_view a, std::string_view other) {
-  const auto host_a = host_file(b, a);
-  const auto host_b = host_file(b, other);
-  if (host_a && host_b) return *host_a == *host_b;
-  return dos_name::equal_ignoring_case(a, other);
-}
-
-// A protocol's batch file that is the same file as path, when there is one.
-bool a_protocol_runs(board::Board& b, std::string_view path) {
-  const std::string& batch_directory = b.files[board::FileNameTable::kBatch];
-  for (const std::string_view built_in : board::kBuiltInProtocolBatchFiles) {
-    if (same_file(b, path, batch_directory + std::string(built_in))) return true;
-  }
-  for (const board::ExternalProtocol& protocol : b.config.protocols) {
-    for (const std::string* file : {&protocol.upload_batch, &protocol.download_batch}) {
-      if (!file->empty() && same_file(b, path, batch_directory + *file)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
 bool batch_file_exists(board::Board& b, std::string_view path) {
@@ -90,35 +56,18 @@ std::string batch_file_kept_because(board::Board& b, const DoorFile& doors, int 
   for (const char* own : {"BBS.BAT", "GO.BAT", "DOSDROP.BAT", "GENERIC.BAT"}) {
     if (name == own) return "the board itself needs it";
   }
-  if (a_protocol_runs(b, path)) return "a transfer protocol runs it";
+  if (board::a_protocol_runs(b, path)) return "a transfer protocol runs it";
   for (int k = 1; k <= doors.count(); ++k) {
-    if (k != door_number && same_file(b, path, doors.read(k).batch_file.trimmed())) {
+    if (k != door_number && board::same_dos_file(b, path, doors.read(k).batch_file.trimmed())) {
       return "another door runs it";
     }
   }
   return "";
 }
 
-bool runs_as_batch_file(board::Board& b, std::string_view path) {
-  const std::string_view name = dos_name::file_part(path);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && dos_name::equal_ignoring_case(name.substr(dot), ".BAT"))
-    return true;
-  if (a_protocol_runs(b, path)) return true;
-  // DOORDATA.@SC is only read here: a board without doors gets no empty door file from this.
-  if (b.pc.dos().file_size(b.files[board::FileNameTable::kData] + "DOORDATA.@SC") == 0)
-    return false;
-  const DoorFile doors(b);
-  for (int k = 1; k <= doors.count(); ++k) {
-    if (same_file(b, path, doors.read(k).batch_file.trimmed())) return true;
-  }
-  return false;
-}
-
 bool may_change_batch_files(board::Board& b) {
-  if (!b.call.remote() || b.host.remote_batch_editing) return true;
-  terminal::boxed_title(b, "No batch file is changed from a remote call (see tarnwick.conf).", 4, 0,
-                        terminal::BoxStyle::kWhole);
+  if (board::call_may_change_batch_files(b)) return true;
+  terminal::boxed_title(b, board::kNoRemoteBatchChange, 4, 0, terminal::BoxStyle::kWhole);
   return false;
 }
 

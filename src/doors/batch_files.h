@@ -30,11 +30,6 @@ class DoorFile;
 [[nodiscard]] std::string batch_file_kept_because(board::Board& board, const DoorFile& doors,
                                                   int door_number, std::string_view path);
 
-// Whether changing the file may change what the board runs: a .BAT file (BBS.BAT, GO.BAT,
-// DOSDROP.BAT, a protocol's or a door's, or one that may become one), or whatever file a transfer
-// protocol or a door names as its batch file.
-[[nodiscard]] bool runs_as_batch_file(board::Board& board, std::string_view path);
-
 // Whether this call may change the batch files the board runs: at the console always, from a
 // remote call only when the host settings allow it. A refused caller is told why in a box.
 [[nodiscard]] bool may_change_batch_files(board::Board& board);

@@ -21,10 +21,11 @@ constexpr SettingKey<A> kAllowanceKeys[] = {
     {"#\n"
      "# The batch files the board runs (DOSDROP.BAT, the sysop module's drop to DOS; GO.BAT;\n"
      "# the transfer protocols' and the doors' batch files) run commands on this machine, as\n"
-     "# the user the board runs as. From a remote call the sysop module's F and the door\n"
-     "# utility change none of them (nor which file a door runs) unless this is on; at the\n"
-     "# console they always may. Whoever passes the sysop's passwords on the line can then\n"
-     "# run any command here: turn it on only for a line you trust.\n",
+     "# the user the board runs as. From a remote call nothing writes one of them unless\n"
+     "# this is on: not the sysop module's F, the door utility (nor which file a door runs),\n"
+     "# an upload, a file renamed or moved, nor a file directory or sub-board set to lie\n"
+     "# among them; at the console they always may. Whoever passes the sysop's passwords\n"
+     "# on the line can then run any command here: turn it on only for a line you trust.\n",
      "remote_batch_editing", Flag<A>{&A::remote_batch_editing}},
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 
+#include "board/batch_file_set.h"
 #include "board/board.h"
 #include "board/number_text.h"
 #include "board/response_text.h"
@@ -108,6 +109,11 @@ void Utility::title_file() {
   if (answer.size() <= 2 || board::ucase(answer) == board::ucase(current)) return;
   // Only a plain file name of the message directory.
   if (usable_title_name(answer) != answer) return;
+  // The title file holds what callers typed: from the line it never becomes a batch file.
+  if (board::batch_file_kept_from_call(board_, board_.config.message_directory + answer)) {
+    boxed(board_, board::kNoRemoteBatchChange, 4);
+    return;
+  }
   if (!terminal::ask_yes_no(board_, "-->  [" + board::lcase(answer) + "]? Is this OK?",
                             terminal::Answer::kNo))
     return;
@@ -129,6 +135,12 @@ void Utility::location() {
   const std::optional<std::filesystem::path> host = board_.pc.dos().try_resolve(answer + "X");
   std::error_code error;
   if (!host || !std::filesystem::is_directory(host->parent_path(), error)) return;
+  // The sub's text and message files are written there: from the line never among the batch
+  // files.
+  if (board::batch_directory_kept_from_call(board_, answer)) {
+    boxed(board_, board::kBatchDirectoryKept, 4);
+    return;
+  }
   sub_.location = answer;
   save();
 }

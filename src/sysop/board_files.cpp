@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "board/batch_file_set.h"
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "board/text_case.h"
@@ -44,7 +45,7 @@ void show_menu(board::Board& board) {
 // file is left alone on a remote call unless the host settings allow it: whoever is on the line
 // would otherwise write commands for this machine.
 bool offer_edit(board::Board& board, const std::string& path) {
-  if (doors::runs_as_batch_file(board, path) && !doors::may_change_batch_files(board)) return false;
+  if (board::runs_as_batch_file(board, path) && !doors::may_change_batch_files(board)) return false;
   if (!terminal::ask_yes_no(board, "Edit " + path + "?", terminal::Answer::kNo)) return false;
   editor::edit_text_file(board, path);
   return true;

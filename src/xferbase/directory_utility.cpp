@@ -3,6 +3,7 @@
 
 #include "xferbase/directory_utility.h"
 
+#include "board/batch_file_set.h"
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "board/item_reader.h"
@@ -94,6 +95,11 @@ void edit_title(Utility& u) {
     terminal::boxed_title(board, "That is not a file name!", 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
+  // The list holds what callers typed: it never becomes a batch file the board runs from the line.
+  if (board::batch_file_kept_from_call(board, board.config.file_directory + answer)) {
+    terminal::boxed_title(board, board::kNoRemoteBatchChange, 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
   if (!terminal::ask_yes_no(board, "-->  [" + board::lcase(answer) + "]? Is this OK?",
                             terminal::Answer::kNo))
     return;
@@ -122,6 +128,11 @@ void edit_location(Utility& u) {
   }
   if (answer.back() != '\\') answer += '\\';
   if (answer.size() > 30) return;
+  // Uploads land in the location: from the line it is never where the board's batch files lie.
+  if (board::batch_directory_kept_from_call(board, answer)) {
+    terminal::boxed_title(board, board::kBatchDirectoryKept, 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
   if (!terminal::ask_yes_no(board, "Is this directory location CORRECT?", terminal::Answer::kYes))
     return;
   if (terminal::ask_yes_no(board, "Should I create new file DIRectory?", terminal::Answer::kNo)) {

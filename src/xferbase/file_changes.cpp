@@ -2,6 +2,7 @@
 
 #include "xferbase/file_changes.h"
 
+#include "board/batch_file_set.h"
 #include "board/board.h"
 #include "board/number_text.h"
 #include "board/text_case.h"
@@ -53,6 +54,13 @@ int value_of(std::string_view text) {
   return n;
 }
 
+// A file renamed or moved from the line never becomes a batch file the board runs (unless the
+// host settings allow remote batch editing): its bytes are the caller's.
+void refuse_batch_file(board::Board& board) {
+  terminal::boxed_title(board, "That is a batch file the board runs: no remote call may write it.",
+                        4, 0, terminal::BoxStyle::kWhole);
+}
+
 void new_name(FileArea& area, int16_t record, int32_t size) {
   board::Board& board = area.board;
   const std::string name = ask_new_file_name(area);
@@ -63,6 +71,10 @@ void new_name(FileArea& area, int16_t record, int32_t size) {
   const int16_t forward = forwarding_directory(area);
   if (forward != 0 &&
       catalog.size_of(read_directory(area, forward).location.trimmed(), name) != 0) {
+    return;
+  }
+  if (board::batch_file_kept_from_call(board, location + name)) {
+    refuse_batch_file(board);
     return;
   }
   if (!terminal::ask_yes_no(board, "Is this OK?", terminal::Answer::kYes)) return;
@@ -141,6 +153,11 @@ bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
   if (listed || on_disk) {
     terminal::boxed_title(board, "The file is already in that directory!", 7, 4,
                           terminal::BoxStyle::kWhole);
+    return back();
+  }
+  if (other_place && !name.empty() &&
+      board::batch_file_kept_from_call(board, new_location + name)) {
+    refuse_batch_file(board);
     return back();
   }
   if (area.dir.file_count >= area.dir.max_files) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "board/batch_file_set.h"
 #include "board/board.h"
 #include "board/number_text.h"
 #include "board/text_case.h"
@@ -348,6 +349,15 @@ void upload(FileArea& area) {
     const board::DirRecord target_dir =
         target == area.current ? area.dir : read_directory(area, target);
     const std::string path = target_dir.location.trimmed() + name;
+    // What lands here could be run by the board: no batch file it runs (any .BAT, or a file a
+    // protocol or a door names) comes from the line unless the host settings allow it.
+    if (board::batch_file_kept_from_call(board, path)) {
+      terminal::boxed_title(board,
+                            "That is a batch file the board runs: no remote call may upload it.", 4,
+                            0, terminal::BoxStyle::kWhole);
+      board.activity.append("\r" + colour(4) + "TRIED TO U/L a batch file-->" + name + colour(0));
+      return;
+    }
     rate = target_dir.kb_per_credit;
     forwarded = target != area.current;
     // An upload may use the free space but the last 10K.

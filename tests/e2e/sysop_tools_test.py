@@ -9,9 +9,10 @@ again once the sysop resumes; F10 throws the caller off with its goodbye and the
 so. John calls again and hangs up while the sysop has him on hold: the menu waits for the sysop,
 whose Q ends the call rather than quitting the board at the wait screen. Then the sysop calls in,
 reads the log of the day, opens the sysop module, edits a user, reads the caller log, cannot
-write DOSDROP.BAT or a file outside the text directory with F, finds the drop to DOS off, and
-once DOSDROP.BAT is there and a sysop password set drops to a shell on the line and comes back to
-the call.
+write DOSDROP.BAT or a file outside the text directory with F, cannot point a file directory at
+the batch directory nor upload DOSDROP.BAT, finds the drop to DOS without it even once he has set
+a sysop password, and once DOSDROP.BAT is there and a sysop password set drops to a shell on the
+line and comes back to the call.
 
 Usage: sysop_tools_test.py [PATH_TO_TARNWICK]"""
 
@@ -368,10 +369,47 @@ def sysops_call(console, port, env, twbbs):
     for path in (("BATCH", "DOSDROP.BAT"), ("DATA", "X.TX")):
         if os.path.exists(os.path.join(twbbs, *path)):
             fail("F wrote " + "/".join(path))
-    # The remote drop to DOS is off until the sysop adds DOSDROP.BAT at the machine and sets a
-    # sysop password; then it is a shell on the caller's line, and the call goes on after it.
+    # Nor can the line put DOSDROP.BAT there another way: no file directory is pointed at the
+    # batch directory, and an upload that would land on a batch file is refused.
+    caller.answer("<Sysop module><?/Hlp>: ", "T", console)
+    caller.answer("Enter command. (Q=Quit),(?):", "2\r", console)
+    caller.answer("Enter command. (Q=Quit),(?):", "\\", console)
+    caller.answer("FULL pathnames!", "\b" * 15 + "c:\\twbbs\\batch\r", console)
+    caller.wait_for("Batch files lie there: not set from a remote call (see tarnwick.conf).", console)
+    caller.answer("Enter command. (Q=Quit),(?):", "Q", console)
+    caller.answer("<Sysop module><?/Hlp>: ", "Q", console)
+    caller.answer(MAIN_MENU, "T", console)
+    caller.answer("Transfers\u2550\u2550", "U", console)
+    caller.answer("FILENAME.EXT, (Q)uit", "dosdrop.bat\r", console)
+    caller.answer("short description of the file.  Q/Quit", "A drop to DOS\r", console)
+    deadline = time.monotonic() + TIMEOUT
+    while "Write more detailed description?" not in caller.seen:
+        if time.monotonic() > deadline:
+            fail("the upload never asked for a detailed description", caller.text, console.screen)
+        if "[Y/n/s]" in caller.seen:  # not asked in the sysop directory
+            caller.wait_for("[Y/n/s]")
+            caller.send("Y")
+        caller.read()
+    caller.answer("Write more detailed description?", "N", console)
+    caller.wait_for("That is a batch file the board runs: no remote call may upload it.", console)
+    caller.answer("Transfers\u2550\u2550", "Q", console)
+    caller.answer(MAIN_MENU, "!", console)
+    if os.path.exists(os.path.join(twbbs, "BATCH", "DOSDROP.BAT")):
+        fail("the line wrote BATCH/DOSDROP.BAT")
+    # So a sysop password set from the line opens no drop to DOS on a new board: it has no
+    # DOSDROP.BAT, and nobody on the line can write one.
+    caller.answer("<Sysop module><?/Hlp>: ", "P", console)
+    caller.answer("Choose [1-2] <Q/Quit>: ", "2", console)
+    caller.answer("to clear any current password.", "WIZARD\r", console)
+    caller.answer("Choose [1-2] <Q/Quit>: ", "Q", console)
     caller.answer("<Sysop module><?/Hlp>: ", "D", console)
     caller.wait_for("The DOSDROP.BAT file is not in", console)
+    caller.answer("<Sysop module><?/Hlp>: ", "P", console)
+    caller.answer("Choose [1-2] <Q/Quit>: ", "2", console)
+    caller.answer("to clear any current password.", "NONE\r", console)
+    caller.answer("Choose [1-2] <Q/Quit>: ", "Q", console)
+    # The remote drop to DOS is off until the sysop adds DOSDROP.BAT at the machine and sets a
+    # sysop password; then it is a shell on the caller's line, and the call goes on after it.
     with open(os.path.join(twbbs, "BATCH", "DOSDROP.BAT"), "wb") as f:
         # The board's own PS1 does not reach a program on the caller's line: the batch file
         # sets the prompt.

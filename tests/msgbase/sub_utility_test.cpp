@@ -107,6 +107,33 @@ TEST_F(SubUtilityTest, TheTitleFileIsRenamedWithItsHeaders) {
   EXPECT_EQ(titles(1), (std::vector<std::string>{"Kept"}));
 }
 
+// From a remote call a sub's files are never put among the board's batch files: not by its
+// location, not by a title file renamed to a batch file's name. Remote batch editing allows it.
+TEST_F(SubUtilityTest, FromTheLineNoFileOfASubIsABatchFile) {
+  board.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+  go_remote(2400);
+  for (const bool allowed : {false, true}) {
+    board.host.remote_batch_editing = allowed;
+    Dialogue d = utility();
+    ASSERT_TRUE(d.expect(kPrompt));
+    d.type("\\" + std::string(15, '\x08') + "C:\\TWBBS\\BATCH\r");
+    if (!allowed) {
+      ASSERT_TRUE(d.expect("Batch files lie there: not set from a remote call"));
+    }
+    ASSERT_TRUE(d.expect(kPrompt));
+    d.type("&" + std::string(5, '\x08') + "GO.BAT\r");
+    if (allowed) {
+      ASSERT_TRUE(d.expect("-->  [go.bat]? Is this OK? [y/N]: "));
+      d.type("N");
+    } else {
+      ASSERT_TRUE(d.expect("No batch file is changed from a remote call (see tarnwick.conf)."));
+    }
+    quit(d);
+    EXPECT_EQ(sub_on_disk(1).location.trimmed(),
+              allowed ? "C:\\TWBBS\\BATCH\\" : "C:\\TWBBS\\MSGS\\");
+  }
+}
+
 TEST_F(SubUtilityTest, MovingBetweenRecordsWraps) {
   Dialogue d = utility();
   ASSERT_TRUE(d.expect("(#1)"));

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 
+#include "board/door_record.h"
+#include "board/record_layout.h"
+#include "board/text_case.h"
 #include "board/user_file.h"
 #include "file_fixture.h"
 #include "xferbase/batch.h"
@@ -99,6 +102,54 @@ TEST_F(FileCommandsTest, AFailedTransferThatLeftAFileEarnsNothing) {
   EXPECT_EQ(board.user.uploads, 0);
   EXPECT_EQ(board.user.file_points, 100);
   EXPECT_TRUE(board.activity.contains("Upload TRANSFER ABORT! -> cut.zip"));
+}
+
+// What a remote upload would write where it lands is checked against the batch files the board
+// runs (any .BAT, or a file a door names), wherever the upload is sent; the host settings'
+// remote batch editing lets it through.
+TEST_F(FileCommandsTest, ARemoteUploadWritesNoBatchFileTheBoardRuns) {
+  make_directories(3);
+  board::DirRecord batch = read_directory(area, 3);
+  batch.location = "C:\\TWBBS\\BATCH\\";  // set so at the console
+  write_directory(area, 3, batch);
+  board.files[board::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
+  board::DoorRecord door = board::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992");
+  door.batch_file = "C:\\TWBBS\\FILES\\GAME.CMD";
+  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", board::encode_record(door));
+  go_remote(2400);
+  helper("@echo off\r\n", 0);
+  const struct {
+    int16_t dir;
+    const char* name;
+    const char* sysop_only;  // the answer to "Upload file?"
+    bool allowed;            // remote batch editing
+    bool refused;
+  } cases[] = {
+      {2, "dosdrop.bat", "Y", false, true}, {3, "dosdrop.bat", "Y", false, true},
+      {2, "game.cmd", "Y", false, true},    {2, "go.bat", "S", false, true},
+      {3, "notes.txt", "Y", false, false},  {2, "dosdrop.bat", "Y", true, false},
+  };
+  for (const auto& c : cases) {
+    board.host.remote_batch_editing = c.allowed;
+    board.activity = {};
+    const size_t runs = test_pc.launcher()->runs().size();
+    open_file_list(area, c.dir);
+    keys(board::ucase(c.name) + "\rA file of mine\r" + c.sysop_only + "N" + (c.refused ? "" : "Z"));
+    upload(area);
+    const std::string landed =
+        (std::string(c.sysop_only) == "S" ? read_directory(area, 1) : read_directory(area, c.dir))
+            .location.trimmed() +
+        board::ucase(c.name);
+    EXPECT_EQ(test_pc.file_exists(landed), !c.refused) << c.name << " in " << c.dir;
+    EXPECT_EQ(test_pc.launcher()->runs().size() == runs, c.refused) << c.name;
+    EXPECT_EQ(board.activity.contains(std::string("TRIED TO U/L a batch file-->") + c.name),
+              c.refused)
+        << c.name;
+    if (c.refused) {
+      EXPECT_TRUE(on_screen("That is a batch file the board runs: no remote call may upload it."));
+    }
+    pc->dos().delete_if_present(landed);
+  }
 }
 
 TEST_F(FileCommandsTest, DuplicatesAreFoundByTheirBaseAnywhere) {
@@ -326,6 +377,70 @@ TEST_F(UtilityTest, DeletingTheFilesOfADirectorySparesAPlaceOthersShare) {
   delete_directory(v);
   EXPECT_EQ(board.counters.directory_count, 2);
   EXPECT_FALSE(std::filesystem::exists(test_pc.drive_c() / "OWN"));
+}
+
+// From a remote call no directory's location is set where the board's batch files lie (the
+// batch directory, a door's), its list is not renamed to one, and no file is renamed or moved
+// onto one; at the console, or with remote batch editing allowed, all of it goes as ever.
+TEST_F(UtilityTest, FromTheLineNothingIsPointedAtTheBatchFiles) {
+  board.files[board::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
+  board::DoorRecord door = board::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992");
+  door.batch_file = "C:\\TWBBS\\DOORS\\GAME.BAT";
+  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", board::encode_record(door));
+  test_pc.write_file("C:\\TWBBS\\DOORS\\GAME.BAT", "@echo off\r\n");
+  const std::string erase(15, '\b');  // the offered c:\twbbs\files\ .
+  const struct {
+    const char* location;
+    bool refused;
+  } cases[] = {
+      {"C:\\TWBBS\\BATCH\\", true},    {"c:\\twbbs\\batch", true},
+      {"C:\\TWBBS\\DOORS\\", true},    {"C:\\TWBBS\\FILES\\..\\BATCH\\", true},
+      {"C:\\TWBBS\\UPLOADS\\", false},
+  };
+  go_remote(2400);
+  for (const auto& c : cases) {
+    screen().cls();
+    area.current = 2;
+    keys("\\" + erase + c.location + "\r" + (c.refused ? "" : "YN") + "Q");
+    directory_utility(area);
+    EXPECT_EQ(on_screen("Batch files lie there: not set from a remote call (see tarnwick.conf)."),
+              c.refused)
+        << c.location;
+    EXPECT_EQ(read_directory(area, 2).location.trimmed() == "C:\\TWBBS\\FILES\\", c.refused)
+        << c.location;
+    board::DirRecord d = read_directory(area, 2);
+    d.location = "C:\\TWBBS\\FILES\\";
+    write_directory(area, 2, d);
+  }
+  area.current = 2;
+  keys("&" + std::string(12, '\b') + "GO.BAT\rQ");
+  directory_utility(area);
+  EXPECT_TRUE(on_screen("No batch file is changed from a remote call (see tarnwick.conf)."));
+  EXPECT_EQ(read_directory(area, 2).title_file.trimmed(), "DIR.2");
+
+  // A file the sysop renames, or moves to another place, does not become a batch file.
+  add_file(2, "notes.txt", 100);
+  add_file(2, "tools.bat", 100);
+  board::DirRecord other = read_directory(area, 3);
+  other.location = "C:\\OTHER\\";
+  write_directory(area, 3, other);
+  test_pc.write_file("C:\\OTHER\\README", "");
+  for (const bool allowed : {false, true}) {
+    board.host.remote_batch_editing = allowed;
+    open_file_list(area, 2);
+    area.file = read_file_record(area, 1);
+    keys("NRUN.BAT\r" + std::string(allowed ? "Y" : "") + "Q");
+    (void)change_menu(area, 1, 100);
+    EXPECT_EQ(test_pc.file_exists("C:\\TWBBS\\FILES\\RUN.BAT"), allowed);
+    open_file_list(area, 2);
+    area.file = read_file_record(area, 2);
+    keys("M3\rY" + std::string(allowed ? "" : "QQ"));
+    (void)change_menu(area, 2, 100);
+    EXPECT_EQ(test_pc.file_exists("C:\\OTHER\\TOOLS.BAT"), allowed);
+    if (!allowed) {
+      EXPECT_TRUE(on_screen("That is a batch file the board runs: no remote call may write it."));
+    }
+  }
 }
 
 TEST_F(UtilityTest, SortingByNameAndByDate) {
