@@ -11,6 +11,7 @@ import sys
 import pexpect
 
 USER_RECORD = 1536
+FILE_RECORD = 350
 
 
 def read(path):
@@ -65,6 +66,19 @@ def account_record(name, password, level, ansi=0, page_length=0, expert=0, file_
     struct.pack_into("<h", record, 1490, ansi)
     struct.pack_into("<h", record, 1492, page_length)
     struct.pack_into("<h", record, 1496, expert)
+    return bytes(record)
+
+
+def file_record(name, description, serial):
+    """A file list record: uploaded by the sysop, no detailed description, free."""
+    record = bytearray(b" " * FILE_RECORD)
+    record[0:12] = name.encode().ljust(12)
+    record[12:60] = description.encode().ljust(48)
+    record[60:272] = b"*-*".ljust(212)
+    record[272:312] = b"The Sysop  (#1)".ljust(40)
+    record[312:324] = b"Aug 05, 1992"
+    record[324:336] = b"199208051507"
+    struct.pack_into("<hhhhhi", record, 336, 0, 0, 0, 0, 0, serial)
     return bytes(record)
 
 

@@ -15,11 +15,10 @@ import subprocess
 import sys
 import tempfile
 
-from board_setup import (account_record, find_binary, free_port, init_board, read,
+from board_setup import (account_record, file_record, find_binary, free_port, init_board, read,
                          start_headless, sysop_record, write)
 from caller_line import TelnetCaller, answered
 
-FILE_RECORD = 350
 MAIN_MENU = rb"Main Menu\xCD\xCD\xC4\xC4\xC4 \[\?\]"
 FILE_PROMPT = rb"\xCD\xCDTransfers\xCD\xCD\xC4\xC4 \[\?\]"
 SGR = rb"(?:\x1b\[[0-9;]*m)*"
@@ -30,18 +29,6 @@ def fail(message, caller=None):
     if caller is not None:
         print("last received: %r" % caller.text[-800:])
     sys.exit(1)
-
-
-def file_record(name, description, serial):
-    record = bytearray(b" " * FILE_RECORD)
-    record[0:12] = name.encode().ljust(12)
-    record[12:60] = description.encode().ljust(48)
-    record[60:272] = b"*-*".ljust(212)
-    record[272:312] = b"The Sysop  (#1)".ljust(40)
-    record[312:324] = b"Aug 05, 1992"
-    record[324:336] = b"199208051507"
-    struct.pack_into("<hhhhhi", record, 336, 0, 0, 0, 0, 0, serial)
-    return bytes(record)
 
 
 def set_up(binary, board, env):

@@ -21,11 +21,10 @@ import sys
 import tempfile
 import time
 
-from board_setup import (USER_RECORD, account_record, find_binary, free_port, init_board, read,
-                         start_headless, sysop_record, write)
+from board_setup import (FILE_RECORD, USER_RECORD, account_record, file_record, find_binary,
+                         free_port, init_board, read, start_headless, sysop_record, write)
 from caller_line import TelnetCaller, answered
 
-FILE_RECORD = 350
 
 
 def fail(message):
@@ -35,18 +34,6 @@ def fail(message):
 
 def digest(data):
     return hashlib.sha256(data).hexdigest()
-
-
-def file_record(name, description, serial):
-    record = bytearray(b" " * FILE_RECORD)
-    record[0:12] = name.encode().ljust(12)
-    record[12:60] = description.encode().ljust(48)
-    record[60:272] = b"*-*".ljust(212)
-    record[272:312] = b"The Sysop  (#1)".ljust(40)
-    record[312:324] = b"Aug 05, 1992"
-    record[324:336] = b"199208051507"
-    struct.pack_into("<hhhhhi", record, 336, 0, 0, 0, 0, 0, serial)
-    return bytes(record)
 
 
 def directory_files(twbbs):
