@@ -36,8 +36,8 @@ TEST(UnloadRecord, ReadsLineOneAndTheLogBytesAfterIt) {
 TEST(UnloadRecord, CarriesTheCallAndItsLogThroughADoor) {
   CallState call;
   call.account_number = 12;
-  call.connect_speed = 14400;
-  call.detached_speed = 2400;
+  call.remote_speed = 14400;
+  call.detached_caller_speed = 2400;
   call.bonus_seconds = 600;
   call.message_mark = 99;
   call.file_mark = 98;
@@ -56,8 +56,8 @@ TEST(UnloadRecord, CarriesTheCallAndItsLogThroughADoor) {
   apply_unload_record(parse_unload_record(format_unload_record(make_unload_record(call, log))),
                       back, back_log);
   EXPECT_EQ(back.account_number, 12);
-  EXPECT_EQ(back.connect_speed, 14400);
-  EXPECT_EQ(back.detached_speed, 2400);
+  EXPECT_EQ(back.remote_speed, 14400);
+  EXPECT_EQ(back.detached_caller_speed, 2400);
   EXPECT_EQ(back.bonus_seconds, 600);
   EXPECT_EQ(back.message_mark, 99);
   EXPECT_EQ(back.file_mark, 98);
