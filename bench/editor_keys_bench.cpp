@@ -34,7 +34,7 @@ class EditorRig {
     pc_.attach_line(1, std::move(line));
     line_->set_carrier(true);
     if (port_.PortOpen(1, 4096, 128) != 0) throw std::runtime_error("no port");
-    board_.call.connect_speed = 2400;
+    board_.call.remote_speed = 2400;
     board_.call.uart_base = port_.base();
     board_.call.text_rows = 24;
     board_.user.ansi = 1;

@@ -98,7 +98,7 @@ void BM_ShowFileToTelnetCaller(benchmark::State& state) {
     return;
   }
   board::Board b(rig.pc(), rig.port());
-  b.call.connect_speed = 19200;
+  b.call.remote_speed = 19200;
   b.call.port_rate = 38400;
   b.call.rate_locked = true;
   b.user.ansi = 1;

@@ -193,7 +193,7 @@ struct TransferRig {
     connected = connect_call(rig, caller);
     b.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
     b.config.com_port = 1;
-    b.call.connect_speed = 19200;
+    b.call.remote_speed = 19200;
     b.call.port_rate = 38400;
     b.call.rate_locked = true;
     b.user.ansi = 0;

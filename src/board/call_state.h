@@ -3,6 +3,7 @@
 // and the chat/page states.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tw::board {
@@ -36,8 +37,11 @@ enum class HotKeyMenu : uint8_t {
 };
 
 struct CallState {
-  int16_t connect_speed = 0;   // 0: local logon
-  int16_t detached_speed = 0;  // put aside while the sysop has detached the caller
+  // The speed a remote caller connected at; none on a local logon (nothing goes to the modem,
+  // no key is read from it, no carrier is watched). While the sysop has detached the caller the
+  // speed is put aside in detached_caller_speed and the call behaves as a local logon.
+  std::optional<int16_t> remote_speed;
+  std::optional<int16_t> detached_caller_speed;
   int32_t port_rate = 0;
   bool rate_locked = false;  // port speed above 2400
   // The terminal type the caller's client named ("xterm-256color", "syncterm"); "" for a local
@@ -63,7 +67,8 @@ struct CallState {
   // Lock at the logon prompt): nobody has logged on with it.
   bool peek_record = false;
 
-  [[nodiscard]] bool remote() const { return connect_speed != 0; }
+  [[nodiscard]] bool remote() const { return remote_speed.has_value(); }
+  [[nodiscard]] bool detached() const { return detached_caller_speed.has_value(); }
 
   // The call-ending state. Every input returns the abort code while it is set and every loop
   // unwinds to the end of call, which acts on the reason.
@@ -83,5 +88,16 @@ struct CallState {
  private:
   CallEnd end_reason_ = CallEnd::kNone;
 };
+
+// Where a speed is written as a number (UNLOAD.@SC, the user record's last speed, a protocol's
+// command line) a local logon, or no caller detached, is 0: the two ways between that number
+// and the call's speed.
+[[nodiscard]] constexpr int16_t speed_as_number(std::optional<int16_t> speed) {
+  return speed.value_or(0);
+}
+[[nodiscard]] constexpr std::optional<int16_t> speed_from_number(int16_t number) {
+  if (number == 0) return std::nullopt;
+  return number;
+}
 
 }  // namespace tw::board

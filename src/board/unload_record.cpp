@@ -53,8 +53,8 @@ UnloadRecord make_unload_record(const CallState& call, const ActivityLog& log) {
   UnloadRecord r;
   r.account_number = call.account_number;
   r.index_rebuild_due = call.index_rebuild_due;
-  r.connect_speed = call.connect_speed;
-  r.detached_speed = call.detached_speed;
+  r.connect_speed = speed_as_number(call.remote_speed);
+  r.detached_speed = speed_as_number(call.detached_caller_speed);
   r.bonus_seconds = call.bonus_seconds;
   r.message_mark = call.message_mark;
   r.file_mark = call.file_mark;
@@ -67,8 +67,8 @@ UnloadRecord make_unload_record(const CallState& call, const ActivityLog& log) {
 void apply_unload_record(const UnloadRecord& r, CallState& call, ActivityLog& log) {
   call.account_number = r.account_number;
   call.index_rebuild_due = r.index_rebuild_due;
-  call.connect_speed = r.connect_speed;
-  call.detached_speed = r.detached_speed;
+  call.remote_speed = speed_from_number(r.connect_speed);
+  call.detached_caller_speed = speed_from_number(r.detached_speed);
   call.bonus_seconds = r.bonus_seconds;
   call.message_mark = r.message_mark;
   call.file_mark = r.file_mark;

@@ -12,23 +12,24 @@ namespace tw::lifecycle {
 
 bool answer_remote_call(board::Board& b) {
   board::CallState& call = b.call;
+  const int16_t speed = *call.remote_speed;  // only a remote call is answered
   if (call.rate_locked) {
     call.port_rate = b.config.port_speed;
   } else {
-    call.port_rate = call.connect_speed;
-    b.port.PortSetSpeed(call.connect_speed);
+    call.port_rate = speed;
+    b.port.PortSetSpeed(speed);
   }
   b.port.PortFlushRx();
 
   platform::Screen& screen = b.pc.screen();
   screen.color(10, 0);
   screen.new_line();
-  screen.print(" User connected at:" + board::signed_form(call.connect_speed) + " Baud");
+  screen.print(" User connected at:" + board::signed_form(speed) + " Baud");
   screen.new_line();
   screen.new_line();
   screen.color(7, 0);
 
-  if (call.connect_speed < b.config.minimum_speed) {
+  if (speed < b.config.minimum_speed) {
     terminal::new_line(b);
     terminal::new_line(b);
     terminal::print_line(b, "I am sorry, but you can not connect to");
@@ -37,7 +38,7 @@ bool answer_remote_call(board::Board& b) {
     call.end_call(board::CallEnd::kTurnedAway);
     return false;
   }
-  if (call.connect_speed > 300)
+  if (speed > 300)
     b.user.ansi =
         terminal::ask_yes_no(b, "Can you see ANSI graphics?", terminal::Answer::kNo) ? 1 : 0;
   b.user.page_length = 23;

@@ -74,8 +74,8 @@ void account_body(RecordText& r, const CallRecordInputs& in) {
   r.number(in.security_level);
   r.tab(45);
   r << "Speed:";
-  if (in.connect_speed != 0) {
-    r.number(in.connect_speed);
+  if (in.remote_speed) {
+    r.number(*in.remote_speed);
     r << kCrLf;
   } else {
     r << colour(9) << " LOCAL " << colour(0) << kCrLf;

@@ -3,6 +3,7 @@
 // (it holds colour codes). One record a logged call, under a header written when the file is new.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ struct CallRecordInputs {
   std::string first_name;  // trailing blanks removed
   std::string phone;       // the 12-character field as stored
   int16_t security_level = 0;
-  int16_t connect_speed = 0;  // 0: a local logon
+  std::optional<int16_t> remote_speed;  // none: a local logon
   int16_t calls = 0;
   int16_t calls_today = 0;
   std::string logon_stamp;

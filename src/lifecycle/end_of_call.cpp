@@ -46,7 +46,7 @@ CallRecordInputs record_inputs(const board::Board& b, const std::string& now, in
   in.first_name = b.user.first_name.trimmed();
   in.phone = b.user.phone.str();
   in.security_level = b.user.security_level;
-  in.connect_speed = b.call.connect_speed;
+  in.remote_speed = b.call.remote_speed;
   in.calls = b.user.calls;
   in.calls_today = b.user.calls_today;
   in.logon_stamp = b.call.logon_stamp;
@@ -59,7 +59,7 @@ void update_user_record(board::Board& b, const std::string& now, int32_t seconds
   board::UserRecord& u = b.user;
   if (u.calls < kMostCalls) ++u.calls;
   u.last_caller_number = b.counters.caller_number;
-  u.last_speed = b.call.connect_speed;
+  u.last_speed = board::speed_as_number(b.call.remote_speed);
   u.last_call = now.substr(0, 20);
   if (b.call.logon_stamp.substr(0, 6) != now.substr(0, 6)) {
     // The call went past midnight: today holds only the seconds after it.
@@ -125,9 +125,9 @@ platform::ProgramEnd finish_call(board::Board& b) {
     }
   }
   terminal::print_text(b, "Bye...");
-  if (call.detached_speed != 0) {
-    call.connect_speed = call.detached_speed;
-    call.detached_speed = 0;
+  if (call.detached()) {
+    call.remote_speed = call.detached_caller_speed;
+    call.detached_caller_speed.reset();
   }
   HangUp(b);
 
@@ -152,7 +152,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
   if (counted) {
     if (call.account_number > 1 && call.remote()) {
       append_daily_log(b, {b.counters.caller_number, call.user_name, call.account_number,
-                           call.logon_stamp, call.connect_speed, seconds_on});
+                           call.logon_stamp, *call.remote_speed, seconds_on});
     }
     append_call_record(b, record_inputs(b, now, seconds_on));
   }

@@ -13,7 +13,7 @@
 namespace tw::lifecycle {
 
 void HangUp(board::Board& b) {
-  if (b.call.connect_speed == 0) return;
+  if (!b.call.remote()) return;
   board::WaitSeconds(b.pc, 1);
   b.port.PortFlushRx();
   if (b.port.PortCarrier() == 0) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,8 +72,8 @@ void hack_warning(board::Board& board) {
 
 void speed_mismatch(board::Board& board) {
   const board::UserRecord& u = board.user;
-  const int32_t speed = board.call.connect_speed;
-  if (u.last_speed <= 0 || u.last_speed == speed || speed == 0) return;
+  const std::optional<int16_t> speed = board.call.remote_speed;
+  if (!speed || u.last_speed <= 0 || u.last_speed == *speed) return;
   terminal::boxed_title(board,
                         "MISMATCH warning!  Your last connection speed was: [" +
                             board::ZeroPad(u.last_speed, 5) + "]!",

@@ -44,10 +44,9 @@ void reload_call(board::Board& b) {
   board::apply_unload_record(record, b.call, b.activity);
   b.pc.dos().kill(path);
 
-  if (b.call.connect_speed > 0 || b.call.detached_speed != 0) {
-    const int32_t rate = b.call.rate_locked          ? b.config.port_speed
-                         : b.call.connect_speed != 0 ? b.call.connect_speed
-                                                     : b.call.detached_speed;
+  if (b.call.remote() || b.call.detached()) {
+    const int16_t speed = b.call.remote() ? *b.call.remote_speed : *b.call.detached_caller_speed;
+    const int32_t rate = b.call.rate_locked ? b.config.port_speed : speed;
     open_port(b, rate);
     note_terminal_type(b);
   }

@@ -2,6 +2,7 @@
 // the text window. Only the sysop sees it; nothing goes to the caller.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,9 @@ std::string printed(int64_t n) {
   return board::signed_form(n) + " ";
 }
 
-std::string speed_text(int32_t speed) {
-  if (speed == 0) return "LOCAL ";
+std::string speed_text(std::optional<int16_t> remote_speed) {
+  if (!remote_speed) return "LOCAL ";
+  const int32_t speed = *remote_speed;
   if (speed >= 10000) return std::to_string(speed) + " ";
   if (speed < 1000) return "00300 ";
   return "0" + std::to_string(speed) + " ";
@@ -59,7 +61,7 @@ void draw_caller_area(board::Board& board) {
   put_text(screen, 3, 1, "First: " + board::rtrim(u.first_name.view().substr(0, 23)), green);
   put_text(screen, 3, 33,
            board.call.page_pending() ? std::string(" Chat Call ON ")
-                                     : " Speed: " + speed_text(board.call.connect_speed),
+                                     : " Speed: " + speed_text(board.call.remote_speed),
            bright);
   put_text(screen, 3, 61, "Sec. Level:" + printed(u.security_level), green);
 
@@ -98,8 +100,7 @@ void StatusLine(board::Board& board) {
     // Nobody to show: the status rows stay as they are and the row below the text window
     // stays out of the scrolling region.
     screen.view_print(1, text_rows);
-  } else if (board.call.account_number != 1 || board.call.connect_speed != 0 ||
-             board.call.detached_speed != 0) {
+  } else if (board.call.account_number != 1 || board.call.remote() || board.call.detached()) {
     draw_caller_area(board);
     screen.view_print(std::min(5, text_rows), text_rows);
     row = std::max(row, std::min(6, text_rows));

@@ -102,7 +102,7 @@ Step handle_message(board::Board& b, const std::string& message) {
   switch (classify_modem_message(message, b.config.modem_init)) {
     case ModemMessage::kConnect: {
       const ConnectSpeed speed = connect_speed(message);
-      b.call.connect_speed = speed.speed;
+      b.call.remote_speed = speed.speed;
       note_terminal_type(b);
       if (!speed.logged_text.empty()) {
         b.activity.set(terminal::colour(4) + speed.logged_text + terminal::colour(0) +

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "board/board.h"
 #include "board/number_text.h"
@@ -19,6 +21,7 @@
 #include "msgbase/voting.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"
@@ -243,46 +246,80 @@ void letter_to_author(Reader& r) {
   if (board.send_letter) board.send_letter(board, h.author_number, subject, quotes);
 }
 
+// An answer that came as the call ended does nothing: the reader leaves.
+terminal::Action unless_ending(terminal::Action action) {
+  return [action = std::move(action)](board::Board& board, std::string_view answer) {
+    return board.call.ending() ? terminal::Flow::kLeave : action(board, answer);
+  };
+}
+
 // The read prompt until an answer moves on.
 Step read_prompt(Reader& r) {
-  board::Board& board = r.visit.board;
-  while (!board.call.ending()) {
-    read_prompt_text(r);
-    const std::string answer = terminal::get_line(board, {.max_length = 3, .line_break = true});
-    if (terminal::is_abort(answer) || board.call.ending()) break;
-    const int count = r.visit.sub().count();
-    if (const std::optional<int> n = number_in(answer)) {
-      if (*n >= 1 && *n <= count) return {Step::What::kShow, *n};
-      if (*n != 0) print_line(board, "Out of range!");
-      continue;
-    }
-    if (answer == "A") return {Step::What::kShow, r.index};
-    if (answer == "-" || answer == "B") {
-      if (r.index > 1) return {Step::What::kShow, r.index - 1};
-      continue;
-    }
-    if (answer == "N" || answer == "+" || answer.empty()) return {Step::What::kShow, r.index + 1};
-    if (answer == "J") return {Step::What::kJump, 0};
-    if (answer == "Q") return {Step::What::kQuit, 0};
-    if (answer == "?") {
-      if (board.user.ansi != 0) {
-        terminal::show_response_range(board, 319, 334);
-      } else {
-        terminal::show_response_range(board, 94, 107);
-      }
-    } else if (answer == "D") {
-      if (locate_shown(r)) download_message(r);
-    } else if (answer == "T") {
-      toggle_flag(r);
-    } else if (answer == "K" || answer == "E") {
-      if (const std::optional<Step> step = kill_or_edit(r, answer)) return *step;
-    } else if (answer == "P" || answer == "R") {
-      post_or_reply(r, answer);
-    } else if (answer == "M") {
-      letter_to_author(r);
-    }
-  }
-  return {Step::What::kQuit, 0};
+  Step step{Step::What::kQuit, 0};
+  const auto go = [&step](Step to) {
+    step = to;
+    return terminal::Flow::kLeave;
+  };
+  const auto show = [&go](int index) { return go({Step::What::kShow, index}); };
+  const auto leave_for = [&go](Step::What what) { return go({what, 0}); };
+  terminal::Menu menu{
+      .prompt = [&r](board::Board&) { read_prompt_text(r); },
+      .line = terminal::LineOptions{.max_length = 3, .line_break = true},
+      .time_check = false,
+      .log_answers = false,
+  };
+  menu.commands = {
+      {.keys = "A", .run = [&] { return show(r.index); }},
+      {.keys = "-B",
+       .run =
+           [&] {
+             if (r.index <= 1) return terminal::Flow::kStay;
+             return show(r.index - 1);
+           }},
+      // An empty line comes as Enter.
+      {.keys = "N+\r", .run = [&] { return show(r.index + 1); }},
+      {.keys = "J", .run = [&] { return leave_for(Step::What::kJump); }},
+      {.keys = "Q", .run = [&] { return leave_for(Step::What::kQuit); }},
+      {.keys = "?",
+       .run =
+           [](board::Board& b) {
+             if (b.user.ansi != 0) {
+               terminal::show_response_range(b, 319, 334);
+             } else {
+               terminal::show_response_range(b, 94, 107);
+             }
+           }},
+      {.keys = "D",
+       .run =
+           [&r] {
+             if (locate_shown(r)) download_message(r);
+           }},
+      {.keys = "T", .run = [&r] { toggle_flag(r); }},
+      {.keys = "KE",
+       .run =
+           [&](board::Board&, std::string_view answer) {
+             const std::optional<Step> to = kill_or_edit(r, std::string(answer));
+             return to ? go(*to) : terminal::Flow::kStay;
+           }},
+      {.keys = "PR",
+       .run = [&r](board::Board&,
+                   std::string_view answer) { post_or_reply(r, std::string(answer)); }},
+      {.keys = "M", .run = [&r] { letter_to_author(r); }},
+  };
+  // A message number shows that message; the abort code quits.
+  menu.otherwise = [&](board::Board& b, std::string_view answer) {
+    if (terminal::is_abort(answer)) return terminal::Flow::kLeave;
+    const std::optional<int> n = number_in(answer);
+    if (!n) return terminal::Flow::kStay;
+    if (*n >= 1 && *n <= r.visit.sub().count()) return show(*n);
+    if (*n != 0) print_line(b, "Out of range!");
+    return terminal::Flow::kStay;
+  };
+  for (terminal::Command& command : menu.commands)
+    command.run = unless_ending(std::move(command.run));
+  menu.otherwise = unless_ending(std::move(menu.otherwise));
+  terminal::run_menu(r.visit.board, menu);
+  return step;
 }
 
 void announce_sub(Visit& visit) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "board/board.h"
 #include "board/number_text.h"
@@ -38,20 +40,19 @@ constexpr int kNeedsAnsiBottom = 312;
 constexpr int16_t kBonusStep = 300;
 constexpr int16_t kBonusLimit = 14400;
 
-// While it lives, output goes to the console only: with the connect speed at 0 nothing is sent
-// to the modem and no key is read from it.
+// While it lives, output goes to the console only: with the remote speed put aside nothing is
+// sent to the modem and no key is read from it.
 class LocalOnly {
  public:
-  explicit LocalOnly(board::Board& board) : call_(board.call), speed_(board.call.connect_speed) {
-    call_.connect_speed = 0;
-  }
-  ~LocalOnly() { call_.connect_speed = speed_; }
+  explicit LocalOnly(board::Board& board)
+      : call_(board.call), speed_(std::exchange(board.call.remote_speed, std::nullopt)) {}
+  ~LocalOnly() { call_.remote_speed = speed_; }
   LocalOnly(const LocalOnly&) = delete;
   LocalOnly& operator=(const LocalOnly&) = delete;
 
  private:
   board::CallState& call_;
-  int16_t speed_;
+  std::optional<int16_t> speed_;
 };
 
 // Clears the caller's screen (ANSI) and the console's text window.
@@ -204,9 +205,9 @@ void SysopHotKeys(board::Board& board) {
   print_line(board, colour(6) + "Please hold!" + colour(0));
   call.pages = 0;
   call.hot_key_menu = board::HotKeyMenu::kOpen;
-  if (call.detached_speed != 0) {
-    call.connect_speed = call.detached_speed;
-    call.detached_speed = 0;
+  if (call.detached()) {
+    call.remote_speed = call.detached_caller_speed;
+    call.detached_caller_speed.reset();
   }
   // Only the sysop leaves the menu: Q or O, or throwing the caller off (F10, or deleting the
   // account). A caller who hangs up meanwhile, even in a chat, ends the call once the menu is
@@ -231,8 +232,7 @@ void SysopHotKeys(board::Board& board) {
         resume_call(board, start);
         return;
       case 'O':
-        call.detached_speed = call.connect_speed;
-        call.connect_speed = 0;
+        call.detached_caller_speed = std::exchange(call.remote_speed, std::nullopt);
         resume_call(board, start);
         show_responses(board, kDetachedFirst, kDetachedLast);
         return;

@@ -29,7 +29,7 @@ std::string csi(int n, char final_byte) {
 }  // namespace
 
 void send_remote(board::Board& board, std::string_view text) {
-  if (board.call.connect_speed == 0 || text.empty() || line_dead(board)) return;
+  if (!board.call.remote() || text.empty() || line_dead(board)) return;
   if (board.port.PortCarrier() == 0) return;
   if (!wait_transmit_ready(board) || (board.call.rate_locked && !wait_clear_to_send(board))) {
     mark_line_dead(board);

@@ -258,7 +258,7 @@ bool hate_list_passed(board::Board& board) {
 // the current record.
 void fill_new_record(board::Board& board, int16_t new_user_points) {
   board::UserRecord& u = board.user;
-  u.last_speed = board.call.connect_speed;
+  u.last_speed = board::speed_as_number(board.call.remote_speed);
   u.macro1 = board.call.user_name;
   u.last_call = "Never";
   u.clear_screens = 1;

@@ -135,7 +135,7 @@ void anonymity_toggle(board::Board& board, int16_t& flag, int off_text, int on_t
 
 void ansi_question(board::Board& board) {
   board::UserRecord& u = board.user;
-  if (board.call.connect_speed == 300) {
+  if (board.call.remote_speed == 300) {
     new_line(board);
     print_line(board, "300 BPS users can not use ANSI.");
     u.ansi = 0;

@@ -51,9 +51,8 @@ void DiskCatalog::forget(std::string_view location) {
 }
 
 int16_t transfer_seconds(const board::Board& board, int64_t size) {
-  const int32_t speed = board.call.connect_speed;
-  if (speed == 0) return 0;
-  const int64_t per_second = std::max<int64_t>(speed / 10, 1);
+  if (!board.call.remote()) return 0;
+  const int64_t per_second = std::max<int64_t>(*board.call.remote_speed / 10, 1);
   return static_cast<int16_t>(std::clamp<int64_t>(size / per_second, 0, 32767));
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "board/board.h"
 #include "board/notices.h"
@@ -13,6 +14,7 @@
 #include "board/user_file.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -81,21 +83,22 @@ bool checks_pass(FileArea& area, const Figures& f, bool download) {
   return true;
 }
 
-void download_now(FileArea& area, int16_t record, const Figures& f, bool& done) {
+// True once the file went and was counted.
+bool download_now(FileArea& area, int16_t record, const Figures& f) {
   board::Board& board = area.board;
   const std::string name = area.file.file_name.trimmed();
   const TransferOutcome sent = choose_download_protocol(board, file_path(area.dir, area.file));
   if (!sent.ran()) {
     new_line(board);
     print_line(board, colour(4) + "Transfer aborted." + colour(0));
-    return;
+    return false;
   }
   board::WaitSeconds(board.pc, 1);
   if (!sent.completed()) {
     terminal::boxed_title(board, "The transfer was somehow aborted!", 4, 0,
                           terminal::BoxStyle::kWhole);
     board.activity.append("\r" + colour(4) + "D/L transfer abort on file: " + name + colour(0));
-    return;
+    return false;
   }
   board::UserRecord& user = board.user;
   count_up(user.download_kbytes, f.kbytes);
@@ -119,73 +122,100 @@ void download_now(FileArea& area, int16_t record, const Figures& f, bool& done) 
     area.file = stored;
   }
   credit_uploader(area, area.file, f.cost);
-  done = true;
+  return true;
+}
+
+// A command that leaves the menu for `to`.
+auto leave_for(Next& next, Next to) {
+  return [&next, to] {
+    next = to;
+    return terminal::Flow::kLeave;
+  };
+}
+
+// Leaves the menu for `to` when `done` says the command got there, and asks again otherwise.
+terminal::Flow leave_if(Next& next, bool done, Next to) {
+  if (!done) return terminal::Flow::kStay;
+  next = to;
+  return terminal::Flow::kLeave;
+}
+
+// The abort code (the sysop's F1, a ';' at the prompt, a call that is ending) quits; any other
+// answer asks again.
+terminal::Flow quit_on_abort(board::Board&, std::string_view answer) {
+  return terminal::is_abort(answer) ? terminal::Flow::kLeave : terminal::Flow::kStay;
 }
 
 Next download_menu(FileArea& area, int16_t record, const Figures& f) {
-  board::Board& board = area.board;
-  for (;;) {
-    if (board.call.ending()) return Next::kQuit;
-    new_line(board);
-    if (f.cost != 0) {
-      print_line(board, colour(1) + "This file will cost" + board::signed_form(f.cost) +
-                            " file points." + colour(0));
-    }
-    print_text(board, colour(7) + " A B D P V Q " + colour(9) + " ? " + colour(0) + "  Download: ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
-    if (terminal::is_abort(key)) return Next::kQuit;
-    const char k = key.size() == 1 ? key[0] : '\0';
-    switch (k) {
-      case '?':
-        if (ansi(board)) {
-          terminal::show_response_range(board, 67, 76);
-        } else {
-          terminal::show_response_range(board, 77, 84);
-        }
-        break;
-      case 'N':
-      case '\r':
-        return Next::kNextMatch;
-      case 'Q':
-        return Next::kQuit;
-      case 'P':
-        return Next::kPrompt;
-      case 'B':
-        batch_download(area);
-        break;
-      case 'A':
-        if (add_to_batch(area, record, f.size)) return Next::kNextMatch;
-        break;
-      case 'V':
-        view_archive(board, file_path(area.dir, area.file));
-        break;
-      case 'D': {
-        bool done = false;
-        download_now(area, record, f, done);
-        if (done) return Next::kNextMatch;
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  Next next = Next::kQuit;
+  terminal::Menu menu{
+      .prompt =
+          [&f](board::Board& b) {
+            new_line(b);
+            if (f.cost != 0) {
+              print_line(b, colour(1) + "This file will cost" + board::signed_form(f.cost) +
+                                " file points." + colour(0));
+            }
+            print_text(
+                b, colour(7) + " A B D P V Q " + colour(9) + " ? " + colour(0) + "  Download: ");
+          },
+      .key_mode = terminal::KeyMode::kHotLine,
+      .time_check = false,
+      .log_answers = false,
+  };
+  menu.commands = {
+      {.keys = "?",
+       .run =
+           [](board::Board& b) {
+             if (ansi(b)) {
+               terminal::show_response_range(b, 67, 76);
+             } else {
+               terminal::show_response_range(b, 77, 84);
+             }
+           }},
+      {.keys = "N\r", .run = leave_for(next, Next::kNextMatch)},
+      {.keys = "Q", .run = leave_for(next, Next::kQuit)},
+      {.keys = "P", .run = leave_for(next, Next::kPrompt)},
+      {.keys = "B", .run = [&area] { batch_download(area); }},
+      {.keys = "A",
+       .run = [&] { return leave_if(next, add_to_batch(area, record, f.size), Next::kNextMatch); }},
+      {.keys = "V",
+       .run = [&area](board::Board& b) { view_archive(b, file_path(area.dir, area.file)); }},
+      {.keys = "D",
+       .run = [&] { return leave_if(next, download_now(area, record, f), Next::kNextMatch); }},
+  };
+  menu.otherwise = quit_on_abort;
+  terminal::run_menu(area.board, menu);
+  return next;
 }
 
 Next view_menu(FileArea& area) {
-  board::Board& board = area.board;
-  for (;;) {
-    if (board.call.ending()) return Next::kQuit;
-    new_line(board);
-    print_text(board, colour(3) + "(V)iew archive, (N)ext, (Q)uit:" + colour(0) + " ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
-    if (terminal::is_abort(key) || key == "Q") return Next::kQuit;
-    if (key == "V") {
-      view_archive(board, file_path(area.dir, area.file));
-      return next_or_quit(board);
-    }
-    if (key == "N" || key == "\r") return Next::kNextMatch;
-    if (key == "P") return Next::kPrompt;
-  }
+  Next next = Next::kQuit;
+  terminal::Menu menu{
+      .prompt =
+          [](board::Board& b) {
+            new_line(b);
+            print_text(b, colour(3) + "(V)iew archive, (N)ext, (Q)uit:" + colour(0) + " ");
+          },
+      .key_mode = terminal::KeyMode::kHotLine,
+      .time_check = false,
+      .log_answers = false,
+  };
+  menu.commands = {
+      {.keys = "Q", .run = leave_for(next, Next::kQuit)},
+      {.keys = "V",
+       .run =
+           [&](board::Board& b) {
+             view_archive(b, file_path(area.dir, area.file));
+             next = next_or_quit(b);
+             return terminal::Flow::kLeave;
+           }},
+      {.keys = "N\r", .run = leave_for(next, Next::kNextMatch)},
+      {.keys = "P", .run = leave_for(next, Next::kPrompt)},
+  };
+  menu.otherwise = quit_on_abort;
+  terminal::run_menu(area.board, menu);
+  return next;
 }
 
 Next act_on(FileArea& area, SelectMode mode, int16_t record, DiskCatalog& catalog) {

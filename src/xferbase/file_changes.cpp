@@ -2,6 +2,8 @@
 
 #include "xferbase/file_changes.h"
 
+#include <string_view>
+
 #include "board/batch_file_set.h"
 #include "board/board.h"
 #include "board/number_text.h"
@@ -9,6 +11,7 @@
 #include "board/time_helpers.h"
 #include "platform/pc/pc.h"
 #include "terminal/colour_codes.h"
+#include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -301,60 +304,67 @@ void change_files(FileArea& area) {
 AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
   board::Board& board = area.board;
   if (!owns_file(board, area.file) && !is_sysop(board)) return not_yours(board);
-  while (!board.call.ending()) {
-    new_line(board);
-    print_text(board, colour(7) + " S L N " + (may_delete(board) ? "K " : "") + "A V " +
-                          (board::is_sysop(board.user) ? "M P " : "") + colour(9) + " ? " +
-                          colour(0) + " (Q)uit, Command: ");
-    const std::string key = terminal::get_key(board, terminal::KeyMode::kHotLine);
-    if (terminal::is_abort(key)) return AfterChange::kQuit;
-    const char k = key.size() == 1 ? key[0] : '\0';
-    switch (k) {
-      case '?':
-        terminal::show_response_range(board, 85, 93);
-        break;
-      case 'V':
-        show_file_info(area, record, size);
-        break;
-      case 'Q':
-        write_file_record(area, record, area.file);
-        return AfterChange::kQuit;
-      case '\r':
-        write_file_record(area, record, area.file);
-        return AfterChange::kNext;
-      case 'S':
-        enter_description(area, area.file, false);
-        if (area.file.description.trimmed().size() < 3) {
-          area.file.description = "<< No short des. available >>";
-        }
-        break;
-      case 'L':
-        if (area.file.long_description.trimmed() == "*-*") {
-          new_line(board);
-          print_line(board, colour(5) + "No detailed description currently." + colour(0));
-        }
-        enter_long_description(board, area.file);
-        break;
-      case 'N':
-        new_name(area, record, size);
-        break;
-      case 'A':
-        security_level(area);
-        break;
-      case 'K':
-        if (delete_file(area, record, size)) return AfterChange::kSameRecord;
-        break;
-      case 'M':
-        if (move_file(area, record, size)) return AfterChange::kSameRecord;
-        break;
-      case 'P':
-        price(area);
-        break;
-      default:
-        break;
-    }
-  }
-  return AfterChange::kQuit;
+  AfterChange after = AfterChange::kQuit;
+  // The record is written back as the caller leaves it, on to the next match or out.
+  const auto save_and_leave = [&area, record, &after](AfterChange to) {
+    return [&area, record, &after, to] {
+      write_file_record(area, record, area.file);
+      after = to;
+      return terminal::Flow::kLeave;
+    };
+  };
+  // K and M leave for the same record number once the file has gone from this list.
+  const auto gone = [&after](bool went) {
+    if (!went) return terminal::Flow::kStay;
+    after = AfterChange::kSameRecord;
+    return terminal::Flow::kLeave;
+  };
+  terminal::Menu menu{
+      .prompt =
+          [](board::Board& b) {
+            new_line(b);
+            print_text(b, colour(7) + " S L N " + (may_delete(b) ? "K " : "") + "A V " +
+                              (board::is_sysop(b.user) ? "M P " : "") + colour(9) + " ? " +
+                              colour(0) + " (Q)uit, Command: ");
+          },
+      .key_mode = terminal::KeyMode::kHotLine,
+      .time_check = false,
+      .log_answers = false,
+  };
+  menu.commands = {
+      {.keys = "?", .run = [](board::Board& b) { terminal::show_response_range(b, 85, 93); }},
+      {.keys = "V", .run = [&area, record, size] { show_file_info(area, record, size); }},
+      {.keys = "Q", .run = save_and_leave(AfterChange::kQuit)},
+      {.keys = "\r", .run = save_and_leave(AfterChange::kNext)},
+      {.keys = "S",
+       .run =
+           [&area] {
+             enter_description(area, area.file, false);
+             if (area.file.description.trimmed().size() < 3) {
+               area.file.description = "<< No short des. available >>";
+             }
+           }},
+      {.keys = "L",
+       .run =
+           [&area](board::Board& b) {
+             if (area.file.long_description.trimmed() == "*-*") {
+               new_line(b);
+               print_line(b, colour(5) + "No detailed description currently." + colour(0));
+             }
+             enter_long_description(b, area.file);
+           }},
+      {.keys = "N", .run = [&area, record, size] { new_name(area, record, size); }},
+      {.keys = "A", .run = [&area] { security_level(area); }},
+      {.keys = "K", .run = [&, record, size] { return gone(delete_file(area, record, size)); }},
+      {.keys = "M", .run = [&, record, size] { return gone(move_file(area, record, size)); }},
+      {.keys = "P", .run = [&area] { price(area); }},
+  };
+  // The abort code leaves without writing the record back.
+  menu.otherwise = [](board::Board&, std::string_view answer) {
+    return terminal::is_abort(answer) ? terminal::Flow::kLeave : terminal::Flow::kStay;
+  };
+  terminal::run_menu(board, menu);
+  return after;
 }
 
 void file_statistics(board::Board& board) {

@@ -200,7 +200,7 @@ std::optional<std::string> protocol_command_line(const board::Board& board,
   const std::optional<std::string> program =
       command_argument(board.files[board::FileNameTable::kBatch] + std::string(batch_file));
   if (!file || !program) return std::nullopt;
-  const int32_t speed = board.call.connect_speed;
+  const int32_t speed = board::speed_as_number(board.call.remote_speed);
   const int32_t rate = board.call.rate_locked ? board.call.port_rate : speed;
   return *program + " " + std::to_string(board.config.com_port) + " " + std::to_string(speed) +
          " " + std::to_string(rate) + " " + *file;

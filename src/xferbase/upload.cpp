@@ -64,7 +64,9 @@ bool duplicate_anywhere(FileArea& area, const std::string& name, int16_t forward
 int32_t grant_time(board::Board& board, int32_t kbytes) {
   int16_t& allowance = board.call.bonus_seconds;
   if (allowance >= kMostExtraTime) return 0;
-  const int64_t per_second = std::max<int32_t>(board.call.connect_speed / 10, 1);
+  // A local call has no line speed: a byte a second.
+  const int64_t per_second =
+      board.call.remote() ? std::max<int32_t>(*board.call.remote_speed / 10, 1) : 1;
   const int64_t seconds = (int64_t{kbytes} * 1024) / per_second;
   double granted = double(seconds) * board.counters.upload_time_credit_factor;
   if (granted > 32767) granted = kMostExtraTime;

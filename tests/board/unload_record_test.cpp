@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform/core/runtime_error.h"
 
 namespace tw::board {
@@ -36,8 +40,8 @@ TEST(UnloadRecord, ReadsLineOneAndTheLogBytesAfterIt) {
 TEST(UnloadRecord, CarriesTheCallAndItsLogThroughADoor) {
   CallState call;
   call.account_number = 12;
-  call.connect_speed = 14400;
-  call.detached_speed = 2400;
+  call.remote_speed = 14400;
+  call.detached_caller_speed = 2400;
   call.bonus_seconds = 600;
   call.message_mark = 99;
   call.file_mark = 98;
@@ -56,8 +60,8 @@ TEST(UnloadRecord, CarriesTheCallAndItsLogThroughADoor) {
   apply_unload_record(parse_unload_record(format_unload_record(make_unload_record(call, log))),
                       back, back_log);
   EXPECT_EQ(back.account_number, 12);
-  EXPECT_EQ(back.connect_speed, 14400);
-  EXPECT_EQ(back.detached_speed, 2400);
+  EXPECT_EQ(back.remote_speed, 14400);
+  EXPECT_EQ(back.detached_caller_speed, 2400);
   EXPECT_EQ(back.bonus_seconds, 600);
   EXPECT_EQ(back.message_mark, 99);
   EXPECT_EQ(back.file_mark, 98);
@@ -65,6 +69,33 @@ TEST(UnloadRecord, CarriesTheCallAndItsLogThroughADoor) {
   EXPECT_EQ(back.logon_stamp, call.logon_stamp);
   EXPECT_EQ(back.index_rebuild_due, 2);
   EXPECT_EQ(back_log.bytes(), log.bytes());
+}
+
+// The file holds 0 where the call has no speed: a local logon, and no caller detached (or a
+// caller detached, the call itself without one). Each comes back as it went.
+TEST(UnloadRecord, ASpeedTheCallDoesNotHaveIsWrittenAsZeroAndComesBackAbsent) {
+  const struct {
+    std::optional<int16_t> remote, detached;
+    const char* speeds;  // the two speed items of line 1, between their commas
+  } cases[] = {
+      {std::nullopt, std::nullopt, ",0,0,"},
+      {std::nullopt, 9600, ",0,9600,"},
+      {2400, std::nullopt, ",2400,0,"},
+  };
+  for (const auto& c : cases) {
+    CallState call;
+    call.account_number = 3;
+    call.remote_speed = c.remote;
+    call.detached_caller_speed = c.detached;
+    const std::string bytes = format_unload_record(make_unload_record(call, ActivityLog()));
+    EXPECT_EQ(bytes.substr(3, std::string_view(c.speeds).size()), c.speeds);  // after "3,0"
+    CallState back;
+    ActivityLog back_log;
+    apply_unload_record(parse_unload_record(bytes), back, back_log);
+    EXPECT_EQ(back.remote_speed, c.remote) << c.speeds;
+    EXPECT_EQ(back.detached_caller_speed, c.detached) << c.speeds;
+    EXPECT_EQ(back.remote(), c.remote.has_value()) << c.speeds;
+  }
 }
 
 TEST(UnloadRecord, ALineOneThatCannotBeReadIsAnError) {

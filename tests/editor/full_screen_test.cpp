@@ -330,7 +330,7 @@ TEST_F(FullScreenTest, CarrierLossAndTimeOutSaveNothing) {
     EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
   }
   board.call.carry_on();
-  board.call.connect_speed = 0;
+  board.call.remote_speed.reset();
   {
     Dialogue d = new_message();
     d.type("half a thought");

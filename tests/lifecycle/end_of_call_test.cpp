@@ -2,6 +2,8 @@
 // log, the counters and the user record, and the failures that stop the program.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "board/board.h"
 #include "board/counters_file.h"
 #include "board/time_helpers.h"
@@ -40,7 +42,7 @@ CallRecordInputs john() {
   in.first_name = "Springfield, IL";
   in.phone = "555-123-4567";
   in.security_level = 20;
-  in.connect_speed = 2400;
+  in.remote_speed = 2400;
   in.calls = 5;
   in.calls_today = 1;
   in.logon_stamp = "Aug 05, 1992 03:00 PM";
@@ -101,7 +103,7 @@ TEST(CallerLog, TagsLocalLogonsAndTabsThatOverflow) {
        "0" +
            blanks(10) + "  Time on:",
        " 2400 \r\n"},
-      {"a local logon", [](CallRecordInputs& in) { in.connect_speed = 0; },
+      {"a local logon", [](CallRecordInputs& in) { in.remote_speed.reset(); },
        "Call: 12 " + blanks(33) + "Time on:", local},
       {"a TAB already passed",
        [](CallRecordInputs& in) {
@@ -176,13 +178,13 @@ struct CallOnBoard {
     lifecycle::set_start_paths(board);
     ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
   }
-  // Account n logged on ten minutes ago at the speed (0: local).
-  void log_on(int16_t account, int16_t speed) {
+  // Account n logged on ten minutes ago at the speed (none: local).
+  void log_on(int16_t account, std::optional<int16_t> speed) {
     load();
     board.call.account_number = account;
     board::read_user(board, account, board.user);
     board.call.user_name = board::ProperCase(board.user.name.trimmed());
-    board.call.connect_speed = speed;
+    board.call.remote_speed = speed;
     board.call.logon_time = static_cast<int32_t>(tb.pc().clock().timer()) - 600;
     board.call.logon_stamp = "Aug 05, 1992 02:57 PM";
     board.activity.append(
@@ -308,7 +310,7 @@ TEST_F(EndOfCall, TheFirstCallOfADayStartsANewDailyLog) {
 }
 
 TEST_F(EndOfCall, TheSysopAtTheConsoleChangesNoCounterButHisRecord) {
-  log_on(1, 0);
+  log_on(1, std::nullopt);
   ASSERT_EQ(lifecycle::end_of_call(board).kind, platform::ProgramEnd::Kind::kRestart);
   const board::SystemCounters c = tb.counters();
   EXPECT_EQ(c.caller_number, 12);

@@ -1,6 +1,8 @@
 // The local status area: what the sysop sees of the account on line.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "lifecycle/call_flow.h"
 #include "platform/console/screen.h"
 #include "users/account_fixture.h"
@@ -24,7 +26,7 @@ class StatusLineTest : public testing::AccountTest {
 };
 
 TEST_F(StatusLineTest, FourRowsForACallerAndTheWindowBelowThem) {
-  board.call.connect_speed = 2400;
+  board.call.remote_speed = 2400;
   pc->screen().locate(3, 10);
   StatusLine(board);
   EXPECT_EQ(cells(1, 1, 20), " Name: JOHN SMITH (#");
@@ -49,21 +51,22 @@ TEST_F(StatusLineTest, FourRowsForACallerAndTheWindowBelowThem) {
 
 TEST_F(StatusLineTest, SpeedTextsAndThePendingChat) {
   const struct {
-    int16_t speed;
+    std::optional<int16_t> speed;
     const char* shown;
-  } cases[] = {{2400, " Speed: 02400 "}, {300, " Speed: 00300 "}, {14400, " Speed: 14400 "},
-               {1200, " Speed: 01200 "}, {0, " Speed: LOCAL "},   {-5, " Speed: 00300 "}};
+  } cases[] = {{2400, " Speed: 02400 "},         {300, " Speed: 00300 "},
+               {14400, " Speed: 14400 "},        {1200, " Speed: 01200 "},
+               {std::nullopt, " Speed: LOCAL "}, {-5, " Speed: 00300 "}};
   for (const auto& c : cases) {
-    board.call.connect_speed = c.speed;
+    board.call.remote_speed = c.speed;
     StatusLine(board);
-    EXPECT_EQ(cells(3, 33, 14), c.shown) << c.speed;
+    EXPECT_EQ(cells(3, 33, 14), c.shown) << c.speed.value_or(0);
   }
   board.call.pages = 2;
   StatusLine(board);
   EXPECT_EQ(cells(3, 33, 14), " Chat Call ON ");
   EXPECT_EQ(attr(3, 33), platform::make_attribute(15, 1));
   // Pages while the sysop is away are no chat call.
-  board.call.connect_speed = 1200;
+  board.call.remote_speed = 1200;
   for (const int16_t pages : {int16_t{-1}, int16_t{-4}}) {
     board.call.pages = pages;
     StatusLine(board);
@@ -88,7 +91,7 @@ TEST_F(StatusLineTest, OneRowForTheSysopsLocalLogon) {
   EXPECT_EQ(cells(1, 60, 16), "No mail waiting.");
 
   // Detached, the caller is still shown as a caller.
-  board.call.detached_speed = 2400;
+  board.call.detached_caller_speed = 2400;
   StatusLine(board);
   EXPECT_EQ(cells(1, 1, 7), " Name: ");
 }
@@ -119,7 +122,7 @@ TEST_F(StatusLineTest, ADamagedRecordStaysInsideItsRows) {
   u.security_level = 300;
   board.counters.caller_number = INT32_MIN;
   board.call.account_number = -32768;
-  board.call.connect_speed = 32767;
+  board.call.remote_speed = 32767;
   StatusLine(board);
   EXPECT_EQ(cells(1, 63, 18), "Caller #:-21474836") << "cut at column 80, no wrap";
   EXPECT_EQ(cells(2, 35, 10), "{NEW USER}");

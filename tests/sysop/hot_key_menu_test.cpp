@@ -126,8 +126,8 @@ TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughA
   d.type("O");
   ASSERT_TRUE(d.expect("Press F1 for him."));
   ASSERT_TRUE(d.expect("Prompt: "));
-  EXPECT_EQ(board.call.connect_speed, 0);
-  EXPECT_EQ(board.call.detached_speed, 2400);
+  EXPECT_EQ(board.call.remote_speed, std::nullopt);
+  EXPECT_EQ(board.call.detached_caller_speed, 2400);
   d.remote().skip_all();
   caller_types(d, "x");  // the caller's keys wait in the ring
   d.type("z");
@@ -136,8 +136,8 @@ TEST_F(HotKeyMenuTest, ADetachedCallerGetsNothingUntilTheMenuPutsTheLineThroughA
   line.set_carrier(false);  // not noticed while detached
   d.changed();
   open_hot_keys(d);
-  EXPECT_EQ(board.call.connect_speed, 2400);
-  EXPECT_EQ(board.call.detached_speed, 0);
+  EXPECT_EQ(board.call.remote_speed, 2400);
+  EXPECT_EQ(board.call.detached_caller_speed, std::nullopt);
   d.type("Q");
   ASSERT_TRUE(d.run_to_end()) << "back on the line, the lost carrier ends the call";
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);

@@ -245,7 +245,7 @@ TEST_F(OutputTest, LongTextsLeaveWholeThroughTheSmallRing) {
 
 TEST_F(OutputTest, NothingGoesToTheLineDuringALocalCallOrWithoutCarrier) {
   go_remote();
-  board.call.connect_speed = 0;
+  board.call.remote_speed.reset();
   screen().locate(1, 1);
   print_line(board,
              "\x03"
@@ -255,7 +255,7 @@ TEST_F(OutputTest, NothingGoesToTheLineDuringALocalCallOrWithoutCarrier) {
   EXPECT_EQ(cells(1, 1, 5), "local");
   EXPECT_EQ(attr(1, 1), 0x0A);
 
-  board.call.connect_speed = 2400;
+  board.call.remote_speed = 2400;
   line.set_carrier(false);
   pc->wait(0);
   print_text(board, "gone");

@@ -33,7 +33,7 @@ class TerminalTest : public ::testing::Test {
   void carrier_up(int16_t speed = 2400) {
     line.set_carrier(true);
     ASSERT_EQ(port.PortOpen(1, 1024, 128), 0);
-    board.call.connect_speed = speed;
+    board.call.remote_speed = speed;
     board.call.uart_base = port.base();
   }
   // The caller's side of a dialogue: everything the line transmits.

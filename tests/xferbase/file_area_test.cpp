@@ -218,13 +218,13 @@ TEST(FileFigures, CostsSizesAndTimes) {
 }
 
 TEST_F(FileSectionTest, TransferTimesAtAnySpeed) {
-  board.call.connect_speed = 2400;
+  board.call.remote_speed = 2400;
   EXPECT_EQ(transfer_seconds(board, 240000), 1000);
-  board.call.connect_speed = 0;
+  board.call.remote_speed.reset();
   EXPECT_EQ(transfer_seconds(board, 240000), 0);
-  board.call.connect_speed = 5;  // below 10: no division by nothing
+  board.call.remote_speed = 5;  // below 10: no division by nothing
   EXPECT_EQ(transfer_seconds(board, 100), 100);
-  board.call.connect_speed = 300;
+  board.call.remote_speed = 300;
   EXPECT_EQ(transfer_seconds(board, 100000000), 32767);
 }
 

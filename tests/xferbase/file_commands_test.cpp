@@ -317,6 +317,37 @@ TEST_F(FileCommandsTest, CountersStopAtTheirLargestValue) {
   EXPECT_EQ(test_pc.launcher()->runs().size(), 1u);
 }
 
+// The change menu keeps its edits in the found record and writes them back only as the caller
+// leaves the file with Q or Enter; the abort code leaves it as it was. A key that means nothing
+// asks again.
+TEST_F(FileCommandsTest, TheChangeMenuWritesTheRecordBackAsTheCallerLeavesIt) {
+  const struct {
+    const char* script;
+    int16_t a_points, b_points;
+    const char* why;
+  } cases[] = {
+      {"zip\rXP5\rQ", 5, 0, "Q writes the file and leaves the search"},
+      {"zip\rP5\r\rP7\rQ", 5, 7, "Enter writes the file and goes on to the next match"},
+      {"zip\rP5\r;\r", 0, 0, "the abort code writes nothing"},
+  };
+  make_directories(2);
+  add_file(2, "a.zip");
+  add_file(2, "b.zip");
+  board.user.security_level = 99;  // the sysop may change and price any file
+  for (const auto& c : cases) {
+    for (const int16_t k : {1, 2}) {
+      FileRecord file = read_file_record(area, k);
+      file.point_value = 0;
+      write_file_record(area, k, file);
+    }
+    keys(c.script);
+    select_files(area, SelectMode::kChange);
+    EXPECT_EQ(script_, "") << c.why;
+    EXPECT_EQ(read_file_record(area, 1).point_value, c.a_points) << c.why;
+    EXPECT_EQ(read_file_record(area, 2).point_value, c.b_points) << c.why;
+  }
+}
+
 class UtilityTest : public FileCommandsTest {
  protected:
   UtilityTest() {

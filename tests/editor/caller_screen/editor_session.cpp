@@ -40,7 +40,7 @@ class Session {
     line_.set_transmit_listener([this](uint8_t byte) { received_ += static_cast<char>(byte); });
     line_.set_carrier(true);
     ok_ = port_.PortOpen(1, 1024, 128) == 0;
-    board_.call.connect_speed = 2400;
+    board_.call.remote_speed = 2400;
     board_.call.uart_base = port_.base();
   }
   [[nodiscard]] bool ok() const { return ok_; }
