@@ -10,17 +10,17 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/record_layout.h"
-#include "board/slot_file.h"
 #include "msgbase/message_base.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_table.h"
 #include "platform/pc/pc.h"
 #include "process_io.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
+#include "store/kit/record_layout.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/system/counters_file.h"
 
 namespace tw::msgbase {
 namespace {

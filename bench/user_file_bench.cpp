@@ -7,8 +7,8 @@
 #include <cstring>
 #include <random>
 
-#include "board/user_file.h"
 #include "full_board.h"
+#include "store/users/user_file.h"
 
 namespace tw::board {
 namespace {

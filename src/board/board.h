@@ -10,19 +10,19 @@
 #include <string_view>
 
 #include "board/activity_log.h"
-#include "board/board_config.h"
 #include "board/call_state.h"
 #include "board/departure.h"
-#include "board/file_name_table.h"
 #include "board/file_section_state.h"
 #include "board/host_allowances.h"
-#include "board/index_record.h"
 #include "board/line_buffer.h"
 #include "board/message_base_state.h"
-#include "board/record_file.h"
-#include "board/system_counters.h"
-#include "board/user_record.h"
 #include "platform/dos/dos_files.h"
+#include "store/kit/record_file.h"
+#include "store/system/board_config.h"
+#include "store/system/file_name_table.h"
+#include "store/system/system_counters.h"
+#include "store/users/index_record.h"
+#include "store/users/user_record.h"
 
 namespace tw::platform {
 class Pc;

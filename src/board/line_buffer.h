@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "board/fixed_text.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::board {
 

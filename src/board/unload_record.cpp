@@ -1,7 +1,7 @@
 #include "board/unload_record.h"
 
-#include "board/item_reader.h"
 #include "platform/core/runtime_error.h"
+#include "store/kit/item_reader.h"
 
 namespace tw::board {
 namespace {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "doors/door_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/doors/door_file.h"
 #include "terminal/titles.h"
 
 namespace tw::doors {

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/response_text.h"
-#include "board/time_helpers.h"
 #include "doors/batch_files.h"
 #include "doors/door_access.h"
-#include "doors/door_file.h"
 #include "doors/door_utility.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
+#include "store/doors/door_file.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"

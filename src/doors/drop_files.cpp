@@ -3,11 +3,11 @@
 #include <initializer_list>
 
 #include "board/board.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "doors/door_access.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/users/user_file.h"
 
 namespace tw::doors {
 

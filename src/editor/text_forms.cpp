@@ -1,6 +1,6 @@
 #include "editor/text_forms.h"
 
-#include "board/fixed_text.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::editor {
 

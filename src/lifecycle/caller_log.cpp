@@ -1,9 +1,9 @@
 #include "lifecycle/caller_log.h"
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 
 namespace tw::lifecycle {

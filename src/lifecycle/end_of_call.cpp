@@ -4,14 +4,14 @@
 #include <new>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/caller_log.h"
 #include "lifecycle/daily_log.h"
 #include "lifecycle/errors.h"
 #include "platform/pc/pc.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/counters_file.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/text_display.h"

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/response_text.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/logon_steps.h"
 #include "mail/read_mail.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/response_text.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

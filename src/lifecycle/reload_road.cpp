@@ -2,10 +2,10 @@
 // from UNLOAD.@SC and goes straight back to the main menu.
 #include "board/board.h"
 #include "board/unload_record.h"
-#include "board/user_file.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"

@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "board/board.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/modem_messages.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/line_waits.h"
 #include "terminal/output.h"

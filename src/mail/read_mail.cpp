@@ -4,13 +4,13 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/file_records.h"
-#include "board/number_text.h"
-#include "board/response_text.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "mail/mail_reading.h"
 #include "mail/send_letter.h"
+#include "store/files/file_records.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/response_text.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"

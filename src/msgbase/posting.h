@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "msgbase/store/open_sub.h"
+#include "store/messages/open_sub.h"
 
 namespace tw::msgbase {
 

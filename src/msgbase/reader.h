@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "msgbase/store/message_header.h"
+#include "store/messages/message_header.h"
 
 namespace tw::msgbase {
 

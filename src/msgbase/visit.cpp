@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/time_helpers.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/text_case.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
 #include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"

@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/text_case.h"
 #include "doors/batch_files.h"
 #include "editor/editor.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/system/counters_file.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"

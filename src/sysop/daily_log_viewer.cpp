@@ -5,11 +5,11 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/daily_log_file.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/daily_log_file.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/console/keyboard.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/response_text.h"
 #include "sysop/console_shell.h"
 #include "sysop/two_way_chat.h"
 #include "terminal/colour_codes.h"

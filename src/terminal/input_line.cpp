@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "board/board.h"
-#include "board/text_case.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"

@@ -4,13 +4,13 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/file_name_table.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
-#include "board/user_file.h"
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/system/counters_file.h"
+#include "store/system/file_name_table.h"
+#include "store/system/response_text.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_line.h"

@@ -4,13 +4,14 @@
 #include "xferbase/directory_utility.h"
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/item_reader.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/files/file_area.h"
+#include "store/kit/item_reader.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/counters_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -20,7 +21,6 @@
 #include "terminal/response_range.h"
 #include "terminal/titles.h"
 #include "xferbase/directory_changes.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_section.h"
 
 namespace tw::xferbase {

@@ -3,7 +3,8 @@
 #include "xferbase/file_section.h"
 
 #include "board/board.h"
-#include "board/time_helpers.h"
+#include "store/files/file_area.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -19,7 +20,6 @@
 #include "xferbase/box_chars.h"
 #include "xferbase/directory_utility.h"
 #include "xferbase/download.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_changes.h"
 #include "xferbase/listings.h"
 #include "xferbase/upload.h"

@@ -5,10 +5,11 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/files/file_area.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -16,7 +17,6 @@
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
 #include "xferbase/disk_catalog.h"
-#include "xferbase/file_area.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "board/mail_file.h"
 #include "mail_fixture.h"
+#include "store/mail/mail_file.h"
 #include "support/crash_points.h"
 
 namespace tw::board {

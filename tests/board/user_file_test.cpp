@@ -1,4 +1,4 @@
-#include "board/user_file.h"
+#include "store/users/user_file.h"
 
 #include <gtest/gtest.h>
 

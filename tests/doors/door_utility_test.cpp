@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "board/record_file.h"
 #include "doors/batch_files.h"
-#include "doors/door_file.h"
 #include "doors/door_fixture.h"
 #include "lifecycle/start_up.h"
+#include "store/doors/door_file.h"
+#include "store/kit/record_file.h"
 #include "support/crash_points.h"
 
 namespace tw::testing {

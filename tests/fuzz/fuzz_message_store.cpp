@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/slot_file.h"
 #include "fuzz_board.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_table.h"
-#include "msgbase/store/vote_block.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/messages/vote_block.h"
 
 namespace {
 

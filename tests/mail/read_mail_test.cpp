@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/notices.h"
 #include "mail_fixture.h"
+#include "store/users/notices.h"
 #include "support/dialogue.h"
 
 namespace tw::mail {

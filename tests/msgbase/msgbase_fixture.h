@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/record_layout.h"
+#include "store/kit/record_layout.h"
 
 #include <functional>
 #include <optional>
@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "board/counters_file.h"
 #include "board/sections.h"
 #include "msgbase/message_base.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_table.h"
-#include "msgbase/store/vote_block.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/messages/vote_block.h"
+#include "store/system/counters_file.h"
 #include "support/dialogue.h"
 #include "users/account_fixture.h"
 

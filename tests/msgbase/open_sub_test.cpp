@@ -1,6 +1,6 @@
 // An open sub: the repairs at opening, posting, the purge of a full sub, kills and edits, and
 // the slots a damaged file must never have written.
-#include "msgbase/store/open_sub.h"
+#include "store/messages/open_sub.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "board/record_layout.h"
+#include "store/kit/record_layout.h"
 
-#include "board/slot_file.h"
-#include "board/system_counters.h"
-#include "msgbase/store/sub_files.h"
 #include "msgbase_fixture.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/sub_files.h"
+#include "store/system/system_counters.h"
 
 namespace tw::msgbase {
 namespace {

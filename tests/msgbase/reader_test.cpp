@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "board/record_layout.h"
+#include "store/kit/record_layout.h"
 
-#include "board/slot_file.h"
-#include "board/user_file.h"
 #include "msgbase_fixture.h"
 #include "platform/console/keyboard.h"
+#include "store/kit/slot_file.h"
+#include "store/users/user_file.h"
 
 namespace tw::msgbase {
 namespace {

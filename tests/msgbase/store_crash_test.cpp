@@ -10,11 +10,11 @@
 #include <map>
 #include <set>
 
-#include "board/slot_file.h"
-#include "board/system_counters.h"
-#include "msgbase/store/sub_files.h"
-#include "msgbase/store/vote_block.h"
 #include "msgbase_fixture.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/sub_files.h"
+#include "store/messages/vote_block.h"
+#include "store/system/system_counters.h"
 #include "support/crash_points.h"
 
 namespace tw::msgbase {

@@ -1,10 +1,10 @@
 // SUBDATA.@SC: its repairs at opening, and subs inserted and removed.
-#include "msgbase/store/sub_table.h"
+#include "store/messages/sub_table.h"
 
 #include <gtest/gtest.h>
 
-#include "board/system_counters.h"
 #include "msgbase_fixture.h"
+#include "store/system/system_counters.h"
 
 namespace tw::msgbase {
 namespace {

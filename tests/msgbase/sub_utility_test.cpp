@@ -1,8 +1,8 @@
 // The sysop's sub-board utility: settings, the title file's rename, subs added and removed.
 #include <gtest/gtest.h>
 
-#include "board/system_counters.h"
 #include "msgbase_fixture.h"
+#include "store/system/system_counters.h"
 
 namespace tw::msgbase {
 namespace {

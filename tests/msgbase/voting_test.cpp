@@ -1,8 +1,8 @@
 // Voting topics: making one while posting, and the display and vote prompt while reading.
 #include <gtest/gtest.h>
 
-#include "msgbase/store/vote_block.h"
 #include "msgbase_fixture.h"
+#include "store/messages/vote_block.h"
 
 namespace tw::msgbase {
 namespace {

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "board/door_record.h"
-#include "board/record_layout.h"
-#include "board/system_counters.h"
-#include "board/user_file.h"
+#include "store/doors/door_record.h"
+#include "store/kit/record_layout.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_file.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop_fixture.h"
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/system_counters.h"
-#include "board/user_file.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_file.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/mail_file.h"
+#include "store/mail/mail_file.h"
 #include "support/dialogue.h"
 #include "users/account_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "board/user_file.h"
 #include "file_fixture.h"
+#include "store/users/user_file.h"
 #include "xferbase/batch.h"
 #include "xferbase/directory_changes.h"
 #include "xferbase/directory_utility.h"
