@@ -18,6 +18,7 @@
 #include "board/message_base_state.h"
 #include "platform/dos/dos_files.h"
 #include "store/kit/record_file.h"
+#include "store/kit/slot_file.h"
 #include "store/system/board_config.h"
 #include "store/system/file_name_table.h"
 #include "store/system/system_counters.h"
@@ -45,9 +46,6 @@ struct TerminalState {
   // its limit): nothing more is sent and the call ends as for a lost carrier.
   bool line_dead = false;
 };
-
-// The shared text block of one message, voting topic or letter.
-inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
 struct SharedFiles {

@@ -1,4 +1,5 @@
 #include "doors/drop_files.h"
+#include "board/call_time.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,5 @@
 #include "doors/leave_for_door.h"
+#include "board/call_time.h"
 
 #include "board/board.h"
 #include "board/unload_record.h"

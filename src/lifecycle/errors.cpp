@@ -1,4 +1,5 @@
 #include "lifecycle/errors.h"
+#include "board/call_time.h"
 
 #include <new>
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "board/call_time.h"
 #include "board/sections.h"
 #include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"

@@ -1,6 +1,7 @@
 // The wait screen: the modem initialised, then a loop that blocks until a key or a byte from
 // the modem arrives, collects the modem's messages and acts on them and on the sysop's keys.
 #include "lifecycle/wait_screen.h"
+#include "board/call_time.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "sysop/hot_key_menu.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 #include <cmath>

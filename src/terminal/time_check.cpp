@@ -1,4 +1,5 @@
 #include "terminal/time_check.h"
+#include "board/call_time.h"
 
 #include "board/board.h"
 #include "store/kit/time_helpers.h"

@@ -1,6 +1,7 @@
 // The batch download list, its menu, the transfer and the settling of each entry.
 
 #include "xferbase/batch.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 // Choosing files, the information block and the checks, and downloading one file.
 
 #include "xferbase/download.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 #include <cmath>

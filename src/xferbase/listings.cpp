@@ -1,6 +1,7 @@
 // The listing commands: L, F, N, G and W.
 
 #include "xferbase/listings.h"
+#include "board/call_time.h"
 
 #include "board/board.h"
 #include "platform/pc/pc.h"

@@ -1,6 +1,7 @@
 // Uploading a file: the checks, the name rules, the descriptions, the transfer and the credit.
 
 #include "xferbase/upload.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 

@@ -1,4 +1,5 @@
 #include "store/kit/time_helpers.h"
+#include "board/call_time.h"
 
 #include <gtest/gtest.h>
 

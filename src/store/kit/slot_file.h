@@ -10,15 +10,18 @@
 // callers choose the order (a block before its mark "1", a mark "0" only once nothing lists the
 // slot any more) so that a killed writer loses at most the one text it was writing.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "board/board.h"
 #include "platform/dos/dos_files.h"
 
 namespace tw::board {
+
+// The text block of one message, voting topic or letter.
+inline constexpr size_t kTextBlockSize = 3780;
 
 inline constexpr int32_t kSlotCount = 3780;  // slots 1 to 3780, one map character each
 inline constexpr int32_t kSlotBytes = static_cast<int32_t>(kTextBlockSize);
