@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"

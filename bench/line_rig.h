@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "board/store_access.h"
 #include "host/board_init.h"
 #include "loopback.h"
 #include "platform/modem/modem_line.h"

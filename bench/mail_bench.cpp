@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "board/store_access.h"
 #include "full_board.h"
 #include "mail/read_mail.h"
 #include "process_io.h"

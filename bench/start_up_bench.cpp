@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "host/board_init.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "board/store_access.h"
 #include "full_board.h"
 #include "store/users/user_file.h"
 

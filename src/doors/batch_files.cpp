@@ -1,4 +1,5 @@
 #include "doors/batch_files.h"
+#include "board/store_access.h"
 
 #include <filesystem>
 #include <optional>
@@ -108,7 +109,7 @@ bool runs_as_batch_file(board::Board& b, std::string_view path) {
   // DOORDATA.@SC is only read here: a board without doors gets no empty door file from this.
   if (b.pc.dos().file_size(b.files[board::FileNameTable::kData] + "DOORDATA.@SC") == 0)
     return false;
-  const DoorFile doors(b);
+  const DoorFile doors(stores(b));
   for (int k = 1; k <= doors.count(); ++k) {
     if (same_file(b, path, doors.read(k).batch_file.trimmed())) return true;
   }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/utility_session.h"
 #include "editor/editor.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/door_access.h"
 #include "doors/door_utility.h"
@@ -200,7 +201,7 @@ void no_doors(board::Board& b, DoorFile& file) {
 }
 
 void door_menu(board::Board& b, Mode mode) {
-  DoorFile file(b);
+  DoorFile file(stores(b));
   if (file.count() == 0) {
     no_doors(b, file);
   } else if (mode == Mode::kSysop) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/utility_session.h"
 #include "editor/editor.h"

@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "doors/door_access.h"
 #include "platform/pc/pc.h"
 #include "store/kit/text_case.h"

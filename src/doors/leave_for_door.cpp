@@ -2,6 +2,7 @@
 #include "board/call_time.h"
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
 #include "doors/batch_files.h"
 #include "doors/drop_files.h"

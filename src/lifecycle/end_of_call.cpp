@@ -4,6 +4,7 @@
 #include <new>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/caller_log.h"
 #include "lifecycle/daily_log.h"

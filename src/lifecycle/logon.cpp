@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
 #include "store/users/user_file.h"

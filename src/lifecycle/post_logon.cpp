@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/logon_steps.h"
 #include "mail/read_mail.h"

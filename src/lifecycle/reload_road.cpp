@@ -1,6 +1,7 @@
 // The reload road: a run that follows a door or the sysop's DOS drop picks the call up again
 // from UNLOAD.@SC and goes straight back to the main menu.
 #include "board/board.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"

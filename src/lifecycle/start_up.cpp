@@ -1,6 +1,7 @@
 // The start-up of every run: the screen, the configuration and counters, the shared files, the
 // response file and the user index, then one of the three roads.
 #include "lifecycle/start_up.h"
+#include "board/store_access.h"
 
 #include <algorithm>
 #include <new>
@@ -231,7 +232,7 @@ LoadResult load_board(board::Board& b) {
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  msgbase::remove_stale_message_temporaries(b);
+  msgbase::remove_stale_message_temporaries(stores(b));
   xferbase::remove_stale_upload_landings(b);
   // The count is settled before the mail file is looked at.
   check_user_index(b);

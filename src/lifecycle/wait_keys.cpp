@@ -1,6 +1,7 @@
 // The sysop's keys on the wait screen: the command list, the local logons, the caller log, the
 // DOS shell and quitting.
 #include "board/board.h"
+#include "board/store_access.h"
 #include "lifecycle/wait_screen.h"
 #include "platform/line/line_backend.h"
 #include "platform/pc/pc.h"

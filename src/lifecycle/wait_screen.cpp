@@ -2,6 +2,7 @@
 // the modem arrives, collects the modem's messages and acts on them and on the sysop's keys.
 #include "lifecycle/wait_screen.h"
 #include "board/call_time.h"
+#include "board/store_access.h"
 
 #include <cctype>
 #include <cmath>

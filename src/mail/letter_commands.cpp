@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "board/line_buffer.h"
+#include "board/store_access.h"
 #include "mail/mail_reading.h"
 #include "mail/send_letter.h"
 #include "store/system/response_text.h"

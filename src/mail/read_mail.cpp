@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "mail/mail_reading.h"
 #include "mail/send_letter.h"
 #include "store/files/file_records.h"

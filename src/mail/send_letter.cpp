@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "editor/editor.h"
 #include "msgbase/message_upload.h"
 #include "platform/pc/pc.h"

@@ -1,6 +1,7 @@
 // Posting: the title, the confirmation, the editor or an upload, and storing the message.
 
 #include "msgbase/posting.h"
+#include "msgbase/author.h"
 
 #include <cstdint>
 #include <string>
@@ -177,7 +178,7 @@ std::optional<Posted> post_message(Visit& visit, std::string_view reply_title) {
   // Nothing is written once the call is ending.
   if (!message || board.call.ending()) return std::nullopt;
 
-  const std::optional<Posted> posted = visit.sub().post(*message);
+  const std::optional<Posted> posted = visit.sub().post(*message, author_of(board));
   if (!posted) return std::nullopt;
   print_text(board, "Saved");
   if (board.user.posts < INT16_MAX) ++board.user.posts;

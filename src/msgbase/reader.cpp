@@ -1,6 +1,7 @@
 // Reading a sub: each message shown with its header lines and text, then the read prompt.
 
 #include "msgbase/reader.h"
+#include "board/store_access.h"
 
 #include <algorithm>
 #include <optional>

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "msgbase/menus.h"
 #include "msgbase/visit.h"
 #include "store/kit/fixed_text.h"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "msgbase/menus.h"
 #include "msgbase/reader.h"
 #include "msgbase/visit.h"

@@ -1,6 +1,7 @@
 // Voting topics: the categories and elaboration of a new one, and the display and vote prompt.
 
 #include "msgbase/voting.h"
+#include "board/store_access.h"
 
 #include <string>
 #include <vector>

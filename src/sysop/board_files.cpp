@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "editor/editor.h"
 #include "platform/dos/dos_path.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "store/kit/number_text.h"
 #include "store/users/user_file.h"
 #include "sysop/sysop_module_parts.h"

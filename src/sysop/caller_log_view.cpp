@@ -1,6 +1,7 @@
 #include "sysop/caller_log_view.h"
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
 #include "store/system/counters_file.h"
 #include "terminal/pager.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"

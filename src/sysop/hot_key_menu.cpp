@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/console/keyboard.h"
 #include "platform/pc/pc.h"
 #include "store/kit/number_text.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
 #include "store/system/response_text.h"
 #include "terminal/colour_codes.h"

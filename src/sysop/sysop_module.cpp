@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
 #include "store/kit/text_case.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "store/kit/text_case.h"
 #include "store/system/response_text.h"
 #include "terminal/colour_codes.h"

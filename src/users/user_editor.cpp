@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
 #include "store/kit/number_text.h"
 #include "store/kit/time_helpers.h"

@@ -7,7 +7,6 @@
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
-#include "store/files/file_area.h"
 #include "store/kit/number_text.h"
 #include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
@@ -19,6 +18,7 @@
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 #include "xferbase/transfer_log.h"
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
-#include "store/files/file_area.h"
 #include "store/kit/number_text.h"
 #include "store/kit/text_case.h"
 #include "store/system/counters_file.h"
@@ -15,6 +15,7 @@
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
 #include "xferbase/batch.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::xferbase {

@@ -2,11 +2,11 @@
 // settings.
 
 #include "xferbase/directory_utility.h"
+#include "board/store_access.h"
 
 #include "board/board.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
-#include "store/files/file_area.h"
 #include "store/kit/item_reader.h"
 #include "store/kit/number_text.h"
 #include "store/kit/text_case.h"
@@ -22,6 +22,7 @@
 #include "terminal/titles.h"
 #include "xferbase/directory_changes.h"
 #include "xferbase/file_section.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

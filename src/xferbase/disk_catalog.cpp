@@ -4,9 +4,9 @@
 
 #include "board/board.h"
 #include "platform/dos/dos_files.h"
-#include "store/files/file_area.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

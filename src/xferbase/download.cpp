@@ -2,13 +2,13 @@
 
 #include "xferbase/download.h"
 #include "board/call_time.h"
+#include "board/store_access.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
-#include "store/files/file_area.h"
 #include "store/kit/number_text.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
@@ -25,6 +25,7 @@
 #include "xferbase/disk_catalog.h"
 #include "xferbase/file_changes.h"
 #include "xferbase/listings.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {

@@ -3,7 +3,6 @@
 #include "xferbase/file_section.h"
 
 #include "board/board.h"
-#include "store/files/file_area.h"
 #include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
@@ -22,6 +21,7 @@
 #include "xferbase/download.h"
 #include "xferbase/file_changes.h"
 #include "xferbase/listings.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::xferbase {

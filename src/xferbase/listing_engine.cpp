@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "store/files/file_area.h"
 #include "store/kit/number_text.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
@@ -18,6 +17,7 @@
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
 #include "xferbase/file_changes.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::xferbase {

@@ -5,7 +5,6 @@
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
-#include "store/files/file_area.h"
 #include "store/kit/number_text.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
@@ -20,6 +19,7 @@
 #include "xferbase/disk_catalog.h"
 #include "xferbase/file_section.h"
 #include "xferbase/listing_engine.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {

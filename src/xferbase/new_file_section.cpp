@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "store/files/file_area.h"
 #include "store/files/file_records.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

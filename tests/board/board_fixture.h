@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "serial/port_driver.h"
 #include "store/users/user_file.h"
 #include "support/test_pc.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/store_access.h"
 #include "mail_fixture.h"
 #include "store/mail/mail_file.h"
 #include "support/crash_points.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "board/store_access.h"
 #include "board_fixture.h"
 #include "store/mail/mail_file.h"
 

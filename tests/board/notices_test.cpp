@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "board/store_access.h"
 #include "board_fixture.h"
 #include "store/kit/time_helpers.h"
 

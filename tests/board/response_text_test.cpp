@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "board/store_access.h"
 #include "board_fixture.h"
 #include "store/system/response_source.h"
 

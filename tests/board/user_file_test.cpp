@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 
+#include "board/store_access.h"
 #include "board_fixture.h"
 #include "platform/core/runtime_error.h"
 

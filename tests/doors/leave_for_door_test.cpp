@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
 #include "doors/door_fixture.h"
 #include "doors/drop_files.h"

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/line_buffer.h"
+#include "board/store_access.h"
 #include "fuzz_check.h"
 #include "store/mail/letter_block.h"
 #include "store/mail/mail_file.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "fuzz_check.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"

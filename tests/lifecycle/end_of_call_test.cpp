@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/caller_log.h"
 #include "lifecycle/daily_log.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "lifecycle/start_up.h"
 #include "platform/console/keyboard.h"
 #include "store/system/counters_file.h"

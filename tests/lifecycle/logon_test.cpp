@@ -1,6 +1,7 @@
 // The logon: name or number, password, and what they leave in the activity log and user file.
 #include <gtest/gtest.h>
 
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
 #include "store/users/user_file.h"
 #include "support/dialogue.h"

@@ -12,6 +12,7 @@
 
 #include "board/activity_log.h"
 #include "board/board.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
 #include "lifecycle/start_up.h"
 #include "store/files/file_records.h"

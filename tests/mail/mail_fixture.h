@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/store_access.h"
 #include "mail/send_letter.h"
 #include "store/mail/letter_block.h"
 #include "store/mail/mail_file.h"

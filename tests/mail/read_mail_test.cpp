@@ -1,6 +1,7 @@
 // Reading mail: the opening and the list, walking the letters, what stays in the mailbox and
 // what is freed, notices, anonymous and damaged letters, and the sysop's commands.
 #include "mail/read_mail.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/store_access.h"
 #include "store/kit/fixed_text.h"
 #include "store/system/response_source.h"
 #include "store/system/response_text.h"

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "board/store_access.h"
 #include "host/board_content.h"
 #include "host/board_init.h"
 #include "lifecycle/program.h"

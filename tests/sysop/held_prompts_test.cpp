@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "board/store_access.h"
 #include "mail/read_mail.h"
 #include "msgbase/msgbase_fixture.h"
 #include "platform/console/keyboard.h"

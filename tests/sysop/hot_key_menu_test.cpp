@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "board/store_access.h"
 #include "platform/console/keyboard.h"
 #include "store/users/user_file.h"
 #include "sysop/hot_key_menu.h"

@@ -1,6 +1,7 @@
 // The sysop module: its entry, the caller log, the passwords, the files menu, the bulk edit's
 // ranges, the drop to DOS and the way back to the main menu.
 #include "sysop/sysop_module.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 

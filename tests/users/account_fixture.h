@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "store/mail/mail_file.h"
 #include "store/system/file_name_table.h"
 #include "store/system/response_source.h"

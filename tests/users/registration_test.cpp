@@ -1,6 +1,7 @@
 // New-user registration: the questions and their refusals, the gates before the account, and
 // what gets written.
 #include "users/registration.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <set>
 
+#include "board/store_access.h"
 #include "file_fixture.h"
 #include "store/system/counters_file.h"
 

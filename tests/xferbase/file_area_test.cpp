@@ -1,4 +1,4 @@
-#include "store/files/file_area.h"
+#include "xferbase/open_area.h"
 
 #include <gtest/gtest.h>
 

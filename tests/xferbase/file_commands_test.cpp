@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "board/store_access.h"
 #include "file_fixture.h"
 #include "store/users/user_file.h"
 #include "xferbase/batch.h"

@@ -3,26 +3,23 @@
 #include <algorithm>
 #include <vector>
 
-#include "board/board.h"
-#include "platform/pc/pc.h"
 #include "store/system/counters_file.h"
 
 namespace tw::doors {
 
-DoorFile::DoorFile(board::Board& board)
-    : board_(board),
-      file_(board.pc.dos(), board.files[board::FileNameTable::kData] + "DOORDATA.@SC") {
-  int16_t& count = board.counters.door_count;
+DoorFile::DoorFile(const board::StoreView& store)
+    : store_(store), file_(store.dos, store.files[board::FileNameTable::kData] + "DOORDATA.@SC") {
+  int16_t& count = store_.counters.door_count;
   count = static_cast<int16_t>(std::clamp<int32_t>(count, 0, file_.count()));
 }
 
 int DoorFile::count() const {
-  return board_.counters.door_count;
+  return store_.counters.door_count;
 }
 
 void DoorFile::set_count(int count) {
-  board_.counters.door_count = static_cast<int16_t>(count);
-  board::save_counters(board_);
+  store_.counters.door_count = static_cast<int16_t>(count);
+  board::save_counters(store_);
 }
 
 void DoorFile::create_first(const board::DoorRecord& door) {
@@ -41,7 +38,7 @@ void DoorFile::insert_after(int after, const board::DoorRecord& door) {
 void DoorFile::remove(int number) {
   if (count() <= 1) {
     file_.close();
-    board_.pc.dos().delete_if_present(file_.path());
+    store_.dos.delete_if_present(file_.path());
     set_count(0);
     return;
   }

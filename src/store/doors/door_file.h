@@ -9,10 +9,7 @@
 
 #include "store/doors/door_record.h"
 #include "store/kit/record_file.h"
-
-namespace tw::board {
-struct Board;
-}
+#include "store/system/store_view.h"
 
 namespace tw::doors {
 
@@ -20,7 +17,7 @@ class DoorFile {
  public:
   // Opens the file (creating it empty when missing) and cuts the door count down to the whole
   // records the file holds.
-  explicit DoorFile(board::Board& board);
+  explicit DoorFile(const board::StoreView& store);
 
   [[nodiscard]] int count() const;
   // Door k, 1 to count().
@@ -38,7 +35,7 @@ class DoorFile {
  private:
   void set_count(int count);
 
-  board::Board& board_;
+  board::StoreView store_;
   board::RecordFile<board::DoorRecord> file_;
 };
 

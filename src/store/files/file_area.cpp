@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "board/board.h"
+#include "platform/core/clock.h"
 #include "platform/dos/dos_path.h"
-#include "platform/pc/pc.h"
 #include "store/kit/number_text.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
 #include "store/system/counters_file.h"
-#include "terminal/colour_codes.h"
-#include "terminal/output.h"
 
 namespace tw::xferbase {
 
 using board::DirRecord;
 using board::FileRecord;
-using terminal::colour;
 
 namespace {
 
@@ -63,8 +59,8 @@ std::string upload_stamp(const platform::Clock& clock) {
          two(time.minute);
 }
 
-std::string list_path(const board::Board& board, const DirRecord& dir) {
-  return board.config.file_directory + dir.title_file.trimmed();
+std::string list_path(const board::BoardConfig& config, const DirRecord& dir) {
+  return config.file_directory + dir.title_file.trimmed();
 }
 
 std::string disk_name(const FileRecord& file) {
@@ -85,39 +81,39 @@ std::string file_path(const DirRecord& dir, const FileRecord& file) {
   return name.empty() ? std::string() : dir.location.trimmed() + name;
 }
 
-DirRecord read_directory(FileArea& area, int16_t absolute) {
+DirRecord read_directory(FileAreaStore& area, int16_t absolute) {
   return area.directories.read(absolute);
 }
 
-void write_directory(FileArea& area, int16_t absolute, const DirRecord& dir) {
+void write_directory(FileAreaStore& area, int16_t absolute, const DirRecord& dir) {
   area.directories.write(absolute, dir);
 }
 
-void save_directory(FileArea& area) {
+void save_directory(FileAreaStore& area) {
   if (area.current > 0) write_directory(area, area.current, area.dir);
 }
 
-FileRecord read_file_record(FileArea& area, int16_t record) {
+FileRecord read_file_record(FileAreaStore& area, int16_t record) {
   return area.list.read(record);
 }
 
-void write_file_record(FileArea& area, int16_t record, const FileRecord& file) {
+void write_file_record(FileAreaStore& area, int16_t record, const FileRecord& file) {
   area.list.write(record, file);
 }
 
-void load_directories(FileArea& area) {
-  board::Board& board = area.board;
+void load_directories(FileAreaStore& area) {
+  const board::StoreView& store = area.store;
   area.directories.close();
   area.directories =
-      board::RecordFile<DirRecord>(board.pc.dos(), board.config.data_directory + kDirectoryList);
-  int16_t& count = board.counters.directory_count;
+      board::RecordFile<DirRecord>(store.dos, store.config.data_directory + kDirectoryList);
+  int16_t& count = store.counters.directory_count;
   if (area.directories.count() == 0) {
     for (int16_t n = 1; n <= count; ++n) {
-      ++board.counters.directory_id_counter;
+      ++store.counters.directory_id_counter;
       write_directory(area, n,
-                      default_directory(board.config, n, board.counters.directory_id_counter));
+                      default_directory(store.config, n, store.counters.directory_id_counter));
     }
-    if (count > 0) board::save_counters(board);
+    if (count > 0) board::save_counters(store);
     return;
   }
   // A list cut short (by a crash between rewriting it and saving the count, say) keeps the
@@ -125,16 +121,15 @@ void load_directories(FileArea& area) {
   const int16_t held = records_in(area.directories);
   if (held < count) {
     count = held;
-    board::save_counters(board);
+    board::save_counters(store);
   }
   if (count < 0) {
     count = 0;
-    board::save_counters(board);
+    board::save_counters(store);
   }
 }
 
-bool can_access(const board::Board& board, const DirRecord& dir) {
-  const board::UserRecord& user = board.user;
+bool can_access(const board::UserRecord& user, const DirRecord& dir) {
   if (user.security_level < dir.download_level) return false;
   if (board::is_sysop(user)) return true;
   const char restriction = dir.restriction[0];
@@ -142,12 +137,12 @@ bool can_access(const board::Board& board, const DirRecord& dir) {
   return user.restrictions.trimmed().find(restriction) != std::string::npos;
 }
 
-int16_t select_directory(FileArea& area, int16_t& visible) {
-  const int16_t count = area.board.counters.directory_count;
+int16_t select_directory(FileAreaStore& area, int16_t& visible, ListRepair* repair) {
+  const int16_t count = area.store.counters.directory_count;
   int16_t seen = 0;
   int16_t chosen = 0;
   for (int16_t n = 1; n <= count; ++n) {
-    if (!can_access(area.board, read_directory(area, n))) continue;
+    if (!can_access(area.caller, read_directory(area, n))) continue;
     ++seen;
     if (visible < 0) {
       chosen = n;
@@ -161,26 +156,30 @@ int16_t select_directory(FileArea& area, int16_t& visible) {
     area.current = 0;
     return 0;
   }
-  if (chosen != area.current) open_file_list(area, chosen);
+  if (chosen != area.current) {
+    const ListRepair found = open_file_list(area, chosen);
+    if (repair != nullptr) *repair = found;
+  }
   return chosen;
 }
 
-int16_t visible_number(FileArea& area, int16_t absolute) {
+int16_t visible_number(FileAreaStore& area, int16_t absolute) {
   int16_t seen = 0;
-  for (int16_t n = 1; n <= area.board.counters.directory_count; ++n) {
-    const bool open = can_access(area.board, read_directory(area, n));
+  for (int16_t n = 1; n <= area.store.counters.directory_count; ++n) {
+    const bool open = can_access(area.caller, read_directory(area, n));
     if (open) ++seen;
     if (n == absolute) return open ? seen : 0;
   }
   return 0;
 }
 
-void close_file_list(FileArea& area) {
+void close_file_list(FileAreaStore& area) {
   area.list.close();
 }
 
-void open_file_list(FileArea& area, int16_t absolute) {
-  board::Board& board = area.board;
+ListRepair open_file_list(FileAreaStore& area, int16_t absolute) {
+  const board::StoreView& store = area.store;
+  ListRepair told;
   area.current = absolute;
   area.dir = read_directory(area, absolute);
   DirRecord& dir = area.dir;
@@ -195,33 +194,28 @@ void open_file_list(FileArea& area, int16_t absolute) {
   if (!usable_title(dir.title_file.trimmed())) {
     // A blank, "." or ".." list name would open the file directory itself, or nothing: the
     // directory gets a list name of its own that no other directory has had.
-    ++board.counters.directory_id_counter;
-    board::save_counters(board);
-    dir.title_file = "DIR." + std::to_string(board.counters.directory_id_counter);
-    terminal::new_line(board);
-    terminal::print_line(board, colour(4) + "Unusable file list name in directory #" +
-                                    std::to_string(absolute) + ": now " + dir.title_file.trimmed() +
-                                    colour(0));
+    ++store.counters.directory_id_counter;
+    board::save_counters(store);
+    dir.title_file = "DIR." + std::to_string(store.counters.directory_id_counter);
+    told.renamed = true;
     repaired = true;
   }
   if (dir.file_count < 0) {
     dir.file_count = 0;
     repaired = true;
   }
-  area.list = board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, dir));
+  area.list = board::RecordFile<FileRecord>(store.dos, list_path(store.config, dir));
   const int16_t held = records_in(area.list);
   if (held < dir.file_count) {
-    terminal::new_line(board);
-    terminal::print_line(board, colour(4) + "MISMATCH!! " + colour(0) + "File -->   [" + colour(7) +
-                                    dir.title_file.trimmed() + colour(0) + "]!!");
-    terminal::print_line(board, "Adjusting directory record to compensate!");
+    told.mismatch = true;
     dir.file_count = held;
     repaired = true;
   }
   if (repaired) write_directory(area, absolute, dir);
+  return told;
 }
 
-int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allow_partial,
+int16_t find_file(FileAreaStore& area, std::string& pattern, int16_t first, bool allow_partial,
                   bool numbers) {
   const int16_t count = area.dir.file_count;
   // A short pattern that begins with a number other than 0 ("3", "12a", "-1") is a record
@@ -245,30 +239,30 @@ int16_t find_file(FileArea& area, std::string& pattern, int16_t first, bool allo
   return 0;
 }
 
-int16_t forwarding_directory(const FileArea& area) {
+int16_t forwarding_directory(const FileAreaStore& area) {
   const int16_t forward = area.dir.forward_dir;
-  if (forward >= 1 && forward <= area.board.counters.directory_count && forward != area.current)
+  if (forward >= 1 && forward <= area.store.counters.directory_count && forward != area.current)
     return forward;
   return 0;
 }
 
-int16_t upload_target(const FileArea& area, const FileRecord& file, bool forward_allowed) {
+int16_t upload_target(const FileAreaStore& area, const FileRecord& file, bool forward_allowed) {
   if (file.description.view().find(kSysopOnlyMarker) != std::string_view::npos)
     return kSysopDirectory;
   const int16_t forward = forwarding_directory(area);
-  if (forward_allowed && forward != 0 && !board::is_sysop(area.board.user)) return forward;
+  if (forward_allowed && forward != 0 && !board::is_sysop(area.caller)) return forward;
   return area.current;
 }
 
-int16_t append_file(FileArea& area, bool forward_allowed) {
-  board::Board& board = area.board;
+int16_t append_file(FileAreaStore& area, bool forward_allowed, const Uploader& uploader) {
+  const board::StoreView& store = area.store;
   FileRecord& file = area.file;
-  file.uploader = board.call.user_name + "  (#" + std::to_string(board.call.account_number) + ")";
-  file.upload_date = board::DateStamp(board.pc.clock()).substr(0, 12);
-  file.upload_stamp = upload_stamp(board.pc.clock());
-  if (board.counters.file_serial < INT32_MAX) ++board.counters.file_serial;
-  file.serial = board.counters.file_serial;
-  board::save_counters(board);
+  file.uploader = uploader.name + "  (#" + std::to_string(uploader.account) + ")";
+  file.upload_date = board::DateStamp(uploader.clock).substr(0, 12);
+  file.upload_stamp = upload_stamp(uploader.clock);
+  if (store.counters.file_serial < INT32_MAX) ++store.counters.file_serial;
+  file.serial = store.counters.file_serial;
+  board::save_counters(store);
   file.download_count = 0;
   file.required_level = 0;
   file.point_value = 0;
@@ -286,7 +280,7 @@ int16_t append_file(FileArea& area, bool forward_allowed) {
   board::RecordFile<FileRecord> other;
   board::RecordFile<FileRecord>* list = &area.list;
   if (target != area.current) {
-    other = board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, target_dir));
+    other = board::RecordFile<FileRecord>(store.dos, list_path(store.config, target_dir));
     list = &other;
   }
   const int16_t position = static_cast<int16_t>(std::max<int>(target_dir.file_count, 0) + 1);
@@ -298,7 +292,7 @@ int16_t append_file(FileArea& area, bool forward_allowed) {
   return target;
 }
 
-void remove_file(FileArea& area, int16_t k) {
+void remove_file(FileAreaStore& area, int16_t k) {
   DirRecord& dir = area.dir;
   if (k < 1 || k > dir.file_count) return;
   // The list is rewritten whole without the record, then the count follows: a crash between

@@ -5,8 +5,7 @@
 // (a write that never finished, a file truncated by hand) is absent: it is not counted, reads as
 // a record past the end, and the next append writes over it.
 //
-//   RecordFile<DoorRecord> doors(board.pc.dos(), board.files[FileNameTable::kData] +
-//                                                     "DOORDATA.@SC");
+//   RecordFile<DoorRecord> doors(dos, "C:\\TWBBS\\DATA\\DOORDATA.@SC");
 //   const int32_t n = doors.count();
 //   DoorRecord door = doors.read(1);
 //   door.times_used += 1;

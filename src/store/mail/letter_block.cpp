@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "board/board.h"
 #include "store/kit/fixed_text.h"
 #include "store/kit/number_text.h"
 #include "store/kit/record_layout.h"
+#include "store/kit/slot_file.h"
 
 namespace tw::board {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// The mail store: MAIL.@SC, a slot file (board/slot_file.h) whose blocks are letters
-// (board/letter_block.h), and the mailboxes, each account's `mail_waiting`: the LetterList of
+// The mail store: MAIL.@SC, a slot file (store/kit/slot_file.h) whose blocks are letters
+// (store/mail/letter_block.h), and the mailboxes, each account's `mail_waiting`: the LetterList of
 // its letters' slot numbers, five digits each, oldest first.
 //
 // A writer killed at any moment never leaves a mailbox listing a slot the map calls free (the
@@ -21,12 +21,22 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/dos_files.h"
 #include "store/kit/slot_file.h"
+#include "store/users/user_file.h"
 #include "store/users/user_record.h"
 
 namespace tw::board {
 
-struct Board;
+// The mail file and the user file it keeps its mailboxes in, and the caller on line: the
+// caller's own mailbox is the one in the current user record, which the end of the call writes,
+// so every change to it is made there too.
+struct MailFiles {
+  UserFiles users;
+  platform::DosFile& mail;     // MAIL.@SC, opened on first use on its path from the file names
+  int16_t caller_account = 0;  // 0: nobody logged on
+  UserRecord& caller;          // the current user record
+};
 
 inline constexpr size_t kLetterEntryWidth = 5;
 // A mailbox whose list is longer than this (41 letters) takes no more.
@@ -61,24 +71,24 @@ class LetterList {
 }
 
 // The mail file as the board's shared file MAIL.@SC (opened on first use).
-[[nodiscard]] SlotFile mail_slots(Board& board);
+[[nodiscard]] SlotFile mail_slots(const MailFiles& store);
 
 // Lays down an empty mail file: 3780 "0" characters at byte 1.
-void create_mail_file(Board& board);
+void create_mail_file(const MailFiles& store);
 
 // The start-up's look at the mail file, once the user count is known: an empty mail file is
 // laid down when MAIL.@SC is shorter than its map or the user list is new (no account and an
 // empty user file); then, with accounts, the marks are settled (every slot when the map is new,
 // else the pending ones).
-void check_mail_file(Board& board);
+void check_mail_file(const MailFiles& store);
 
 // The first free slot, or 0 when the mail system is full. When none is free, the full repair
 // runs first and frees what no mailbox lists.
-[[nodiscard]] int32_t free_mail_slot(Board& board);
+[[nodiscard]] int32_t free_mail_slot(const MailFiles& store);
 
 // The block of a letter, or nullopt when the slot number names no slot or the file ends before
 // the block does.
-[[nodiscard]] std::optional<std::string> read_letter_block(Board& board, int32_t slot);
+[[nodiscard]] std::optional<std::string> read_letter_block(const MailFiles& store, int32_t slot);
 
 enum class Delivery {
   kDelivered,
@@ -93,24 +103,24 @@ enum class Delivery {
 // account the current user record's mailbox is the one extended, and it gets the letter too, so
 // the end of the call does not write it away), and the used mark. Nothing is written unless the
 // result is kDelivered.
-[[nodiscard]] Delivery deliver_letter(Board& board, int32_t recipient, int32_t slot,
+[[nodiscard]] Delivery deliver_letter(const MailFiles& store, int32_t recipient, int32_t slot,
                                       std::string_view text);
 
 // Writes an account's record, whose mailbox no longer lists the slots `leaving`, and frees those
 // slots, in the order above (a slot the new mailbox still lists is not freed). For the caller's
 // own account the current user record gets the mailbox as written.
-void rewrite_mailbox(Board& board, int32_t account, const UserRecord& record,
+void rewrite_mailbox(const MailFiles& store, int32_t account, const UserRecord& record,
                      const std::vector<int32_t>& leaving);
 
 // Empties an account's mailbox (record holds the account; it is written with the mailbox blank)
 // and frees its letters.
-void clear_mailbox(Board& board, int32_t account, UserRecord& record);
+void clear_mailbox(const MailFiles& store, int32_t account, UserRecord& record);
 // Removes an account's mailbox: as clear_mailbox, and the account is marked deleted ("*-*").
-void remove_mailbox(Board& board, int32_t account, UserRecord& record);
+void remove_mailbox(const MailFiles& store, int32_t account, UserRecord& record);
 
 // Deletes all mail: every account's mailbox and notices are blanked in one pass over the user
 // file (the current user record's too), then MAIL.@SC is deleted and laid down empty.
-void delete_all_mail(Board& board);
+void delete_all_mail(const MailFiles& store);
 
 enum class MailRepair {
   kPending,  // only slots marked pending; nothing is read when there are none
@@ -118,6 +128,6 @@ enum class MailRepair {
 };
 // Settles slot marks by the mailboxes of accounts 1 to the user count (deleted accounts have
 // none; the caller's own is the current user record's). Returns the number of marks changed.
-int32_t repair_mail_file(Board& board, MailRepair scope);
+int32_t repair_mail_file(const MailFiles& store, MailRepair scope);
 
 }  // namespace tw::board

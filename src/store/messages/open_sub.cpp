@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "board/board.h"
 #include "platform/core/runtime_error.h"
 #include "platform/dos/dos_path.h"
-#include "platform/pc/pc.h"
 #include "store/kit/slot_file.h"
 #include "store/messages/message_text.h"
 #include "store/system/counters_file.h"
@@ -33,8 +31,8 @@ std::string usable_title_name(std::string_view stored) {
   return name;
 }
 
-OpenSub::OpenSub(board::Board& board, SubTable& table, int record)
-    : board_(board), table_(table), record_(record), sub_(table.read(record)) {
+OpenSub::OpenSub(const board::StoreView& store, SubTable& table, int record)
+    : store_(store), table_(table), record_(record), sub_(table.read(record)) {
   bool rewrite = false;
   // Only a file name of the message directory: a path or a name that is no 8.3 name would
   // reach outside it, or fail to open.
@@ -46,8 +44,8 @@ OpenSub::OpenSub(board::Board& board, SubTable& table, int record)
     repair_.title_name = true;
     rewrite = true;
   }
-  if (sub_.location.trimmed().size() < 2) sub_.location = board_.config.message_directory;
-  title_path_ = board_.config.message_directory + name;
+  if (sub_.location.trimmed().size() < 2) sub_.location = store_.config.message_directory;
+  title_path_ = store_.config.message_directory + name;
   open_files();
 
   if (usable()) {
@@ -68,7 +66,7 @@ OpenSub::OpenSub(board::Board& board, SubTable& table, int record)
 }
 
 void OpenSub::open_files() {
-  platform::DosFileSystem& dos = board_.pc.dos();
+  platform::DosFileSystem& dos = store_.dos;
   try {
     titles_ = board::RecordFile<MessageHeader>(dos, title_path_);
     texts_ = dos.open(sub_text_path(sub_), platform::OpenMode::kBinary);
@@ -130,7 +128,7 @@ StoredText OpenSub::text(const MessageHeader& h) const {
   if (found.in_file) {
     if (h.serial <= 0 || h.is_voting_topic()) return found;
     found.path = message_file_path(sub_, h.serial);
-    platform::DosFileSystem& dos = board_.pc.dos();
+    platform::DosFileSystem& dos = store_.dos;
     if (dos.file_size(found.path) == 0) {
       found.state = StoredText::State::kMissingFile;
       return found;
@@ -149,7 +147,7 @@ StoredText OpenSub::text(const MessageHeader& h) const {
 }
 
 void OpenSub::write_file(const std::string& path, std::string_view text) {
-  board_.pc.dos().write_file_atomically(path, as_file_text(text));
+  store_.dos.write_file_atomically(path, as_file_text(text));
 }
 
 int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
@@ -181,7 +179,7 @@ void OpenSub::rewrite_headers(const std::vector<MessageHeader>& all) {
 
 void OpenSub::release(const MessageHeader& gone, const std::vector<MessageHeader>& remaining) {
   if (gone.kept_in_file()) {
-    if (gone.serial > 0) board_.pc.dos().delete_if_present(message_file_path(sub_, gone.serial));
+    if (gone.serial > 0) store_.dos.delete_if_present(message_file_path(sub_, gone.serial));
     return;
   }
   const int32_t slot = slot_of_header(gone);
@@ -191,13 +189,13 @@ void OpenSub::release(const MessageHeader& gone, const std::vector<MessageHeader
   board::SlotFile(texts_).mark(slot, false);
 }
 
-std::optional<Posted> OpenSub::post(const NewMessage& message) {
+std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& author) {
   if (!usable()) return std::nullopt;
   const bool to_file = (message.in_file || message.text.size() > board::kTextBlockSize) &&
                        message.kind != kVotingTopic;
   if (message.kind == kVotingTopic && message.text.size() > board::kTextBlockSize)
     return std::nullopt;
-  board::SystemCounters& counters = board_.counters;
+  board::SystemCounters& counters = store_.counters;
   if (counters.message_serial >= kLastSerial) return std::nullopt;
   std::vector<MessageHeader> all = headers();
   const bool full = count() >= limit();
@@ -205,12 +203,12 @@ std::optional<Posted> OpenSub::post(const NewMessage& message) {
   // The serial is saved before anything names it, so it is never handed out twice.
   const int32_t serial = counters.message_serial + 1;
   counters.message_serial = serial;
-  board::save_counters(board_);
+  board::save_counters(store_);
 
   MessageHeader h;
   h.title = message.title;
-  h.author = board_.user.name.trimmed();
-  h.author_number = board_.call.account_number;
+  h.author = author.name;
+  h.author_number = author.number;
   h.anonymous = message.anonymous ? 1 : 0;
   h.line_count = message.line_count;
   h.kind = message.kind;

@@ -23,10 +23,6 @@
 #include "store/messages/sub_record.h"
 #include "store/messages/sub_table.h"
 
-namespace tw::board {
-struct Board;
-}
-
 namespace tw::msgbase {
 
 // What opening a sub found wrong and mended.
@@ -58,6 +54,12 @@ struct NewMessage {
   bool in_file = false;
 };
 
+// Who posts: the name as the header keeps it (trailing blanks removed) and the account number.
+struct Author {
+  std::string name;
+  int16_t number = 0;
+};
+
 struct Posted {
   int32_t serial = 0;
   bool purged = false;  // the sub was full: message 2 made room and every later one moved down
@@ -66,7 +68,7 @@ struct Posted {
 class OpenSub {
  public:
   // Opens sub `record` of the table and mends what the repair list says.
-  OpenSub(board::Board& board, SubTable& table, int record);
+  OpenSub(const board::StoreView& store, SubTable& table, int record);
   OpenSub(const OpenSub&) = delete;
   OpenSub& operator=(const OpenSub&) = delete;
 
@@ -94,7 +96,7 @@ class OpenSub {
 
   // Stores a message as the newest; in a full sub message 2 makes room (message 1 stays until
   // it is killed). nullopt when the sub's files are not usable.
-  [[nodiscard]] std::optional<Posted> post(const NewMessage& message);
+  [[nodiscard]] std::optional<Posted> post(const NewMessage& message, const Author& author);
   // Kills message i: the later ones move down one.
   void kill(int i);
   // A message's whole text replaced (an edit): in its slot when it fits, otherwise in M<serial>.
@@ -114,7 +116,7 @@ class OpenSub {
   void release(const MessageHeader& gone, const std::vector<MessageHeader>& remaining);
   void write_file(const std::string& path, std::string_view text);
 
-  board::Board& board_;
+  board::StoreView store_;
   SubTable& table_;
   int record_;
   SubRecord sub_;

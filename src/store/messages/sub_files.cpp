@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
-#include "platform/pc/pc.h"
 #include "store/kit/record_file.h"
 #include "store/messages/message_header.h"
 #include "store/messages/open_sub.h"
@@ -24,10 +22,10 @@ std::string contents(platform::DosFileSystem& dos, const std::string& path) {
 
 }  // namespace
 
-RenameResult rename_title_file(board::Board& board, SubTable& table, int record,
+RenameResult rename_title_file(const board::StoreView& store, SubTable& table, int record,
                                std::string_view new_name) {
-  platform::DosFileSystem& dos = board.pc.dos();
-  const std::string& directory = board.config.message_directory;
+  platform::DosFileSystem& dos = store.dos;
+  const std::string& directory = store.config.message_directory;
   const std::string to = directory + std::string(new_name);
   if (!contents(dos, to).empty()) return RenameResult::kNameTaken;
   SubRecord sub = table.read(record);
@@ -40,19 +38,19 @@ RenameResult rename_title_file(board::Board& board, SubTable& table, int record,
   return RenameResult::kDone;
 }
 
-void remove_sub(board::Board& board, SubTable& table, int record) {
+void remove_sub(const board::StoreView& store, SubTable& table, int record) {
   std::vector<MessageHeader> headers;
   SubRecord sub;
   std::string title_path;
   {
-    OpenSub open(board, table, record);
+    OpenSub open(store, table, record);
     headers = open.headers();
     sub = open.sub();
-    title_path = board.config.message_directory + sub.title_file.trimmed();
+    title_path = store.config.message_directory + sub.title_file.trimmed();
     if (!open.usable()) title_path.clear();
   }
   table.remove(record);
-  platform::DosFileSystem& dos = board.pc.dos();
+  platform::DosFileSystem& dos = store.dos;
   if (title_path.empty()) return;
   for (const MessageHeader& h : headers)
     if (h.kept_in_file() && h.serial > 0) dos.delete_if_present(message_file_path(sub, h.serial));
@@ -60,13 +58,13 @@ void remove_sub(board::Board& board, SubTable& table, int record) {
   dos.delete_if_present(title_path);
 }
 
-void remove_stale_message_temporaries(board::Board& board) {
-  platform::DosFileSystem& dos = board.pc.dos();
-  std::set<std::string> directories{board.config.message_directory};
-  const std::string subs = board.config.data_directory + "SUBDATA.@SC";
+void remove_stale_message_temporaries(const board::StoreView& store) {
+  platform::DosFileSystem& dos = store.dos;
+  std::set<std::string> directories{store.config.message_directory};
+  const std::string subs = store.config.data_directory + "SUBDATA.@SC";
   if (dos.file_size(subs) > 0) {
     const board::RecordFile<SubRecord> table(dos, subs);
-    for (const SubRecord& sub : table.read_range(1, std::max<int16_t>(board.counters.sub_count, 0)))
+    for (const SubRecord& sub : table.read_range(1, std::max<int16_t>(store.counters.sub_count, 0)))
       if (sub.location.trimmed().size() >= 2) directories.insert(sub.location.trimmed());
   }
   // A location that names no directory has no temporaries to clear.

@@ -1,6 +1,6 @@
 #pragma once
 // The sub table SUBDATA.@SC in the data directory: record n is sub n, for n from 1 to the board's
-// sub count (board.counters.sub_count). Records past the count are not subs; nothing reads them.
+// sub count (the counters' sub_count). Records past the count are not subs; nothing reads them.
 //
 // Two counters of BBSDATA.@SC belong to it: the sub count and the highest absolute number ever
 // handed out (sub_id_counter). Both are saved the moment they change, so an absolute number is
@@ -15,10 +15,7 @@
 
 #include "store/kit/record_file.h"
 #include "store/messages/sub_record.h"
-
-namespace tw::board {
-struct Board;
-}
+#include "store/system/store_view.h"
 
 namespace tw::msgbase {
 
@@ -33,7 +30,7 @@ struct SubTableRepair {
 class SubTable {
  public:
   // Opens SUBDATA.@SC (creating it) and repairs what a short file says about the count.
-  explicit SubTable(board::Board& board);
+  explicit SubTable(const board::StoreView& store);
 
   [[nodiscard]] const SubTableRepair& repair() const { return repair_; }
   [[nodiscard]] int16_t total() const;
@@ -57,7 +54,7 @@ class SubTable {
   // shifting by one, in one whole-file rewrite.
   void move_record(int from, int to);
 
-  board::Board& board_;
+  board::StoreView store_;
   board::RecordFile<SubRecord> file_;
   SubTableRepair repair_;
 };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/board.h"
 #include "store/kit/fixed_text.h"
+#include "store/kit/slot_file.h"
 #include "store/kit/time_helpers.h"
 #include "store/messages/message_text.h"
 

@@ -1,13 +1,11 @@
 #include "store/system/response_text.h"
 
-#include "board/board.h"
 #include "store/kit/fixed_text.h"
 #include "store/kit/number_text.h"
 
 namespace tw::board {
 
-std::string ResponseText(Board& board, int n) {
-  const platform::DosFile& file = board.open.response;
+std::string ResponseText(const platform::DosFile& file, int n) {
   const int64_t offset = (static_cast<int64_t>(n) - 1) * kResponseRecordLength;
   if (n >= 1 && file.is_open() && offset < file.length()) {
     return rtrim(file.read_at(offset, kResponseRecordLength));

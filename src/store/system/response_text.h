@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <string>
 
-namespace tw::board {
+#include "platform/dos/dos_files.h"
 
-struct Board;
+namespace tw::board {
 
 inline constexpr int kResponseRecordLength = 99;
 
 // Response n with trailing blanks removed, or "RESPONSE #" + n in signed form +
-// " NOT AVAILABLE!" when the record does not lie within the file.
-[[nodiscard]] std::string ResponseText(Board& board, int n);
+// " NOT AVAILABLE!" when the record does not lie within the file (or the file is not open).
+[[nodiscard]] std::string ResponseText(const platform::DosFile& file, int n);
 
 }  // namespace tw::board

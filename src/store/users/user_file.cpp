@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "board/board.h"
-#include "platform/pc/pc.h"
 #include "store/kit/record_file.h"
 #include "store/kit/text_case.h"
 
@@ -19,28 +17,27 @@ constexpr int32_t kNamesPerRead = 64;
 constexpr int32_t kEntriesPerRead = 1024;
 constexpr int32_t kRecordsPerRead = 256;
 
-RecordFile<UserRecord>& users_file(Board& board) {
-  if (!board.open.users.is_open()) {
-    board.open.users = RecordFile<UserRecord>(board.pc.dos(), board.files[FileNameTable::kUsers]);
+RecordFile<UserRecord>& users_file(const UserFiles& store) {
+  if (!store.users.is_open()) {
+    store.users = RecordFile<UserRecord>(store.dos, store.files[FileNameTable::kUsers]);
   }
-  return board.open.users;
+  return store.users;
 }
 
-RecordFile<IndexEntry>& index_file(Board& board) {
-  if (!board.open.alpha.is_open()) {
-    board.open.alpha =
-        RecordFile<IndexEntry>(board.pc.dos(), board.files[FileNameTable::kAlphaIndex]);
+RecordFile<IndexEntry>& index_file(const UserFiles& store) {
+  if (!store.alpha.is_open()) {
+    store.alpha = RecordFile<IndexEntry>(store.dos, store.files[FileNameTable::kAlphaIndex]);
   }
-  return board.open.alpha;
+  return store.alpha;
 }
 
 int compare_names(const FixedText<30>& a, const FixedText<30>& b) {
   return std::memcmp(a.data(), b.data(), kNameWidth);
 }
 
-std::vector<IndexEntry> entries_from_user_file(Board& board) {
-  RecordFile<UserRecord>& users = users_file(board);
-  const int32_t count = std::min<int32_t>(board.counters.user_count, users.count());
+std::vector<IndexEntry> entries_from_user_file(const UserFiles& store) {
+  RecordFile<UserRecord>& users = users_file(store);
+  const int32_t count = std::min<int32_t>(store.user_count, users.count());
   std::vector<IndexEntry> entries;
   entries.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int32_t first = 1; first <= count; first += kNamesPerRead) {
@@ -54,37 +51,37 @@ std::vector<IndexEntry> entries_from_user_file(Board& board) {
 
 }  // namespace
 
-int32_t user_records(Board& board) {
-  return users_file(board).count();
+int32_t user_records(const UserFiles& store) {
+  return users_file(store).count();
 }
 
-int32_t index_records(Board& board) {
-  return index_file(board).count();
+int32_t index_records(const UserFiles& store) {
+  return index_file(store).count();
 }
 
-int32_t account_count(Board& board) {
-  return std::min<int32_t>(board.counters.user_count, user_records(board));
+int32_t account_count(const UserFiles& store) {
+  return std::min<int32_t>(store.user_count, user_records(store));
 }
 
-bool is_account(Board& board, int32_t number) {
-  return number >= 1 && number <= account_count(board);
+bool is_account(const UserFiles& store, int32_t number) {
+  return number >= 1 && number <= account_count(store);
 }
 
-void read_user(Board& board, int number, UserRecord& record) {
-  record = users_file(board).read(number);
+void read_user(const UserFiles& store, int number, UserRecord& record) {
+  record = users_file(store).read(number);
 }
 
-UserRecord read_user(Board& board, int number) {
-  return users_file(board).read(number);
+UserRecord read_user(const UserFiles& store, int number) {
+  return users_file(store).read(number);
 }
 
-void write_user(Board& board, int number, const UserRecord& record) {
-  users_file(board).write(number, record);
+void write_user(const UserFiles& store, int number, const UserRecord& record) {
+  users_file(store).write(number, record);
 }
 
-void scan_users(Board& board, int32_t first, int32_t last,
+void scan_users(const UserFiles& store, int32_t first, int32_t last,
                 const std::function<void(int32_t number, const UserRecord& record)>& visit) {
-  RecordFile<UserRecord>& users = users_file(board);
+  RecordFile<UserRecord>& users = users_file(store);
   last = std::min(last, users.count());
   for (int32_t from = std::max(first, 1); from <= last; from += kRecordsPerRead) {
     const std::vector<UserRecord> records =
@@ -94,9 +91,9 @@ void scan_users(Board& board, int32_t first, int32_t last,
   }
 }
 
-void rewrite_users(Board& board, int32_t first, int32_t last,
+void rewrite_users(const UserFiles& store, int32_t first, int32_t last,
                    const std::function<void(int32_t number, UserRecord& record)>& change) {
-  RecordFile<UserRecord>& users = users_file(board);
+  RecordFile<UserRecord>& users = users_file(store);
   last = std::min(last, users.count());
   for (int32_t from = std::max(first, 1); from <= last; from += kRecordsPerRead) {
     std::vector<UserRecord> records =
@@ -107,28 +104,28 @@ void rewrite_users(Board& board, int32_t first, int32_t last,
   }
 }
 
-bool user_file_empty(Board& board) {
-  return users_file(board).length() == 0;
+bool user_file_empty(const UserFiles& store) {
+  return users_file(store).length() == 0;
 }
 
-std::string user_name(Board& board, int number) {
-  RecordFile<UserRecord>& users = users_file(board);
+std::string user_name(const UserFiles& store, int number) {
+  RecordFile<UserRecord>& users = users_file(store);
   if (!users.contains(number)) return "";
   return users.read_field(number, &UserRecord::name).trimmed();
 }
 
-int16_t find_user(Board& board, std::string_view name, int* index_reads) {
+int16_t find_user(const UserFiles& store, std::string_view name, int* index_reads) {
   const std::string wanted = rtrim(name);
   if (wanted.size() > kNameWidth) return 0;
   const FixedText<kNameWidth> key(wanted);
-  RecordFile<IndexEntry>& index = index_file(board);
+  RecordFile<IndexEntry>& index = index_file(store);
   const int32_t n = index.count();
   int32_t lo = 0;
   int32_t hi = n + 1;
   int32_t mid = n / 2;
   int32_t candidate = 0;
   if (mid == 0) {
-    candidate = board.counters.user_count != 0 ? 1 : 0;
+    candidate = store.user_count != 0 ? 1 : 0;
   } else {
     // lo < mid < hi holds at every read, and each round moves lo or hi to mid.
     for (;;) {
@@ -151,40 +148,40 @@ int16_t find_user(Board& board, std::string_view name, int* index_reads) {
       }
     }
   }
-  if (candidate < 1 || candidate > board.counters.user_count) return 0;
-  if (user_name(board, candidate) != wanted) return 0;
+  if (candidate < 1 || candidate > store.user_count) return 0;
+  if (user_name(store, candidate) != wanted) return 0;
   return static_cast<int16_t>(candidate);
 }
 
-void update_index(Board& board, int action) {
-  const int16_t account = board.call.account_number;
-  const bool insert = action == 1 && board.counters.user_count > 1 &&
-                      board.user.name.view().find('*') == std::string_view::npos;
+void update_index(const UserFiles& store, int action, const IndexEntry& current) {
+  const int16_t account = current.number;
+  const bool insert = action == 1 && store.user_count > 1 &&
+                      current.name.view().find('*') == std::string_view::npos;
   if (!insert) {
-    std::vector<IndexEntry> entries = entries_from_user_file(board);
+    std::vector<IndexEntry> entries = entries_from_user_file(store);
     sort_index(entries);
-    index_file(board).replace_all(entries);
+    index_file(store).replace_all(entries);
     return;
   }
-  RecordFile<IndexEntry>& index = index_file(board);
+  RecordFile<IndexEntry>& index = index_file(store);
   std::vector<IndexEntry> entries = index.read_all();
   for (IndexEntry& entry : entries) {
     if (entry.number == account) entry.name = "*-*!";
   }
   const auto place = std::find_if(entries.begin(), entries.end(), [&](const IndexEntry& e) {
-    return compare_names(e.name, board.user.name) > 0;
+    return compare_names(e.name, current.name) > 0;
   });
-  entries.insert(place, IndexEntry{board.user.name, account});
+  entries.insert(place, current);
   index.replace_all(entries);
 }
 
-bool index_is_sound(Board& board) {
-  RecordFile<IndexEntry>& index = index_file(board);
+bool index_is_sound(const UserFiles& store) {
+  RecordFile<IndexEntry>& index = index_file(store);
   const int64_t length = index.length();
   const auto size = static_cast<int64_t>(kRecordSize<IndexEntry>);
   if (length % size != 0 && length % size != size - 1) return false;
   const int32_t entries = index.count();
-  const int16_t accounts = board.counters.user_count;
+  const int16_t accounts = store.user_count;
   if (entries < accounts) return false;
   // In pieces, so that a full index costs no more memory than a small one.
   FixedText<30> last_name(std::string(kNameWidth, '\0'));
@@ -198,9 +195,9 @@ bool index_is_sound(Board& board) {
   return true;
 }
 
-void scan_index(Board& board, const std::function<bool(const IndexEntry& entry)>& visit,
+void scan_index(const UserFiles& store, const std::function<bool(const IndexEntry& entry)>& visit,
                 int* reads) {
-  RecordFile<IndexEntry>& index = index_file(board);
+  RecordFile<IndexEntry>& index = index_file(store);
   const int32_t n = index.count();
   for (int32_t first = 1; first <= n; first += kEntriesPerRead) {
     const std::vector<IndexEntry> entries = index.read_range(first, kEntriesPerRead);
