@@ -1,4 +1,4 @@
-#include "lifecycle/caller_log.h"
+#include "store/system/caller_log.h"
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
