@@ -10,7 +10,7 @@
 #include "lifecycle/errors.h"
 #include "platform/pc/pc.h"
 #include "store/kit/time_helpers.h"
-#include "store/system/caller_log.h"
+#include "store/logs/caller_log.h"
 #include "store/system/counters_file.h"
 #include "store/users/user_file.h"
 #include "terminal/colour_codes.h"

@@ -9,7 +9,7 @@
 #include "platform/pc/pc.h"
 #include "store/kit/text_case.h"
 #include "store/kit/time_helpers.h"
-#include "store/system/daily_log_file.h"
+#include "store/logs/daily_log_file.h"
 #include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"

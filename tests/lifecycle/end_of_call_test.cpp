@@ -9,7 +9,7 @@
 #include "lifecycle/errors.h"
 #include "lifecycle/start_up.h"
 #include "store/kit/time_helpers.h"
-#include "store/system/caller_log.h"
+#include "store/logs/caller_log.h"
 #include "store/system/counters_file.h"
 #include "store/users/user_file.h"
 #include "support/board_fixture.h"

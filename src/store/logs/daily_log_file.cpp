@@ -1,4 +1,4 @@
-#include "store/system/daily_log_file.h"
+#include "store/logs/daily_log_file.h"
 
 #include "platform/core/runtime_error.h"
 #include "store/kit/item_reader.h"

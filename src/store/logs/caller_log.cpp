@@ -1,4 +1,4 @@
-#include "store/system/caller_log.h"
+#include "store/logs/caller_log.h"
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
