@@ -155,7 +155,8 @@ platform::ProgramEnd finish_call(board::Board& b) {
       append_daily_log(b, {b.counters.caller_number, call.user_name, call.account_number,
                            call.logon_stamp, call.connect_speed, seconds_on});
     }
-    append_call_record(b, record_inputs(b, now, seconds_on));
+    append_call_record(b.pc.dos(), b.files[board::FileNameTable::kCallLog],
+                       record_inputs(b, now, seconds_on));
   }
   if (logged_on) update_user_record(b, now, seconds_on);
   return restart(b);

@@ -53,7 +53,7 @@ void show_call(board::Board& board, const board::DailyLogEntry& call) {
 }  // namespace
 
 void daily_log(board::Board& board) {
-  const std::string path = board.config.text_directory + "DAILYLOG.TXT";
+  const std::string path = board::daily_log_path(board.config.text_directory);
   platform::DosFile file = board.pc.dos().open(path, platform::OpenMode::kBinary);
   if (file.length() == 0) {
     file.close();

@@ -1,15 +1,16 @@
 #include "store/logs/caller_log.h"
 
-#include "board/board.h"
-#include "platform/pc/pc.h"
+#include "store/kit/colour_code.h"
 #include "store/kit/number_text.h"
 #include "store/kit/time_helpers.h"
-#include "terminal/colour_codes.h"
+#include "store/users/user_record.h"
 
 namespace tw::lifecycle {
 namespace {
 
-using terminal::colour;
+std::string colour(int digit) {
+  return board::colour_code(digit);
+}
 
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -113,9 +114,9 @@ std::string format_call_record(const CallRecordInputs& in) {
   return r.text();
 }
 
-void append_call_record(board::Board& board, const CallRecordInputs& in) {
-  platform::DosFile log =
-      board.pc.dos().open(board.files[board::FileNameTable::kCallLog], platform::OpenMode::kAppend);
+void append_call_record(platform::DosFileSystem& dos, std::string_view path,
+                        const CallRecordInputs& in) {
+  platform::DosFile log = dos.open(path, platform::OpenMode::kAppend);
   std::string bytes;
   if (log.length() < 80) bytes = format_call_log_header(in.now);
   bytes += format_call_record(in);

@@ -6,9 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
-struct Board;
-}
+#include "platform/dos/dos_files.h"
 
 namespace tw::lifecycle {
 
@@ -43,8 +41,9 @@ struct CallRecordInputs {
 // TAB are counted from 1 after the last CR, every byte (colour codes too) taking one.
 [[nodiscard]] std::string format_call_record(const CallRecordInputs& in);
 
-// Appends the record to CALLLOG.@SC (file name slot 6), after the header when the file is
-// shorter than 80 bytes.
-void append_call_record(board::Board& board, const CallRecordInputs& in);
+// Appends the record to the caller log at path (CALLLOG.@SC, file name slot 6), after the header
+// when the file is shorter than 80 bytes.
+void append_call_record(platform::DosFileSystem& dos, std::string_view path,
+                        const CallRecordInputs& in);
 
 }  // namespace tw::lifecycle

@@ -33,4 +33,21 @@ std::optional<DailyLogEntry> parse_daily_log_line(std::string_view line) {
   }
 }
 
+std::string daily_log_path(std::string_view text_directory) {
+  return std::string(text_directory) + "DAILYLOG.TXT";
+}
+
+void append_daily_log(platform::DosFileSystem& dos, std::string_view text_directory,
+                      const DailyLogLine& line) {
+  platform::DosFile file = dos.open(daily_log_path(text_directory), platform::OpenMode::kAppend);
+  file.write(format_daily_log_line(line));
+  file.close();
+}
+
+void start_new_day_log(platform::DosFileSystem& dos, std::string_view text_directory,
+                       std::string_view last_call_stamp, std::string_view now) {
+  if (last_call_stamp.substr(0, 6) != now.substr(0, 6))
+    dos.delete_if_present(daily_log_path(text_directory));
+}
+
 }  // namespace tw::board

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos_files.h"
+
 namespace tw::board {
 
 struct DailyLogLine {
@@ -34,5 +36,13 @@ struct DailyLogEntry {
 // items, a speed that is not a number): the file is the sysop's to edit and a killed write can
 // cut its last line short, so such a line is passed over.
 [[nodiscard]] std::optional<DailyLogEntry> parse_daily_log_line(std::string_view line);
+
+// DAILYLOG.TXT of a text directory; a line appended to it; and the file deleted when the
+// board's last call (the counters' last_call_stamp) was on another day than now.
+[[nodiscard]] std::string daily_log_path(std::string_view text_directory);
+void append_daily_log(platform::DosFileSystem& dos, std::string_view text_directory,
+                      const DailyLogLine& line);
+void start_new_day_log(platform::DosFileSystem& dos, std::string_view text_directory,
+                       std::string_view last_call_stamp, std::string_view now);
 
 }  // namespace tw::board
