@@ -11,7 +11,6 @@
 #include <sstream>
 #include <system_error>
 
-#include "board/store_access.h"
 #include "drive_map/drive_map.h"
 #include "platform/core/runtime_error.h"
 #include "store/system/board_config.h"
