@@ -17,6 +17,7 @@
 #include "store/mail/mail_file.h"
 #include "store/messages/sub_files.h"
 #include "store/system/counters_file.h"
+#include "store/system/file_name_table.h"
 #include "store/system/response_source.h"
 #include "store/system/response_text.h"
 #include "store/users/user_file.h"
@@ -37,16 +38,10 @@ using platform::RuntimeError;
 constexpr int32_t kRespMinimumSize = 20000;
 
 void build_file_name_table(board::Board& b) {
-  board::BoardConfig& c = b.config;
-  FileNameTable& f = b.files;
-  f[FileNameTable::kUsers] = c.data_directory + "USERS.@SC";
-  f[FileNameTable::kTempMessage] = c.batch_directory + "TEMPMSG.TXT";
-  f[FileNameTable::kBatch] = c.batch_directory;
-  f[FileNameTable::kData] = c.data_directory;
-  f[FileNameTable::kCallLog] = c.data_directory + "CALLLOG.@SC";
-  f[FileNameTable::kAlphaIndex] = c.data_directory + "ALPHAUSR.@SC";
-  f[FileNameTable::kMail] = c.mail_directory + "MAIL.@SC";
-  c.batch_directory.clear();  // only the slots are used from here on
+  const std::string counters = b.files[FileNameTable::kCounters];
+  b.files = board::file_name_table(b.config);
+  b.files[FileNameTable::kCounters] = counters;
+  b.config.batch_directory.clear();  // only the slots are used from here on
 }
 
 std::string response_path(const board::Board& b) {

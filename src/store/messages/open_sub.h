@@ -42,7 +42,7 @@ struct StoredText {
   std::string bytes;  // the 3780-byte block, or the file's contents
 };
 
-// A message to store; the author is the caller on line.
+// A message to store; its author is given beside it.
 struct NewMessage {
   std::string title;
   int16_t kind = kTypedMessage;

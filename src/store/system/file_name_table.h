@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "store/system/board_config.h"
+
 namespace tw::board {
 
 struct FileNameTable {
@@ -24,5 +26,20 @@ struct FileNameTable {
   }
   [[nodiscard]] std::string& operator[](int slot) { return slots[static_cast<size_t>(slot)]; }
 };
+
+// The slots a configuration names: the user file, its index, the caller log and the data
+// directory, the batch directory and its TEMPMSG.TXT, and MAIL.@SC. The counters' slot (5) is
+// not the configuration's: it stays empty here.
+[[nodiscard]] inline FileNameTable file_name_table(const BoardConfig& c) {
+  FileNameTable f;
+  f[FileNameTable::kUsers] = c.data_directory + "USERS.@SC";
+  f[FileNameTable::kTempMessage] = c.batch_directory + "TEMPMSG.TXT";
+  f[FileNameTable::kBatch] = c.batch_directory;
+  f[FileNameTable::kData] = c.data_directory;
+  f[FileNameTable::kCallLog] = c.data_directory + "CALLLOG.@SC";
+  f[FileNameTable::kAlphaIndex] = c.data_directory + "ALPHAUSR.@SC";
+  f[FileNameTable::kMail] = c.mail_directory + "MAIL.@SC";
+  return f;
+}
 
 }  // namespace tw::board
