@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/mail_file.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
+#include "store/mail/mail_file.h"
+#include "store/users/user_file.h"
 
 namespace tw::board {
 

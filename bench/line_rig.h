@@ -12,9 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "board/system_counters.h"
-#include "board/user_file.h"
-#include "board/user_record.h"
+#include "board/store_access.h"
 #include "host/board_init.h"
 #include "loopback.h"
 #include "platform/modem/modem_line.h"
@@ -22,6 +20,9 @@
 #include "platform/pc/pc.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_file.h"
+#include "store/users/user_record.h"
 
 namespace tw::bench {
 

@@ -15,15 +15,15 @@
 #include <functional>
 
 #include "board/board.h"
-#include "board/file_records.h"
-#include "board/new_board.h"
-#include "board/system_counters.h"
 #include "platform/pc/pc.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
+#include "store/files/file_records.h"
+#include "store/new_board.h"
+#include "store/system/system_counters.h"
 #include "xferbase/directory_utility.h"
-#include "xferbase/file_area.h"
 #include "xferbase/listings.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::bench {

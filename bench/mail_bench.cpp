@@ -8,11 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "board/letter_block.h"
-#include "board/mail_file.h"
+#include "board/store_access.h"
 #include "full_board.h"
 #include "mail/read_mail.h"
 #include "process_io.h"
+#include "store/mail/letter_block.h"
+#include "store/mail/mail_file.h"
 #include "users/user_list.h"
 
 namespace tw::board {

@@ -10,17 +10,19 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/record_layout.h"
-#include "board/slot_file.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
 #include "msgbase/message_base.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_table.h"
 #include "platform/pc/pc.h"
 #include "process_io.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
+#include "store/kit/record_layout.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/system/counters_file.h"
 
 namespace tw::msgbase {
 namespace {
@@ -200,12 +202,12 @@ void BM_PostIntoFullSub(benchmark::State& state) {
   m.line_count = 20;
   m.text = message_block(1, 1);
   m.text.resize(m.text.rfind('\r') + 1);
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   int64_t written = 0;
   for (auto _ : state) {
     const int64_t before = bytes_written();
-    const std::optional<Posted> posted = sub.post(m);
+    const std::optional<Posted> posted = sub.post(m, author_of(board));
     written += bytes_written() - before;
     if (!posted || !posted->purged) state.SkipWithError("the post did not purge message 2");
   }

@@ -9,13 +9,14 @@
 #include <fstream>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "host/board_init.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
+#include "store/system/counters_file.h"
+#include "store/users/user_file.h"
 
 namespace tw::lifecycle {
 namespace {

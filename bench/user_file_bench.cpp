@@ -7,8 +7,9 @@
 #include <cstring>
 #include <random>
 
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "full_board.h"
+#include "store/users/user_file.h"
 
 namespace tw::board {
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/door_record.h"
-#include "board/record_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/doors/door_record.h"
+#include "store/kit/record_file.h"
 
 namespace tw::board {
 

@@ -11,18 +11,20 @@
 #include <string_view>
 
 #include "board/activity_log.h"
-#include "board/board_config.h"
 #include "board/call_state.h"
 #include "board/departure.h"
-#include "board/file_name_table.h"
 #include "board/file_section_state.h"
 #include "board/host_allowances.h"
-#include "board/index_record.h"
+#include "board/line_buffer.h"
 #include "board/message_base_state.h"
-#include "board/record_file.h"
-#include "board/system_counters.h"
-#include "board/user_record.h"
 #include "platform/dos/dos_files.h"
+#include "store/kit/record_file.h"
+#include "store/kit/slot_file.h"
+#include "store/system/board_config.h"
+#include "store/system/file_name_table.h"
+#include "store/system/system_counters.h"
+#include "store/users/index_record.h"
+#include "store/users/user_record.h"
 
 namespace tw::platform {
 class Pc;
@@ -45,9 +47,6 @@ struct TerminalState {
   // its limit): nothing more is sent and the call ends as for a lost carrier.
   bool line_dead = false;
 };
-
-// The text block of one message, voting topic or letter, as the files keep it.
-inline constexpr size_t kTextBlockSize = 3780;
 
 // The shared files, open for the whole run.
 struct SharedFiles {

@@ -1,6 +1,6 @@
 #include "board/line_buffer.h"
 
-#include "board/fixed_text.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::board {
 

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "store/kit/fixed_text.h"
 namespace tw::board {
 
 // A reply quotes at most this many lines.

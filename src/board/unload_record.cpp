@@ -1,7 +1,8 @@
 #include "board/unload_record.h"
 
-#include "board/item_layout.h"
 #include "platform/core/runtime_error.h"
+#include "store/kit/item_layout.h"
+#include "store/kit/item_reader.h"
 
 namespace tw::board {
 namespace {

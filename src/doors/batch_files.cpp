@@ -1,12 +1,13 @@
 #include "doors/batch_files.h"
+#include "board/store_access.h"
 
 #include <vector>
 
 #include "board/batch_file_set.h"
 #include "board/board.h"
-#include "doors/door_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/doors/door_file.h"
 #include "terminal/titles.h"
 
 namespace tw::doors {

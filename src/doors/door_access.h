@@ -2,8 +2,8 @@
 // Who may see and run a door: the door's level, its local-only setting and its restriction
 // character against the caller's level, the kind of call and the caller's restrictions.
 
-#include "board/door_record.h"
-#include "board/user_record.h"
+#include "store/doors/door_record.h"
+#include "store/users/user_record.h"
 
 namespace tw::doors {
 

@@ -3,13 +3,14 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/door_record.h"
-#include "board/response_text.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/utility_session.h"
 #include "editor/editor.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/doors/door_record.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"

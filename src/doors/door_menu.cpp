@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/response_text.h"
-#include "board/time_helpers.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/door_access.h"
-#include "doors/door_file.h"
 #include "doors/door_utility.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
+#include "store/doors/door_file.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/output.h"
@@ -200,7 +201,7 @@ void no_doors(board::Board& b, DoorFile& file) {
 }
 
 void door_menu(board::Board& b, Mode mode) {
-  DoorFile file(b);
+  DoorFile file(stores(b));
   if (file.count() == 0) {
     no_doors(b, file);
   } else if (mode == Mode::kSysop) {

@@ -1,13 +1,15 @@
 #include "doors/drop_files.h"
+#include "board/call_time.h"
 
 #include <initializer_list>
 
 #include "board/board.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "doors/door_access.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/users/user_file.h"
 
 namespace tw::doors {
 

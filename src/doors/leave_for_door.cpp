@@ -1,14 +1,16 @@
 #include "doors/leave_for_door.h"
+#include "board/call_time.h"
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/time_helpers.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
-#include "board/user_file.h"
 #include "doors/batch_files.h"
 #include "doors/drop_files.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/counters_file.h"
+#include "store/users/user_file.h"
 #include "terminal/output.h"
 
 namespace tw::doors {

@@ -12,7 +12,7 @@
 
 #include <string_view>
 
-#include "board/door_record.h"
+#include "store/doors/door_record.h"
 
 namespace tw::board {
 struct Board;

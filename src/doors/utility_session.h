@@ -2,7 +2,7 @@
 // The door utility's state while it runs and its commands, for door_utility.cpp (the command
 // loop and the commands on the list) and door_fields.cpp (the dialogues that change one field).
 
-#include "board/door_record.h"
+#include "store/doors/door_record.h"
 
 namespace tw::board {
 struct Board;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "board/fixed_text.h"
 #include "editor/editor.h"
 #include "editor/text_forms.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::editor {
 

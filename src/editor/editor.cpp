@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/number_text.h"
 #include "editor/document.h"
 #include "editor/full_screen.h"
 #include "editor/line_editor.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"

@@ -30,8 +30,8 @@
 #include <string_view>
 #include <vector>
 
-#include "board/fixed_text.h"
 #include "board/line_buffer.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::board {
 struct Board;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
 #include "editor/key_actions.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::editor {
 

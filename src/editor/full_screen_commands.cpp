@@ -2,9 +2,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/number_text.h"
 #include "editor/full_screen.h"
 #include "editor/text_forms.h"
+#include "store/kit/number_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

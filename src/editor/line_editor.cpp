@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "editor/text_forms.h"
+#include "store/kit/fixed_text.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"

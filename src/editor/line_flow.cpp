@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "board/fixed_text.h"
 #include "editor/text_forms.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::editor {
 

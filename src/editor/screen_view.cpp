@@ -4,12 +4,12 @@
 #include <utility>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
 #include "editor/document.h"
 #include "editor/text_forms.h"
 #include "platform/pc/pc.h"
+#include "store/kit/fixed_text.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 

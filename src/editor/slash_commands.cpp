@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "board/fixed_text.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
+#include "store/kit/fixed_text.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
 
 namespace tw::editor {
 

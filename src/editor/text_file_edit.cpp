@@ -4,13 +4,13 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
-#include "board/text_case.h"
 #include "editor/editor.h"
 #include "editor/line_flow.h"
 #include "editor/text_forms.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
+#include "store/kit/fixed_text.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"

@@ -1,7 +1,7 @@
 #include "editor/text_forms.h"
 
-#include "board/fixed_text.h"
 #include "platform/core/key_codes.h"
+#include "store/kit/fixed_text.h"
 
 namespace tw::editor {
 

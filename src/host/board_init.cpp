@@ -4,15 +4,15 @@
 #include <system_error>
 #include <vector>
 
-#include "board/door_record.h"
-#include "board/new_board.h"
-#include "board/record_layout.h"
-#include "board/response_source.h"
-#include "board/time_helpers.h"
 #include "host/board_content.h"
 #include "host/host_settings.h"
-#include "msgbase/store/sub_record.h"
 #include "platform/core/clock.h"
+#include "store/doors/door_record.h"
+#include "store/kit/record_layout.h"
+#include "store/kit/time_helpers.h"
+#include "store/messages/sub_record.h"
+#include "store/new_board.h"
+#include "store/system/response_source.h"
 #include "sysop/bbs_list.h"
 #include "xferbase/new_file_section.h"
 

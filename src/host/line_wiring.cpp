@@ -3,12 +3,12 @@
 #include <exception>
 #include <functional>
 
-#include "board/board_config.h"
 #include "platform/core/runtime_error.h"
 #include "platform/line/tty_line.h"
 #include "platform/modem/modem_line.h"
 #include "platform/modem/ssh_server.h"
 #include "platform/pc/pc.h"
+#include "store/system/board_config.h"
 
 namespace tw::host {
 

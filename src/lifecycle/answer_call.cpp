@@ -1,10 +1,10 @@
 // The first steps of a remote call, before any logon text: the port rate, the connect line on
 // the local screen, the minimum-speed refusal and the ANSI question.
 #include "board/board.h"
-#include "board/number_text.h"
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/number_text.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 

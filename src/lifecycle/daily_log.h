@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "board/daily_log_file.h"
+#include "store/logs/daily_log_file.h"
 
 namespace tw::board {
 struct Board;

@@ -4,14 +4,15 @@
 #include <new>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/caller_log.h"
 #include "lifecycle/daily_log.h"
 #include "lifecycle/errors.h"
 #include "platform/pc/pc.h"
+#include "store/kit/time_helpers.h"
+#include "store/logs/caller_log.h"
+#include "store/system/counters_file.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/text_display.h"
@@ -154,7 +155,8 @@ platform::ProgramEnd finish_call(board::Board& b) {
       append_daily_log(b, {b.counters.caller_number, call.user_name, call.account_number,
                            call.logon_stamp, *call.remote_speed, seconds_on});
     }
-    append_call_record(b, record_inputs(b, now, seconds_on));
+    append_call_record(b.pc.dos(), b.files[board::FileNameTable::kCallLog],
+                       record_inputs(b, now, seconds_on));
   }
   if (logged_on) update_user_record(b, now, seconds_on);
   return restart(b);

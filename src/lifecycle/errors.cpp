@@ -1,15 +1,16 @@
 #include "lifecycle/errors.h"
+#include "board/call_time.h"
 
 #include <new>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/start_up.h"
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"

@@ -3,10 +3,11 @@
 // each), the transmit ring one minute without progress; when one runs out the escape
 // sequence is skipped and DTR is dropped at once, which hangs up any modem.
 #include "board/board.h"
-#include "board/time_helpers.h"
+#include "board/call_time.h"
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/line_waits.h"
 #include "terminal/output.h"
 

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"

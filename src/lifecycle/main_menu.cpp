@@ -5,14 +5,15 @@
 #include <string_view>
 
 #include "board/board.h"
+#include "board/call_time.h"
 #include "board/sections.h"
-#include "board/time_helpers.h"
 #include "doors/door_menu.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/logon_steps.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
 #include "msgbase/message_base.h"
+#include "store/kit/time_helpers.h"
 #include "sysop/bbs_list.h"
 #include "sysop/daily_log_viewer.h"
 #include "sysop/page_sysop.h"

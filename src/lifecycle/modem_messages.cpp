@@ -1,6 +1,6 @@
 #include "lifecycle/modem_messages.h"
 
-#include "board/text_case.h"
+#include "store/kit/text_case.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,11 +1,12 @@
 // The reload road: a run that follows a door or the sysop's DOS drop picks the call up again
 // from UNLOAD.@SC and goes straight back to the main menu.
 #include "board/board.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
-#include "board/user_file.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"

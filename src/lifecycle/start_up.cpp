@@ -1,6 +1,7 @@
 // The start-up of every run: the screen, the configuration and counters, the shared files, the
 // response file and the user index, then one of the three roads.
 #include "lifecycle/start_up.h"
+#include "board/store_access.h"
 
 #include <algorithm>
 #include <new>
@@ -8,17 +9,18 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/mail_file.h"
-#include "board/response_source.h"
-#include "board/response_text.h"
-#include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/errors.h"
 #include "lifecycle/wait_screen.h"
-#include "msgbase/store/sub_files.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/mail/mail_file.h"
+#include "store/messages/sub_files.h"
+#include "store/system/counters_file.h"
+#include "store/system/file_name_table.h"
+#include "store/system/response_source.h"
+#include "store/system/response_text.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
@@ -36,16 +38,10 @@ using platform::RuntimeError;
 constexpr int32_t kRespMinimumSize = 20000;
 
 void build_file_name_table(board::Board& b) {
-  board::BoardConfig& c = b.config;
-  FileNameTable& f = b.files;
-  f[FileNameTable::kUsers] = c.data_directory + "USERS.@SC";
-  f[FileNameTable::kTempMessage] = c.batch_directory + "TEMPMSG.TXT";
-  f[FileNameTable::kBatch] = c.batch_directory;
-  f[FileNameTable::kData] = c.data_directory;
-  f[FileNameTable::kCallLog] = c.data_directory + "CALLLOG.@SC";
-  f[FileNameTable::kAlphaIndex] = c.data_directory + "ALPHAUSR.@SC";
-  f[FileNameTable::kMail] = c.mail_directory + "MAIL.@SC";
-  c.batch_directory.clear();  // only the slots are used from here on
+  const std::string counters = b.files[FileNameTable::kCounters];
+  b.files = board::file_name_table(b.config);
+  b.files[FileNameTable::kCounters] = counters;
+  b.config.batch_directory.clear();  // only the slots are used from here on
 }
 
 std::string response_path(const board::Board& b) {
@@ -231,7 +227,7 @@ LoadResult load_board(board::Board& b) {
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  msgbase::remove_stale_message_temporaries(b);
+  msgbase::remove_stale_message_temporaries(stores(b));
   xferbase::remove_stale_upload_landings(b);
   // The count is settled before the mail file is looked at.
   check_user_index(b);

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "board/number_text.h"
 #include "lifecycle/call_flow.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
 
 namespace tw::lifecycle {
 

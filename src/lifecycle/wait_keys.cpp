@@ -1,12 +1,13 @@
 // The sysop's keys on the wait screen: the command list, the local logons, the caller log, the
 // DOS shell and quitting.
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/number_text.h"
+#include "board/store_access.h"
 #include "lifecycle/wait_screen.h"
 #include "platform/line/line_backend.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/number_text.h"
+#include "store/system/counters_file.h"
 #include "sysop/caller_log_view.h"
 #include "sysop/console_shell.h"
 #include "terminal/colour_codes.h"

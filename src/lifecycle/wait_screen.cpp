@@ -1,19 +1,21 @@
 // The wait screen: the modem initialised, then a loop that blocks until a key or a byte from
 // the modem arrives, collects the modem's messages and acts on them and on the sysop's keys.
 #include "lifecycle/wait_screen.h"
+#include "board/call_time.h"
+#include "board/store_access.h"
 
 #include <cctype>
 #include <cmath>
 
 #include "board/board.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "lifecycle/call_flow.h"
 #include "lifecycle/modem_messages.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/line_waits.h"
 #include "terminal/output.h"

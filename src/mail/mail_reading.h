@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "board/letter_block.h"
-#include "board/mail_file.h"
+#include "board/store_access.h"
+#include "store/mail/letter_block.h"
+#include "store/mail/mail_file.h"
 
 namespace tw::board {
 struct Board;

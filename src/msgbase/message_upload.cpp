@@ -4,11 +4,11 @@
 #include <system_error>
 
 #include "board/board.h"
-#include "board/time_helpers.h"
 #include "msgbase/upload_filter.h"
 #include "platform/core/key_codes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
 #include "msgbase/menus.h"
 #include "msgbase/reader.h"
 #include "msgbase/visit.h"
+#include "store/kit/fixed_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"

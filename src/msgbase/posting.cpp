@@ -1,22 +1,23 @@
 // Posting: the title, the confirmation, the editor or an upload, and storing the message.
 
 #include "msgbase/posting.h"
+#include "msgbase/author.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
 #include "editor/editor.h"
 #include "msgbase/message_upload.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/vote_block.h"
 #include "msgbase/visit.h"
 #include "msgbase/voting.h"
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
+#include "store/messages/message_text.h"
+#include "store/messages/vote_block.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
@@ -179,7 +180,7 @@ std::optional<Posted> post_message(Visit& visit, std::string_view reply_title,
   // Nothing is written once the call is ending.
   if (!message || board.call.ending()) return std::nullopt;
 
-  const std::optional<Posted> posted = visit.sub().post(*message);
+  const std::optional<Posted> posted = visit.sub().post(*message, author_of(board));
   if (!posted) return std::nullopt;
   print_text(board, "Saved");
   if (board.user.posts < INT16_MAX) ++board.user.posts;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "msgbase/store/open_sub.h"
+#include "store/messages/open_sub.h"
 
 namespace tw::msgbase {
 

@@ -1,6 +1,7 @@
 // Reading a sub: each message shown with its header lines and text, then the read prompt.
 
 #include "msgbase/reader.h"
+#include "board/store_access.h"
 
 #include <algorithm>
 #include <optional>
@@ -9,17 +10,17 @@
 #include <utility>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "editor/editor.h"
 #include "msgbase/message_download.h"
 #include "msgbase/posting.h"
-#include "msgbase/store/message_text.h"
 #include "msgbase/visit.h"
 #include "msgbase/voting.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/messages/message_text.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "msgbase/store/message_header.h"
+#include "store/messages/message_header.h"
 
 namespace tw::msgbase {
 

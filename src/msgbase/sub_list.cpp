@@ -4,10 +4,11 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
-#include "board/response_text.h"
+#include "board/store_access.h"
 #include "msgbase/menus.h"
 #include "msgbase/visit.h"
+#include "store/kit/fixed_text.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"

@@ -9,15 +9,16 @@
 
 #include "board/batch_file_set.h"
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
+#include "board/store_access.h"
 #include "msgbase/menus.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_files.h"
 #include "msgbase/visit.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_files.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
@@ -117,7 +118,8 @@ void Utility::title_file() {
   if (!terminal::ask_yes_no(board_, "-->  [" + board::lcase(answer) + "]? Is this OK?",
                             terminal::Answer::kNo))
     return;
-  if (rename_title_file(board_, visit_.table, record_, answer) == RenameResult::kNameTaken) {
+  if (rename_title_file(stores(board_), visit_.table, record_, answer) ==
+      RenameResult::kNameTaken) {
     boxed(board_, "That filename already exists!", 4);
     return;
   }
@@ -248,7 +250,7 @@ void Utility::insert() {
   go_to(added);
   {
     // Opening the new sub lays down its empty files.
-    const OpenSub created(board_, visit_.table, record_);
+    const OpenSub created(stores(board_), visit_.table, record_);
   }
   terminal::boxed_pair(board_, board::ResponseText(board_, 194), board::ResponseText(board_, 195),
                        4);
@@ -264,7 +266,7 @@ void Utility::remove() {
     return;
   if (!terminal::ask_yes_no(board_, "ARE YOU SURE??  Ok to kill this sub?", terminal::Answer::kNo))
     return;
-  remove_sub(board_, visit_.table, record_);
+  remove_sub(stores(board_), visit_.table, record_);
   go_to(std::min<int>(record_, visit_.table.total()));
   boxed(board_, "That sub board has been removed from the system.", 4);
 }

@@ -1,9 +1,10 @@
 #include "msgbase/visit.h"
+#include "board/store_access.h"
 
 #include <vector>
 
 #include "board/board.h"
-#include "board/time_helpers.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"
@@ -25,7 +26,7 @@ bool may_post(const SubRecord& sub, const board::UserRecord& user, PostFrom from
   return level >= sub.post_level && (level <= sub.max_post_level || level >= exempt);
 }
 
-Visit::Visit(board::Board& b) : board(b), table(b) {}
+Visit::Visit(board::Board& b) : board(b), table(board::stores(b)) {}
 
 Visit::~Visit() = default;
 
@@ -64,7 +65,7 @@ int Visit::choose_position() {
 
 void Visit::open_record(int r) {
   current_.reset();
-  current_ = std::make_unique<OpenSub>(board, table, r);
+  current_ = std::make_unique<OpenSub>(board::stores(board), table, r);
   show_repairs();
 }
 

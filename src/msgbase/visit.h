@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_record.h"
-#include "msgbase/store/sub_table.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_record.h"
+#include "store/messages/sub_table.h"
 
 namespace tw::board {
 struct Board;

@@ -1,19 +1,20 @@
 // Voting topics: the categories and elaboration of a new one, and the display and vote prompt.
 
 #include "msgbase/voting.h"
+#include "board/store_access.h"
 
 #include <string>
 #include <vector>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "editor/editor.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/vote_block.h"
 #include "msgbase/visit.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
+#include "store/messages/message_text.h"
+#include "store/messages/vote_block.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"

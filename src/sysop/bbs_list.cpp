@@ -5,10 +5,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/fixed_text.h"
-#include "board/record_layout.h"
-#include "board/text_case.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/system/bbs_list_file.h"
 #include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
@@ -27,43 +26,6 @@ using terminal::new_line;
 using terminal::print_line;
 
 constexpr int16_t kAddLevel = 20;
-// One board's line, CR LF after it; the speeds and the system type are right-aligned.
-struct BbsLine {
-  board::FixedText<46> name;
-  board::FixedText<12> phone;
-  board::FixedText<2> blank_58;
-  board::FixedText<4> min_speed;
-  board::FixedText<1> slash;
-  board::FixedText<4> max_speed;
-  board::FixedText<2> blank_69;
-  board::FixedText<8> system_type;
-
-  static constexpr auto kLayout = board::record_layout<79>(
-      board::field(0, &BbsLine::name), board::field(46, &BbsLine::phone),
-      board::field(58, &BbsLine::blank_58), board::field(60, &BbsLine::min_speed),
-      board::field(64, &BbsLine::slash), board::field(65, &BbsLine::max_speed),
-      board::field(69, &BbsLine::blank_69), board::field(71, &BbsLine::system_type));
-};
-
-constexpr size_t kPhoneAt = board::field_offset<BbsLine>(&BbsLine::phone);
-constexpr size_t kPhoneLength = decltype(BbsLine::phone)::kWidth;
-// A list this short has no header yet.
-constexpr int64_t kHeaderSize = 80;
-
-std::string pad_left(std::string_view text, size_t width) {
-  return text.size() >= width ? std::string(text)
-                              : std::string(width - text.size(), ' ') + std::string(text);
-}
-
-// The list's lines through a function until it returns false; a missing list is made empty.
-template <typename F>
-void each_line(board::Board& board, std::string_view path, F&& f) {
-  platform::DosFile file = board.pc.dos().open(path, platform::OpenMode::kBinary);
-  while (const std::optional<std::string> line = file.read_line()) {
-    if (!f(*line)) break;
-  }
-  file.close();
-}
 
 void find_boards(board::Board& board, std::string_view path) {
   new_line(board);
@@ -79,10 +41,8 @@ void find_boards(board::Board& board, std::string_view path) {
   }
   int16_t counter = 0;
   bool heading_due = true;
-  each_line(board, path, [&](const std::string& line) {
-    // Only lines with a telephone number that begins with a digit 1-9 are boards.
-    const char first_digit = line.size() > kPhoneAt ? line[kPhoneAt] : '0';
-    if (first_digit < '1' || first_digit > '9') return true;
+  board::each_bbs_line(board.pc.dos(), path, [&](const std::string& line) {
+    if (!board::is_bbs_line(line)) return true;
     if (board::ucase(line).find(wanted) == std::string::npos) return true;
     if (heading_due) {
       new_line(board);
@@ -103,22 +63,12 @@ void find_boards(board::Board& board, std::string_view path) {
   print_line(board, "Search complete.");
 }
 
-bool listed(board::Board& board, std::string_view path, const std::string& phone) {
-  bool found = false;
-  each_line(board, path, [&](const std::string& line) {
-    found =
-        line.size() >= kPhoneAt + kPhoneLength && line.compare(kPhoneAt, kPhoneLength, phone) == 0;
-    return !found;
-  });
-  return found;
-}
-
 // A speed as typed: empty means the default; one character is no speed (nothing).
 std::optional<std::string> speed_answer(board::Board& board, std::string_view when_empty) {
   const std::string typed = terminal::field_input(board, {.max_length = 4});
   if (typed.empty()) return std::string(when_empty);
   if (typed.size() == 1) return std::nullopt;
-  return pad_left(typed, decltype(BbsLine::min_speed)::kWidth);
+  return typed.size() >= 4 ? typed : std::string(4 - typed.size(), ' ') + typed;
 }
 
 void add_board(board::Board& board, std::string_view system_name, std::string_view path) {
@@ -131,8 +81,8 @@ void add_board(board::Board& board, std::string_view system_name, std::string_vi
   print_line(board, "Enter the telephone number of the BBS in the form of");
   print_line(board, "      ###-###-####");
   const std::string phone = terminal::field_input(board, {.max_length = 12});
-  if (phone.size() != kPhoneLength) return;
-  if (listed(board, path, phone)) {
+  if (phone.size() != board::kBbsPhoneLength) return;
+  if (board::bbs_listed(board.pc.dos(), path, phone)) {
     new_line(board);
     print_line(board, "That BBS is already on the list.");
     return;
@@ -160,42 +110,14 @@ void add_board(board::Board& board, std::string_view system_name, std::string_vi
   if (type.size() == 1) return;
   if (!terminal::ask_yes_no(board, "Is this OKAY?", terminal::Answer::kYes)) return;
 
-  platform::DosFile file = board.pc.dos().open(path, platform::OpenMode::kBinary);
-  const int64_t length = file.length();
-  std::string bytes;
-  // A line cut short by an earlier write that did not finish is closed first, so the new entry
-  // starts a line of its own.
-  if (length > 0 && file.read_at(length - 1, 1) != "\n") bytes += "\r\n";
-  if (length < kHeaderSize) bytes += format_bbs_list_header(system_name);
-  bytes += format_bbs_entry({name, phone, *min_speed, *max_speed, type});
-  file.write_at(length, bytes);  // one write at the end of the file
-  file.close();
+  board::add_bbs_entry(board.pc.dos(), path, system_name,
+                       {name, phone, *min_speed, *max_speed, type});
   new_line(board);
   print_line(board, "That BBS has been added to the list.");
   board.activity.append("\r" + colour(4) + "Add to BBS list: " + name + colour(0));
 }
 
 }  // namespace
-
-std::string format_bbs_entry(const BbsEntry& entry) {
-  BbsLine line;
-  line.name = entry.name;
-  line.phone = entry.phone;
-  line.min_speed = pad_left(entry.min_speed, decltype(BbsLine::min_speed)::kWidth);
-  line.slash = "/";
-  line.max_speed = pad_left(entry.max_speed, decltype(BbsLine::max_speed)::kWidth);
-  line.system_type = pad_left(entry.system_type, decltype(BbsLine::system_type)::kWidth);
-  return board::encode_record(line) + "\r\n";
-}
-
-std::string format_bbs_list_header(std::string_view system_name) {
-  const int name_pad = 39 - static_cast<int>(system_name.size()) / 2;
-  return colour(0) + "\r\n" + std::string(static_cast<size_t>(std::max(0, name_pad)), ' ') +
-         colour(9) + std::string(system_name) + colour(0) + "\r\n" + std::string(28, ' ') +
-         colour(8) + "Other BBS Systems List" + colour(0) + "\r\n\r\n" +
-         "     Board Name                               Phone number   Min/Max    System\r\n" +
-         std::string(78, '-') + "\r\n";
-}
 
 void bbs_list(board::Board& board, std::string_view system_name, std::string_view list_path) {
   new_line(board);

@@ -6,26 +6,19 @@
 #include <string>
 #include <string_view>
 
+#include "store/system/bbs_list_file.h"
+
 namespace tw::board {
 struct Board;
-}
+}  // namespace tw::board
 
 namespace tw::sysop {
 
 void bbs_list(board::Board& board, std::string_view system_name, std::string_view list_path);
 
-// One board's line of the list: the name in columns 1-46, the telephone number in 47-58, the
-// speeds right-aligned in 61-64 and 66-69 around a slash, the system type right-aligned in
-// 72-79, and CR LF.
-struct BbsEntry {
-  std::string_view name;
-  std::string_view phone;
-  std::string_view min_speed;
-  std::string_view max_speed;
-  std::string_view system_type;
-};
-[[nodiscard]] std::string format_bbs_entry(const BbsEntry& entry);
-// The six lines a new list starts with.
-[[nodiscard]] std::string format_bbs_list_header(std::string_view system_name);
+// The list's lines and their form are the store's (store/system/bbs_list_file.h).
+using board::BbsEntry;
+using board::format_bbs_entry;
+using board::format_bbs_list_header;
 
 }  // namespace tw::sysop

@@ -7,8 +7,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
+#include "store/kit/number_text.h"
+#include "store/users/user_file.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"

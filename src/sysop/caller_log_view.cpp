@@ -1,8 +1,9 @@
 #include "sysop/caller_log_view.h"
 
 #include "board/board.h"
-#include "board/counters_file.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
+#include "store/system/counters_file.h"
 #include "terminal/pager.h"
 #include "terminal/prompts.h"
 #include "terminal/text_display.h"

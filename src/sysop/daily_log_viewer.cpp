@@ -5,11 +5,12 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/daily_log_file.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/logs/daily_log_file.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
@@ -52,7 +53,7 @@ void show_call(board::Board& board, const board::DailyLogEntry& call) {
 }  // namespace
 
 void daily_log(board::Board& board) {
-  const std::string path = board.config.text_directory + "DAILYLOG.TXT";
+  const std::string path = board::daily_log_path(board.config.text_directory);
   platform::DosFile file = board.pc.dos().open(path, platform::OpenMode::kBinary);
   if (file.length() == 0) {
     file.close();

@@ -1,4 +1,5 @@
 #include "sysop/hot_key_menu.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +8,13 @@
 #include <utility>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
+#include "board/store_access.h"
 #include "platform/console/keyboard.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/response_text.h"
 #include "sysop/console_shell.h"
 #include "sysop/two_way_chat.h"
 #include "terminal/colour_codes.h"

@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "board/response_text.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/titles.h"

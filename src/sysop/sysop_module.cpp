@@ -4,13 +4,14 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/mail_file.h"
-#include "board/number_text.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
 #include "doors/leave_for_door.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/mail/mail_file.h"
+#include "store/system/counters_file.h"
+#include "store/users/user_file.h"
 #include "sysop/caller_log_view.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop/tool_menu.h"

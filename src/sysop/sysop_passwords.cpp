@@ -4,7 +4,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/counters_file.h"
+#include "board/store_access.h"
+#include "store/system/counters_file.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop/tool_menu.h"
 #include "terminal/colour_codes.h"

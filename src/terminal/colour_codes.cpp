@@ -28,7 +28,7 @@ const ColourCode& colour_for(char selector) {
 }
 
 std::string colour(char selector) {
-  return std::string{kColourCodeLead, selector};
+  return board::colour_code(selector);
 }
 
 int count_colour_codes(std::string_view text) {

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "store/kit/colour_code.h"
+
 namespace tw::terminal {
 
-inline constexpr char kColourCodeLead = 3;
+inline constexpr char kColourCodeLead = board::kColourCodeLead;
 
 struct ColourCode {
   std::string_view ansi;  // the sequence sent to an ANSI caller

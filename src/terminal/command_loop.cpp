@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "board/board.h"
-#include "board/number_text.h"
+#include "store/kit/number_text.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/time_check.h"

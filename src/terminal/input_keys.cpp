@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "board/text_case.h"
 #include "platform/console/keyboard.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
 #include "terminal/key_wait.h"

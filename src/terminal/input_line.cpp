@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "board/board.h"
-#include "board/text_case.h"
 #include "platform/core/key_codes.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"

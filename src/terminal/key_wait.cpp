@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "board/board.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/console/screen.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/abort_code.h"
 #include "terminal/colour_codes.h"
 #include "terminal/line_waits.h"

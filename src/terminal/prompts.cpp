@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "board/board.h"
-#include "board/number_text.h"
+#include "store/kit/number_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"

@@ -1,7 +1,8 @@
 #include "terminal/response_range.h"
 
 #include "board/board.h"
-#include "board/response_text.h"
+#include "board/store_access.h"
+#include "store/system/response_text.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"
 

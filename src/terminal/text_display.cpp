@@ -4,9 +4,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/text_case.h"
 #include "platform/core/runtime_error.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

@@ -1,7 +1,8 @@
 #include "terminal/time_check.h"
+#include "board/call_time.h"
 
 #include "board/board.h"
-#include "board/time_helpers.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 

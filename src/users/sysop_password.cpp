@@ -3,7 +3,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/text_case.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_line.h"
 #include "terminal/output.h"

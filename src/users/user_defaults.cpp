@@ -4,8 +4,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
+#include "board/store_access.h"
+#include "store/kit/text_case.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"

@@ -3,11 +3,12 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/mail_file.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
+#include "store/mail/mail_file.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"

@@ -3,9 +3,9 @@
 // through the pager.
 
 #include "board/board.h"
-#include "board/text_case.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/kit/text_case.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/pager.h"

@@ -1,13 +1,14 @@
 // The batch download list, its menu, the transfer and the settling of each entry.
 
 #include "xferbase/batch.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
@@ -17,7 +18,7 @@
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
-#include "xferbase/file_area.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 #include "xferbase/transfer_log.h"
 

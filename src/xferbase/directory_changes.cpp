@@ -3,18 +3,19 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/number_text.h"
-#include "board/response_text.h"
-#include "board/text_case.h"
+#include "board/store_access.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/system/counters_file.h"
+#include "store/system/response_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
 #include "xferbase/batch.h"
-#include "xferbase/file_area.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::xferbase {

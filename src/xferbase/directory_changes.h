@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "board/file_records.h"
+#include "store/files/file_records.h"
 
 namespace tw::xferbase {
 

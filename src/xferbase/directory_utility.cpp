@@ -2,16 +2,17 @@
 // settings.
 
 #include "xferbase/directory_utility.h"
+#include "board/store_access.h"
 
 #include "board/batch_file_set.h"
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/item_reader.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/kit/item_reader.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/system/counters_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -21,8 +22,8 @@
 #include "terminal/response_range.h"
 #include "terminal/titles.h"
 #include "xferbase/directory_changes.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_section.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

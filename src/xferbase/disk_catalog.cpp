@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/dos/dos_files.h"
-#include "xferbase/file_area.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "board/file_records.h"
+#include "store/files/file_records.h"
 
 namespace tw::board {
 struct Board;

@@ -1,18 +1,20 @@
 // Choosing files, the information block and the checks, and downloading one file.
 
 #include "xferbase/download.h"
+#include "board/call_time.h"
+#include "board/store_access.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "board/board.h"
-#include "board/notices.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "store/users/notices.h"
+#include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -23,9 +25,9 @@
 #include "xferbase/batch.h"
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_changes.h"
 #include "xferbase/listings.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {

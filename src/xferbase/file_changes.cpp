@@ -6,10 +6,10 @@
 
 #include "board/batch_file_set.h"
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -20,8 +20,8 @@
 #include "xferbase/batch.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_section.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 #include "xferbase/upload.h"
 

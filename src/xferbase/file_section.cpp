@@ -3,7 +3,7 @@
 #include "xferbase/file_section.h"
 
 #include "board/board.h"
-#include "board/time_helpers.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"
@@ -19,9 +19,9 @@
 #include "xferbase/box_chars.h"
 #include "xferbase/directory_utility.h"
 #include "xferbase/download.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_changes.h"
 #include "xferbase/listings.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::xferbase {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -16,8 +16,8 @@
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/download.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_changes.h"
+#include "xferbase/open_area.h"
 #include "xferbase/upload.h"
 
 namespace tw::xferbase {

@@ -1,12 +1,13 @@
 // The listing commands: L, F, N, G and W.
 
 #include "xferbase/listings.h"
+#include "board/call_time.h"
 
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -16,9 +17,9 @@
 #include "terminal/titles.h"
 #include "xferbase/box_chars.h"
 #include "xferbase/disk_catalog.h"
-#include "xferbase/file_area.h"
 #include "xferbase/file_section.h"
 #include "xferbase/listing_engine.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {

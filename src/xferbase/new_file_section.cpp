@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "board/file_records.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
-#include "xferbase/file_area.h"
+#include "store/files/file_records.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

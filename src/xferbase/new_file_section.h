@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "board/board_config.h"
+#include "store/system/board_config.h"
 
 namespace tw::platform {
 class Clock;

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "board/number_text.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/number_text.h"
 #include "terminal/colour_codes.h"
 #include "terminal/command_loop.h"
 #include "terminal/input_keys.h"

@@ -1,15 +1,16 @@
 // Uploading a file: the checks, the name rules, the descriptions, the transfer and the credit.
 
 #include "xferbase/upload.h"
+#include "board/call_time.h"
 
 #include <algorithm>
 
 #include "board/batch_file_set.h"
 #include "board/board.h"
-#include "board/number_text.h"
-#include "board/text_case.h"
-#include "board/time_helpers.h"
 #include "platform/pc/pc.h"
+#include "store/kit/number_text.h"
+#include "store/kit/text_case.h"
+#include "store/kit/time_helpers.h"
 #include "terminal/colour_codes.h"
 #include "terminal/input_keys.h"
 #include "terminal/input_line.h"
@@ -17,7 +18,7 @@
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
 #include "xferbase/disk_catalog.h"
-#include "xferbase/file_area.h"
+#include "xferbase/open_area.h"
 #include "xferbase/protocols.h"
 
 namespace tw::xferbase {

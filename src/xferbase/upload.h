@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/file_records.h"
+#include "store/files/file_records.h"
 
 namespace tw::board {
 struct Board;

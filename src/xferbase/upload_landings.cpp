@@ -5,10 +5,10 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/file_records.h"
-#include "board/record_file.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/files/file_records.h"
+#include "store/kit/record_file.h"
 
 namespace tw::xferbase {
 

@@ -1,9 +1,9 @@
-#include "board/board_config.h"
+#include "store/system/board_config.h"
 
 #include <gtest/gtest.h>
 
-#include "board/new_board.h"
 #include "platform/core/runtime_error.h"
+#include "store/new_board.h"
 
 namespace tw::board {
 namespace {

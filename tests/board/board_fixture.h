@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "serial/port_driver.h"
+#include "store/users/user_file.h"
 #include "support/test_pc.h"
 
 namespace tw::board {

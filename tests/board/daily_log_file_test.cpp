@@ -1,5 +1,5 @@
 // DAILYLOG.TXT: the line the end of a call writes, and the record the viewer reads back.
-#include "board/daily_log_file.h"
+#include "store/logs/daily_log_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "board/door_record.h"
+#include "store/doors/door_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The item kit: a text-item format lists its items once, and reading and writing both follow it.
-#include "board/item_layout.h"
+#include "store/kit/item_layout.h"
 
 #include <gtest/gtest.h>
 

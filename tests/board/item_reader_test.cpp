@@ -1,4 +1,4 @@
-#include "board/item_reader.h"
+#include "store/kit/item_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The letter block: its fields where a reader looks for them, the reply area, and text that
 // does not fit.
-#include "board/letter_block.h"
+#include "store/mail/letter_block.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "board/mail_file.h"
+#include "board/store_access.h"
 #include "mail_fixture.h"
+#include "store/mail/mail_file.h"
 #include "support/crash_points.h"
 
 namespace tw::board {

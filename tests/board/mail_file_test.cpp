@@ -1,6 +1,7 @@
 // The mail store: mailbox entries, storing letters, emptying mailboxes, deleting all mail and
 // settling the slot map by the mailboxes.
-#include "board/mail_file.h"
+#include "store/mail/mail_file.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 

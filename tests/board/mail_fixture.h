@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "board/mail_file.h"
+#include "board/store_access.h"
 #include "board_fixture.h"
+#include "store/mail/mail_file.h"
 
 namespace tw::board {
 

@@ -1,11 +1,12 @@
-#include "board/notices.h"
+#include "store/users/notices.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "board/time_helpers.h"
+#include "board/store_access.h"
 #include "board_fixture.h"
+#include "store/kit/time_helpers.h"
 
 namespace tw::board {
 namespace {

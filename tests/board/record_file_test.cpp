@@ -1,6 +1,6 @@
 // The record kit: a layout lists each field once, and the encoder, the decoder, the size check
 // and the file of records all come from it.
-#include "board/record_file.h"
+#include "store/kit/record_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "board/response_source.h"
+#include "store/system/response_source.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
-#include "board/response_text.h"
+#include "store/system/response_text.h"
 
 #include <gtest/gtest.h>
 
-#include "board/response_source.h"
+#include "board/store_access.h"
 #include "board_fixture.h"
+#include "store/system/response_source.h"
 
 namespace tw::board {
 namespace {

@@ -1,4 +1,4 @@
-#include "board/slot_file.h"
+#include "store/kit/slot_file.h"
 
 #include <gtest/gtest.h>
 

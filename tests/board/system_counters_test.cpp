@@ -1,9 +1,9 @@
-#include "board/system_counters.h"
+#include "store/system/system_counters.h"
 
 #include <gtest/gtest.h>
 
-#include "board/new_board.h"
 #include "platform/core/runtime_error.h"
+#include "store/new_board.h"
 
 namespace tw::board {
 namespace {

@@ -1,10 +1,11 @@
-#include "board/time_helpers.h"
+#include "store/kit/time_helpers.h"
+#include "board/call_time.h"
 
 #include <gtest/gtest.h>
 
-#include "board/board_config.h"
-#include "board/user_record.h"
 #include "platform/pc/pc.h"
+#include "store/system/board_config.h"
+#include "store/users/user_record.h"
 
 namespace tw::board {
 namespace {

@@ -1,10 +1,11 @@
-#include "board/user_file.h"
+#include "store/users/user_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 
+#include "board/store_access.h"
 #include "board_fixture.h"
 #include "platform/core/runtime_error.h"
 

@@ -1,4 +1,4 @@
-#include "board/user_record.h"
+#include "store/users/user_record.h"
 
 #include <gtest/gtest.h>
 

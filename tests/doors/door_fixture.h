@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "board/door_record.h"
 #include "board/unload_record.h"
+#include "store/doors/door_record.h"
 #include "support/board_fixture.h"
 
 namespace tw::testing {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "board/time_helpers.h"
 #include "board/unload_record.h"
 #include "doors/door_fixture.h"
+#include "store/kit/time_helpers.h"
 
 namespace tw::testing {
 namespace {

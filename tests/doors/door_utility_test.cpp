@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "board/record_file.h"
+#include "board/store_access.h"
 #include "doors/batch_files.h"
-#include "doors/door_file.h"
 #include "doors/door_fixture.h"
 #include "lifecycle/start_up.h"
+#include "store/doors/door_file.h"
+#include "store/kit/record_file.h"
 #include "support/crash_points.h"
 
 namespace tw::testing {
@@ -116,7 +117,7 @@ TEST_F(DoorUtilityTest, ABatchFileOthersNeedStaysWhenItsDoorGoes) {
   board::Board board(b.pc(), b.port());
   lifecycle::set_start_paths(board);
   ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
-  doors::DoorFile list(board);
+  doors::DoorFile list(stores(board));
   const struct {
     const char* batch;
     const char* kept_because;
@@ -278,7 +279,7 @@ TEST(DoorListKilled, NoDoorIsLostOrDoubled) {
       lifecycle::set_start_paths(board);
       ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
       const bool killed = run_killed_at_change(n, [&board, inserting] {
-        doors::DoorFile list(board);
+        doors::DoorFile list(stores(board));
         if (inserting) {
           list.insert_after(1, door("New", "C:\\DOORS\\X.BAT"));
         } else {
@@ -289,7 +290,7 @@ TEST(DoorListKilled, NoDoorIsLostOrDoubled) {
       board::Board next(tb.pc(), tb.port());
       lifecycle::set_start_paths(next);
       ASSERT_EQ(lifecycle::load_board(next), lifecycle::LoadResult::kLoaded) << "killed at " << n;
-      doors::DoorFile list(next);
+      doors::DoorFile list(stores(next));
       std::vector<std::string> names;
       for (int k = 1; k <= list.count(); ++k)
         names.push_back(list.read(k).name.trimmed());

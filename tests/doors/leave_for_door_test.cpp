@@ -10,12 +10,13 @@
 #include <sstream>
 
 #include "board/board.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
-#include "board/user_file.h"
 #include "doors/door_fixture.h"
 #include "doors/drop_files.h"
 #include "doors/leave_for_door.h"
 #include "lifecycle/start_up.h"
+#include "store/users/user_file.h"
 #include "support/crash_points.h"
 
 namespace tw::testing {

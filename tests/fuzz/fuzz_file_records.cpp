@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "board/file_records.h"
-#include "xferbase/file_area.h"
+#include "store/files/file_records.h"
+#include "xferbase/open_area.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tw::board;

@@ -6,12 +6,12 @@
 #include <string>
 #include <string_view>
 
-#include "board/board_config.h"
-#include "board/item_reader.h"
-#include "board/new_board.h"
-#include "board/system_counters.h"
 #include "fuzz_check.h"
 #include "platform/core/runtime_error.h"
+#include "store/kit/item_reader.h"
+#include "store/new_board.h"
+#include "store/system/board_config.h"
+#include "store/system/system_counters.h"
 
 namespace {
 

@@ -7,10 +7,11 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "board/letter_block.h"
 #include "board/line_buffer.h"
-#include "board/mail_file.h"
+#include "board/store_access.h"
 #include "fuzz_check.h"
+#include "store/mail/letter_block.h"
+#include "store/mail/mail_file.h"
 
 namespace {
 

@@ -17,13 +17,14 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/mail_file.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "fuzz_check.h"
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/mail/mail_file.h"
+#include "store/users/user_file.h"
 
 namespace {
 

@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/slot_file.h"
+#include "board/store_access.h"
 #include "fuzz_board.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_table.h"
-#include "msgbase/store/vote_block.h"
+#include "msgbase/author.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/messages/vote_block.h"
 
 namespace {
 
@@ -54,9 +56,9 @@ std::vector<std::string_view> parts_of(std::string_view bytes) {
 // Every readable text of every sub, by sub record and serial.
 std::map<std::pair<int, int32_t>, std::string> read_everything(tw::board::Board& board) {
   std::map<std::pair<int, int32_t>, std::string> texts;
-  SubTable table(board);
+  SubTable table(stores(board));
   for (int r = 1; r <= table.total(); ++r) {
-    OpenSub sub(board, table, r);
+    OpenSub sub(stores(board), table, r);
     for (int i = 1; i <= sub.count(); ++i) {
       const MessageHeader h = sub.header(i);
       const StoredText t = sub.text(h);
@@ -107,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const auto before = read_everything(board);
   {
-    SubTable table(board);
+    SubTable table(stores(board));
     if (table.total() >= 1) {
-      OpenSub sub(board, table, 1);
+      OpenSub sub(stores(board), table, 1);
       NewMessage m;
       m.title = "Fuzz";
       m.text = message_text(message_head("FUZZ  (#2)", "date"), {"new"});
-      (void)sub.post(m);
+      (void)sub.post(m, author_of(board));
     }
   }
   const auto after = read_everything(board);
@@ -122,9 +124,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (found != after.end()) tw::fuzz::check(found->second == text);
   }
   {
-    SubTable table(board);
+    SubTable table(stores(board));
     if (table.total() >= 1) {
-      OpenSub sub(board, table, 1);
+      OpenSub sub(stores(board), table, 1);
       sub.kill(1);
       (void)sub.replace_text(1, std::string(5000, 'x'));
     }

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <fstream>
 
-#include "board/board_config.h"
-#include "board/door_record.h"
-#include "board/new_board.h"
-#include "board/system_counters.h"
 #include "host/board_content.h"
+#include "store/doors/door_record.h"
+#include "store/new_board.h"
+#include "store/system/board_config.h"
+#include "store/system/system_counters.h"
 #include "support/test_pc.h"
 
 namespace tw::host {

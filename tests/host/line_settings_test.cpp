@@ -3,13 +3,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "board/board_config.h"
-#include "board/new_board.h"
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
 #include "platform/modem/modem_line.h"
 #include "platform/modem/tcp_listener.h"
+#include "store/new_board.h"
+#include "store/system/board_config.h"
 #include "support/bare_pc.h"
 #include "support/test_pc.h"
 

@@ -5,14 +5,15 @@
 #include <optional>
 
 #include "board/board.h"
-#include "board/counters_file.h"
-#include "board/time_helpers.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
-#include "lifecycle/caller_log.h"
 #include "lifecycle/daily_log.h"
 #include "lifecycle/errors.h"
 #include "lifecycle/start_up.h"
+#include "store/kit/time_helpers.h"
+#include "store/logs/caller_log.h"
+#include "store/system/counters_file.h"
+#include "store/users/user_file.h"
 #include "support/board_fixture.h"
 #include "support/crash_points.h"
 

@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
-#include "board/counters_file.h"
+#include "board/store_access.h"
 #include "lifecycle/start_up.h"
 #include "platform/console/keyboard.h"
+#include "store/system/counters_file.h"
 #include "support/board_fixture.h"
 
 namespace tw::testing {

@@ -1,8 +1,9 @@
 // The logon: name or number, password, and what they leave in the activity log and user file.
 #include <gtest/gtest.h>
 
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "lifecycle/call_flow.h"
+#include "store/users/user_file.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"

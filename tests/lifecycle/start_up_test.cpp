@@ -12,11 +12,12 @@
 
 #include "board/activity_log.h"
 #include "board/board.h"
-#include "board/file_records.h"
-#include "board/record_file.h"
+#include "board/store_access.h"
 #include "board/unload_record.h"
-#include "board/user_file.h"
 #include "lifecycle/start_up.h"
+#include "store/files/file_records.h"
+#include "store/kit/record_file.h"
+#include "store/users/user_file.h"
 #include "support/board_fixture.h"
 
 namespace tw::testing {

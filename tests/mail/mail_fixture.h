@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "board/letter_block.h"
-#include "board/mail_file.h"
-#include "board/response_source.h"
+#include "board/store_access.h"
 #include "mail/send_letter.h"
+#include "store/mail/letter_block.h"
+#include "store/mail/mail_file.h"
+#include "store/system/response_source.h"
 #include "users/account_fixture.h"
 
 namespace tw::mail {

@@ -1,11 +1,12 @@
 // Reading mail: the opening and the list, walking the letters, what stays in the mailbox and
 // what is freed, notices, anonymous and damaged letters, and the sysop's commands.
 #include "mail/read_mail.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 
-#include "board/notices.h"
 #include "mail_fixture.h"
+#include "store/users/notices.h"
 #include "support/dialogue.h"
 
 namespace tw::mail {

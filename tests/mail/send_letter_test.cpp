@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "board/letter_block.h"
 #include "mail_fixture.h"
+#include "store/mail/letter_block.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 

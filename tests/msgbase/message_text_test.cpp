@@ -1,5 +1,5 @@
 // Message texts as stored in a block and in a file, and taken apart again.
-#include "msgbase/store/message_text.h"
+#include "store/messages/message_text.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "board/record_layout.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
+#include "store/kit/record_layout.h"
 
 #include <functional>
 #include <optional>
@@ -13,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-#include "board/counters_file.h"
 #include "board/sections.h"
 #include "msgbase/message_base.h"
-#include "msgbase/store/message_text.h"
-#include "msgbase/store/open_sub.h"
-#include "msgbase/store/sub_table.h"
-#include "msgbase/store/vote_block.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/messages/vote_block.h"
+#include "store/system/counters_file.h"
 #include "support/dialogue.h"
 #include "users/account_fixture.h"
 
@@ -72,8 +74,8 @@ class MessageBaseTest : public testing::AccountTest {
 
   // Posts as the current caller (board.user, board.call.account_number) into sub `record`.
   Posted post(int record, std::string_view title, std::vector<std::string> lines = {"Hello."}) {
-    SubTable table(board);
-    OpenSub sub(board, table, record);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, record);
     NewMessage m;
     m.title = title;
     m.line_count = static_cast<int16_t>(lines.size());
@@ -81,13 +83,13 @@ class MessageBaseTest : public testing::AccountTest {
         message_text(message_head(author_line(board.user.name.trimmed(), board.call.account_number),
                                   "Aug 05, 1992 03:07 PM"),
                      lines);
-    const std::optional<Posted> posted = sub.post(m);
+    const std::optional<Posted> posted = sub.post(m, author_of(board));
     EXPECT_TRUE(posted.has_value());
     return posted.value_or(Posted{});
   }
   [[nodiscard]] std::vector<MessageHeader> headers(int record) {
-    SubTable table(board);
-    OpenSub sub(board, table, record);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, record);
     return sub.headers();
   }
   [[nodiscard]] std::vector<std::string> titles(int record) {

@@ -1,6 +1,8 @@
 // An open sub: the repairs at opening, posting, the purge of a full sub, kills and edits, and
 // the slots a damaged file must never have written.
-#include "msgbase/store/open_sub.h"
+#include "store/messages/open_sub.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,12 +10,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "board/record_layout.h"
+#include "store/kit/record_layout.h"
 
-#include "board/slot_file.h"
-#include "board/system_counters.h"
-#include "msgbase/store/sub_files.h"
 #include "msgbase_fixture.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/sub_files.h"
+#include "store/system/system_counters.h"
 
 namespace tw::msgbase {
 namespace {
@@ -46,8 +48,8 @@ TEST_F(OpenSubTest, TitleFileNamesStayInTheMessageDirectory) {
     SubRecord r = sub_on_disk(1);
     r.title_file = c.stored;
     put_sub(1, r);
-    SubTable table(board);
-    const OpenSub sub(board, table, 1);
+    SubTable table(stores(board));
+    const OpenSub sub(stores(board), table, 1);
     EXPECT_EQ(sub_on_disk(1).title_file.trimmed(), c.used) << c.stored;
     EXPECT_TRUE(sub.usable());
     EXPECT_TRUE(test_pc.file_exists(std::string(kMessages) + c.used)) << c.stored;
@@ -61,8 +63,8 @@ TEST_F(OpenSubTest, ACountAboveTheHeadersHeldIsAdjusted) {
   r.message_count = 7;
   r.highest_serial = 999;
   put_sub(1, r);
-  SubTable table(board);
-  const OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  const OpenSub sub(stores(board), table, 1);
   EXPECT_TRUE(sub.repair().count);
   EXPECT_EQ(sub_on_disk(1).message_count, 2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
@@ -72,13 +74,13 @@ TEST_F(OpenSubTest, ATitleFileCutInsideAHeaderCountsOnlyWholeOnes) {
   for (const char* t : {"One", "Two", "Three"})
     post(1, t);
   test_pc.write_file(kTitles1, test_pc.read_file(kTitles1).substr(0, 2 * 128 + 50));
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   EXPECT_TRUE(sub.repair().count);
   EXPECT_EQ(sub.count(), 2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
   const std::optional<Posted> p =
-      sub.post(NewMessage{"Four", kTypedMessage, false, 1, "x\r", false});
+      sub.post(NewMessage{"Four", kTypedMessage, false, 1, "x\r", false}, author_of(board));
   ASSERT_TRUE(p);
   EXPECT_EQ(titles(1), (std::vector<std::string>{"One", "Two", "Four"}));
 }
@@ -114,8 +116,8 @@ TEST_F(OpenSubTest, AFullSubPurgesMessageTwoAndKeepsMessageOne) {
   EXPECT_EQ(test_pc.read_file(kTitles1).size(), 5u * 128);
   // The new text went into a slot no header listed; message 2's slot is free once it is gone.
   EXPECT_EQ(map()[static_cast<size_t>(slot_of_m2 - 1)], '0');
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   for (const MessageHeader& h : sub.headers()) {
     const StoredText t = sub.text(h);
     ASSERT_EQ(t.state, StoredText::State::kFound);
@@ -126,8 +128,8 @@ TEST_F(OpenSubTest, AFullSubPurgesMessageTwoAndKeepsMessageOne) {
 TEST_F(OpenSubTest, KillsLowerTheHighestSerialAndFreeWhatTheyHeld) {
   post(1, "Old");
   post(1, "New");
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   sub.kill(2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 101);
   EXPECT_EQ(map()[1], '0');
@@ -147,13 +149,13 @@ TEST_F(OpenSubTest, TextTooLongForABlockIsKeptInAFileNotCut) {
   line += std::string(19, 'x');
   std::vector<std::string> lines(45, line);
   post(1, "Long");
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   NewMessage m;
   m.title = "Longer";
   m.text = message_text(message_head("A  (#2)", "date", "[A reply title]"), lines);
   ASSERT_GT(m.text.size(), 3780u);
-  const std::optional<Posted> p = sub.post(m);
+  const std::optional<Posted> p = sub.post(m, author_of(board));
   ASSERT_TRUE(p);
   const MessageHeader h = sub.header(2);
   EXPECT_TRUE(h.kept_in_file());
@@ -182,15 +184,15 @@ TEST_F(OpenSubTest, HeadersNamingNoSlotAreNeverWrittenThrough) {
     h.position = position;
     titles.replace(128, 128, board::encode_record(h));
     test_pc.write_file(kTitles1, titles);
-    SubTable table(board);
-    OpenSub sub(board, table, 1);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, 1);
     EXPECT_EQ(sub.text(sub.header(2)).state, StoredText::State::kDamaged) << position;
     EXPECT_FALSE(sub.write_block(2, "x")) << position;
     EXPECT_FALSE(sub.replace_text(2, "x")) << position;
     EXPECT_EQ(test_pc.read_file(kText1), before) << position;
   }
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   sub.kill(2);
   EXPECT_EQ(test_pc.read_file(kText1), before) << "a kill frees no slot it cannot name";
 }
@@ -199,8 +201,8 @@ TEST_F(OpenSubTest, ATextFileShorterThanAPositionReadsAsDamaged) {
   post(1, "One");
   post(1, "Two");
   test_pc.write_file(kText1, test_pc.read_file(kText1).substr(0, 3780 * 2 + 100));
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   EXPECT_EQ(sub.text(sub.header(1)).state, StoredText::State::kFound);
   EXPECT_EQ(sub.text(sub.header(2)).state, StoredText::State::kDamaged);
 }
@@ -221,10 +223,10 @@ TEST_F(OpenSubTest, ABadLocationLeavesTheSubUnusableNotTheCallEnded) {
   SubRecord r = sub_on_disk(2);
   r.location = "Q:\\NOWHERE\\";
   put_sub(2, r);
-  SubTable table(board);
-  OpenSub sub(board, table, 2);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 2);
   EXPECT_FALSE(sub.usable());
-  EXPECT_FALSE(sub.post(NewMessage{}).has_value());
+  EXPECT_FALSE(sub.post(NewMessage{}, author_of(board)).has_value());
   EXPECT_TRUE(sub.headers().empty());
 }
 
@@ -239,7 +241,7 @@ TEST_F(OpenSubTest, StaleTemporariesGoFromEveryLocationAndBadLocationsArePassedO
   for (const std::filesystem::path& left :
        {twbbs / "MSGS" / ("TTL.1" + stale), twbbs / "SUBS" / ("M101" + stale)})
     std::ofstream(left) << "half";
-  remove_stale_message_temporaries(board);
+  remove_stale_message_temporaries(stores(board));
   EXPECT_FALSE(std::filesystem::exists(twbbs / "MSGS" / ("TTL.1" + stale)));
   EXPECT_FALSE(std::filesystem::exists(twbbs / "SUBS" / ("M101" + stale)));
   EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\SUBS\\M101"), "whole");
@@ -247,7 +249,7 @@ TEST_F(OpenSubTest, StaleTemporariesGoFromEveryLocationAndBadLocationsArePassedO
   for (const char* location : {"Q:\\NOWHERE\\", "C:\\TWBBS\\SUBS\\M101\\", "C:\\NONE\\"}) {
     r.location = location;
     put_sub(2, r);
-    EXPECT_NO_THROW(remove_stale_message_temporaries(board)) << location;
+    EXPECT_NO_THROW(remove_stale_message_temporaries(stores(board))) << location;
   }
 }
 

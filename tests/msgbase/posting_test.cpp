@@ -2,6 +2,7 @@
 // after a reply into a full sub.
 #include <gtest/gtest.h>
 
+#include "board/store_access.h"
 #include "msgbase_fixture.h"
 
 namespace tw::msgbase {
@@ -28,8 +29,8 @@ class PostingTest : public MessageBaseTest {
     d.type("/S\r");
   }
   [[nodiscard]] std::string block_of(int i) {
-    SubTable table(board);
-    OpenSub sub(board, table, 1);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, 1);
     const StoredText t = sub.text(sub.header(i));
     return t.in_file ? t.bytes : t.bytes.substr(0, t.bytes.rfind('\r') + 1);
   }

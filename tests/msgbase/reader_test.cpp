@@ -1,14 +1,16 @@
 // Reading: the message display, the read prompt and its answers, and what reading leaves behind.
 #include "msgbase/reader.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
 
 #include <gtest/gtest.h>
 
-#include "board/record_layout.h"
+#include "store/kit/record_layout.h"
 
-#include "board/slot_file.h"
-#include "board/user_file.h"
 #include "msgbase_fixture.h"
 #include "platform/console/keyboard.h"
+#include "store/kit/slot_file.h"
+#include "store/users/user_file.h"
 
 namespace tw::msgbase {
 namespace {
@@ -183,8 +185,8 @@ TEST_F(ReaderTest, AnEditKeepsTheAuthorDatesTheEditAndStaysInPlace) {
   ASSERT_TRUE(d.run_to_end());
   const MessageHeader h = headers(1)[5];
   EXPECT_EQ(h.position, position);
-  SubTable table(board);
-  OpenSub sub(board, table, 1);
+  SubTable table(stores(board));
+  OpenSub sub(stores(board), table, 1);
   const MessageParts parts = parse_block(sub.text(h).bytes);
   EXPECT_EQ(parts.author, "JOHN SMITH  (#2)");
   EXPECT_EQ(parts.date, "Aug 05, 1992 03:07 PM  [Edited]");
@@ -270,14 +272,14 @@ TEST_F(ReaderTest, DownloadingSavesTheTextWithoutColourCodes) {
 }
 
 TEST_F(ReaderTest, AMissingMessageFileIsSaidAndNothingIsDownloaded) {
-  SubTable table(board);
+  SubTable table(stores(board));
   {
-    OpenSub sub(board, table, 1);
+    OpenSub sub(stores(board), table, 1);
     NewMessage m;
     m.title = "In a file";
     m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {"text"});
     m.in_file = true;
-    ASSERT_TRUE(sub.post(m));
+    ASSERT_TRUE(sub.post(m, author_of(board)));
   }
   test_pc.dos().kill("C:\\TWBBS\\MSGS\\M106");
   Dialogue d = enter();

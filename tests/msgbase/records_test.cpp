@@ -1,13 +1,13 @@
 // The sub record and the message header decoded from hand-made bytes, and back.
 #include <gtest/gtest.h>
 
-#include "board/record_layout.h"
+#include "store/kit/record_layout.h"
 
 #include <string>
 
-#include "board/record_bytes.h"
-#include "msgbase/store/message_header.h"
-#include "msgbase/store/sub_record.h"
+#include "store/kit/record_bytes.h"
+#include "store/messages/message_header.h"
+#include "store/messages/sub_record.h"
 
 namespace tw::msgbase {
 namespace {

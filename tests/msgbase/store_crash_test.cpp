@@ -10,11 +10,13 @@
 #include <map>
 #include <set>
 
-#include "board/slot_file.h"
-#include "board/system_counters.h"
-#include "msgbase/store/sub_files.h"
-#include "msgbase/store/vote_block.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
 #include "msgbase_fixture.h"
+#include "store/kit/slot_file.h"
+#include "store/messages/sub_files.h"
+#include "store/messages/vote_block.h"
+#include "store/system/system_counters.h"
 #include "support/crash_points.h"
 
 namespace tw::msgbase {
@@ -52,15 +54,15 @@ class StoreCrashTest : public MessageBaseTest {
     post(1, "First", {"one"});
     post(1, "Second", {"two", "lines"});
     {
-      SubTable table(board);
-      OpenSub sub(board, table, 1);
-      ASSERT_TRUE(
-          sub.post({"Filed", kUploadedMessage, false, 1, "A  (#2)\rdate\r\rfiled\r", true}));
+      SubTable table(stores(board));
+      OpenSub sub(stores(board), table, 1);
+      ASSERT_TRUE(sub.post({"Filed", kUploadedMessage, false, 1, "A  (#2)\rdate\r\rfiled\r", true},
+                           author_of(board)));
       VoteBlock v = VoteBlock::create("A  (#2)", "date");
       v.set_category(1, "Yes");
       v.set_category(2, "No");
       v.set_categories(2);
-      ASSERT_TRUE(sub.post({"Topic", kVotingTopic, false, 2, v.bytes(), false}));
+      ASSERT_TRUE(sub.post({"Topic", kVotingTopic, false, 2, v.bytes(), false}, author_of(board)));
     }
     post(2, "Elsewhere", {"other sub"});
     // The next start: what the disk says.
@@ -72,11 +74,11 @@ class StoreCrashTest : public MessageBaseTest {
     board.counters = board::parse_system_counters(test_pc.read_file(kCounters));
     Store found;
     std::set<int> abs_numbers;
-    SubTable table(board);
+    SubTable table(stores(board));
     for (int r = 1; r <= table.total(); ++r) {
       // The newscan and the sub list judge a sub by its record alone, unopened.
       const int32_t recorded_newest = table.read(r).highest_serial;
-      OpenSub sub(board, table, r);
+      OpenSub sub(stores(board), table, r);
       EXPECT_TRUE(sub.usable()) << "killed at " << n;
       const int abs = sub.sub().abs_number;
       EXPECT_TRUE(abs_numbers.insert(abs).second) << "abs " << abs << " twice, killed at " << n;
@@ -115,7 +117,7 @@ class StoreCrashTest : public MessageBaseTest {
       allowed(before, after, n);
       // The board goes on: a further post (with room, so nothing is purged) overwrites nothing
       // that survived.
-      if (SubTable(board).total() >= 1) {
+      if (SubTable(stores(board)).total() >= 1) {
         SubRecord first = sub_on_disk(1);
         first.max_messages = 50;
         put_sub(1, first);
@@ -165,9 +167,9 @@ TEST_F(StoreCrashTest, APostIntoASubWithRoom) {
   const NewMessage m = typed("New", "new text");
   kill_everywhere(
       [&] {
-        SubTable table(board);
-        OpenSub sub(board, table, 2);
-        (void)sub.post(m);
+        SubTable table(stores(board));
+        OpenSub sub(stores(board), table, 2);
+        (void)sub.post(m, author_of(board));
       },
       [&](const Store& before, const Store& after, int n) {
         one_changed(before, after, n, 106, Stored{2, "New", m.text});
@@ -185,9 +187,9 @@ TEST_F(StoreCrashTest, APostIntoAFullSubPurgesMessageTwo) {
     kill_everywhere(
         [&] {
           post(1, "Fifth");  // full at five
-          SubTable table(board);
-          OpenSub sub(board, table, 1);
-          (void)sub.post(*m);
+          SubTable table(stores(board));
+          OpenSub sub(stores(board), table, 1);
+          (void)sub.post(*m, author_of(board));
         },
         [&](const Store& before, const Store& after, int n) {
           // Fifth (106) may be in or not; Second (102) goes only with Sixth (107) in its place.
@@ -214,9 +216,9 @@ TEST_F(StoreCrashTest, APostKeptInAFile) {
   m.in_file = true;
   kill_everywhere(
       [&] {
-        SubTable table(board);
-        OpenSub sub(board, table, 2);
-        (void)sub.post(m);
+        SubTable table(stores(board));
+        OpenSub sub(stores(board), table, 2);
+        (void)sub.post(m, author_of(board));
       },
       [&](const Store& before, const Store& after, int n) {
         one_changed(before, after, n, 106, Stored{2, "Upload", m.text});
@@ -228,8 +230,8 @@ TEST_F(StoreCrashTest, KillsOfASlotMessageAndOfAFiledOne) {
   for (const int32_t serial : {102, 103}) {
     kill_everywhere(
         [&] {
-          SubTable table(board);
-          OpenSub sub(board, table, 1);
+          SubTable table(stores(board));
+          OpenSub sub(stores(board), table, 1);
           sub.kill(sub.index_of(serial));
         },
         [&](const Store& before, const Store& after, int n) {
@@ -251,8 +253,8 @@ TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
   for (const std::string* text : {&small, &large}) {
     kill_everywhere(
         [&] {
-          SubTable table(board);
-          OpenSub sub(board, table, 1);
+          SubTable table(stores(board));
+          OpenSub sub(stores(board), table, 1);
           (void)sub.replace_text(2, *text);
         },
         [&](const Store& before, const Store& after, int n) {
@@ -265,8 +267,8 @@ TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
 TEST_F(StoreCrashTest, AVote) {
   kill_everywhere(
       [&] {
-        SubTable table(board);
-        OpenSub sub(board, table, 1);
+        SubTable table(stores(board));
+        OpenSub sub(stores(board), table, 1);
         VoteBlock v(sub.text(sub.header(4)).bytes);
         v.cast(2, 1);
         (void)sub.write_block(4, v.bytes());
@@ -283,19 +285,19 @@ TEST_F(StoreCrashTest, AVote) {
 TEST_F(StoreCrashTest, ASubInsertedAndASubRemoved) {
   kill_everywhere(
       [&] {
-        SubTable table(board);
+        SubTable table(stores(board));
         (void)table.insert_after(1);
       },
       [&](const Store& before, const Store& after, int n) {
         EXPECT_EQ(after, before) << "killed at " << n;
-        SubTable table(board);
+        SubTable table(stores(board));
         EXPECT_TRUE(table.total() == 2 || table.total() == 3) << "killed at " << n;
       },
       3);
   kill_everywhere(
       [&] {
-        SubTable table(board);
-        remove_sub(board, table, 1);
+        SubTable table(stores(board));
+        remove_sub(stores(board), table, 1);
       },
       [&](const Store& before, const Store& after, int n) {
         // Sub 1's messages are all there or all gone; sub 2's stay.

@@ -1,10 +1,11 @@
 // SUBDATA.@SC: its repairs at opening, and subs inserted and removed.
-#include "msgbase/store/sub_table.h"
+#include "store/messages/sub_table.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 
-#include "board/system_counters.h"
 #include "msgbase_fixture.h"
+#include "store/system/system_counters.h"
 
 namespace tw::msgbase {
 namespace {
@@ -19,7 +20,7 @@ TEST_F(SubTableTest, AnEmptyFileBecomesTheCountOfNewSubs) {
   test_pc.write_file(kSubData, "");
   board.counters.sub_count = 3;
   board.counters.sub_id_counter = 0;
-  const SubTable table(board);
+  const SubTable table(stores(board));
   EXPECT_TRUE(table.repair().filled);
   ASSERT_EQ(test_pc.read_file(kSubData).size(), 3u * 128);
   for (int n = 1; n <= 3; ++n) {
@@ -35,7 +36,7 @@ TEST_F(SubTableTest, AnEmptyFileBecomesTheCountOfNewSubs) {
 TEST_F(SubTableTest, AFileShorterThanTheCountLowersTheCount) {
   make_subs(2);
   board.counters.sub_count = 5;
-  const SubTable table(board);
+  const SubTable table(stores(board));
   EXPECT_TRUE(table.repair().lowered);
   EXPECT_EQ(table.total(), 2);
   EXPECT_EQ(saved_counters(test_pc).sub_count, 2);
@@ -44,7 +45,7 @@ TEST_F(SubTableTest, AFileShorterThanTheCountLowersTheCount) {
 
 TEST_F(SubTableTest, InsertTakesTheNextAbsoluteNumberAndRemoveKeepsTheOthersInOrder) {
   make_subs(3);
-  SubTable table(board);
+  SubTable table(stores(board));
   EXPECT_EQ(table.insert_after(1), 2);
   EXPECT_EQ(table.insert_after(4), 5) << "after the last";
   std::vector<int> order;
@@ -69,7 +70,7 @@ TEST_F(SubTableTest, InsertTakesTheNextAbsoluteNumberAndRemoveKeepsTheOthersInOr
 TEST_F(SubTableTest, AbsoluteNumbersStopWhereTheFileNamesWouldOutgrowDos) {
   make_subs(1);
   board.counters.sub_id_counter = kLastAbsNumber;
-  SubTable table(board);
+  SubTable table(stores(board));
   EXPECT_EQ(table.insert_after(1), 0);
   EXPECT_EQ(table.total(), 1);
 }

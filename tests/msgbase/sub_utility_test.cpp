@@ -1,8 +1,10 @@
 // The sysop's sub-board utility: settings, the title file's rename, subs added and removed.
 #include <gtest/gtest.h>
 
-#include "board/system_counters.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
 #include "msgbase_fixture.h"
+#include "store/system/system_counters.h"
 
 namespace tw::msgbase {
 namespace {
@@ -149,10 +151,10 @@ TEST_F(SubUtilityTest, MovingBetweenRecordsWraps) {
 
 TEST_F(SubUtilityTest, InsertingAfterTheLastAndRemovingIt) {
   {
-    SubTable table(board);
-    OpenSub sub(board, table, 3);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, 3);
     NewMessage m{"In a file", kUploadedMessage, false, 1, "A  (#1)\rdate\r\rx\r", true};
-    ASSERT_TRUE(sub.post(m));
+    ASSERT_TRUE(sub.post(m, author_of(board)));
   }
   ASSERT_TRUE(test_pc.file_exists("C:\\TWBBS\\MSGS\\M101"));
   Dialogue d = utility();

@@ -1,5 +1,5 @@
 // The voting topic's block: categories, counts, the vote bytes and the elaboration.
-#include "msgbase/store/vote_block.h"
+#include "store/messages/vote_block.h"
 
 #include <gtest/gtest.h>
 

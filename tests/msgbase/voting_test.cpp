@@ -1,8 +1,10 @@
 // Voting topics: making one while posting, and the display and vote prompt while reading.
 #include <gtest/gtest.h>
 
-#include "msgbase/store/vote_block.h"
+#include "board/store_access.h"
+#include "msgbase/author.h"
 #include "msgbase_fixture.h"
+#include "store/messages/vote_block.h"
 
 namespace tw::msgbase {
 namespace {
@@ -32,15 +34,15 @@ class VotingTest : public MessageBaseTest {
     v.set_votes(2, second);
     v.set_vote(3, '1');
     as_account(3, "MARY JONES", [&] {
-      SubTable table(board);
-      OpenSub sub(board, table, 1);
+      SubTable table(stores(board));
+      OpenSub sub(stores(board), table, 1);
       NewMessage m{"Which drink?", kVotingTopic, false, 2, v.bytes(), false};
-      ASSERT_TRUE(sub.post(m));
+      ASSERT_TRUE(sub.post(m, author_of(board)));
     });
   }
   [[nodiscard]] VoteBlock stored_topic() {
-    SubTable table(board);
-    OpenSub sub(board, table, 1);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, 1);
     return VoteBlock(sub.text(sub.header(1)).bytes);
   }
   void open_topic(Dialogue& d) {
@@ -129,8 +131,8 @@ TEST_F(VotingTest, AReusedAccountNumberDoesNotInheritTheOldVote) {
   lay_down_topic();
   {
     // Account 2's old owner voted; the new owner has never read the topic.
-    SubTable table(board);
-    OpenSub sub(board, table, 1);
+    SubTable table(stores(board));
+    OpenSub sub(stores(board), table, 1);
     VoteBlock v(sub.text(sub.header(1)).bytes);
     v.set_vote(2, '2');
     ASSERT_TRUE(sub.write_block(1, v.bytes()));

@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "board/new_board.h"
-#include "board/response_source.h"
 #include "drive_map/drive_map.h"
+#include "store/new_board.h"
+#include "store/system/response_source.h"
 #include "support/test_pc.h"
 
 namespace tw::resp {

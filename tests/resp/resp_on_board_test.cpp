@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "board/new_board.h"
-#include "board/response_source.h"
+#include "store/new_board.h"
+#include "store/system/response_source.h"
 #include "support/test_pc.h"
 
 namespace tw::resp {

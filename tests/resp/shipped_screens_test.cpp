@@ -9,9 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "board/fixed_text.h"
-#include "board/response_source.h"
-#include "board/response_text.h"
+#include "board/store_access.h"
+#include "store/kit/fixed_text.h"
+#include "store/system/response_source.h"
+#include "store/system/response_text.h"
 #include "support/test_pc.h"
 
 namespace tw::resp {

@@ -7,11 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "board/response_source.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "host/board_content.h"
 #include "host/board_init.h"
 #include "lifecycle/program.h"
+#include "store/system/response_source.h"
+#include "store/users/user_file.h"
 
 namespace tw::testing {
 namespace fs = std::filesystem;

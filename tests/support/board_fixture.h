@@ -20,12 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "board/board_config.h"
-#include "board/system_counters.h"
-#include "board/user_record.h"
 #include "platform/line/test_line.h"
 #include "platform/pc/host_loop.h"
 #include "serial/port_driver.h"
+#include "store/system/board_config.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_record.h"
 #include "support/dialogue.h"
 #include "support/test_pc.h"
 

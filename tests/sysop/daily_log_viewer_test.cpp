@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/daily_log_file.h"
+#include "store/logs/daily_log_file.h"
 #include "sysop_fixture.h"
 
 namespace tw::sysop {

@@ -5,11 +5,12 @@
 
 #include <functional>
 
-#include "board/letter_block.h"
-#include "board/mail_file.h"
+#include "board/store_access.h"
 #include "mail/read_mail.h"
 #include "msgbase/msgbase_fixture.h"
 #include "platform/console/keyboard.h"
+#include "store/mail/letter_block.h"
+#include "store/mail/mail_file.h"
 #include "sysop/sysop_services.h"
 
 namespace tw::sysop {

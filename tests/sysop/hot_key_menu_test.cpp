@@ -5,8 +5,9 @@
 
 #include <optional>
 
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "platform/console/keyboard.h"
+#include "store/users/user_file.h"
 #include "sysop/hot_key_menu.h"
 #include "sysop_fixture.h"
 #include "terminal/input_keys.h"

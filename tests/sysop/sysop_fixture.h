@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "board/response_source.h"
 #include "platform/console/ansi_console.h"
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
+#include "store/system/response_source.h"
 #include "sysop/sysop_services.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"

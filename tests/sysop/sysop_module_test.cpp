@@ -1,15 +1,16 @@
 // The sysop module: its entry, the caller log, the passwords, the files menu, the bulk edit's
 // ranges, the drop to DOS and the way back to the main menu.
 #include "sysop/sysop_module.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "board/door_record.h"
-#include "board/record_layout.h"
-#include "board/system_counters.h"
-#include "board/user_file.h"
+#include "store/doors/door_record.h"
+#include "store/kit/record_layout.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_file.h"
 #include "sysop/sysop_module_parts.h"
 #include "sysop_fixture.h"
 

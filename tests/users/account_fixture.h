@@ -12,10 +12,11 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "board/file_name_table.h"
-#include "board/mail_file.h"
-#include "board/response_source.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
+#include "store/mail/mail_file.h"
+#include "store/system/file_name_table.h"
+#include "store/system/response_source.h"
+#include "store/users/user_file.h"
 #include "support/dialogue.h"
 #include "terminal/terminal_fixture.h"
 

@@ -1,11 +1,12 @@
 // New-user registration: the questions and their refusals, the gates before the account, and
 // what gets written.
 #include "users/registration.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 
-#include "board/system_counters.h"
-#include "board/user_file.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_file.h"
 #include "support/dialogue.h"
 #include "terminal/colour_codes.h"
 #include "users/account_fixture.h"

@@ -1,10 +1,11 @@
 // The sysop's user editor: when it opens, its screen, the fields and their checks, the
 // restriction letters, deleting an account with its mail, and when changes are saved.
 #include "users/user_editor.h"
+#include "board/store_access.h"
 
 #include <gtest/gtest.h>
 
-#include "board/mail_file.h"
+#include "store/mail/mail_file.h"
 #include "support/dialogue.h"
 #include "users/account_fixture.h"
 

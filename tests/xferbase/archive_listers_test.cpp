@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/new_board.h"
 #include "platform/line/test_line.h"
 #include "serial/port_driver.h"
+#include "store/new_board.h"
 #include "support/test_pc.h"
 #include "xferbase/protocols.h"
 

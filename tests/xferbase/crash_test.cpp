@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <set>
 
-#include "board/counters_file.h"
+#include "board/store_access.h"
 #include "file_fixture.h"
+#include "store/system/counters_file.h"
 
 namespace tw::xferbase {
 namespace {

@@ -1,9 +1,9 @@
-#include "xferbase/file_area.h"
+#include "xferbase/open_area.h"
 
 #include <gtest/gtest.h>
 
-#include "board/record_bytes.h"
 #include "file_fixture.h"
+#include "store/kit/record_bytes.h"
 #include "xferbase/disk_catalog.h"
 #include "xferbase/listings.h"
 

@@ -5,11 +5,12 @@
 
 #include <filesystem>
 
-#include "board/door_record.h"
-#include "board/record_layout.h"
-#include "board/text_case.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
 #include "file_fixture.h"
+#include "store/doors/door_record.h"
+#include "store/kit/record_layout.h"
+#include "store/kit/text_case.h"
+#include "store/users/user_file.h"
 #include "xferbase/batch.h"
 #include "xferbase/directory_changes.h"
 #include "xferbase/directory_utility.h"

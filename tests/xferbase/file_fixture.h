@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "board/file_records.h"
-#include "board/new_board.h"
-#include "board/system_counters.h"
-#include "board/user_file.h"
+#include "board/store_access.h"
+#include "store/files/file_records.h"
+#include "store/new_board.h"
+#include "store/system/system_counters.h"
+#include "store/users/user_file.h"
 #include "terminal/terminal_fixture.h"
-#include "xferbase/file_area.h"
+#include "xferbase/open_area.h"
 
 namespace tw::xferbase {
 

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "board/board_config.h"
-#include "board/response_source.h"
-#include "board/response_text.h"
 #include "drive_map/drive_map.h"
 #include "platform/core/runtime_error.h"
+#include "store/system/board_config.h"
+#include "store/system/response_source.h"
+#include "store/system/response_text.h"
 
 namespace tw::resp {
 

@@ -1,0 +1,74 @@
+#include "store/kit/slot_file.h"
+
+#include <algorithm>
+
+namespace tw::board {
+
+SlotMap::SlotMap(std::string_view bytes) : marks_(kSlotCount, '0') {
+  const size_t count = std::min(bytes.size(), static_cast<size_t>(kSlotCount));
+  std::copy_n(bytes.begin(), count, marks_.begin());
+}
+
+char SlotMap::mark(int32_t slot) const {
+  if (slot < 1 || slot > kSlotCount) return '0';
+  return marks_[static_cast<size_t>(slot - 1)];
+}
+
+void SlotMap::set(int32_t slot, bool used) {
+  set_mark(slot, used ? kSlotUsed : kSlotFree);
+}
+
+void SlotMap::set_mark(int32_t slot, char mark) {
+  if (slot < 1 || slot > kSlotCount) return;
+  marks_[static_cast<size_t>(slot - 1)] = mark;
+}
+
+int32_t SlotMap::first_free() const {
+  const size_t at = marks_.find('0');
+  return at == std::string::npos ? 0 : static_cast<int32_t>(at + 1);
+}
+
+SlotMap SlotFile::read_map() const {
+  return SlotMap(file_.read_at(0, kSlotCount));
+}
+
+void SlotFile::write_fresh_map() {
+  file_.write_at(0, std::string(kSlotCount, '0'));
+}
+
+void SlotFile::write_map(const SlotMap& map) {
+  file_.write_at(0, map.bytes());
+}
+
+void SlotFile::mark(int32_t slot, bool used) {
+  set_mark(slot, used ? kSlotUsed : kSlotFree);
+}
+
+void SlotFile::set_mark(int32_t slot, char mark) {
+  if (slot < 1 || slot > kSlotCount) return;
+  file_.write_at(slot - 1, std::string_view(&mark, 1));
+}
+
+std::optional<std::string> SlotFile::read_block(int32_t slot) const {
+  if (slot < 1 || slot > kSlotCount) return std::nullopt;
+  std::string block = file_.read_at(slot_position(slot) - 1, kTextBlockSize);
+  if (block.size() != kTextBlockSize) return std::nullopt;
+  return block;
+}
+
+bool SlotFile::write_block(int32_t slot, std::string_view text) {
+  if (slot < 1 || slot > kSlotCount) return false;
+  const std::optional<std::string> block = as_block(text);
+  if (!block) return false;
+  file_.write_at(slot_position(slot) - 1, *block);
+  return true;
+}
+
+std::optional<std::string> as_block(std::string_view text) {
+  if (text.size() > kTextBlockSize) return std::nullopt;
+  std::string block(text);
+  block.resize(kTextBlockSize, ' ');
+  return block;
+}
+
+}  // namespace tw::board
