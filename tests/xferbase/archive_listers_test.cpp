@@ -93,10 +93,10 @@ std::vector<std::string> screen_rows(platform::Pc& pc) {
 // A host program run in `dir` by the PC's launcher (execvp, its output to /dev/null); its exit
 // code, or -1 when it could not start.
 int run_in(platform::Pc& pc, const fs::path& dir, std::vector<std::string> argv) {
-  platform::ChildSpec spec;
-  spec.argv = std::move(argv);
-  spec.working_directory = dir;
-  const platform::ChildResult result = pc.launcher().run(spec);
+  platform::ChildSpec child;
+  child.argv = std::move(argv);
+  child.working_directory = dir;
+  const platform::ChildResult result = pc.launcher().run(child);
   return result.started ? result.dos_exit_code : -1;
 }
 
