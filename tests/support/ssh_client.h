@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/real_deadline.h"
+
 namespace tw::testing {
 
 class SshTestClient {
@@ -32,10 +34,10 @@ class SshTestClient {
   [[nodiscard]] ssh_channel channel() { return channel_; }
 
   // Calls a non-blocking libssh function until it answers: its result, or SSH_AGAIN when no
-  // answer came.
-  int until(const std::function<int()>& call, int rounds = 20000) {
+  // answer came within a limit of real time.
+  int until(const std::function<int()>& call) {
     int rc = SSH_AGAIN;
-    for (int i = 0; i < rounds; ++i) {
+    for (const RealDeadline limit; !limit.passed();) {
       rc = call();
       if (rc != SSH_AGAIN && rc != SSH_AUTH_AGAIN) return rc;
       pump_();
