@@ -24,8 +24,8 @@ std::string address(int n) {
 // the line lets them go. A few connect at a time, between the line's waits: the listener's
 // queue is short and the test is also the line's only thread.
 struct Bots {
-  Bots(int port, std::vector<std::string> from)
-      : port(port), addresses(std::move(from)), bots(addresses.size()) {}
+  Bots(int line_port, std::vector<std::string> from)
+      : port(line_port), addresses(std::move(from)), bots(addresses.size()) {}
   void reconnect() {
     int connects = 0;
     for (size_t i = 0; i < bots.size() && connects < 4; ++i) {

@@ -93,7 +93,9 @@ TEST_F(LineTest, CallersWhoFindTheLineInUseHearTheBusyTextAndAreLetGo) {
     board_reads();
     EXPECT_EQ(board, "");  // the call in progress never sees their bytes
     EXPECT_EQ(line->carrier(), had_carrier);
-    if (first) EXPECT_FALSE(first->eof());
+    if (first) {
+      EXPECT_FALSE(first->eof());
+    }
     TearDown();
     line.reset();
   }

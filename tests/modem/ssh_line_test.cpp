@@ -250,8 +250,12 @@ TEST_F(LineTest, CallersOfEitherKindHearTheBusyTextDuringACallOfEitherKind) {
     EXPECT_EQ(board, "");  // the call in progress never sees the newcomer
     EXPECT_TRUE(line->carrier());
     board_sends("still here");
-    if (ssh_call) EXPECT_TRUE(client_gets(*ssh_call, "still here"));
-    if (telnet_call) EXPECT_TRUE(client_gets(*telnet_call, "still here"));
+    if (ssh_call) {
+      EXPECT_TRUE(client_gets(*ssh_call, "still here"));
+    }
+    if (telnet_call) {
+      EXPECT_TRUE(client_gets(*telnet_call, "still here"));
+    }
     TearDown();
     line.reset();
   }

@@ -41,7 +41,9 @@ TEST(SshSession, TheCharsetFollowsThePtyRequestOrTheSetting) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.terminal ? c.terminal : "no pty");
     SshSession s(c.mode);
-    if (c.terminal) ASSERT_TRUE(s.request_pty(c.terminal, 80, 24));
+    if (c.terminal) {
+      ASSERT_TRUE(s.request_pty(c.terminal, 80, 24));
+    }
     ASSERT_TRUE(s.begin());
     EXPECT_EQ(s.utf8(), c.utf8);
     std::string wire;

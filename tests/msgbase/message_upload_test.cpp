@@ -28,8 +28,8 @@ class MessageUploadTest : public terminal::TerminalTest {
     platform::DosFile file = pc->dos().open("C:\\IN.TXT", platform::OpenMode::kInput);
     UploadLineReader reader(file);
     std::vector<std::string> lines;
-    while (std::optional<std::string> line = reader.next_line())
-      lines.push_back(*line);
+    while (std::optional<std::string> next = reader.next_line())
+      lines.push_back(*next);
     return lines;
   }
 };

@@ -90,7 +90,9 @@ class StoreCrashTest : public MessageBaseTest {
         }
         found[h.serial] = {abs, h.title.trimmed(), text_of(t)};
       }
-      if (sub.count() > 0) EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      if (sub.count() > 0) {
+        EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      }
     }
     return found;
   }
@@ -142,11 +144,11 @@ class StoreCrashTest : public MessageBaseTest {
     }
   }
 
-  NewMessage typed(std::string_view title, std::string_view line) {
+  NewMessage typed(std::string_view title, std::string_view text_line) {
     NewMessage m;
     m.title = title;
     m.line_count = 1;
-    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(line)});
+    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(text_line)});
     return m;
   }
 };
@@ -182,7 +184,9 @@ TEST_F(StoreCrashTest, APostIntoAFullSubPurgesMessageTwo) {
         a.erase(106);
         const bool purged = !after.contains(102);
         EXPECT_EQ(purged, after.contains(107)) << "killed at " << n;
-        if (purged) EXPECT_EQ(after.at(107).text, m.text) << "killed at " << n;
+        if (purged) {
+          EXPECT_EQ(after.at(107).text, m.text) << "killed at " << n;
+        }
         a.erase(107);
         b.erase(102);
         a.erase(102);
@@ -223,14 +227,14 @@ TEST_F(StoreCrashTest, KillsOfASlotMessageAndOfAFiledOne) {
 }
 
 TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
-  std::string line;
+  std::string coloured;
   for (int i = 0; i < 20; ++i)
-    line +=
+    coloured +=
         "\x03"
         "1xxx";
   const std::string small = message_text(message_head("JOHN SMITH  (#2)", "edited"), {"short"});
-  const std::string large =
-      message_text(message_head("JOHN SMITH  (#2)", "edited"), std::vector<std::string>(45, line));
+  const std::string large = message_text(message_head("JOHN SMITH  (#2)", "edited"),
+                                         std::vector<std::string>(45, coloured));
   for (const std::string* text : {&small, &large}) {
     kill_everywhere(
         [&] {
