@@ -9,6 +9,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # false positive of that release); it says nothing about our code.
   target_compile_options(tw_build_flags INTERFACE -Wno-restrict)
 endif()
+if(TW_WERROR)
+  target_compile_options(tw_build_flags INTERFACE -Werror)
+endif()
 if(TW_SANITIZE)
   target_compile_options(tw_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
