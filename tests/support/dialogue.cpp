@@ -19,7 +19,7 @@ bool Transcript::consume(std::string_view text) {
 
 Dialogue::Dialogue(TestPc& pc, Body body) : pc_(pc), body_(std::move(body)) {
   pc_.screen().set_text_listener([this](std::string_view bytes) { local_.append(bytes); });
-  pc_.pc().set_idle_handler([this](int timeout_ms) { on_idle(timeout_ms); });
+  pc_.set_idle_handler([this](int timeout_ms) { on_idle(timeout_ms); });
   thread_ = std::thread([this] {
     {
       std::unique_lock lock(mutex_);
@@ -52,7 +52,7 @@ Dialogue::~Dialogue() {
     turn_changed_.notify_all();
   }
   thread_.join();
-  pc_.pc().set_idle_handler({});
+  pc_.set_idle_handler({});
   pc_.screen().set_text_listener({});
 }
 
