@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <optional>
 
 #include "support/real_deadline.h"
 
@@ -152,17 +151,20 @@ void Dialogue::advance(double seconds) {
   int64_t remaining = static_cast<int64_t>(seconds * 1000.0 + 0.5);
   // A program that keeps waiting with no time at all would spin on a real PC: a real second of
   // such waits in a row is a fault.
-  std::optional<RealDeadline> spinning;
+  using SteadyClock = std::chrono::steady_clock;
+  constexpr SteadyClock::time_point kNotSpinning = SteadyClock::time_point::max();
+  SteadyClock::time_point spinning_since = kNotSpinning;
   while (remaining > 0 && !finished_) {
     rethrow_program_error();
     const int64_t step =
         idle_timeout_ms_ < 0 ? remaining : std::min<int64_t>(remaining, idle_timeout_ms_);
     if (step != 0) {
-      spinning.reset();
-    } else if (!spinning) {
-      spinning.emplace(std::chrono::seconds(1));
+      spinning_since = kNotSpinning;
+    } else if (spinning_since == kNotSpinning) {
+      spinning_since = SteadyClock::now();
     }
-    if (spinning && spinning->passed()) {
+    if (spinning_since != kNotSpinning &&
+        SteadyClock::now() - spinning_since > std::chrono::seconds(1)) {
       ADD_FAILURE() << "the program keeps waiting for no time at all (it would spin)\n"
                     << describe();
       return;
