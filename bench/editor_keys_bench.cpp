@@ -20,6 +20,7 @@
 #include "platform/console/ansi_console.h"
 #include "platform/line/test_line.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 #include "serial/port_driver.h"
 
 namespace tw::editor {
@@ -64,7 +65,7 @@ class EditorRig {
  private:
   static platform::Pc::Devices devices() {
     platform::Pc::Devices d;
-    d.clock = std::make_unique<platform::VirtualClock>();
+    platform::simulate_time(d);
     return d;
   }
   size_t sent() {

@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/store_access.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
 #include "store/mail/mail_file.h"
@@ -59,9 +60,9 @@ class FullBoard {
     // Keys go to the program one at a time, each when it waits for one (a key typed ahead would
     // be taken for one pressed during the output before the prompt). With none left the clock
     // runs on.
-    pc_.set_idle_handler([this](int timeout_ms) {
+    scripted_->set_idle_handler([this](int timeout_ms) {
       if (keys_.empty()) {
-        pc_.virtual_clock()->advance_ms(timeout_ms < 0 ? 1000 : timeout_ms);
+        scripted_->clock().advance_ms(timeout_ms < 0 ? 1000 : timeout_ms);
         return;
       }
       pc_.keyboard().type(keys_.substr(0, 1));
@@ -79,12 +80,13 @@ class FullBoard {
   const std::filesystem::path& dir() const { return scratch_.path(); }
 
  private:
-  static platform::Pc::Devices devices() {
+  platform::Pc::Devices devices() {
     platform::Pc::Devices d;
-    d.clock = std::make_unique<platform::VirtualClock>();
+    scripted_ = &platform::simulate_time(d);
     return d;
   }
   bench::ScratchDir scratch_{"users"};
+  platform::ScriptedWait* scripted_ = nullptr;  // the PC's wait
   platform::Pc pc_{devices()};
   serial::PortDriver port_{pc_};
   Board board_{pc_, port_};

@@ -4,6 +4,7 @@
 // resident serial driver, and a new board laid down in a temporary directory as drive C: with
 // one account, so the board starts at the wait screen.
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -116,8 +117,10 @@ inline bool connect_call(LineRig& rig, Caller& caller) {
   port.PortSetDtr(1);
   caller.send("\r");  // RETURN at the gate
   std::string from_modem;
+  // Within ten seconds of real time: the modem is on real sockets.
   auto modem_says = [&](std::string_view text) {
-    for (int i = 0; i < 1000; ++i) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < give_up) {
       for (std::string c = port.PortReadChar(); !c.empty(); c = port.PortReadChar())
         from_modem += c;
       if (from_modem.find(text) != std::string::npos) return true;

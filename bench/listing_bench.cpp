@@ -16,6 +16,7 @@
 
 #include "board/board.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
 #include "store/files/file_records.h"
@@ -89,15 +90,15 @@ class LargeBoard {
         << board::format_system_counters(counters_);
 
     platform::Pc::Devices devices;
-    devices.clock = std::make_unique<platform::VirtualClock>();
+    platform::ScriptedWait& scripted = platform::simulate_time(devices);
     pc_ = std::make_unique<platform::Pc>(std::move(devices));
     // The caller types one key each time the board waits; with none left, time passes.
-    pc_->set_idle_handler([this](int timeout_ms) {
+    scripted.set_idle_handler([this, clock = &scripted.clock()](int timeout_ms) {
       if (!script_.empty()) {
         pc_->keyboard().type(script_.substr(0, 1));
         script_.erase(0, 1);
       } else if (timeout_ms >= 0) {
-        pc_->virtual_clock()->advance_ms(timeout_ms);
+        clock->advance_ms(timeout_ms);
       } else {
         throw std::logic_error("the board waits for a key the script does not have");
       }

@@ -14,6 +14,7 @@
 #include "msgbase/author.h"
 #include "msgbase/message_base.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 #include "process_io.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
@@ -102,7 +103,7 @@ class BigBoard {
   }
   // What the caller types at every question the newscan asks.
   void answer_with(std::string keys) {
-    pc_.set_idle_handler([this, keys](int) { pc_.keyboard().type(keys); });
+    scripted_->set_idle_handler([this, keys](int) { pc_.keyboard().type(keys); });
   }
 
   board::Board& board() { return board_; }
@@ -128,13 +129,14 @@ class BigBoard {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  static platform::Pc::Devices devices() {
+  platform::Pc::Devices devices() {
     platform::Pc::Devices d;
-    d.clock = std::make_unique<platform::VirtualClock>();
+    scripted_ = &platform::simulate_time(d);
     d.headless = true;
     return d;
   }
   bench::ScratchDir scratch_{"msgbase"};
+  platform::ScriptedWait* scripted_ = nullptr;  // the PC's wait
   platform::Pc pc_{devices()};
   serial::PortDriver port_{pc_};
   board::Board board_{pc_, port_};

@@ -96,9 +96,11 @@ class MailCrashTest : public MailTest {
         EXPECT_TRUE(block && block->starts_with(text_of(slot))) << where << ": slot " << slot;
       }
     }
-    for (int32_t slot = 1; slot <= kSlotCount; ++slot)
-      if (!map.is_free(slot))
+    for (int32_t slot = 1; slot <= kSlotCount; ++slot) {
+      if (!map.is_free(slot)) {
         EXPECT_TRUE(listed.count(slot)) << where << ": slot " << slot << " leaked";
+      }
+    }
     return boxes;
   }
 
@@ -172,7 +174,9 @@ TEST_F(MailCrashTest, DeletingAnAccount) {
   kill_everywhere(writer, [this](const Mailboxes& boxes, const std::string& where) {
     const bool deleted = read_user(board, 3).name.trimmed() == "*-*";
     EXPECT_EQ(boxes.count(3), deleted ? 0u : 1u) << where;
-    if (!deleted) EXPECT_EQ(boxes.at(3), (std::vector<int32_t>{4, 5})) << where;
+    if (!deleted) {
+      EXPECT_EQ(boxes.at(3), (std::vector<int32_t>{4, 5})) << where;
+    }
     expect_others_untouched(boxes, {3}, where);
   });
 }

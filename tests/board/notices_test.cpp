@@ -73,8 +73,12 @@ TEST_F(NoticesTest, NoticesThatMustNotOrCannotBeLeft) {
     const std::string before = pc.read_file(kUsers);
     EXPECT_EQ(add_notice(board, c.recipient, "read it"), c.added)
         << c.what;  // 19 bytes as a notice
-    if (!c.added) EXPECT_TRUE(pc.read_file(kUsers) == before) << c.what;
-    if (c.added) EXPECT_LE(notices_of(3).size(), 384u) << c.what;
+    if (!c.added) {
+      EXPECT_TRUE(pc.read_file(kUsers) == before) << c.what;
+    }
+    if (c.added) {
+      EXPECT_LE(notices_of(3).size(), 384u) << c.what;
+    }
   }
 }
 

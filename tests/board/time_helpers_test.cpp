@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 #include "store/system/board_config.h"
 #include "store/users/user_record.h"
 
@@ -70,13 +71,14 @@ TEST(SecondsSince, CountsAcrossMidnightAndStaysInSixteenBits) {
 TEST(WaitSeconds, BlocksUntilMoreThanTheTimeHasPassed) {
   for (const double n : {0.0, 1.0, 3.0, 59.9}) {
     platform::Pc::Devices devices;
-    devices.clock = std::make_unique<VirtualClock>(DosDate{1992, 8, 5}, DosTime{23, 59, 58});
+    platform::ScriptedWait& scripted =
+        platform::simulate_time(devices, DosDate{1992, 8, 5}, DosTime{23, 59, 58});
     platform::Pc pc(std::move(devices));
     int waits = 0;
-    pc.set_idle_handler([&](int timeout_ms) {
+    scripted.set_idle_handler([&](int timeout_ms) {
       ++waits;
       ASSERT_GE(timeout_ms, 1);
-      pc.virtual_clock()->advance_ms(timeout_ms);
+      scripted.clock().advance_ms(timeout_ms);
     });
     const double start = pc.clock().timer();
     const int64_t before = pc.clock().monotonic_ms();

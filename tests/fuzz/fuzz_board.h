@@ -12,6 +12,7 @@
 
 #include "fuzz_check.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 
 namespace tw::fuzz {
 
@@ -29,7 +30,7 @@ inline std::filesystem::path make_drive(std::string_view target) {
 // A headless PC on the virtual clock with drive C: mapped to `drive`.
 inline std::unique_ptr<platform::Pc> make_pc(const std::filesystem::path& drive) {
   platform::Pc::Devices devices;
-  devices.clock = std::make_unique<platform::VirtualClock>();
+  platform::simulate_time(devices);
   devices.headless = true;
   auto pc = std::make_unique<platform::Pc>(std::move(devices));
   pc->dos().map_drive('C', drive);

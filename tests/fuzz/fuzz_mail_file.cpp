@@ -22,6 +22,7 @@
 #include "mail/read_mail.h"
 #include "mail/send_letter.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 #include "serial/port_driver.h"
 #include "store/mail/mail_file.h"
 #include "store/users/user_file.h"
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fs::create_directories(dir / "MAIL");
   {
     platform::Pc::Devices devices;
-    devices.clock = std::make_unique<platform::VirtualClock>();
+    platform::ScriptedWait& scripted = platform::simulate_time(devices);
     platform::Pc pc(std::move(devices));
     pc.dos().map_drive('C', dir);
     serial::PortDriver port(pc);
@@ -119,10 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The keys one at a time, each when the reader waits for one, then F10: the sysop ends the
     // call wherever the reader is waiting.
     std::string script = "Y" + keys;
-    pc.set_idle_handler([&pc, &script](int timeout_ms) {
+    scripted.set_idle_handler([&pc, &scripted, &script](int timeout_ms) {
       if (script.empty()) {
         pc.keyboard().type(std::string("\0\x44", 2));
-        pc.virtual_clock()->advance_ms(timeout_ms < 0 ? 1000 : timeout_ms);
+        scripted.clock().advance_ms(timeout_ms < 0 ? 1000 : timeout_ms);
         return;
       }
       pc.keyboard().type(script.substr(0, 1));

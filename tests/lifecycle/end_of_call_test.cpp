@@ -231,7 +231,9 @@ TEST(EndOfCallKilled, NoCallerNumberTwiceAndEveryFileReadsBack) {
     const std::string daily = c.tb.test_pc().file_exists(CallOnBoard::kDailyLog)
                                   ? c.tb.test_pc().read_file(CallOnBoard::kDailyLog)
                                   : "";
-    if (!daily.empty()) EXPECT_LT(std::stoi(daily), next_number) << "killed at " << n;
+    if (!daily.empty()) {
+      EXPECT_LT(std::stoi(daily), next_number) << "killed at " << n;
+    }
     if (const size_t at = c.call_log().find("Call:"); at != std::string::npos) {
       EXPECT_LT(std::stoi(c.call_log().substr(at + 5)) + 1, next_number) << "killed at " << n;
     }

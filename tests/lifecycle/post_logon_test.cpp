@@ -79,7 +79,9 @@ TEST_F(PostLogonTest, CallsPerDayLimit) {
                 "\r" + colour(5) + "Exceeded max # of calls for today.." + colour(0) + ",");
       EXPECT_TRUE(shown(" You've called too many times today.  Call back tomorrow! "));
     }
-    if (c.calls_after == 1) EXPECT_EQ(board.user.seconds_today, 0);
+    if (c.calls_after == 1) {
+      EXPECT_EQ(board.user.seconds_today, 0);
+    }
   }
 }
 

@@ -231,7 +231,7 @@ TEST(StartUp, ADamagedIndexIsRebuiltAndASoundOneKept) {
        [](std::string s) { return s.substr(33, 33) + s.substr(0, 33) + s.substr(66); }},
       {"a number beyond the accounts",
        [](std::string s) {
-         s[30] = 7;
+         s.replace(30, 1, 1, char{7});
          return s;
        }},
   };

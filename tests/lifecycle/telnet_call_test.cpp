@@ -13,6 +13,7 @@
 
 #include "platform/modem/modem_line.h"
 #include "support/board_fixture.h"
+#include "support/real_deadline.h"
 #include "support/socket_client.h"
 
 namespace tw::testing {
@@ -70,8 +71,8 @@ class TelnetBoard {
   }
 
   // Pumps until the caller has received `text` after what the test has read.
-  bool caller_gets(Caller& c, std::string_view text, int rounds = 5000) {
-    for (int i = 0; i < rounds; ++i) {
+  bool caller_gets(Caller& c, std::string_view text) {
+    for (const RealDeadline limit; !limit.passed();) {
       c.client.read();
       const size_t at = c.client.got().find(text, c.seen);
       if (at != std::string::npos) {
@@ -85,9 +86,9 @@ class TelnetBoard {
     return false;
   }
   // Sends bytes as fast as the socket takes them, in bursts, until the caller receives `echo`.
-  bool feed_until(Caller& c, std::string_view bytes, std::string_view echo, int rounds) {
+  bool feed_until(Caller& c, std::string_view bytes, std::string_view echo) {
     size_t sent = 0;
-    for (int i = 0; i < rounds; ++i) {
+    for (const RealDeadline limit; !limit.passed();) {
       if (sent < bytes.size()) sent += c.client.send(bytes.substr(sent));
       burst();
       c.client.read();
@@ -158,7 +159,7 @@ TEST(TelnetCall, CallersWhoArriveDuringACallHearBusyAndNeverReachIt) {
       others.emplace_back(kind, std::move(other));
     }
     t.pump();
-    for (int round = 0; round < 500; ++round) {
+    for (const RealDeadline limit; !limit.passed();) {
       bool all_gone = true;
       for (auto& [kind, other] : others) {
         if (kind != Kind::kReads) continue;
@@ -238,7 +239,7 @@ TEST(TelnetCall, GarbageNeitherCrashesNorStallsTheBoardAndTheTimeOutStillEndsThe
       caller->skip_received();
       // A byte and IAC SE first, so that whatever the garbage left open (a subnegotiation
       // runs to its IAC SE, however long) is over before CTRL-X and the probe.
-      ASSERT_TRUE(t.feed_until(*caller, c.bytes + " " + se + "\x18probe", "probe", 2000));
+      ASSERT_TRUE(t.feed_until(*caller, c.bytes + " " + se + "\x18probe", "probe"));
       EXPECT_FALSE(t.d->finished());
     }
 
@@ -264,7 +265,7 @@ TEST(TelnetCall, ALongPasteWithoutALineEndIsTakenAtTheLinesPace) {
   ASSERT_FALSE(::testing::Test::HasFailure());
   caller->skip_received();
   // 64 bytes a burst: 64 KB takes some 1030 of them.
-  ASSERT_TRUE(t.feed_until(*caller, std::string(64 * 1024, 'm') + "\x18probe", "probe", 2000));
+  ASSERT_TRUE(t.feed_until(*caller, std::string(64 * 1024, 'm') + "\x18probe", "probe"));
   EXPECT_LE(t.most_held, ModemLine::kReadBelow);
   EXPECT_FALSE(t.d->finished());
 }
@@ -286,7 +287,7 @@ TEST(TelnetCall, AHangUpEndsTheCallAtOnceWhateverTheCallerSentBeforeIt) {
     auto caller = t.ring();
     ASSERT_TRUE(t.caller_gets(*caller, kAnsiQuestion));
     size_t sent = 0;
-    for (int i = 0; i < 1000 && sent < c.bytes.size(); ++i) {
+    for (const RealDeadline limit; !limit.passed() && sent < c.bytes.size();) {
       sent += caller->client.send(std::string_view(c.bytes).substr(sent));
       t.pump();
     }

@@ -111,7 +111,9 @@ TEST(WaitScreenMessages, OnlyUnexpectedTextSendsATAgain) {
     d.advance(4);
     const std::vector<std::string>& commands = b.modem().commands();
     EXPECT_EQ(static_cast<int>(commands.size() - before), c.more_at) << c.text;
-    if (c.more_at) EXPECT_EQ(commands.back(), "AT") << c.text;
+    if (c.more_at) {
+      EXPECT_EQ(commands.back(), "AT") << c.text;
+    }
   }
 }
 
@@ -281,7 +283,9 @@ TEST(HangUpOptions, EscapeSequenceThenAth0OrDtrAlone) {
     EXPECT_FALSE(b.modem().connected());
     const std::string& sent = b.line().sent();
     EXPECT_EQ(sent.find("\x02\x02\x02") != std::string::npos, escape != 0);
-    if (escape) EXPECT_EQ(b.modem().commands().back(), "ATH0");
+    if (escape) {
+      EXPECT_EQ(b.modem().commands().back(), "ATH0");
+    }
   }
 }
 

@@ -350,8 +350,10 @@ TEST_F(ReadMailTest, AMailboxLongerThanAnyLetterWriterMakesIsReadWhole) {
   // 60 letters: more than a mailbox ever takes (41), as a damaged or edited user file may hold.
   board::SlotFile slots = board::mail_slots(board);
   std::string list;
+  board::LetterDraft letter;
+  letter.title = "Letter";
   for (int32_t slot = 1; slot <= 60; ++slot) {
-    ASSERT_TRUE(slots.write_block(slot, board::build_letter({.title = "Letter"}).text));
+    ASSERT_TRUE(slots.write_block(slot, board::build_letter(letter).text));
     slots.mark(slot, true);
     list += board::letter_entry(slot);
   }

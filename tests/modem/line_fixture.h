@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/modem/modem_line.h"
 #include "platform/modem/ssh_server.h"
 #include "support/host_line.h"
+#include "support/real_deadline.h"
 #include "support/socket_client.h"
 #include "support/ssh_client.h"
 #include "support/test_pc.h"
@@ -67,21 +67,21 @@ class LineTest : public ::testing::Test {
     if (line) loop.remove(line.get());
   }
 
-  // Runs the event loop until `done` holds, for at most kPumpLimit of real time: loopback
-  // sockets answer within a few rounds, an SSH handshake within milliseconds, however fast the
-  // build turns the loop.
-  static constexpr std::chrono::seconds kPumpLimit{10};
+  // Runs the event loop until `done` holds, within a limit of real time. It looks without
+  // blocking: the other side (a libssh client, a test's socket) is driven from `done`.
   bool pump_until(const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPumpLimit;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
+    for (const tw::testing::RealDeadline limit; !limit.passed();) {
+      if (done()) return true;
       loop.wait(0);
     }
-    return true;
+    return done();
   }
+  // Runs the event loop until a look finds nothing to do twice in a row: what the sockets have
+  // now is taken (loopback bytes arrive as they are written).
   void pump() {
-    for (int i = 0; i < 20; ++i)
-      loop.wait(0);
+    const tw::testing::RealDeadline limit;
+    for (int idle = 0; idle < 2 && !limit.passed();)
+      idle = loop.wait(0) ? 0 : idle + 1;
   }
   void advance_ms(int64_t ms) {
     clock.advance_ms(ms);

@@ -340,7 +340,7 @@ TEST_F(LineTest, FlowControlBothWays) {
   size_t offset = 0;
   std::string received;
   size_t most_waiting = 0;
-  for (int round = 0; round < 200000 && received.size() < sent.size(); ++round) {
+  for (const tw::testing::RealDeadline limit; !limit.passed() && received.size() < sent.size();) {
     if (offset < sent.size()) offset += client->send(std::string_view(sent).substr(offset));
     loop.wait(0);
     most_waiting = std::max(most_waiting, line->modem().pending_for_terminal());

@@ -4,6 +4,7 @@
 #include <libssh/libssh.h>
 #include <signal.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -373,11 +374,15 @@ TEST_F(LineTest, AnSshCallerWhoStopsReadingHoldsTheBoardBackButLosesNothing) {
     sent += "line " + std::to_string(i) + "\r\n";
   size_t offset = 0;
   size_t most_queued = 0;
-  for (int round = 0; round < 2000 && offset < sent.size(); ++round) {
+  // Writes until the line has stopped taking bytes for a while (the socket's buffers are full).
+  auto held_since = std::chrono::steady_clock::now();
+  for (const tw::testing::RealDeadline limit; !limit.passed() && offset < sent.size();) {
+    if (line->can_transmit()) held_since = std::chrono::steady_clock::now();
     while (offset < sent.size() && line->can_transmit())
       line->transmit(static_cast<uint8_t>(sent[offset++]));
     loop.wait(0);
     most_queued = std::max(most_queued, line->output_queued());
+    if (std::chrono::steady_clock::now() - held_since > std::chrono::milliseconds(200)) break;
   }
   EXPECT_LT(offset, sent.size());  // held back
   EXPECT_FALSE(line->can_transmit());

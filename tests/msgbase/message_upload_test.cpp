@@ -28,8 +28,8 @@ class MessageUploadTest : public terminal::TerminalTest {
     platform::DosFile file = pc->dos().open("C:\\IN.TXT", platform::OpenMode::kInput);
     UploadLineReader reader(file);
     std::vector<std::string> lines;
-    while (std::optional<std::string> read = reader.next_line())
-      lines.push_back(*read);
+    while (std::optional<std::string> next = reader.next_line())
+      lines.push_back(*next);
     return lines;
   }
 };

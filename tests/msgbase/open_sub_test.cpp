@@ -141,13 +141,13 @@ TEST_F(OpenSubTest, KillsLowerTheHighestSerialAndFreeWhatTheyHeld) {
 
 TEST_F(OpenSubTest, TextTooLongForABlockIsKeptInAFileNotCut) {
   // 79 visible characters and colour codes: 45 such lines outgrow a block.
-  std::string line;
+  std::string coloured;
   for (int i = 0; i < 20; ++i)
-    line +=
+    coloured +=
         "\x03"
         "1xxx";
-  line += std::string(19, 'x');
-  std::vector<std::string> lines(45, line);
+  coloured += std::string(19, 'x');
+  std::vector<std::string> lines(45, coloured);
   post(1, "Long");
   SubTable table(stores(board));
   OpenSub sub(stores(board), table, 1);
@@ -162,7 +162,7 @@ TEST_F(OpenSubTest, TextTooLongForABlockIsKeptInAFileNotCut) {
   EXPECT_EQ(h.position, 0);
   const StoredText t = sub.text(h);
   EXPECT_EQ(t.path, "C:\\TWBBS\\MSGS\\M102");
-  EXPECT_EQ(parse_file(t.bytes).body.back(), line);
+  EXPECT_EQ(parse_file(t.bytes).body.back(), coloured);
   EXPECT_EQ(parse_file(t.bytes).body.size(), 3u + 45u);
 
   // An edit that outgrows the block of message 1 moves it to a file and frees its slot.

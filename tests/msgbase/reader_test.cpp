@@ -223,10 +223,14 @@ TEST_F(ReaderTest, AnonymousMessagesHideTheAuthorBelowLevel90) {
     read_from_menu(d, 1);
     ASSERT_TRUE(d.expect("  Written by:   < Anonymous User >"));
     ASSERT_TRUE(d.expect("   Post date:    < Date Unknown >"));
-    if (level == 90) ASSERT_TRUE(d.expect("Anonymous message by: MARY JONES"));
+    if (level == 90) {
+      ASSERT_TRUE(d.expect("Anonymous message by: MARY JONES"));
+    }
     ASSERT_TRUE(d.expect(kRead));
     d.type("D\r");
-    if (level == 30) ASSERT_TRUE(d.expect("You can not download an anonymous message!"));
+    if (level == 30) {
+      ASSERT_TRUE(d.expect("You can not download an anonymous message!"));
+    }
     d.type("Q\r");
     d.type("Q");
     ASSERT_TRUE(d.run_to_end());

@@ -154,11 +154,11 @@ class StoreCrashTest : public MessageBaseTest {
     }
   }
 
-  NewMessage typed(std::string_view title, std::string_view text) {
+  NewMessage typed(std::string_view title, std::string_view text_line) {
     NewMessage m;
     m.title = title;
     m.line_count = 1;
-    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(text)});
+    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(text_line)});
     return m;
   }
 };

@@ -85,7 +85,9 @@ TEST_F(HostProgramTest, WhatCannotBeRunIsABadCommandAndNoShellTriesIt) {
   }
   EXPECT_FALSE(fs::exists(pc_.drive_c() / "TWBBS" / "ranbyshell"));
 
-  const ChildResult result = pc_.pc().launcher().run(ChildSpec{.argv = {"/nonexistent/prog"}});
+  ChildSpec missing;
+  missing.argv = {"/nonexistent/prog"};
+  const ChildResult result = pc_.pc().launcher().run(missing);
   EXPECT_FALSE(result.started);
   EXPECT_EQ(result.dos_exit_code, 127);
 }

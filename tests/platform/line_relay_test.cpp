@@ -64,7 +64,7 @@ TEST_F(LineRelayTest, BytesFromTheCallerReachTheChildAndComeBack) {
   caller_.typed = "held";
   relay_.caller_changed();
   pump(
-      pc(), [] { return false; }, 20);
+      pc(), [] { return false; }, 200);
   EXPECT_EQ(caller_.received.size(), bulk.size()) << "nothing read while the caller is full";
   caller_.ready = true;
   relay_.caller_changed();
@@ -129,7 +129,7 @@ TEST_F(LineRelayTest, AChildThatMovesNothingForTheIdleLimitIsHungUp) {
   caller_.typed = "x";
   relay_.caller_changed();
   ASSERT_TRUE(pump(
-      pc(), [&] { return caller_.received.ends_with("x"); }, 50));
+      pc(), [&] { return caller_.received.ends_with("x"); }, 500));
   const int64_t moved_at = bench_.clock().monotonic_ms();
   bench_.clock().advance_ms(kLimit - 1000);
   pc().events().wait(0);

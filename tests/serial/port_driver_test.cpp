@@ -180,7 +180,7 @@ TEST_F(PortDriverTest, SendWaitsWhileTheTransmitRingIsFull) {
   for (int i = 0; i < 300; ++i)
     text.push_back(static_cast<char>('a' + i % 26));
   int waits = 0;
-  pc().set_idle_handler([&](int) {
+  bench_.set_idle_handler([&](int) {
     ++waits;
     EXPECT_TRUE(pc().cpu().enabled());
     EXPECT_EQ(driver_.PortTxCount(), 128);

@@ -8,6 +8,7 @@
 #include "platform/modem/modem_line.h"
 #include "serial/port_driver.h"
 #include "support/bare_pc.h"
+#include "support/real_deadline.h"
 #include "support/socket_client.h"
 
 namespace tw::serial {
@@ -36,9 +37,10 @@ class TelnetModemTest : public ::testing::Test {
     driver_.PortSetSpeed(19200);
     driver_.PortSetDtr(1);
   }
-  // Waits (in 10 ms steps of the PC's wait) until `done`, collecting what the modem sends.
+  // Waits (in 10 ms steps of the PC's wait) until `done`, collecting what the modem sends,
+  // within a limit of real time: the sockets' other ends do not follow the virtual clock.
   bool until(const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; ++i) {
+    for (const tw::testing::RealDeadline limit; !limit.passed();) {
       for (std::string c = driver_.PortReadChar(); !c.empty(); c = driver_.PortReadChar())
         from_modem_ += c;
       if (done()) return true;

@@ -4,9 +4,7 @@ namespace tw::testing {
 
 BarePc::BarePc() {
   platform::Pc::Devices devices;
-  auto clock = std::make_unique<platform::VirtualClock>();
-  clock_ = clock.get();
-  devices.clock = std::move(clock);
+  waits_ = &platform::simulate_time(devices);
   devices.speaker = std::make_unique<platform::RecordingSpeaker>();
   devices.launcher = std::make_unique<platform::ScriptedLauncher>();
   pc_ = std::make_unique<platform::Pc>(std::move(devices));

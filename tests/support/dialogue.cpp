@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+
+#include "support/real_deadline.h"
 
 namespace tw::testing {
 
@@ -15,7 +18,7 @@ bool Transcript::consume(std::string_view text) {
 
 Dialogue::Dialogue(TestPc& pc, Body body) : pc_(pc), body_(std::move(body)) {
   pc_.screen().set_text_listener([this](std::string_view bytes) { local_.append(bytes); });
-  pc_.pc().set_idle_handler([this](int timeout_ms) { on_idle(timeout_ms); });
+  pc_.set_idle_handler([this](int timeout_ms) { on_idle(timeout_ms); });
   thread_ = std::thread([this] {
     {
       std::unique_lock lock(mutex_);
@@ -48,7 +51,7 @@ Dialogue::~Dialogue() {
     turn_changed_.notify_all();
   }
   thread_.join();
-  pc_.pc().set_idle_handler({});
+  pc_.set_idle_handler({});
   pc_.screen().set_text_listener({});
 }
 
@@ -95,7 +98,9 @@ bool Dialogue::expect_in(Transcript& transcript, std::string_view text, double b
                          const char* side) {
   double spent_ms = 0;
   const double budget_ms = budget_seconds * 1000.0;
-  for (int rounds = 0;; ++rounds) {
+  // A program that waits for no time at all, over and over, would spin: it is given a limit of
+  // real time besides the virtual budget (long, for a whole call in a sanitizer build).
+  for (const RealDeadline limit(std::chrono::minutes(2));;) {
     if (!ran_since_change_) resume();
     rethrow_program_error();
     if (transcript.consume(text)) return true;
@@ -111,7 +116,7 @@ bool Dialogue::expect_in(Transcript& transcript, std::string_view text, double b
                     << describe();
       return false;
     }
-    if (spent_ms + idle_timeout_ms_ > budget_ms || rounds > 1'000'000) {
+    if (spent_ms + idle_timeout_ms_ > budget_ms || limit.passed()) {
       ADD_FAILURE() << "\"" << text << "\" did not appear on the " << side << " side within "
                     << budget_seconds << " virtual seconds\n"
                     << describe();
@@ -144,14 +149,22 @@ void Dialogue::settle() {
 void Dialogue::advance(double seconds) {
   if (!ran_since_change_) resume();
   int64_t remaining = static_cast<int64_t>(seconds * 1000.0 + 0.5);
-  int waits_without_time = 0;
+  // A program that keeps waiting with no time at all would spin on a real PC: a real second of
+  // such waits in a row is a fault.
+  using SteadyClock = std::chrono::steady_clock;
+  constexpr SteadyClock::time_point kNotSpinning = SteadyClock::time_point::max();
+  SteadyClock::time_point spinning_since = kNotSpinning;
   while (remaining > 0 && !finished_) {
     rethrow_program_error();
     const int64_t step =
         idle_timeout_ms_ < 0 ? remaining : std::min<int64_t>(remaining, idle_timeout_ms_);
-    // A program that keeps waiting with no time at all would spin on a real PC.
-    waits_without_time = step == 0 ? waits_without_time + 1 : 0;
-    if (waits_without_time > 100'000) {
+    if (step != 0) {
+      spinning_since = kNotSpinning;
+    } else if (spinning_since == kNotSpinning) {
+      spinning_since = SteadyClock::now();
+    }
+    if (spinning_since != kNotSpinning &&
+        SteadyClock::now() - spinning_since > std::chrono::seconds(1)) {
       ADD_FAILURE() << "the program keeps waiting for no time at all (it would spin)\n"
                     << describe();
       return;

@@ -68,12 +68,15 @@ class PtyMaster {
   std::string received_;
 };
 
-// Runs the PC's devices (real descriptors, virtual clock moved a little each round) until
-// `done` holds; false if it never does.
-inline bool pump(platform::Pc& pc, const std::function<bool()>& done, int rounds = 500) {
-  for (int i = 0; i < rounds; ++i) {
+// Runs the PC's devices (real descriptors, waited on 10 ms at a time) until `done` holds, for at
+// most limit_ms of the PC's time: a virtual clock is moved 10 ms a turn, a real one moves by
+// itself. False if `done` never holds.
+inline bool pump(platform::Pc& pc, const std::function<bool()>& done, int limit_ms = 5000) {
+  auto* virtual_clock = dynamic_cast<platform::VirtualClock*>(&pc.clock());
+  const int64_t end_ms = pc.clock().monotonic_ms() + limit_ms;
+  while (pc.clock().monotonic_ms() < end_ms) {
     if (done()) return true;
-    if (auto* clock = pc.virtual_clock()) clock->advance_ms(10);
+    if (virtual_clock) virtual_clock->advance_ms(10);
     pc.events().wait(10);
     pc.cpu().deliver();
   }

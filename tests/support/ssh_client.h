@@ -6,10 +6,11 @@
 #include <fcntl.h>
 #include <libssh/libssh.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "support/real_deadline.h"
 
 namespace tw::testing {
 
@@ -33,16 +34,15 @@ class SshTestClient {
   [[nodiscard]] ssh_channel channel() { return channel_; }
 
   // Calls a non-blocking libssh function until it answers: its result, or SSH_AGAIN when no
-  // answer came within kAnswerLimit of real time (however fast the build pumps).
-  static constexpr std::chrono::seconds kAnswerLimit{10};
+  // answer came within a limit of real time.
   int until(const std::function<int()>& call) {
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
-    for (;;) {
-      const int rc = call();
+    int rc = SSH_AGAIN;
+    for (const RealDeadline limit; !limit.passed();) {
+      rc = call();
       if (rc != SSH_AGAIN && rc != SSH_AUTH_AGAIN) return rc;
-      if (std::chrono::steady_clock::now() >= deadline) return SSH_AGAIN;
       pump_();
     }
+    return SSH_AGAIN;
   }
 
   // The road of a terminal client: the handshake, the "none" authentication, a session

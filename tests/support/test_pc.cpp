@@ -43,9 +43,7 @@ void write_host_file(const fs::path& path, std::string_view bytes) {
 
 TestPc::TestPc(TestPcOptions options) {
   platform::Pc::Devices devices;
-  auto clock = std::make_unique<platform::VirtualClock>(options.date, options.time);
-  clock_ = clock.get();
-  devices.clock = std::move(clock);
+  waits_ = &platform::simulate_time(devices, options.date, options.time);
   auto speaker = std::make_unique<platform::RecordingSpeaker>();
   speaker_ = speaker.get();
   devices.speaker = std::move(speaker);

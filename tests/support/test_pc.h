@@ -10,6 +10,7 @@
 
 #include "platform/line/test_line.h"
 #include "platform/pc/pc.h"
+#include "platform/pc/scripted_wait.h"
 
 namespace tw::testing {
 
@@ -47,7 +48,11 @@ class TestPc {
   ~TestPc();
 
   [[nodiscard]] platform::Pc& pc() { return *pc_; }
-  [[nodiscard]] platform::VirtualClock& clock() { return *clock_; }
+  [[nodiscard]] platform::VirtualClock& clock() { return waits_->clock(); }
+  // What the PC does when the program waits and nothing is ready (see ScriptedWait).
+  void set_idle_handler(std::function<void(int timeout_ms)> handler) {
+    waits_->set_idle_handler(std::move(handler));
+  }
   [[nodiscard]] platform::RecordingSpeaker& speaker() { return *speaker_; }
   // The scripted launcher (null with host_programs).
   [[nodiscard]] platform::ScriptedLauncher* launcher() { return launcher_; }
@@ -74,7 +79,7 @@ class TestPc {
 
  private:
   TempDir dir_;
-  platform::VirtualClock* clock_ = nullptr;
+  platform::ScriptedWait* waits_ = nullptr;
   platform::RecordingSpeaker* speaker_ = nullptr;
   platform::ScriptedLauncher* launcher_ = nullptr;
   std::unique_ptr<platform::Pc> pc_;

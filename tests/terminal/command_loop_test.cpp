@@ -83,7 +83,7 @@ TEST_F(CommandLoopTest, NumberedEntriesWordsAndEnter) {
 
   // A menu that reads a line: a word, a one-key answer, Enter as "\r".
   m.line = LineOptions{.max_length = 3, .line_break = true};
-  m.commands.push_back({.word = "ALL", .run = [this] { ran_.push_back("all"); }});
+  m.commands.push_back({.keys = "", .word = "ALL", .run = [this] { ran_.push_back("all"); }});
   (void)run(m, "all\rm\r\r42\rq\r");
   EXPECT_EQ(ran_, (std::vector<std::string>{"all", "messages:M", "enter", "number:42"}));
 }

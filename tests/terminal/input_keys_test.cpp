@@ -213,7 +213,7 @@ TEST_F(InputKeysTest, InactivityRingsAt90SecondsAndEndsTheCallAfter180) {
   // Each wait of the board moves the virtual clock to the wait's limit.
   const int64_t start = clock().monotonic_ms();
   int waits = 0;
-  pc->set_idle_handler([&](int timeout_ms) {
+  test_pc.set_idle_handler([&](int timeout_ms) {
     ASSERT_GE(timeout_ms, 0) << "the input waits without a deadline";
     ++waits;
     clock().advance_ms(timeout_ms);
@@ -240,7 +240,7 @@ TEST_F(InputKeysTest, TheBellSoundsAtNinetySecondsForBothSides) {
   go_remote();
   int64_t waited = 0;
   int64_t bell_at = -1;
-  pc->set_idle_handler([&](int timeout_ms) {
+  test_pc.set_idle_handler([&](int timeout_ms) {
     if (bell_at < 0 && !speaker().tones().empty()) bell_at = waited;
     const int64_t step = std::min<int64_t>(timeout_ms, 100'000 - waited);
     clock().advance_ms(step);
@@ -294,7 +294,7 @@ TEST_F(InputKeysTest, F5FlushesWhatTheCallerTyped) {
 
 TEST_F(InputKeysTest, LostCarrierEndsTheCall) {
   go_remote();
-  pc->set_idle_handler([this](int timeout_ms) {
+  test_pc.set_idle_handler([this](int timeout_ms) {
     clock().advance_ms(std::min(timeout_ms, 5000));
     line.set_carrier(false);
   });
@@ -302,7 +302,7 @@ TEST_F(InputKeysTest, LostCarrierEndsTheCall) {
   EXPECT_TRUE(board.call.ending());
   EXPECT_EQ(board.call.end_reason(), board::CallEnd::kCarrierLost);
   // Every later input returns the abort code at once, without waiting.
-  pc->set_idle_handler([](int) { FAIL() << "an input waited after the call ended"; });
+  test_pc.set_idle_handler([](int) { FAIL() << "an input waited after the call ended"; });
   EXPECT_EQ(get_key(board, KeyMode::kHot), kAbort);
 }
 

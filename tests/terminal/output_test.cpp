@@ -269,7 +269,7 @@ TEST_F(OutputTest, AModemThatNeverClearsToSendEndsTheCallInsteadOfHangingIt) {
   line.set_clear_to_send(false);
   pc->wait(0);
   const int64_t start = clock().monotonic_ms();
-  pc->set_idle_handler([this](int timeout_ms) {
+  test_pc.set_idle_handler([this](int timeout_ms) {
     ASSERT_GE(timeout_ms, 0);
     clock().advance_ms(timeout_ms);
   });
@@ -295,7 +295,7 @@ TEST_F(OutputTest, ClearToSendIsWaitedForWhileTheRateIsLocked) {
   line.set_clear_to_send(false);
   pc->wait(0);
   int waits = 0;
-  pc->set_idle_handler([&](int timeout_ms) {
+  test_pc.set_idle_handler([&](int timeout_ms) {
     clock().advance_ms(std::min(timeout_ms, 1000));
     if (++waits == 5) line.set_clear_to_send(true);
   });

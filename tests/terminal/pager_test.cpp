@@ -14,7 +14,7 @@ class PagerTest : public TerminalTest {
     // Each time the board waits for a key, the next scripted answer arrives (a local key, or
     // with the prefix "remote:" a byte from the caller). Waits for the line to take the output
     // are not waits for a key: the answer is kept until the transmitter is idle.
-    pc->set_idle_handler([this](int timeout_ms) {
+    test_pc.set_idle_handler([this](int timeout_ms) {
       if (answers_.empty() || !transmitter_idle()) {
         ASSERT_GE(timeout_ms, 0);
         clock().advance_ms(timeout_ms);

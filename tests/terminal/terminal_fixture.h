@@ -12,6 +12,7 @@
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
 #include "support/dialogue.h"
+#include "support/real_deadline.h"
 #include "support/test_pc.h"
 
 namespace tw::terminal {
@@ -46,9 +47,12 @@ class TerminalTest : public ::testing::Test {
     line.queue(keys);
     d.changed();
   }
-  // What the caller has received since the last look (after the transmit ring has drained).
+  // What the caller has received since the last look (after the transmit ring has drained, for
+  // at most ten virtual seconds, or a real limit when a test's idle handler holds the clock).
   std::string received() {
-    for (int i = 0; i < 1000 && port.PortTxCount() > 0; ++i)
+    const int64_t give_up_ms = pc->clock().monotonic_ms() + 10'000;
+    for (const testing::RealDeadline limit;
+         port.PortTxCount() > 0 && pc->clock().monotonic_ms() < give_up_ms && !limit.passed();)
       pc->wait(10);
     pc->wait(0);
     return line.take_sent();

@@ -269,7 +269,9 @@ TEST_F(LaterRegistrationTest, WithoutTheLetterNoAccountIsOpened) {
     };
     Dialogue d = registration();
     answer_questions(d, "NEW PERSON");
-    if (*c.shown != 0) ASSERT_TRUE(d.expect(c.shown)) << c.what;
+    if (*c.shown != 0) {
+      ASSERT_TRUE(d.expect(c.shown)) << c.what;
+    }
     ASSERT_TRUE(d.run_to_end());
     EXPECT_TRUE(board.call.ending()) << c.what;
     EXPECT_EQ(board.counters.user_count, 7) << c.what;

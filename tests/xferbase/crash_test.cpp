@@ -80,7 +80,7 @@ TEST_F(CrashTest, EveryFileSurvivesAWriterKilledAnywhere) {
     ASSERT_EQ(board.counters.directory_count, 3) << room;
     std::vector<std::string> in_two = names_in(2);
     std::vector<std::string> in_one = names_in(1);
-    for (const std::string& keep : {"keep1.zip", "keep2.zip"})
+    for (const std::string keep : {"keep1.zip", "keep2.zip"})
       EXPECT_NE(std::find(in_two.begin(), in_two.end(), keep), in_two.end()) << room;
     std::set<std::string> seen;
     for (const auto& name : in_two) {

@@ -65,7 +65,9 @@ TEST_F(FileCommandsTest, UploadNameRules) {
     const bool accepted =
         std::string(c.name) == "game.zip" || std::string(c.name) == "a_b-c{1}.x'z";
     EXPECT_EQ(result.empty(), !accepted) << c.name;
-    if (*c.message != '\0') EXPECT_TRUE(on_screen(c.message)) << c.name;
+    if (*c.message != '\0') {
+      EXPECT_TRUE(on_screen(c.message)) << c.name;
+    }
   }
 }
 

@@ -49,7 +49,7 @@ class FileSectionTest : public terminal::TerminalTest {
     add_account(2, "JANE CALLER");
     // The caller types the script's next key each time the board waits for one, so no key is
     // taken by a listing's pause check on the way.
-    pc->set_idle_handler([this](int timeout_ms) {
+    test_pc.set_idle_handler([this](int timeout_ms) {
       if (!script_.empty()) {
         pc->keyboard().type(script_.substr(0, 1));
         script_.erase(0, 1);

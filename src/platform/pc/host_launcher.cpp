@@ -351,13 +351,13 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
 
 void HostLauncher::wait_for(RunScope& scope) {
   while (!scope.exit->done()) {
-    if (pc_.is_virtual() || scope.console) {
-      // A real child runs in real time, so a virtual PC blocks here for it too; and while the
-      // console is the child's there is nothing to draw.
+    if (scope.console) {
+      // While the console is the child's there is nothing to draw.
       pc_.events().wait(-1);
       pc_.cpu().deliver();
     } else {
-      pc_.wait(-1);
+      // A real child runs in real time, so a simulated PC blocks here for it too.
+      pc_.wait_in_real_time(-1);
     }
   }
 }

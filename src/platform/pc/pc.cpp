@@ -3,7 +3,6 @@
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -72,7 +71,7 @@ class PicPorts final : public IoDevice {
 
 Pc::Pc(Devices devices)
     : clock_(std::move(devices.clock)),
-      virtual_clock_(dynamic_cast<VirtualClock*>(clock_.get())),
+      waits_(std::move(devices.waits)),
       renderer_(devices.renderer ? std::move(devices.renderer)
                                  : std::make_unique<HeadlessRenderer>()),
       headless_(devices.headless),
@@ -178,31 +177,20 @@ void Pc::pause_console_keys(bool paused) {
 }
 
 void Pc::wait(int timeout_ms) {
+  if (!waits_) {
+    wait_in_real_time(timeout_ms);
+    return;
+  }
   cpu_.deliver();
   present();
-  if (!virtual_clock_) {
-    events_.wait(timeout_ms);
-    cpu_.deliver();
-    return;
-  }
-  // A virtual PC: take what the devices have without blocking; if there is nothing, the idle
-  // handler (a test's script) decides, then due timers run.
-  if (events_.wait(0)) {
-    cpu_.deliver();
-    return;
-  }
-  int64_t limit = timeout_ms;
-  const int64_t to_deadline = events_.ms_to_deadline();
-  if (to_deadline >= 0 && (limit < 0 || to_deadline < limit)) limit = to_deadline;
-  const int limit_ms = static_cast<int>(std::min<int64_t>(limit, 1'000'000'000));
-  if (idle_handler_) {
-    idle_handler_(limit_ms);
-  } else if (limit_ms < 0) {
-    throw std::logic_error("the program waits for input that nothing will ever send");
-  } else {
-    virtual_clock_->advance_ms(limit_ms);
-  }
-  events_.wait(0);
+  waits_->wait(events_, timeout_ms);
+  cpu_.deliver();
+}
+
+void Pc::wait_in_real_time(int timeout_ms) {
+  cpu_.deliver();
+  present();
+  events_.wait(timeout_ms);
   cpu_.deliver();
 }
 

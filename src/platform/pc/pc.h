@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +27,17 @@
 
 namespace tw::platform {
 
+// How the PC's wait lets time pass. Without one the PC blocks in poll() on its devices until one
+// is ready or the limit passes, in real time; a simulated PC brings its own (ScriptedWait, in
+// which a test's script and the virtual clock decide what happens).
+class WaitPolicy {
+ public:
+  virtual ~WaitPolicy() = default;
+  // Waits on the devices for at most timeout_ms (-1: no limit but their own timers) and
+  // dispatches what they have.
+  virtual void wait(EventLoop& events, int timeout_ms) = 0;
+};
+
 class Pc {
  public:
   struct Devices {
@@ -35,6 +45,7 @@ class Pc {
     std::unique_ptr<ConsoleRenderer> renderer;  // null: headless
     std::unique_ptr<Speaker> speaker;           // null: the console bell
     std::unique_ptr<ChildLauncher> launcher;    // null: host programs by execvp
+    std::unique_ptr<WaitPolicy> waits;          // null: block in poll(), in real time
     int rows = 25;                              // 25, 43 or 50
     // Nobody sits at the console (tarnwick run --headless): no key will ever come from it. A
     // test's scripted keyboard is a console someone types at.
@@ -62,19 +73,11 @@ class Pc {
 
   // Blocks until something happens (a key, a byte on a line, a device timer) or timeout_ms
   // passes (-1: no limit but the devices' own timers). Draws the console first and delivers
-  // interrupts before and after. With a virtual clock the idle handler decides what happens
-  // instead of blocking (see set_idle_handler).
+  // interrupts before and after. A PC with a wait policy lets it pass the time instead.
   void wait(int timeout_ms);
-
-  // What a virtual PC does when the program waits and nothing is ready: typically a test's
-  // script feeds keys or moves the clock. The handler gets the wait's limit in milliseconds
-  // (-1 none). Without a handler a virtual PC advances its clock to the limit, and a wait with
-  // no limit and nothing scripted is a test failure (std::logic_error).
-  void set_idle_handler(std::function<void(int timeout_ms)> handler) {
-    idle_handler_ = std::move(handler);
-  }
-  [[nodiscard]] bool is_virtual() const { return virtual_clock_ != nullptr; }
-  [[nodiscard]] VirtualClock* virtual_clock() { return virtual_clock_; }
+  // The same, always blocking in poll() in real time whatever the PC's wait policy: for a
+  // host program, which runs in real time.
+  void wait_in_real_time(int timeout_ms);
 
   // Free memory in bytes (the run-time's string space is as large as memory).
   [[nodiscard]] int64_t free_memory() const;
@@ -135,7 +138,7 @@ class Pc {
   void detach_line(int com);
   void update_irq(int irq);
   std::unique_ptr<Clock> clock_;
-  VirtualClock* virtual_clock_ = nullptr;
+  std::unique_ptr<WaitPolicy> waits_;
   std::unique_ptr<ConsoleRenderer> renderer_;
   bool headless_ = false;
   Screen screen_;
@@ -152,7 +155,6 @@ class Pc {
   std::unique_ptr<IoDevice> pic_;
   LineLender* line_lender_ = nullptr;
   HostStatus host_status_;
-  std::function<void(int)> idle_handler_;
   std::function<void(std::string_view)> notice_writer_;
   std::string door_batch_failure_;
   struct SerialLine {
