@@ -295,6 +295,20 @@ def to_name_prompt(caller):
     return caller
 
 
+def to_main_menu(caller, name, password):
+    """A caller at the arrival prompt logged on without ANSI as `name`, past the pauses after the
+    logon and without reading waiting mail, at the main menu."""
+    caller.send("\r")
+    caller.answer("ANSI graphics\\? \\[y/N\\]: ", "n")
+    caller.answer("Enter name/#: ", name + "\r")
+    caller.answer("Password: ", password + "\r")
+    while True:
+        m = caller.expect("(" + MAIN_MENU + "|to continue|Read your mail now\\?)")
+        if m.group(1).startswith(b"<Main"):
+            return caller
+        caller.send("\r" if m.group(1) == b"to continue" else "n")
+
+
 def logged_on(port, env, account, password, timeout=30.0):
     """Debian's telnet client logged on as `account` (its number or name), past the one pause
     after the logon, at the main menu."""

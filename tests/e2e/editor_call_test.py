@@ -132,6 +132,22 @@ def typing_costs_a_byte_a_key(port):
     log_off(caller)
 
 
+def saved_then_quiet(caller, what_leaked):
+    """After "Saved!": the message base's prompt comes once, whatever the paste still held, and
+    the caller logs off."""
+    caller.expect("Saved!")
+    caller.expect(MESSAGE_BASE)
+    time.sleep(1.5)
+    caller.send("Q")
+    caller.expect(MAIN_MENU)
+    tail = caller.text[caller.text.rfind(b"Saved!"):]
+    if len(re.findall(MESSAGE_BASE, tail)) != 1:
+        fail(what_leaked, caller)
+    caller.send("O")
+    caller.answer(r"\[y/N\]", "Y")
+    caller.close()
+
+
 def full_screen_paste(port, twbbs):
     caller = log_on(port, "ANSI CALLER", True, "xterm")
     start_post(caller, "A long paste")
@@ -149,17 +165,7 @@ def full_screen_paste(port, twbbs):
              (len(paste), sent))
     caller.send("/s\r?\r?\r")
     caller.expect(r"Saving \( 45 lines\) \.\. ")
-    caller.expect("Saved!")
-    caller.expect(MESSAGE_BASE)
-    time.sleep(1.5)
-    caller.send("Q")
-    caller.expect(MAIN_MENU)
-    tail = caller.text[caller.text.rfind(b"Saved!"):]
-    if len(re.findall(MESSAGE_BASE, tail)) != 1:
-        fail("the keys after /S reached the message base's menu", caller)
-    caller.send("O")
-    caller.answer(r"\[y/N\]", "Y")
-    caller.close()
+    saved_then_quiet(caller, "the keys after /S reached the message base's menu")
     if b"01 the quick brown fox" not in message_files(twbbs):
         fail("the pasted message was not stored")
 
@@ -171,17 +177,7 @@ def line_editor_paste(port):
     paste = "".join("line %d\r" % n for n in range(1, 46)) + "?\r?\rQ\r"
     caller.send(paste)
     caller.expect("Done..Saving file..")
-    caller.expect("Saved!")
-    caller.expect(MESSAGE_BASE)
-    time.sleep(1.5)
-    caller.send("Q")
-    caller.expect(MAIN_MENU)
-    tail = caller.text[caller.text.rfind(b"Saved!"):]
-    if len(re.findall(MESSAGE_BASE, tail)) != 1:
-        fail("the line editor's paste went on at the message base's menu", caller)
-    caller.send("O")
-    caller.answer(r"\[y/N\]", "Y")
-    caller.close()
+    saved_then_quiet(caller, "the line editor's paste went on at the message base's menu")
 
 
 def main():

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 from board_setup import find_binary, free_port, init_board, read, start_headless, write
-from caller_line import answered
+from caller_line import answered, to_main_menu
 
 TIMEOUT = 30.0
 MENU = "<Message base><\\?/Hlp>: "
@@ -34,16 +34,7 @@ def fail(message, caller=None):
 
 def call(port):
     """The sysop at the main menu."""
-    caller = answered(port, timeout=60.0)
-    caller.send("\r")
-    caller.answer("ANSI graphics\\? \\[y/N\\]: ", "n")
-    caller.answer("Enter name/#: ", "SYSOP\r")
-    caller.answer("Password: ", "SECRET\r")
-    while True:
-        m = caller.expect("(<Main menu><\\?/Hlp>: |to continue|Read your mail now\\?)")
-        if m.group(1).startswith(b"<Main"):
-            return caller
-        caller.send("\r" if m.group(1) == b"to continue" else "n")
+    return to_main_menu(answered(port, timeout=60.0), "SYSOP", "SECRET")
 
 
 def write_post(caller, title):

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 from board_setup import find_binary, free_port, init_board, start_headless, write
-from caller_line import answered
+from caller_line import answered, to_main_menu
 
 TIMEOUT = 30.0
 
@@ -38,18 +38,6 @@ def fail(message, caller=None):
     if caller is not None:
         print("received: %r" % caller.text[-2000:])
     sys.exit(1)
-
-
-def to_main_menu(caller):
-    caller.send("\r")
-    caller.answer("ANSI graphics\\? \\[y/N\\]: ", "n")
-    caller.answer("Enter name/#: ", "SYSOP\r")
-    caller.answer("Password: ", "SECRET\r")
-    while True:
-        m = caller.expect("(<Main menu><\\?/Hlp>: |to continue|Read your mail now\\?)")
-        if m.group(1).startswith(b"<Main"):
-            return
-        caller.send("\r" if m.group(1) == b"to continue" else "n")
 
 
 def post_upload(caller):
@@ -101,7 +89,7 @@ def main():
         caller = None
         try:
             caller = answered(port, timeout=TIMEOUT)
-            to_main_menu(caller)
+            to_main_menu(caller, "SYSOP", "SECRET")
             post_upload(caller)
             check(read_back(caller), caller)
             caller.send("Q\r")
