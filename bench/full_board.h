@@ -40,20 +40,20 @@ class FullBoard {
     pc_.dos().map_drive('C', root);
     std::mt19937 rng(1992);
     std::ofstream out(root / "DATA" / "USERS.@SC", std::ios::binary);
-    UserRecord record;
+    store::UserRecord record;
     record.mail_sent = 1;
     record.security_level = 20;
     record.last_call = "Aug 01, 1992 10:00 A";
     for (int k = 1; k <= accounts; ++k) {
       names_.push_back(account_name(k, rng));
       record.name = names_.back();
-      out << encode_record(record);
+      out << store::encode_record(record);
     }
     out.close();
-    board_.files[FileNameTable::kUsers] = "C:\\DATA\\USERS.@SC";
-    board_.files[FileNameTable::kAlphaIndex] = "C:\\DATA\\ALPHAUSR.@SC";
-    board_.files[FileNameTable::kMail] = "C:\\MAIL\\MAIL.@SC";
-    board_.files[FileNameTable::kTempMessage] = "C:\\DATA\\TEMPMSG.TXT";
+    board_.files[store::FileNameTable::kUsers] = "C:\\DATA\\USERS.@SC";
+    board_.files[store::FileNameTable::kAlphaIndex] = "C:\\DATA\\ALPHAUSR.@SC";
+    board_.files[store::FileNameTable::kMail] = "C:\\MAIL\\MAIL.@SC";
+    board_.files[store::FileNameTable::kTempMessage] = "C:\\DATA\\TEMPMSG.TXT";
     board_.counters.user_count = static_cast<int16_t>(accounts);
     update_index(board_, 2);
     create_mail_file(board_);

@@ -81,24 +81,24 @@ class LineRig {
  private:
   // One account, so the start-up takes the road to the wait screen.
   void add_sysop() {
-    board::UserRecord user;
+    store::UserRecord user;
     user.name = "SYSOP";
     user.password = "SECRET";
     user.security_level = 99;
     user.mail_sent = 1;
     const fs::path data = drive_c() / "TWBBS" / "DATA";
-    std::ofstream(data / "USERS.@SC", std::ios::binary) << board::encode_record(user);
-    std::vector<board::IndexEntry> index{{user.name, 1}};
-    std::ofstream(data / "ALPHAUSR.@SC", std::ios::binary) << board::encode_records(index);
+    std::ofstream(data / "USERS.@SC", std::ios::binary) << store::encode_record(user);
+    std::vector<store::IndexEntry> index{{user.name, 1}};
+    std::ofstream(data / "ALPHAUSR.@SC", std::ios::binary) << store::encode_records(index);
     const fs::path counters_path = drive_c() / "TWBBS" / "BBSDATA.@SC";
     std::string text;
     {
       std::ifstream in(counters_path, std::ios::binary);
       text.assign(std::istreambuf_iterator<char>(in), {});
     }
-    board::SystemCounters counters = board::parse_system_counters(text);
+    store::SystemCounters counters = store::parse_system_counters(text);
     counters.user_count = 1;
-    std::ofstream(counters_path, std::ios::binary) << board::format_system_counters(counters);
+    std::ofstream(counters_path, std::ios::binary) << store::format_system_counters(counters);
   }
 
   ScratchDir scratch_;

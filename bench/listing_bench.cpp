@@ -44,17 +44,17 @@ class LargeBoard {
     fs::create_directories(big);
     fs::create_directories(twbbs / "DATA");
     fs::create_directories(twbbs / "BATCH");
-    config_ = board::new_board_config();
+    config_ = store::new_board_config();
     std::string directory_list;
-    board::DirRecord sysop;
+    store::DirRecord sysop;
     sysop.name = "The SYSOP directory!";
     sysop.title_file = "DIR.1";
     sysop.location = config_.file_directory + "SYSOP\\";
     sysop.download_level = 99;
-    directory_list += board::encode_record(sysop);
+    directory_list += store::encode_record(sysop);
     int32_t serial = 0;
     for (int d = 0; d < kDirectories; ++d) {
-      board::DirRecord dir;
+      store::DirRecord dir;
       dir.name = "Directory " + std::to_string(d + 2);
       dir.title_file = "DIR." + std::to_string(d + 2);
       dir.location = config_.file_directory + "BIG\\";
@@ -65,29 +65,29 @@ class LargeBoard {
         const int n = d * kPerDirectory + k;
         char name[16];
         std::snprintf(name, sizeof name, "f%05d.zip", n);
-        board::FileRecord file;
+        store::FileRecord file;
         file.file_name = name;
         file.description = "File number " + std::to_string(n) + " of the big location";
         file.long_description = "*-*";
         file.uploader = "Somebody  (#2)";
         file.serial = ++serial;
-        list += board::encode_record(file);
+        list += store::encode_record(file);
         if (n % 10 == 3) continue;  // a tenth missing on disk
         std::string on_disk = name;
         if (n % 10 == 7) on_disk[0] = 'F', on_disk[6] = 'Z';  // a tenth in mixed case
         std::ofstream(big / on_disk, std::ios::binary) << std::string(100 + n % 900, 'x');
       }
       dir.newest_serial = serial;
-      directory_list += board::encode_record(dir);
+      directory_list += store::encode_record(dir);
       std::ofstream(files / ("DIR." + std::to_string(d + 2)), std::ios::binary) << list;
     }
     std::ofstream(twbbs / "DATA" / "DIRDATA.@SC", std::ios::binary) << directory_list;
-    counters_ = board::new_board_counters();
+    counters_ = store::new_board_counters();
     counters_.directory_count = kDirectories + 1;
     counters_.directory_id_counter = kDirectories + 1;
     counters_.file_serial = serial;
     std::ofstream(twbbs / "BBSDATA.@SC", std::ios::binary)
-        << board::format_system_counters(counters_);
+        << store::format_system_counters(counters_);
 
     platform::Pc::Devices devices;
     platform::ScriptedWait& scripted = platform::simulate_time(devices);
@@ -119,9 +119,9 @@ class LargeBoard {
     auto b = std::make_unique<board::Board>(*pc_, *port_);
     b->config = config_;
     b->counters = counters_;
-    b->files[board::FileNameTable::kCounters] = "\\TWBBS\\BBSDATA.@SC";
-    b->files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
-    b->files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    b->files[store::FileNameTable::kCounters] = "\\TWBBS\\BBSDATA.@SC";
+    b->files[store::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+    b->files[store::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
     b->user.security_level = 99;
     b->user.page_length = 0;
     b->user.ansi = 1;
@@ -135,8 +135,8 @@ class LargeBoard {
 
  private:
   bench::ScratchDir scratch_{"files"};
-  board::BoardConfig config_;
-  board::SystemCounters counters_;
+  store::BoardConfig config_;
+  store::SystemCounters counters_;
   std::unique_ptr<platform::Pc> pc_;
   std::unique_ptr<serial::PortDriver> port_;
   std::string script_;
@@ -147,12 +147,12 @@ double baseline_seconds(LargeBoard& large) {
   auto b = large.board();
   const auto start = std::chrono::steady_clock::now();
   xferbase::FileArea area(*b);
-  xferbase::load_directories(area);
+  store::load_directories(area);
   size_t names = 0;
   for (int16_t n = 1; n <= b->counters.directory_count; ++n) {
-    xferbase::open_file_list(area, n);
+    store::open_file_list(area, n);
     for (int16_t k = 1; k <= area.dir.file_count; ++k)
-      names += xferbase::read_file_record(area, k).file_name.trimmed().size();
+      names += store::read_file_record(area, k).file_name.trimmed().size();
   }
   for (auto f = b->pc.dos().find_file("C:\\TWBBS\\FILES\\BIG\\*.*", 1); !f.name.empty();
        f = b->pc.dos().find_file("", 0)) {
@@ -182,9 +182,9 @@ void run_against_baseline(benchmark::State& state, const std::string& keys,
     const auto start = std::chrono::steady_clock::now();
     {
       xferbase::FileArea area(*b);
-      xferbase::load_directories(area);
+      store::load_directories(area);
       int16_t visible = start_in;
-      (void)xferbase::select_directory(area, visible);
+      (void)store::select_directory(area, visible);
       command(area);
     }
     const double seconds =

@@ -31,7 +31,7 @@ void log_on(Board& b, int account) {
   b.user = read_user(b, account);
   b.user.ansi = 0;
   b.user.page_length = 0;
-  b.call.user_name = ProperCase(b.user.name.trimmed());
+  b.call.user_name = store::ProperCase(b.user.name.trimmed());
 }
 
 // The user list's find: every index record is looked at, and only the accounts shown are read.
@@ -91,7 +91,7 @@ void BM_FullRepairOverAFullBoard(benchmark::State& state) {
   FullBoard full(kFullBoard);
   Board& b = full.board();
   for (auto _ : state)
-    benchmark::DoNotOptimize(repair_mail_file(b, MailRepair::kFull));
+    benchmark::DoNotOptimize(repair_mail_file(b, store::MailRepair::kFull));
 }
 BENCHMARK(BM_FullRepairOverAFullBoard)->Unit(benchmark::kMillisecond);
 
@@ -100,36 +100,36 @@ BENCHMARK(BM_FullRepairOverAFullBoard)->Unit(benchmark::kMillisecond);
 void BM_SendAndReadWithTheMailFileNearlyFull(benchmark::State& state) {
   FullBoard full(60);
   Board& b = full.board();
-  SlotFile slots = mail_slots(b);
-  SlotMap map;
-  LetterDraft kept;
+  store::SlotFile slots = mail_slots(b);
+  store::SlotMap map;
+  store::LetterDraft kept;
   kept.title = "Filler";
   kept.lines = {"Kept."};
-  const std::string filler = build_letter(kept).text;
-  for (int32_t slot = 1; slot < kSlotCount; ++slot) {
+  const std::string filler = store::build_letter(kept).text;
+  for (int32_t slot = 1; slot < store::kSlotCount; ++slot) {
     (void)slots.write_block(slot, filler);
     map.set(slot, true);
   }
   slots.write_map(map);
   for (int account = 10; account < 48; ++account) {
-    UserRecord record = read_user(b, account);
+    store::UserRecord record = read_user(b, account);
     std::string list;
     for (int32_t slot = (account - 10) * 100 + 1; slot <= std::min((account - 9) * 100, 3779);
          ++slot)
-      list += letter_entry(slot);
-    record.mail_waiting = list;
+      store::list += store::letter_entry(slot);
+    record.mail_waiting = store::list;
     write_user(b, account, record);
   }
-  LetterDraft draft;
+  store::LetterDraft draft;
   draft.sender_account = 2;
   draft.title = "Nearly full";
-  draft.sender = letter_sender("Sender", 2);
+  draft.sender = store::letter_sender("Sender", 2);
   draft.lines = {"Hello.", "Bye."};
-  const std::string letter = build_letter(draft).text;
+  const std::string letter = store::build_letter(draft).text;
   for (auto _ : state) {
     log_on(b, 2);
     const int32_t slot = free_mail_slot(b);
-    if (slot != kSlotCount || deliver_letter(b, 3, slot, letter) != Delivery::kDelivered)
+    if (slot != store::kSlotCount || deliver_letter(b, 3, slot, letter) != store::Delivery::kDelivered)
       state.SkipWithError("the letter was not stored in the last free slot");
     log_on(b, 3);
     full.type_when_asked("Y\rD");

@@ -39,8 +39,8 @@ constexpr int kMessages = 500;
 std::string message_block(int sub, int k) {
   std::vector<std::string> lines(20, std::string(60, static_cast<char>('a' + (sub + k) % 26)));
   std::string text =
-      message_text(message_head(author_line("JOHN SMITH", 2), "Aug 05, 1992 03:07 PM"), lines);
-  text.resize(board::kTextBlockSize, ' ');
+      store::message_text(store::message_head(store::author_line("JOHN SMITH", 2), "Aug 05, 1992 03:07 PM"), lines);
+  text.resize(store::kTextBlockSize, ' ');
   return text;
 }
 
@@ -52,47 +52,47 @@ class BigBoard {
     fs::create_directories(scratch_.path() / "TWBBS" / "DATA");
     fs::create_directories(scratch_.path() / "TWBBS" / "MSGS");
     pc_.dos().map_drive('C', scratch_.path());
-    board::BoardConfig& config = board_.config;
+    store::BoardConfig& config = board_.config;
     config.board_name = "Bench";
     config.data_directory = "C:\\TWBBS\\DATA\\";
     config.message_directory = "C:\\TWBBS\\MSGS\\";
     config.text_directory = "C:\\TWBBS\\TEXT\\";
     config.time_limits.fill(240);
-    board_.files[board::FileNameTable::kCounters] = "C:\\TWBBS\\BBSDATA.@SC";
+    board_.files[store::FileNameTable::kCounters] = "C:\\TWBBS\\BBSDATA.@SC";
     board_.counters.sub_count = static_cast<int16_t>(subs);
     board_.counters.sub_id_counter = static_cast<int16_t>(subs);
     board_.counters.message_serial = subs * messages;
     board::save_counters(board_);
 
-    std::vector<SubRecord> table;
+    std::vector<store::SubRecord> table;
     for (int s = 1; s <= subs; ++s) {
-      SubRecord sub = new_sub_record(static_cast<int16_t>(s), config.message_directory);
+      store::SubRecord sub = store::new_sub_record(static_cast<int16_t>(s), config.message_directory);
       sub.max_messages = static_cast<int16_t>(messages);
       sub.message_count = static_cast<int16_t>(messages);
       sub.highest_serial = (messages - 1) * subs + s;
       sub.post_level = 99;  // no "Add to" question at the end of a sub
       table.push_back(sub);
-      std::vector<MessageHeader> headers;
-      std::string text(static_cast<size_t>(board::kSlotCount), '0');
+      std::vector<store::MessageHeader> headers;
+      std::string text(static_cast<size_t>(store::kSlotCount), '0');
       for (int k = 1; k <= messages; ++k) {
-        MessageHeader h;
+        store::MessageHeader h;
         h.title = "Message " + std::to_string(k);
         h.author = "JOHN SMITH";
         h.author_number = 2;
         h.line_count = 20;
-        h.position = board::slot_position(k);
+        h.position = store::slot_position(k);
         h.serial = (k - 1) * subs + s;
         headers.push_back(h);
         text[static_cast<size_t>(k - 1)] = '1';
         text += message_block(s, k);
       }
       write(scratch_.path() / "TWBBS" / "MSGS" / ("TTL." + std::to_string(s)),
-            board::encode_records(headers));
+            store::encode_records(headers));
       write(scratch_.path() / "TWBBS" / "MSGS" / ("SUB." + std::to_string(s)), text);
     }
-    write(scratch_.path() / "TWBBS" / "DATA" / "SUBDATA.@SC", board::encode_records(table));
+    write(scratch_.path() / "TWBBS" / "DATA" / "SUBDATA.@SC", store::encode_records(table));
 
-    board::UserRecord& user = board_.user;
+    store::UserRecord& user = board_.user;
     user.name = "MARY JONES";
     user.security_level = 50;
     user.expert = 1;
@@ -199,17 +199,17 @@ void BM_PostIntoFullSub(benchmark::State& state) {
   board::Board& board = big.board();
   board.user.name = "JOHN SMITH";
   board.call.account_number = 2;
-  NewMessage m;
+  store::NewMessage m;
   m.title = "A new message";
   m.line_count = 20;
   m.text = message_block(1, 1);
   m.text.resize(m.text.rfind('\r') + 1);
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
   int64_t written = 0;
   for (auto _ : state) {
     const int64_t before = bytes_written();
-    const std::optional<Posted> posted = sub.post(m, author_of(board));
+    const std::optional<store::Posted> posted = sub.post(m, author_of(board));
     written += bytes_written() - before;
     if (!posted || !posted->purged) state.SkipWithError("the post did not purge message 2");
   }

@@ -43,10 +43,10 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
   if (accounts > 0) {
     // Accounts 1 to N, each with its own name, and the index and counters that go with them.
     std::ofstream users(dir / "board" / "TWBBS" / "DATA" / "USERS.@SC", std::ios::binary);
-    board::UserRecord record;
+    store::UserRecord record;
     for (int k = 1; k <= accounts; ++k) {
       record.name = "CALLER NUMBER " + std::to_string(k);
-      users << board::encode_record(record);
+      users << store::encode_record(record);
     }
     users.close();
     board::Board setup(pc, port);

@@ -191,7 +191,7 @@ struct TransferRig {
       c = static_cast<char>(gen());
     std::ofstream(file, std::ios::binary) << bytes;
     connected = connect_call(rig, caller);
-    b.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+    b.files[store::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
     b.config.com_port = 1;
     b.call.remote_speed = 19200;
     b.call.port_rate = 38400;

@@ -59,19 +59,19 @@ void BM_IndexRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_IndexRebuild)->Unit(benchmark::kMillisecond);
 
-std::vector<IndexEntry> unsorted_entries(int count) {
+std::vector<store::IndexEntry> unsorted_entries(int count) {
   std::mt19937 rng(1992);
-  std::vector<IndexEntry> entries;
+  std::vector<store::IndexEntry> entries;
   for (int k = 1; k <= count; ++k)
-    entries.push_back(IndexEntry{FixedText<30>(account_name(k, rng)), static_cast<int16_t>(k)});
+    entries.push_back(store::IndexEntry{store::FixedText<30>(account_name(k, rng)), static_cast<int16_t>(k)});
   return entries;
 }
 
 void BM_StableSortNames(benchmark::State& state) {
-  const std::vector<IndexEntry> start = unsorted_entries(static_cast<int>(state.range(0)));
+  const std::vector<store::IndexEntry> start = unsorted_entries(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::vector<IndexEntry> entries = start;
-    sort_index(entries);
+    std::vector<store::IndexEntry> entries = start;
+    store::sort_index(entries);
     benchmark::DoNotOptimize(entries.data());
   }
 }
@@ -79,9 +79,9 @@ BENCHMARK(BM_StableSortNames)->Arg(4096)->Arg(kFullBoard)->Unit(benchmark::kMill
 
 // The selection sort: for each position the smallest remaining name is swapped into it.
 void BM_SelectionSortNames(benchmark::State& state) {
-  const std::vector<IndexEntry> start = unsorted_entries(static_cast<int>(state.range(0)));
+  const std::vector<store::IndexEntry> start = unsorted_entries(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    std::vector<IndexEntry> entries = start;
+    std::vector<store::IndexEntry> entries = start;
     for (size_t i = 0; i + 1 < entries.size(); ++i) {
       size_t smallest = i;
       for (size_t j = i + 1; j < entries.size(); ++j) {

@@ -52,11 +52,11 @@ bool same_directory(Board& b, std::string_view a, std::string_view other) {
 // The batch files the doors name. DOORDATA.@SC is only read here: a board without doors gets
 // no empty door file from this.
 std::vector<std::string> door_batch_files(Board& b) {
-  const std::string path = b.files[FileNameTable::kData] + "DOORDATA.@SC";
+  const std::string path = b.files[store::FileNameTable::kData] + "DOORDATA.@SC";
   std::vector<std::string> files;
   if (b.pc.dos().file_size(path) == 0) return files;
-  const RecordFile<DoorRecord> doors(b.pc.dos(), path);
-  for (const DoorRecord& door : doors.read_range(1, doors.count()))
+  const store::RecordFile<store::DoorRecord> doors(b.pc.dos(), path);
+  for (const store::DoorRecord& door : doors.read_range(1, doors.count()))
     files.push_back(door.batch_file.trimmed());
   return files;
 }
@@ -77,11 +77,11 @@ bool same_dos_file(Board& b, std::string_view a, std::string_view other) {
 }
 
 bool a_protocol_runs(Board& b, std::string_view path) {
-  const std::string& batch_directory = b.files[FileNameTable::kBatch];
-  for (const std::string_view built_in : kBuiltInProtocolBatchFiles) {
+  const std::string& batch_directory = b.files[store::FileNameTable::kBatch];
+  for (const std::string_view built_in : store::kBuiltInProtocolBatchFiles) {
     if (same_dos_file(b, path, batch_directory + std::string(built_in))) return true;
   }
-  for (const ExternalProtocol& protocol : b.config.protocols) {
+  for (const store::ExternalProtocol& protocol : b.config.protocols) {
     for (const std::string* file : {&protocol.upload_batch, &protocol.download_batch}) {
       if (!file->empty() && same_dos_file(b, path, batch_directory + *file)) return true;
     }
@@ -102,9 +102,9 @@ bool runs_as_batch_file(Board& b, std::string_view path) {
 }
 
 bool holds_batch_files(Board& b, std::string_view directory) {
-  const std::string& batch_directory = b.files[FileNameTable::kBatch];
+  const std::string& batch_directory = b.files[store::FileNameTable::kBatch];
   std::vector<std::string> directories{batch_directory};
-  for (const ExternalProtocol& protocol : b.config.protocols) {
+  for (const store::ExternalProtocol& protocol : b.config.protocols) {
     for (const std::string* file : {&protocol.upload_batch, &protocol.download_batch}) {
       if (!file->empty()) directories.push_back(directory_of(batch_directory + *file));
     }

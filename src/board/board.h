@@ -50,8 +50,8 @@ struct TerminalState {
 
 // The shared files, open for the whole run.
 struct SharedFiles {
-  RecordFile<UserRecord> users;  // USERS.@SC
-  RecordFile<IndexEntry> alpha;  // ALPHAUSR.@SC
+  store::RecordFile<store::UserRecord> users;  // USERS.@SC
+  store::RecordFile<store::IndexEntry> alpha;  // ALPHAUSR.@SC
   platform::DosFile mail;        // MAIL.@SC, binary
   platform::DosFile response;    // RESPONSE.@SC, records of 99
   void close_all() {
@@ -70,12 +70,12 @@ struct Board {
   // What tarnwick.conf allows, the same for every run of the process.
   HostAllowances host;
 
-  BoardConfig config;
-  SystemCounters counters;
-  FileNameTable files;
+  store::BoardConfig config;
+  store::SystemCounters counters;
+  store::FileNameTable files;
   CallState call;
-  UserRecord user;  // the current user record: the caller on line
-  UserRecord work;  // the work copy: another account being looked at
+  store::UserRecord user;  // the current user record: the caller on line
+  store::UserRecord work;  // the work copy: another account being looked at
   ActivityLog activity;
   TerminalState terminal;
   MessageBaseState message_base;

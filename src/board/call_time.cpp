@@ -13,7 +13,7 @@ namespace tw::board {
 void WaitSeconds(platform::Pc& pc, double n) {
   const double start = pc.clock().timer();
   for (;;) {
-    const double so_far = elapsed(pc.clock(), start);
+    const double so_far = store::elapsed(pc.clock(), start);
     if (so_far > n) return;
     // TIMER moves in steps of about 55 ms, so the last waits may be short ones; each still
     // blocks in the PC's wait.
@@ -22,7 +22,7 @@ void WaitSeconds(platform::Pc& pc, double n) {
   }
 }
 
-int32_t daily_allowance(const UserRecord& user, const BoardConfig& config) {
+int32_t daily_allowance(const store::UserRecord& user, const store::BoardConfig& config) {
   if (user.max_minutes_per_day != 0) return user.max_minutes_per_day;
   const int index = std::clamp(user.security_level / 10, 0, 9);
   return config.time_limits[static_cast<size_t>(index)];
@@ -39,7 +39,7 @@ int16_t time_left(int32_t allowance_minutes, int32_t seconds_on, int32_t bonus_s
 
 int16_t TimeLeft(const Board& board) {
   return time_left(daily_allowance(board.user, board.config),
-                   SecondsSince(board.pc.clock(), board.call.logon_time), board.call.bonus_seconds,
+                   store::SecondsSince(board.pc.clock(), board.call.logon_time), board.call.bonus_seconds,
                    board.user.seconds_today);
 }
 

@@ -11,7 +11,7 @@ std::vector<std::string> quotable_lines(std::string_view text) {
   while (start < text.size() && lines.size() < static_cast<size_t>(kMostQuoteLines)) {
     const size_t cr = text.find('\r', start);
     const bool last = cr == std::string_view::npos;
-    std::string line = rtrim(text.substr(start, last ? std::string_view::npos : cr - start));
+    std::string line = store::rtrim(text.substr(start, last ? std::string_view::npos : cr - start));
     if (last && line.empty()) break;  // the padding after the last line
     if (past_header) {
       lines.push_back(std::move(line));

@@ -14,16 +14,16 @@ using U = UnloadRecord;
 
 // Line 1: nine items on one line; the activity log's bytes follow it.
 constexpr auto kLineOne =
-    item_layout(item(&U::account_number), item(&U::index_rebuild_due), item(&U::connect_speed),
-                item(&U::detached_speed), item(&U::bonus_seconds), item(&U::message_mark),
-                item(&U::file_mark), item(&U::logon_time), item(&U::logon_stamp), line_end());
+    store::item_layout(store::item(&U::account_number), store::item(&U::index_rebuild_due), store::item(&U::connect_speed),
+                store::item(&U::detached_speed), store::item(&U::bonus_seconds), store::item(&U::message_mark),
+                store::item(&U::file_mark), store::item(&U::logon_time), store::item(&U::logon_stamp), store::line_end());
 
 }  // namespace
 
 UnloadRecord parse_unload_record(std::string_view file_bytes) {
-  ItemReader in(file_bytes);
+  store::ItemReader in(file_bytes);
   UnloadRecord r;
-  if (!read_items_by_line(in, kLineOne, r)) {
+  if (!store::read_items_by_line(in, kLineOne, r)) {
     throw platform::RuntimeError(platform::ErrorNumber::kTypeMismatch,
                                  "UNLOAD.@SC: line 1 is not one line of nine items");
   }
@@ -47,7 +47,7 @@ UnloadRecord parse_unload_record(std::string_view file_bytes) {
 }
 
 std::string format_unload_record(const UnloadRecord& r) {
-  return write_items(kLineOne, r) + r.activity;
+  return store::write_items(kLineOne, r) + r.activity;
 }
 
 UnloadRecord make_unload_record(const CallState& call, const ActivityLog& log) {

@@ -34,7 +34,7 @@ std::string batch_template(std::string_view system_directory, char current_drive
   const std::vector<std::string> lines = {
       "@echo off",
       "rem",
-      "rem      Batch file for: " + board::rtrim(door_name),
+      "rem      Batch file for: " + store::rtrim(door_name),
       "rem      Here's a general sample..",
       "rem " + drive,
       "rem cd \\ONLINERS",
@@ -51,7 +51,7 @@ std::string batch_template(std::string_view system_directory, char current_drive
   return out;
 }
 
-std::string batch_file_kept_because(board::Board& b, const DoorFile& doors, int door_number,
+std::string batch_file_kept_because(board::Board& b, const store::DoorFile& doors, int door_number,
                                     std::string_view path) {
   const std::string name = dos_name::upper(dos_name::file_part(path));
   for (const char* own : {"BBS.BAT", "GO.BAT", "DOSDROP.BAT", "GENERIC.BAT"}) {

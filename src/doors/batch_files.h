@@ -9,9 +9,12 @@ namespace tw::board {
 struct Board;
 }
 
+namespace tw::store {
+class DoorFile;
+}
+
 namespace tw::doors {
 
-class DoorFile;
 
 // Whether the file is there; a name the drive cannot hold names no file.
 [[nodiscard]] bool batch_file_exists(board::Board& board, std::string_view path);
@@ -27,7 +30,7 @@ class DoorFile;
 // door runs it, or the board itself needs it (BBS.BAT, GO.BAT, DOSDROP.BAT, the GENERIC.BAT new
 // doors are given, the batch file of a built-in or an added transfer protocol). Paths are
 // compared by the file they name.
-[[nodiscard]] std::string batch_file_kept_because(board::Board& board, const DoorFile& doors,
+[[nodiscard]] std::string batch_file_kept_because(board::Board& board, const store::DoorFile& doors,
                                                   int door_number, std::string_view path);
 
 // Whether this call may change the batch files the board runs: at the console always, from a

@@ -28,7 +28,7 @@ using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
 
-constexpr size_t kBatchFileWidth = decltype(board::DoorRecord::batch_file)::kWidth;
+constexpr size_t kBatchFileWidth = decltype(store::DoorRecord::batch_file)::kWidth;
 
 void box(board::Board& b, std::string_view text) {
   terminal::boxed_title(b, text, 4, 0, terminal::BoxStyle::kWhole);
@@ -57,15 +57,15 @@ bool UtilitySession::change_drop_file() {
   terminal::print_text(b, colour(3) + "Choose door format: [CR=No change]" + colour(0) + ": ");
   const std::string key = terminal::get_key(b, terminal::KeyMode::kHot);
   new_line(b);
-  board::DropFileType type = door.drop_file_type();
+  store::DropFileType type = door.drop_file_type();
   if (key == "1") {
-    type = board::DropFileType::kChainTxt;
+    type = store::DropFileType::kChainTxt;
   } else if (key == "2") {
-    type = board::DropFileType::kDorinfo;
+    type = store::DropFileType::kDorinfo;
   } else if (key == "3") {
-    type = board::DropFileType::kDoorSys;
+    type = store::DropFileType::kDoorSys;
   } else if (key == "N") {
-    type = board::DropFileType::kNone;
+    type = store::DropFileType::kNone;
   } else {
     return false;
   }
@@ -89,7 +89,7 @@ bool UtilitySession::change_batch_file() {
   if (!may_change_batch_files(b)) return false;
   print_line(b, "Enter the name of the " + colour(4) + "batch file" + colour(0) +
                     " to start the door.  (" + colour(8) + " FULL PATHNAMES! " + colour(0) + ")");
-  const std::string& batch_directory = b.files[board::FileNameTable::kBatch];
+  const std::string& batch_directory = b.files[store::FileNameTable::kBatch];
   const std::string offered = platform::dos_name::lower(batch_directory);
   std::string entry = terminal::get_line(b, {.max_length = static_cast<int>(offered.size()) + 12,
                                              .line_break = true,

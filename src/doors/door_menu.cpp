@@ -40,14 +40,14 @@ void box(board::Board& b, std::string_view text) {
 // A door open to the caller: its record number and its record as the list shows it.
 struct OpenDoor {
   int number;
-  board::DoorRecord door;
+  store::DoorRecord door;
 };
 
 // The doors open to the caller, in record order.
-std::vector<OpenDoor> open_doors(board::Board& b, const DoorFile& file) {
+std::vector<OpenDoor> open_doors(board::Board& b, const store::DoorFile& file) {
   std::vector<OpenDoor> open;
   for (int k = 1; k <= file.count(); ++k) {
-    board::DoorRecord door = file.read(k);
+    store::DoorRecord door = file.read(k);
     if (door_open_to(door, b.user, b.call.remote())) open.push_back({k, std::move(door)});
   }
   return open;
@@ -67,10 +67,10 @@ void list_doors(board::Board& b, const std::vector<OpenDoor>& open) {
     terminal::print_line(b, "  --  -----------------         ----------");
   }
   for (size_t i = 0; i < open.size() && lines >= 0; ++i) {
-    const board::DoorRecord& door = open[i].door;
-    const std::string number = board::ZeroPad(static_cast<int64_t>(i + 1), 2);
-    const std::string name = board::rtrim(door.name.view().substr(0, 25));
-    const std::string used = board::ZeroPad(door.times_used, 4);
+    const store::DoorRecord& door = open[i].door;
+    const std::string number = store::ZeroPad(static_cast<int64_t>(i + 1), 2);
+    const std::string name = store::rtrim(door.name.view().substr(0, 25));
+    const std::string used = store::ZeroPad(door.times_used, 4);
     if (ansi) {
       terminal::tab_to(b, 16);
       terminal::print_text(b, "\xB3" + colour(1) + " " + number + " " + colour(0) + "\xB3" +
@@ -93,8 +93,8 @@ void list_doors(board::Board& b, const std::vector<OpenDoor>& open) {
 
 // The door chosen from the list: its checks, then the call leaves for it. True when the call
 // has left (or is ending).
-bool run_door(board::Board& b, DoorFile& file, int number) {
-  board::DoorRecord door = file.read(number);
+bool run_door(board::Board& b, store::DoorFile& file, int number) {
+  store::DoorRecord door = file.read(number);
   const std::string name = door.name.trimmed();
   const std::string batch = door.batch_file.trimmed();
   const auto out_of_service = [&b, &name] {
@@ -132,7 +132,7 @@ bool run_door(board::Board& b, DoorFile& file, int number) {
 
 // The prompt under the list, until the caller picks a door that runs, quits, or asks for the
 // list again (then true).
-bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<OpenDoor>& open) {
+bool prompt_loop(board::Board& b, store::DoorFile& file, const std::vector<OpenDoor>& open) {
   const std::string last = std::to_string(open.size());
   bool list_again = false;
   terminal::Menu menu{.prompt = [&last](board::Board& board) {
@@ -181,7 +181,7 @@ bool prompt_loop(board::Board& b, DoorFile& file, const std::vector<OpenDoor>& o
 
 // Lists the doors open to the caller and prompts under the list, until the prompt leaves without
 // asking for the list again or no door is open any more.
-void list_loop(board::Board& b, DoorFile& file, std::vector<OpenDoor> open) {
+void list_loop(board::Board& b, store::DoorFile& file, std::vector<OpenDoor> open) {
   while (true) {
     list_doors(b, open);
     if (open.empty() || !prompt_loop(b, file, open)) return;
@@ -190,18 +190,18 @@ void list_loop(board::Board& b, DoorFile& file, std::vector<OpenDoor> open) {
 }
 
 // No door at all: the sysop may create the first one and go on to the utility.
-void no_doors(board::Board& b, DoorFile& file) {
+void no_doors(board::Board& b, store::DoorFile& file) {
   box(b, "There are no external programs available!");
-  if (!board::is_sysop(b.user)) return;
+  if (!store::is_sysop(b.user)) return;
   if (!terminal::ask_yes_no(b, "Create a new DOOR-area?", terminal::Answer::kNo)) return;
   if (!users::sysop_password_check(b)) return;
-  file.create_first(board::new_door_record(b.files[board::FileNameTable::kBatch],
-                                           board::DateStamp(b.pc.clock())));
+  file.create_first(store::new_door_record(b.files[store::FileNameTable::kBatch],
+                                           store::DateStamp(b.pc.clock())));
   door_utility(b, file);
 }
 
 void door_menu(board::Board& b, Mode mode) {
-  DoorFile file(stores(b));
+  store::DoorFile file(stores(b));
   if (file.count() == 0) {
     no_doors(b, file);
   } else if (mode == Mode::kSysop) {

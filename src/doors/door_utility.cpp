@@ -40,7 +40,7 @@ std::string yes_no(int16_t flag) {
   return flag != 0 ? "Yes" : "No";
 }
 
-bool uses_generic(const board::DoorRecord& door) {
+bool uses_generic(const store::DoorRecord& door) {
   return door.batch_file.trimmed().find("GENERIC.BAT") != std::string::npos;
 }
 
@@ -86,7 +86,7 @@ void UtilitySession::show_settings() {
                     board::ResponseText(b, 203 + static_cast<int>(door.drop_file_type())));
   new_line(b);
   print_line(b, colour(4) + " L " + colour(0) +
-                    " Seclevel needed to run: " + board::signed_form(door.security_level));
+                    " Seclevel needed to run: " + store::signed_form(door.security_level));
   print_line(
       b, colour(4) + " A " + colour(0) + " Needs ANSI to run     :  " + yes_no(door.needs_ansi));
   print_line(
@@ -112,7 +112,7 @@ void UtilitySession::set_local_only() {
   if (terminal::ask_yes_no(b, "Should this door run only LOCALLY?", Answer::kNo)) {
     door.local_only = 1;
     door.security_level = 99;
-    door.drop_file = static_cast<int16_t>(board::DropFileType::kNone);
+    door.drop_file = static_cast<int16_t>(store::DropFileType::kNone);
     door.needs_ansi = 0;
     terminal::boxed_pair(b, board::ResponseText(b, 245), board::ResponseText(b, 246), 5);
   }
@@ -157,8 +157,8 @@ void UtilitySession::kill_door() {
 
 void UtilitySession::insert_door() {
   if (!terminal::ask_yes_no(b, "Insert a new door program AFTER this one?", Answer::kNo)) return;
-  doors.insert_after(current, board::new_door_record(b.files[board::FileNameTable::kBatch],
-                                                     board::DateStamp(b.pc.clock())));
+  doors.insert_after(current, store::new_door_record(b.files[store::FileNameTable::kBatch],
+                                                     store::DateStamp(b.pc.clock())));
   load(current + 1);
   terminal::boxed_pair(b, board::ResponseText(b, 146), board::ResponseText(b, 147), 4);
 }
@@ -178,10 +178,10 @@ void UtilitySession::list_doors() {
   print_line(b, std::string(79, '-'));
   int16_t lines = 0;
   for (int k = 1; k <= doors.count() && lines >= 0; ++k) {
-    const board::DoorRecord d = doors.read(k);
-    const std::string text = (k == current ? colour(9) : "") + board::ZeroPad(k, 2) +
+    const store::DoorRecord d = doors.read(k);
+    const std::string text = (k == current ? colour(9) : "") + store::ZeroPad(k, 2) +
                              colour(d.local_only != 0 ? 2 : 5) + "  " + d.name.str().substr(0, 25) +
-                             colour(0) + "    " + board::ZeroPad(d.security_level, 2) + "      [" +
+                             colour(0) + "    " + store::ZeroPad(d.security_level, 2) + "      [" +
                              d.restriction.str() + "]    " + (d.needs_ansi != 0 ? "Yes" : "No.") +
                              "   " + d.batch_file.str().substr(0, 25);
     terminal::paged_line(b, text, terminal::kMayAbort, false, lines);
@@ -189,7 +189,7 @@ void UtilitySession::list_doors() {
   terminal::print_text(b, colour(0));
 }
 
-void door_utility(board::Board& board, DoorFile& doors) {
+void door_utility(board::Board& board, store::DoorFile& doors) {
   UtilitySession s{board, doors, 1, {}, false};
   s.load(1);
   terminal::clear_screen(board, board.user.clear_screens);

@@ -8,12 +8,15 @@ namespace tw::board {
 struct Board;
 }
 
+namespace tw::store {
+class DoorFile;
+}
+
 namespace tw::doors {
 
-class DoorFile;
 
 // Starts at door 1 of a list that has at least one door. Returns when the sysop quits, the call
 // ends, or the last door is removed (the door count is then 0 and DOORDATA.@SC is gone).
-void door_utility(board::Board& board, DoorFile& doors);
+void door_utility(board::Board& board, store::DoorFile& doors);
 
 }  // namespace tw::doors

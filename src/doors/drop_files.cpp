@@ -37,12 +37,12 @@ std::pair<std::string, std::string> split_name(const std::string& name) {
 }  // namespace
 
 int32_t door_seconds_left(board::Board& board) {
-  if (board::has_no_limits(board.user)) return kUnlimitedSeconds;
+  if (store::has_no_limits(board.user)) return kUnlimitedSeconds;
   return board::TimeLeft(board);
 }
 
 DropFileFacts gather_drop_file_facts(board::Board& b, int32_t seconds_left) {
-  const board::UserRecord& u = b.user;
+  const store::UserRecord& u = b.user;
   DropFileFacts f;
   f.account_number = b.call.account_number;
   f.user_name = u.name.trimmed();
@@ -62,23 +62,23 @@ DropFileFacts gather_drop_file_facts(board::Board& b, int32_t seconds_left) {
   f.remote = b.call.remote();
   f.seconds_left = seconds_left;
   f.logon_time = b.call.logon_time;
-  f.seconds_on = board::SecondsSince(b.pc.clock(), b.call.logon_time);
+  f.seconds_on = store::SecondsSince(b.pc.clock(), b.call.logon_time);
   f.port_rate = b.call.port_rate;
   f.port_speed = b.config.port_speed;
   f.com_port = b.config.com_port;
   f.board_name = b.config.board_name;
   f.sysop_name = board::user_name(b, 1);
   f.text_directory = b.config.text_directory;
-  f.data_directory = b.files[board::FileNameTable::kData];
+  f.data_directory = b.files[store::FileNameTable::kData];
   return f;
 }
 
 std::string chain_txt(const DropFileFacts& f) {
-  const bool sysop = f.security_level >= board::kSysopLevel;
+  const bool sysop = f.security_level >= store::kSysopLevel;
   return lines({
       n(f.account_number),
-      board::ProperCase(f.user_name),
-      board::ProperCase(f.first_name),
+      store::ProperCase(f.user_name),
+      store::ProperCase(f.first_name),
       "Pork",
       "18",
       "MF",
@@ -98,7 +98,7 @@ std::string chain_txt(const DropFileFacts& f) {
       f.remote ? n(f.port_rate) : "KB",
       n(f.com_port),
       f.board_name,
-      board::ProperCase(f.sysop_name),
+      store::ProperCase(f.sysop_name),
       n(f.logon_time),
       n(f.seconds_on),
       n(f.upload_kbytes),
@@ -111,7 +111,7 @@ std::string chain_txt(const DropFileFacts& f) {
 
 std::string dorinfo1_def(const DropFileFacts& f) {
   const auto [sysop_first, sysop_rest] = split_name(f.sysop_name);
-  const auto [user_first, user_rest] = split_name(board::ucase(f.user_name));
+  const auto [user_first, user_rest] = split_name(store::ucase(f.user_name));
   const std::string rate = f.remote ? n(f.port_rate) : "9600";
   return lines({
       f.board_name,
@@ -142,7 +142,7 @@ std::string door_sys(const DropFileFacts& f) {
       "Y",
       f.account_number == 1 ? "Y" : "N",
       "N",
-      board::ucase(f.user_name),
+      store::ucase(f.user_name),
       "None of your business.",
       phone,
       phone,
@@ -166,29 +166,29 @@ std::string door_sys(const DropFileFacts& f) {
   });
 }
 
-std::string_view drop_file_name(board::DropFileType type) {
+std::string_view drop_file_name(store::DropFileType type) {
   switch (type) {
-    case board::DropFileType::kChainTxt:
+    case store::DropFileType::kChainTxt:
       return "CHAIN.TXT";
-    case board::DropFileType::kDorinfo:
+    case store::DropFileType::kDorinfo:
       return "DORINFO1.DEF";
-    case board::DropFileType::kDoorSys:
+    case store::DropFileType::kDoorSys:
       return "DOOR.SYS";
-    case board::DropFileType::kNone:
+    case store::DropFileType::kNone:
       break;
   }
   return "";
 }
 
-std::string drop_file_text(board::DropFileType type, const DropFileFacts& facts) {
+std::string drop_file_text(store::DropFileType type, const DropFileFacts& facts) {
   switch (type) {
-    case board::DropFileType::kChainTxt:
+    case store::DropFileType::kChainTxt:
       return chain_txt(facts);
-    case board::DropFileType::kDorinfo:
+    case store::DropFileType::kDorinfo:
       return dorinfo1_def(facts);
-    case board::DropFileType::kDoorSys:
+    case store::DropFileType::kDoorSys:
       return door_sys(facts);
-    case board::DropFileType::kNone:
+    case store::DropFileType::kNone:
       break;
   }
   return "";

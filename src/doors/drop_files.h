@@ -58,7 +58,7 @@ inline constexpr int32_t kUnlimitedSeconds = 31999;
 [[nodiscard]] std::string door_sys(const DropFileFacts& facts);
 
 // The file name in the system directory and the text for a type; "" for kNone.
-[[nodiscard]] std::string_view drop_file_name(board::DropFileType type);
-[[nodiscard]] std::string drop_file_text(board::DropFileType type, const DropFileFacts& facts);
+[[nodiscard]] std::string_view drop_file_name(store::DropFileType type);
+[[nodiscard]] std::string drop_file_text(store::DropFileType type, const DropFileFacts& facts);
 
 }  // namespace tw::doors

@@ -44,7 +44,7 @@ void remove_quietly(platform::DosFileSystem& dos, const std::string& path) {
 }  // namespace
 
 DoorLeave DropFileWriter(board::Board& b, std::string_view batch_file,
-                         board::DropFileType drop_file) {
+                         store::DropFileType drop_file) {
   platform::DosFileSystem& dos = b.pc.dos();
   if (!batch_file_exists(b, batch_file)) return DoorLeave::kBatchMissing;
   terminal::new_line(b);
@@ -53,7 +53,7 @@ DoorLeave DropFileWriter(board::Board& b, std::string_view batch_file,
 
   const std::string drop_name(drop_file_name(drop_file));
   const std::string drop_path = drop_name.empty() ? "" : b.system_directory + drop_name;
-  const std::string unload = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
+  const std::string unload = b.files[store::FileNameTable::kBatch] + "UNLOAD.@SC";
   const std::string go_bat = b.system_directory + "GO.BAT";
   const int32_t seconds_left = door_seconds_left(b);
   try {
@@ -82,7 +82,7 @@ DoorLeave DropFileWriter(board::Board& b, std::string_view batch_file,
   if (b.call.remote()) board::WaitSeconds(b.pc, 1);
   // The port is closed with DTR left up, so the caller stays connected for the door.
   if (b.config.port_speed != 0) b.port.PortClose();
-  const bool limited = !board::has_no_limits(b.user);
+  const bool limited = !store::has_no_limits(b.user);
   b.departure =
       board::Departure{go_bat, unload, limited ? seconds_left + kDoorTimeMarginSeconds : 0};
   b.call.end_call(board::CallEnd::kLeftForDoor);

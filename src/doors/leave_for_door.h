@@ -31,6 +31,6 @@ enum class DoorLeave {
 
 // batch_file is a DOS path; drop_file kNone writes no drop file (the sysop's DOS drop).
 [[nodiscard]] DoorLeave DropFileWriter(board::Board& board, std::string_view batch_file,
-                                       board::DropFileType drop_file);
+                                       store::DropFileType drop_file);
 
 }  // namespace tw::doors

@@ -8,15 +8,18 @@ namespace tw::board {
 struct Board;
 }
 
+namespace tw::store {
+class DoorFile;
+}
+
 namespace tw::doors {
 
-class DoorFile;
 
 struct UtilitySession {
   board::Board& b;
-  DoorFile& doors;
+  store::DoorFile& doors;
   int current = 1;
-  board::DoorRecord door;
+  store::DoorRecord door;
   bool done = false;  // the last door was removed
 
   void load(int number);

@@ -22,7 +22,7 @@ constexpr size_t kIndent = 9;
 std::string trim_both(std::string_view text) {
   const size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
-  return board::rtrim(text.substr(first));
+  return store::rtrim(text.substr(first));
 }
 
 // Text bytes only, at most the width: what any line of the document may hold.
@@ -48,7 +48,7 @@ Document::Document(int max_lines, const std::vector<std::string>& stored_lines)
     std::string shown = shown_form(stored);
     while (shown.size() > kLineWidth) {
       const LineBreak cut = break_point(shown);
-      loaded.push_back(board::rtrim(std::string_view(shown).substr(0, cut.keep)));
+      loaded.push_back(store::rtrim(std::string_view(shown).substr(0, cut.keep)));
       shown.erase(0, cut.moved_from);
     }
     loaded.push_back(std::move(shown));
@@ -85,7 +85,7 @@ void Document::clamp_column() {
 }
 
 void Document::go_to_line(int n) {
-  current() = board::rtrim(current());
+  current() = store::rtrim(current());
   line_ = std::clamp(n, 1, max_);
   column_ = std::min(column_, kLastCursorColumn);
   std::string& entered = current();
@@ -130,7 +130,7 @@ void Document::home() {
 }
 
 void Document::end() {
-  current() = board::rtrim(current());
+  current() = store::rtrim(current());
   column_ = std::min(static_cast<int>(current().size()) + 1, kLastCursorColumn);
 }
 
@@ -151,7 +151,7 @@ void Document::word_left() {
 void Document::word_right() {
   const std::string& s = current();
   size_t i = index();
-  if (i >= board::rtrim(s).size()) {
+  if (i >= store::rtrim(s).size()) {
     if (line_ < max_) {
       column_ = 1;
       go_to_line(line_ + 1);
@@ -273,7 +273,7 @@ void Document::blank_line() {
 }
 
 void Document::delete_line() {
-  deleted_line_ = board::rtrim(current());
+  deleted_line_ = store::rtrim(current());
   lines_.erase(lines_.begin() + line_);
   lines_.insert(lines_.begin() + max_ + 1, std::string());
   column_ = 1;
@@ -309,10 +309,10 @@ Enter Document::enter() {
   std::string& s = current();
   if (line_ == max_) return {line_, false};
   Enter result{line_, false};
-  if (insert_ && index() < board::rtrim(s).size()) {
+  if (insert_ && index() < store::rtrim(s).size()) {
     if (!is_blank(lines_[static_cast<size_t>(max_)])) return {0, true};
     std::string rest = s.substr(index());
-    s = board::rtrim(std::string_view(s).substr(0, index()));
+    s = store::rtrim(std::string_view(s).substr(0, index()));
     lines_.erase(lines_.begin() + max_);
     lines_.insert(lines_.begin() + line_ + 1, std::move(rest));
   } else if (insert_ && !is_blank(lines_[static_cast<size_t>(line_) + 1])) {

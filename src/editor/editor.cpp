@@ -31,7 +31,7 @@ constexpr int kTypeAheadMostMs = 60'000;
 bool proceed_with_lines_lost(board::Board& board, int lost) {
   terminal::new_line(board);
   terminal::print_line(board, colour(4) + "Lines too wide for the screen were broken in two, and" +
-                                  board::signed_form(lost) + " lines at the end no longer fit." +
+                                  store::signed_form(lost) + " lines at the end no longer fit." +
                                   colour(0));
   return terminal::ask_yes_no(board, "Those lines are lost if you save.  Proceed anyway?",
                               terminal::Answer::kNo);
@@ -57,7 +57,7 @@ EditResult full_screen(board::Board& board, const EditRequest& request) {
 
 }  // namespace
 
-bool uses_full_screen(const board::UserRecord& user) {
+bool uses_full_screen(const store::UserRecord& user) {
   return user.ansi != 0 && user.editor_mode != 0;
 }
 

@@ -35,8 +35,10 @@
 
 namespace tw::board {
 struct Board;
-struct UserRecord;
 }  // namespace tw::board
+namespace tw::store {
+struct UserRecord;
+}  // namespace tw::store
 
 namespace tw::editor {
 
@@ -74,7 +76,7 @@ struct EditRequest {
   // 1 to quote_count().
   [[nodiscard]] std::string quote_line(int k) const {
     if (k < 1 || k > quote_count()) return {};
-    return board::rtrim(
+    return store::rtrim(
         std::string_view(quotes[static_cast<size_t>(k) - 1]).substr(0, kStoredLineWidth));
   }
 };
@@ -99,11 +101,11 @@ struct EditResult {
 
 // Whether edit_document gives this caller the full-screen editor (otherwise the line editor,
 // which always starts empty and so can not edit existing text).
-[[nodiscard]] bool uses_full_screen(const board::UserRecord& user);
+[[nodiscard]] bool uses_full_screen(const store::UserRecord& user);
 
 // A line as it is saved: cut to kStoredLineWidth, trailing blanks removed.
 [[nodiscard]] inline std::string saved_line(std::string_view line) {
-  return board::rtrim(line.substr(0, kStoredLineWidth));
+  return store::rtrim(line.substr(0, kStoredLineWidth));
 }
 
 // Runs the caller's editor until the document is saved, aborted, given up for an upload, or the

@@ -118,7 +118,7 @@ std::optional<EditResult> FullScreenEditor::enter() {
   const int line = doc_.line_number();
   const size_t cursor = static_cast<size_t>(doc_.column() - 1);
   const std::string before = doc_.line(line);
-  const bool inside = doc_.insert_mode() && cursor < board::rtrim(before).size();
+  const bool inside = doc_.insert_mode() && cursor < store::rtrim(before).size();
   const Enter entered = doc_.enter();
   const bool split = inside && entered.ended_line == line && line < doc_.max_lines();
   const std::optional<ParsedCommand> parsed =

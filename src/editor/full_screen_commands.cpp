@@ -31,7 +31,7 @@ std::optional<EditResult> FullScreenEditor::command(const ParsedCommand& parsed,
   const EditRequest& quotes = request_;
   if (parsed.command == SlashCommand::kQuote && !last && parsed.number >= 1 &&
       parsed.number <= quotes.quote_count()) {
-    doc_.set_line(line, "> " + board::rtrim(first_characters(
+    doc_.set_line(line, "> " + store::rtrim(first_characters(
                                    shown_form(quotes.quote_line(parsed.number)), kQuoteWidth)));
     view_.update(doc_);
     return std::nullopt;
@@ -142,7 +142,7 @@ std::optional<EditResult> FullScreenEditor::save() {
   terminal::goto_xy(board_, kStatusRow, 1);
   terminal::print_text(board_, colour(0));
   terminal::clear_to_eol(board_);
-  terminal::print_text(board_, "Saving (" + board::signed_form(n) + " lines) .. ");
+  terminal::print_text(board_, "Saving (" + store::signed_form(n) + " lines) .. ");
   EditResult saved{.outcome = EditOutcome::kSaved};
   for (int i = 0; i < n && static_cast<size_t>(i) < lines.size(); ++i)
     saved.lines.push_back(saved_line(lines[static_cast<size_t>(i)]));

@@ -10,7 +10,7 @@ namespace {
 
 using platform::key::kEsc;
 
-const board::FixedText<80>& macro_text(const board::Board& board, int which) {
+const store::FixedText<80>& macro_text(const board::Board& board, int which) {
   return which == 2 ? board.user.macro2 : board.user.macro1;
 }
 

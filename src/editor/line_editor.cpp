@@ -89,7 +89,7 @@ void LineEditor::start() {
     terminal::boxed_title(board_, " Type in your new-user letter now! ", 8, 0,
                           terminal::BoxStyle::kWhole);
   terminal::boxed_title(
-      board_, "Enter document now, Max =" + board::signed_form(max_) + " Lines - 79 Columns", 6, 0,
+      board_, "Enter document now, Max =" + store::signed_form(max_) + " Lines - 79 Columns", 6, 0,
       terminal::BoxStyle::kWhole);
   terminal::boxed_title(board_, "Enter \"/S\" to save,  \"/?\" to list more commands", 1, 0,
                         terminal::BoxStyle::kWhole);
@@ -136,7 +136,7 @@ LineEditor::Step LineEditor::take(std::string input) {
     terminal::new_line(board_);
     return Step::kGoOn;
   }
-  return command(board::ucase(input));
+  return command(store::ucase(input));
 }
 
 LineEditor::Step LineEditor::command(const std::string& typed) {
@@ -217,7 +217,7 @@ void LineEditor::quote(const std::string& command) {
     return;
   }
   const std::string_view rest = std::string_view(command).substr(2);
-  if (const int32_t n = rest.size() <= 3 ? board::digits_value(rest, 999) : -1; n >= 0) {
+  if (const int32_t n = rest.size() <= 3 ? store::digits_value(rest, 999) : -1; n >= 0) {
     if (n < 1 || n > count) {
       remark(" Out of range! ");
       return;
@@ -237,7 +237,7 @@ void LineEditor::quote(const std::string& command) {
       line(r_) = quoted(k);
       terminal::print_line(board_, line(r_++));
     }
-    remark(" Entire file quoted. " + board::signed_form(count) + " lines added! ");
+    remark(" Entire file quoted. " + store::signed_form(count) + " lines added! ");
     return;
   }
   terminal::new_line(board_);
@@ -263,7 +263,7 @@ void LineEditor::list(const std::string& command) {
   int shown = 0;
   for (int n = 1; n < r_ && counter >= 0; ++n, ++shown) {
     const std::string text =
-        numbered ? board::ZeroPad(n, 2) + ">" + first_characters(line(n), kListWidth) : line(n);
+        numbered ? store::ZeroPad(n, 2) + ">" + first_characters(line(n), kListWidth) : line(n);
     terminal::paged_line(board_, text, terminal::kMayAbort, false, counter);
   }
   terminal::print_text(board_, colour(0));
@@ -287,7 +287,7 @@ void LineEditor::clear() {
   terminal::clear_screen(board_, board_.user.clear_screens);
   terminal::boxed_title(board_, "Document has been cleared!", 5, 0, terminal::BoxStyle::kWhole);
   terminal::boxed_title(
-      board_, "Re-enter document now, Max =" + board::signed_form(max_) + " Lines - 79 columns", 1,
+      board_, "Re-enter document now, Max =" + store::signed_form(max_) + " Lines - 79 columns", 1,
       0, terminal::BoxStyle::kWhole);
   r_ = 1;
 }

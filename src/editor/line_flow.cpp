@@ -47,7 +47,7 @@ bool wrap_lines(Lines& lines, int from, int max, TextPoint& cursor) {
       break;
     }
     const LineBreak cut = break_point(line);
-    const std::string moved = board::rtrim(std::string_view(line).substr(cut.moved_from));
+    const std::string moved = store::rtrim(std::string_view(line).substr(cut.moved_from));
     line.resize(cut.keep);
     std::string& next = at(i + 1);
     if (!moved.empty()) next = is_blank(next) ? moved : moved + " " + next;
@@ -62,7 +62,7 @@ bool wrap_lines(Lines& lines, int from, int max, TextPoint& cursor) {
     last_touched = i + 1;
   }
   for (int i = from; i <= last_touched; ++i) {
-    if (i != cursor.line) at(i) = board::rtrim(at(i));
+    if (i != cursor.line) at(i) = store::rtrim(at(i));
   }
   cursor.index = std::min(cursor.index, at(cursor.line).size());
   return true;
@@ -73,7 +73,7 @@ void reflow_lines(Lines& lines, int from, int max) {
   while (i < max) {
     std::string& next = lines[static_cast<size_t>(i) + 1];
     if (next.empty() || next[0] == ' ') return;
-    std::string line = board::rtrim(lines[static_cast<size_t>(i)]);
+    std::string line = store::rtrim(lines[static_cast<size_t>(i)]);
     size_t taken = 0;  // how much of next has gone up
     bool pulled = false;
     while (taken < next.size()) {

@@ -58,14 +58,14 @@ std::string reflow_field(bool reflow) {
   return reflow ? "[\x14]" : "[-]";
 }
 std::string page_field(int page) {
-  return board::signed_form(page + 1);
+  return store::signed_form(page + 1);
 }
 
 // The title as the board shows it: its first 47 characters without trailing blanks, and no
 // control bytes but the colour codes.
 std::string shown_title(std::string_view title) {
   std::string shown;
-  for (const char c : board::rtrim(title.substr(0, std::min(title.size(), kTitleWidth)))) {
+  for (const char c : store::rtrim(title.substr(0, std::min(title.size(), kTitleWidth)))) {
     if (is_text_byte(c) || c == terminal::kColourCodeLead) shown += c;
   }
   return shown;
@@ -168,7 +168,7 @@ void ScreenView::erase_to_end_of_row() {
 void ScreenView::paint_row(int row, const Document& doc) {
   const int n = doc.page() * kPageStep + row - kFirstTextRow + 1;
   const bool bar = n == doc.max_lines() + 1;
-  const std::string text = n <= doc.max_lines() ? board::rtrim(doc.line(n)) : std::string();
+  const std::string text = n <= doc.max_lines() ? store::rtrim(doc.line(n)) : std::string();
   ShownRow& was = shown(row);
   if (was.known && was.limit_bar == bar && was.text == text) return;
 
@@ -269,7 +269,7 @@ void ScreenView::draw_header() {
   };
   at(kTitleRow, 1, colour(2) + "Title:  " + colour(1) + title_);
   at(kTitleRow, kHintColumn, colour(5) + "\"/S\" = Save document");
-  at(kDateRow, 1, colour(2) + " Date:  " + colour(1) + board::DateStamp(board_.pc.clock()));
+  at(kDateRow, 1, colour(2) + " Date:  " + colour(1) + store::DateStamp(board_.pc.clock()));
   at(kDateRow, kHintColumn, colour(6) + "\"/?\" = More commands");
   at(kRulerRow, 1, colour(8) + ruler() + colour(text_colour_));
   colour_ = text_colour_;

@@ -38,7 +38,7 @@ constexpr std::array<std::pair<std::string_view, SlashCommand>, 17> kWords{{
 }  // namespace
 
 std::optional<ParsedCommand> parse_slash_command(std::string_view line) {
-  const std::string text = board::lcase(board::rtrim(line));
+  const std::string text = store::lcase(store::rtrim(line));
   if (!text.starts_with('/')) return std::nullopt;
   for (const auto& [word, command] : kWords) {
     if (text == word) return ParsedCommand{command};
@@ -48,7 +48,7 @@ std::optional<ParsedCommand> parse_slash_command(std::string_view line) {
   const size_t digits = text.find_first_not_of(' ', 2);
   if (digits == std::string::npos) return std::nullopt;
   const std::string_view number = std::string_view(text).substr(digits);
-  const int32_t n = number.size() <= kMostQuoteDigits ? board::digits_value(number, 999) : -1;
+  const int32_t n = number.size() <= kMostQuoteDigits ? store::digits_value(number, 999) : -1;
   if (n < 0) return std::nullopt;
   return ParsedCommand{SlashCommand::kQuote, n};
 }

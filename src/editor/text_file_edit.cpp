@@ -55,7 +55,7 @@ void save_text_file(platform::DosFileSystem& dos, std::string_view path,
                     std::span<const std::string> lines) {
   std::string bytes;
   for (const std::string& line : lines)
-    bytes += board::rtrim(line) + "\r\n";
+    bytes += store::rtrim(line) + "\r\n";
   dos.write_file_atomically(path, bytes);
 }
 
@@ -83,7 +83,7 @@ void edit_text_file(board::Board& board, std::string_view path) {
   }
   if (board.call.ending()) return;
 
-  const std::string title = board::lcase(path);
+  const std::string title = store::lcase(path);
   const EditResult result = edit_document(board, {.title = title,
                                                   .label = kLabelTextFile,
                                                   .max_lines = kMostLines,

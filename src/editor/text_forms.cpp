@@ -25,7 +25,7 @@ std::string shown_form(std::string_view stored) {
       shown += c;
     }
   }
-  return board::rtrim(shown);
+  return store::rtrim(shown);
 }
 
 bool has_unshowable_bytes(std::string_view stored) {
@@ -36,7 +36,7 @@ bool has_unshowable_bytes(std::string_view stored) {
 }
 
 std::string stored_form(std::string_view shown) {
-  const std::string text = board::rtrim(shown);
+  const std::string text = store::rtrim(shown);
   std::string stored;
   stored.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {

@@ -51,11 +51,11 @@ bool write_new_file(const fs::path& path, std::string_view bytes, std::string& e
 }  // namespace
 
 std::string default_config_text() {
-  return board::format_board_config(board::new_board_config());
+  return store::format_board_config(store::new_board_config());
 }
 
 std::string default_counters_text() {
-  return board::format_system_counters(board::new_board_counters());
+  return store::format_system_counters(store::new_board_counters());
 }
 
 BoardPrograms programs_beside_this_program() {
@@ -102,13 +102,13 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
 
   // Every file init writes with what goes in it, looked at before any is written: a file of the
   // sysop's in one of those places stops init with nothing changed.
-  const board::BoardConfig config = board::new_board_config();
+  const store::BoardConfig config = store::new_board_config();
   const fs::path data = dir / below_drive_c(config.data_directory);
   const fs::path files = dir / below_drive_c(config.file_directory);
   const platform::SystemClock clock;
   std::string doors;
-  for (const board::DoorRecord& door : board::new_board_doors(board::DateStamp(clock)))
-    doors += board::encode_record(door);
+  for (const store::DoorRecord& door : store::new_board_doors(store::DateStamp(clock)))
+    doors += store::encode_record(door);
   // The file section: its two directories and the welcome file's record (the file itself is
   // part of the board's content).
   xferbase::NewFileSection section = xferbase::new_file_section(config, clock);
@@ -116,9 +116,9 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   std::string responses;
   for (const BoardFile& file : board_content()) {
     if (file.path != "RESPONSE.TXT") continue;
-    const board::ResponseSource source = board::parse_response_source(file.bytes);
+    const store::ResponseSource source = store::parse_response_source(file.bytes);
     if (!source.errors.empty()) return "the built-in RESPONSE.TXT: " + source.errors.front();
-    responses = board::build_response_file(source.texts);
+    responses = store::build_response_file(source.texts);
   }
   std::vector<std::pair<fs::path, std::string>> new_files = {
       {twbbs / "CONFIG.@SC", default_config_text()},
@@ -127,7 +127,7 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
       {data / "RESPONSE.@SC", std::move(responses)},
       {data / "DOORDATA.@SC", std::move(doors)},
       {data / "SUBDATA.@SC",
-       board::encode_record(msgbase::first_sub_record(config.message_directory))},
+       store::encode_record(store::first_sub_record(config.message_directory))},
       {data / "DIRDATA.@SC", std::move(section.directory_list)},
       {files / "DIR.1", std::move(section.sysop_list)},
       {files / "DIR.2", std::move(section.first_list)},

@@ -48,9 +48,9 @@ std::variant<std::array<std::optional<LineSpec>, 4>, std::string> line_specs(
 
 std::string unwired_modem_port(std::string_view config_bytes,
                                const std::array<std::optional<LineSpec>, 4>& specs) {
-  board::BoardConfig config;
+  store::BoardConfig config;
   try {
-    config = board::parse_board_config(config_bytes);
+    config = store::parse_board_config(config_bytes);
   } catch (const std::exception&) {
     return {};
   }

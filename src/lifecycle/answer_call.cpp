@@ -24,7 +24,7 @@ bool answer_remote_call(board::Board& b) {
   platform::Screen& screen = b.pc.screen();
   screen.color(10, 0);
   screen.new_line();
-  screen.print(" User connected at:" + board::signed_form(speed) + " Baud");
+  screen.print(" User connected at:" + store::signed_form(speed) + " Baud");
   screen.new_line();
   screen.new_line();
   screen.color(7, 0);
@@ -34,7 +34,7 @@ bool answer_remote_call(board::Board& b) {
     terminal::new_line(b);
     terminal::print_line(b, "I am sorry, but you can not connect to");
     terminal::print_line(
-        b, "this BBS at any speed under" + board::signed_form(b.config.minimum_speed) + " baud.");
+        b, "this BBS at any speed under" + store::signed_form(b.config.minimum_speed) + " baud.");
     call.end_call(board::CallEnd::kTurnedAway);
     return false;
   }

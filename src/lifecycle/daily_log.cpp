@@ -5,12 +5,12 @@
 
 namespace tw::lifecycle {
 
-void append_daily_log(board::Board& b, const board::DailyLogLine& line) {
-  board::append_daily_log(b.pc.dos(), b.config.text_directory, line);
+void append_daily_log(board::Board& b, const store::DailyLogLine& line) {
+  store::append_daily_log(b.pc.dos(), b.config.text_directory, line);
 }
 
 void start_new_day_log(board::Board& b, std::string_view now) {
-  board::start_new_day_log(b.pc.dos(), b.config.text_directory, b.counters.last_call_stamp, now);
+  store::start_new_day_log(b.pc.dos(), b.config.text_directory, b.counters.last_call_stamp, now);
 }
 
 }  // namespace tw::lifecycle

@@ -12,7 +12,7 @@ struct Board;
 
 namespace tw::lifecycle {
 
-void append_daily_log(board::Board& board, const board::DailyLogLine& line);
+void append_daily_log(board::Board& board, const store::DailyLogLine& line);
 // Deletes DAILYLOG.TXT when the board's last call was on another day than now.
 void start_new_day_log(board::Board& board, std::string_view now);
 

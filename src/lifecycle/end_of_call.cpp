@@ -32,12 +32,12 @@ platform::ProgramEnd restart(board::Board& b) {
   return platform::ProgramEnd::restart();
 }
 
-CallRecordInputs record_inputs(const board::Board& b, const std::string& now, int32_t seconds_on) {
-  CallRecordInputs in;
+store::CallRecordInputs record_inputs(const board::Board& b, const std::string& now, int32_t seconds_on) {
+  store::CallRecordInputs in;
   const bool logged_on = b.call.account_number > 0;
-  in.kind = !logged_on                                      ? CallRecordInputs::Kind::kPreLogon
-            : b.call.account_number == 1 && b.call.remote() ? CallRecordInputs::Kind::kRemoteSysop
-                                                            : CallRecordInputs::Kind::kAccount;
+  in.kind = !logged_on                                      ? store::CallRecordInputs::Kind::kPreLogon
+            : b.call.account_number == 1 && b.call.remote() ? store::CallRecordInputs::Kind::kRemoteSysop
+                                                            : store::CallRecordInputs::Kind::kAccount;
   in.now = now;
   in.activity = b.activity.activity_text();
   in.caller_number = b.counters.caller_number;
@@ -57,7 +57,7 @@ CallRecordInputs record_inputs(const board::Board& b, const std::string& now, in
 }
 
 void update_user_record(board::Board& b, const std::string& now, int32_t seconds_on) {
-  board::UserRecord& u = b.user;
+  store::UserRecord& u = b.user;
   if (u.calls < kMostCalls) ++u.calls;
   u.last_caller_number = b.counters.caller_number;
   u.last_speed = board::speed_as_number(b.call.remote_speed);
@@ -73,7 +73,7 @@ void update_user_record(board::Board& b, const std::string& now, int32_t seconds
   u.total_minutes = static_cast<int32_t>(
       std::min<int64_t>(int64_t{u.total_minutes} + seconds_on / 60, INT32_MAX));
   board::write_user(b, b.call.account_number, u);
-  if (u.name.view().starts_with(board::kDeletedName) || b.call.index_rebuild_due != 0) {
+  if (u.name.view().starts_with(store::kDeletedName) || b.call.index_rebuild_due != 0) {
     platform::Screen& screen = b.pc.screen();
     screen.new_line();
     screen.new_line();
@@ -85,7 +85,7 @@ void update_user_record(board::Board& b, const std::string& now, int32_t seconds
 // Everything the end of call does; a RuntimeError from it stops the program.
 platform::ProgramEnd finish_call(board::Board& b) {
   board::CallState& call = b.call;
-  board::UserRecord& user = b.user;
+  store::UserRecord& user = b.user;
   const bool logon_problem = b.activity.contains(colour(4) + "LOGON");
   const bool nobody = user.mail_sent < 1 || call.peek_record;
   if (nobody && !logon_problem) {
@@ -132,9 +132,9 @@ platform::ProgramEnd finish_call(board::Board& b) {
   }
   HangUp(b);
 
-  const std::string now = board::DateStamp(b.pc.clock());
+  const std::string now = store::DateStamp(b.pc.clock());
   start_new_day_log(b, now);
-  const int32_t seconds_on = logged_on ? board::SecondsSince(b.pc.clock(), call.logon_time) : 0;
+  const int32_t seconds_on = logged_on ? store::SecondsSince(b.pc.clock(), call.logon_time) : 0;
   call.commands_shown = static_cast<int16_t>(seconds_on);
   // The counters are saved before any record carries the call's number (the daily log, the
   // caller log, the user record), so a crash between two writes can leave one of those records
@@ -155,7 +155,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
       append_daily_log(b, {b.counters.caller_number, call.user_name, call.account_number,
                            call.logon_stamp, *call.remote_speed, seconds_on});
     }
-    append_call_record(b.pc.dos(), b.files[board::FileNameTable::kCallLog],
+    store::append_call_record(b.pc.dos(), b.files[store::FileNameTable::kCallLog],
                        record_inputs(b, now, seconds_on));
   }
   if (logged_on) update_user_record(b, now, seconds_on);

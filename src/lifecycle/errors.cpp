@@ -64,7 +64,7 @@ void drop_caller(board::Board& b) {
 
 platform::ProgramEnd start_up_failed(board::Board& b, std::string_view cause) {
   platform::DosFileSystem& dos = b.pc.dos();
-  const std::string unload = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
+  const std::string unload = b.files[store::FileNameTable::kBatch] + "UNLOAD.@SC";
   const auto exists = [&dos](const std::string& path) {
     try {
       return dos.file_size(path) > 0;
@@ -108,7 +108,7 @@ void report_call_failure(board::Board& b, int number) {
     case kStringSpaceError:
       say(6, "Yikes!  You have corrupted my string space!");
       // There is no string heap of fixed size to measure: the memory ran out, so none is free.
-      log(b, "\r" + colour(6) + "Memory Overflow!  FRE(0) =" + board::signed_form(0) + colour(0));
+      log(b, "\r" + colour(6) + "Memory Overflow!  FRE(0) =" + store::signed_form(0) + colour(0));
       break;
     case kOverflowError:
     case kTypeMismatchError:
@@ -121,7 +121,7 @@ void report_call_failure(board::Board& b, int number) {
       break;
     default:
       say(8, " Help me!  Irrecoverable BBS error!  Gotta save myself!  Ahh! ");
-      log(b, "\r" + colour(9) + " BBS ERROR #" + board::signed_form(number) + "! " + colour(0));
+      log(b, "\r" + colour(9) + " BBS ERROR #" + store::signed_form(number) + "! " + colour(0));
       break;
   }
 }
@@ -132,7 +132,7 @@ void call_error_handler(board::Board& board, const platform::RuntimeError& error
 
 platform::ProgramEnd end_of_call_failed(board::Board& b, int number, std::string_view cause) {
   platform::Screen& screen = b.pc.screen();
-  std::string reason = "Error!  Error #" + board::signed_form(number);
+  std::string reason = "Error!  Error #" + store::signed_form(number);
   screen.color(7, 0);
   screen.print(reason);
   screen.new_line();

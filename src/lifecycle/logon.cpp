@@ -64,14 +64,14 @@ bool identify(board::Board& board, const std::string& entry) {
     }
     call.account_number = static_cast<int16_t>(number);
     const std::string name = board::user_name(board, call.account_number);
-    if (name == board::kDeletedName) {
+    if (name == store::kDeletedName) {
       new_line(board);
       new_line(board);
       print_line(board, colour(4) + "That account was deleted." + colour(0));
       call.account_number = 0;
       return true;
     }
-    print_line(board, " (" + board::ProperCase(name) + ")");
+    print_line(board, " (" + store::ProperCase(name) + ")");
     sysop_peek(board);
     return true;
   }
@@ -130,9 +130,9 @@ void welcome(board::Board& board) {
   new_line(board);
   terminal::centred_line(board, "Welcome to " + board.config.board_name, 2);
   const std::string& policy = board.counters.new_user_password;
-  if (policy == board::kNoPassword)
+  if (policy == store::kNoPassword)
     terminal::centred_line(board, "Type 'NEW' if you lack an account.", 5);
-  else if (policy == board::kRegistrationClosed)
+  else if (policy == store::kRegistrationClosed)
     terminal::centred_line(board, "No new users allowed on this system.", 5);
   else
     terminal::centred_line(board, "New user log-on requires password.", 5);

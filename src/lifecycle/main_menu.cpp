@@ -61,7 +61,7 @@ void not_yet(board::Board& board, std::string_view key) {
 void prompt(board::Board& board) {
   new_line(board);
   const std::string left =
-      board::FormatDuration(board::TimeLeft(board), board::DurationForm::kClock);
+      store::FormatDuration(board::TimeLeft(board), store::DurationForm::kClock);
   if (board.user.ansi != 0) {
     terminal::tab_to(board, 58);
     print_text(board, colour(4) + "Time left: " + left);
@@ -84,7 +84,7 @@ void sections_from(board::Board& board, NextSection next) {
 }
 
 void global_newscan(board::Board& board) {
-  const board::SystemCounters& counters = board.counters;
+  const store::SystemCounters& counters = board.counters;
   if (counters.sub_count == 0 && counters.directory_count == 0) {
     new_line(board);
     print_line(board, colour(4) + "No transfer sections OR message bases available." + colour(0));
@@ -194,7 +194,7 @@ terminal::Menu main_menu(const board::Board& board, bool& switched) {
       terminal::quick_logoff_command(),
       {.keys = "B",
        .echo = "BS list",
-       .min_level = board::kValidatedLevel,
+       .min_level = store::kValidatedLevel,
        .run =
            [](board::Board& b) {
              sysop::bbs_list(b, b.config.board_name, b.config.text_directory + "BBSLIST.TXT");

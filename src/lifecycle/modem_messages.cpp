@@ -48,14 +48,14 @@ double decimal_value(std::string_view text) {
 }  // namespace
 
 bool ModemMessageCollector::add(char byte) {
-  text_.push_back(board::ucase_char(static_cast<char>(byte)));
+  text_.push_back(store::ucase_char(static_cast<char>(byte)));
   return byte == '\r' && text_.size() >= 7;
 }
 
 ModemMessage classify_modem_message(std::string_view message, std::string_view init_string) {
   if (contains(message, "CONNECT")) return ModemMessage::kConnect;
   if (contains(message, "RING")) return ModemMessage::kRing;
-  const std::string echo = board::ucase(init_string);
+  const std::string echo = store::ucase(init_string);
   if (contains(message, "OK") || (!echo.empty() && contains(message, echo)))
     return ModemMessage::kIgnored;
   return message.size() > 3 ? ModemMessage::kUnexpected : ModemMessage::kIgnored;

@@ -47,12 +47,12 @@ bool turned_away(const board::Board& board) {
 }
 
 void greet(board::Board& board) {
-  const board::SystemCounters& counters = board.counters;
+  const store::SystemCounters& counters = board.counters;
   new_line(board);
   new_line(board);
   centred_line(board, board.config.board_name + " welcomes " + board.call.user_name, 5);
   new_line(board);
-  centred_line(board, "You are caller #" + board::signed_form(counters.caller_number), 1);
+  centred_line(board, "You are caller #" + store::signed_form(counters.caller_number), 1);
   new_line(board);
   centred_line(board, "The last two callers were:", 2);
   new_line(board);
@@ -62,39 +62,39 @@ void greet(board::Board& board) {
 }
 
 void hack_warning(board::Board& board) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   if (u.hack_count == 0) return;
   centred_line(board,
-               "Someone tried to hack your account" + board::signed_form(u.hack_count) + " times!",
+               "Someone tried to hack your account" + store::signed_form(u.hack_count) + " times!",
                4);
   u.hack_count = 0;
   new_line(board);
 }
 
 void speed_mismatch(board::Board& board) {
-  const board::UserRecord& u = board.user;
+  const store::UserRecord& u = board.user;
   const std::optional<int16_t> speed = board.call.remote_speed;
   if (!speed || u.last_speed <= 0 || u.last_speed == *speed) return;
   terminal::boxed_title(board,
                         "MISMATCH warning!  Your last connection speed was: [" +
-                            board::ZeroPad(u.last_speed, 5) + "]!",
+                            store::ZeroPad(u.last_speed, 5) + "]!",
                         4, 0, terminal::BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, "This call was logged and recorded at " + u.last_call.str() + "M.",
                         4, 0, terminal::BoxStyle::kMiddleAndBottom);
-  log_event(board, 4, "MISMATCH: LAST log on speed ->" + board::signed_form(u.last_speed));
+  log_event(board, 4, "MISMATCH: LAST log on speed ->" + store::signed_form(u.last_speed));
   terminal::press_return(board);
 }
 
 // False when the caller has used up today's calls (the call then ends).
 bool calls_today_allowed(board::Board& board) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   if (u.last_call.view().substr(0, 12) != std::string_view(board.call.logon_stamp).substr(0, 12)) {
     u.calls_today = 1;
     u.seconds_today = 0;
     return true;
   }
   if (u.calls_today < INT16_MAX) ++u.calls_today;
-  if (u.calls_today > u.max_calls_per_day && u.max_calls_per_day > 0 && !board::has_no_limits(u)) {
+  if (u.calls_today > u.max_calls_per_day && u.max_calls_per_day > 0 && !store::has_no_limits(u)) {
     new_line(board);
     centred_line(board, " You've called too many times today.  Call back tomorrow! ", 8);
     log_event(board, 5, "Exceeded max # of calls for today..");
@@ -105,7 +105,7 @@ bool calls_today_allowed(board::Board& board) {
 }
 
 void new_day(board::Board& board) {
-  const std::string now = board::DateStamp(board.pc.clock());
+  const std::string now = store::DateStamp(board.pc.clock());
   if (std::string_view(board.counters.last_call_stamp).substr(0, 6) ==
       std::string_view(now).substr(0, 6))
     return;
@@ -124,7 +124,7 @@ void new_day(board::Board& board) {
 
 // False when an unvalidated caller is turned away (the call then ends).
 bool validation_gate(board::Board& board) {
-  if (!board.config.has_option('W') || board::is_validated(board.user)) return true;
+  if (!board.config.has_option('W') || store::is_validated(board.user)) return true;
   new_line(board);
   for (int n = 37; n <= 39; ++n)
     print_line(board, board::ResponseText(board, n));
@@ -140,13 +140,13 @@ std::string notice_line(board::Board& board, std::string_view entry) {
   const long number = users::numeric_value_rounded(entry.substr(0, 4));
   const std::string name =
       number > 0 && number <= INT16_MAX ? board::user_name(board, static_cast<int>(number)) : "";
-  std::string who = board::ProperCase(name.substr(0, std::min<size_t>(18, name.size()))) + " ";
+  std::string who = store::ProperCase(name.substr(0, std::min<size_t>(18, name.size()))) + " ";
   if (who.size() < 20) who.resize(20, '.');
   return who + " " + std::string(entry.size() > 4 ? entry.substr(4) : std::string_view());
 }
 
 void receipt_notices(board::Board& board) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   const std::string notices = u.notices.trimmed();
   if (notices.empty()) return;
   if (u.hide_readers == 0 && u.restrictions.view().find('?') == std::string_view::npos) {
@@ -173,20 +173,20 @@ void receipt_notices(board::Board& board) {
 }
 
 void granted_points(board::Board& board) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   if (u.granted_points == 0) return;
   const int64_t points = static_cast<int64_t>(u.file_points) + u.granted_points;
   u.file_points = static_cast<int32_t>(std::clamp<int64_t>(points, INT32_MIN, INT32_MAX));
   new_line(board);
   centred_line(
-      board, " You've been granted " + board::trimmed_form(u.granted_points) + " file points. ", 8);
+      board, " You've been granted " + store::trimmed_form(u.granted_points) + " file points. ", 8);
   u.granted_points = 0;
 }
 
 void daily_bulletin(board::Board& board) {
-  const board::UserRecord& u = board.user;
-  const board::SystemCounters& counters = board.counters;
-  if (u.last_caller_number >= counters.bulletin_marker || !board::is_validated(u)) return;
+  const store::UserRecord& u = board.user;
+  const store::SystemCounters& counters = board.counters;
+  if (u.last_caller_number >= counters.bulletin_marker || !store::is_validated(u)) return;
   if (!turned_away(board)) terminal::press_return(board);
   terminal::show_file(
       board, board.config.text_directory + "DAILY.TXT",
@@ -194,8 +194,8 @@ void daily_bulletin(board::Board& board) {
 }
 
 void fill_empty_macros(board::Board& board) {
-  board::UserRecord& u = board.user;
-  const auto unset = [](const board::FixedText<80>& macro) {
+  store::UserRecord& u = board.user;
+  const auto unset = [](const store::FixedText<80>& macro) {
     const std::string text = macro.trimmed();
     return text.empty() || text.size() == 80;
   };
@@ -207,15 +207,15 @@ void fill_empty_macros(board::Board& board) {
 
 bool run_post_logon(board::Board& board, PostLogonEntry entry) {
   board::CallState& call = board.call;
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   if (!board.redraw_status) board.redraw_status = StatusLine;
   if (entry == PostLogonEntry::kFromWorkCopy) {
     u = board.work;
     call.peek_record = false;
-    call.user_name = board::ProperCase(u.name.trimmed());
+    call.user_name = store::ProperCase(u.name.trimmed());
   }
   call.logon_time = static_cast<int32_t>(std::lround(board.pc.clock().timer())) % 86400;
-  call.logon_stamp = board::DateStamp(board.pc.clock());
+  call.logon_stamp = store::DateStamp(board.pc.clock());
   StatusLine(board);
   call.message_mark = u.message_mark;
   call.file_mark = u.file_mark;
@@ -235,7 +235,7 @@ bool run_post_logon(board::Board& board, PostLogonEntry entry) {
   daily_bulletin(board);
   if (call.ending()) return false;
   fill_empty_macros(board);
-  if (!u.mail_waiting.blank() && board::is_validated(u)) mail::read_mail(board);
+  if (!u.mail_waiting.blank() && store::is_validated(u)) mail::read_mail(board);
   if (u.expert == 0) {
     if (!turned_away(board)) terminal::press_return(board);
     terminal::show_named_file(board, "MAINMENU");

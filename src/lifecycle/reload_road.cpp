@@ -27,7 +27,7 @@ void note_terminal_type(board::Board& b) {
 
 void reload_call(board::Board& b) {
   terminal::centred_line(b, " \xC4Reloading user info.\xC4 ", 9);
-  const std::string path = b.files[board::FileNameTable::kBatch] + "UNLOAD.@SC";
+  const std::string path = b.files[store::FileNameTable::kBatch] + "UNLOAD.@SC";
   const board::UnloadRecord record = [&] {
     try {
       return board::parse_unload_record(read_state_file(b, path));
@@ -52,7 +52,7 @@ void reload_call(board::Board& b) {
     note_terminal_type(b);
   }
   board::read_user(b, b.call.account_number, b.user);
-  b.call.user_name = board::ProperCase(b.user.name.trimmed());
+  b.call.user_name = store::ProperCase(b.user.name.trimmed());
   for (const std::string_view drop : kDropFiles)
     b.pc.dos().delete_if_present(b.system_directory + std::string(drop));
 }

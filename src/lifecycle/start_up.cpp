@@ -30,7 +30,7 @@
 namespace tw::lifecycle {
 namespace {
 
-using board::FileNameTable;
+using store::FileNameTable;
 using platform::OpenMode;
 using platform::RuntimeError;
 
@@ -39,7 +39,7 @@ constexpr int32_t kRespMinimumSize = 20000;
 
 void build_file_name_table(board::Board& b) {
   const std::string counters = b.files[FileNameTable::kCounters];
-  b.files = board::file_name_table(b.config);
+  b.files = store::file_name_table(b.config);
   b.files[FileNameTable::kCounters] = counters;
   b.config.batch_directory.clear();  // only the slots are used from here on
 }
@@ -75,21 +75,21 @@ void remove_stale_temporaries(board::Board& b) {
 
 void open_shared_files(board::Board& b) {
   platform::DosFileSystem& dos = b.pc.dos();
-  b.open.users = board::RecordFile<board::UserRecord>(dos, b.files[FileNameTable::kUsers]);
-  b.open.alpha = board::RecordFile<board::IndexEntry>(dos, b.files[FileNameTable::kAlphaIndex]);
+  b.open.users = store::RecordFile<store::UserRecord>(dos, b.files[FileNameTable::kUsers]);
+  b.open.alpha = store::RecordFile<store::IndexEntry>(dos, b.files[FileNameTable::kAlphaIndex]);
   b.open.mail = dos.open(b.files[FileNameTable::kMail], OpenMode::kBinary);
-  b.open.response = dos.open(response_path(b), OpenMode::kRandom, board::kResponseRecordLength);
+  b.open.response = dos.open(response_path(b), OpenMode::kRandom, store::kResponseRecordLength);
 }
 
 // False when RESPONSE.@SC is too short and RESP.EXE cannot build it.
 bool check_response_file(board::Board& b) {
-  if (b.open.response.length() >= board::kResponseFileMinimum) return true;
+  if (b.open.response.length() >= store::kResponseFileMinimum) return true;
   terminal::centred_line(b, " Building RESPONSE.@SC! ", 8);
   if (b.pc.dos().file_size("RESP.EXE") <= kRespMinimumSize) return false;
   b.open.response.close();
   (void)b.pc.command().run_line("RESP.EXE NEW > NUL");
   b.open.response =
-      b.pc.dos().open(response_path(b), OpenMode::kRandom, board::kResponseRecordLength);
+      b.pc.dos().open(response_path(b), OpenMode::kRandom, store::kResponseRecordLength);
   return true;
 }
 
@@ -198,7 +198,7 @@ void set_start_paths(board::Board& b) {
 // A modem on a port the PC has no UART address for would leave a dead line that every caller
 // finds busy.
 void check_com_port(const board::Board& b) {
-  const board::BoardConfig& config = b.config;
+  const store::BoardConfig& config = b.config;
   if (config.port_speed != 0 && (config.com_port < 1 || config.com_port > 4)) {
     throw RuntimeError(platform::ErrorNumber::kIllegalFunctionCall,
                        b.files[FileNameTable::kData] + ": the modem is on COM" +
@@ -208,12 +208,12 @@ void check_com_port(const board::Board& b) {
 }
 
 LoadResult load_board(board::Board& b) {
-  b.config = parse_state_file(b, b.files[FileNameTable::kData], board::parse_board_config);
+  b.config = parse_state_file(b, b.files[FileNameTable::kData], store::parse_board_config);
   check_com_port(b);
   // The counters are read before any file is opened or built, so that a bad BBSDATA.@SC leaves
   // every file of the board as it was.
-  const board::SystemCounters counters =
-      parse_state_file(b, b.files[FileNameTable::kCounters], board::parse_system_counters);
+  const store::SystemCounters counters =
+      parse_state_file(b, b.files[FileNameTable::kCounters], store::parse_system_counters);
 
   const std::string& text_directory = b.config.text_directory;
   if (text_directory.size() >= 2 && text_directory[1] == ':') {
@@ -227,7 +227,7 @@ LoadResult load_board(board::Board& b) {
   b.call.uart_base = uart_base_for(b.config.com_port);
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
-  msgbase::remove_stale_message_temporaries(stores(b));
+  store::remove_stale_message_temporaries(stores(b));
   xferbase::remove_stale_upload_landings(b);
   // The count is settled before the mail file is looked at.
   check_user_index(b);

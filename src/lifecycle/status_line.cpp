@@ -28,7 +28,7 @@ void put_text(platform::Screen& screen, int row, int column, std::string_view te
 
 // A number as PRINT shows it: the signed form and a trailing blank.
 std::string printed(int64_t n) {
-  return board::signed_form(n) + " ";
+  return store::signed_form(n) + " ";
 }
 
 std::string speed_text(std::optional<int16_t> remote_speed) {
@@ -42,7 +42,7 @@ std::string speed_text(std::optional<int16_t> remote_speed) {
 // Four rows for a caller (or the sysop looking at someone else's account).
 void draw_caller_area(board::Board& board) {
   platform::Screen& screen = board.pc.screen();
-  const board::UserRecord& u = board.user;
+  const store::UserRecord& u = board.user;
   const uint8_t green = platform::make_attribute(10, 0);
   const uint8_t bright = platform::make_attribute(15, 1);
   for (int r = 1; r <= 3; ++r)
@@ -58,7 +58,7 @@ void draw_caller_area(board::Board& board) {
   put_text(screen, 2, 49, u.birthdate.trimmed(), green);
   put_text(screen, 2, 60, "# of logons:" + printed(u.calls), green);
 
-  put_text(screen, 3, 1, "First: " + board::rtrim(u.first_name.view().substr(0, 23)), green);
+  put_text(screen, 3, 1, "First: " + store::rtrim(u.first_name.view().substr(0, 23)), green);
   put_text(screen, 3, 33,
            board.call.page_pending() ? std::string(" Chat Call ON ")
                                      : " Speed: " + speed_text(board.call.remote_speed),
@@ -71,16 +71,16 @@ void draw_caller_area(board::Board& board) {
 // One row for the sysop logged on locally as account 1.
 void draw_sysop_row(board::Board& board) {
   platform::Screen& screen = board.pc.screen();
-  const board::UserRecord& u = board.user;
+  const store::UserRecord& u = board.user;
   const uint8_t bright = platform::make_attribute(15, 1);
   screen.fill(1, 1, platform::Screen::kColumns, ' ', bright);
-  put_text(screen, 1, 1, board::rtrim(u.name.view().substr(0, 20)) + "  (#1)", bright);
+  put_text(screen, 1, 1, store::rtrim(u.name.view().substr(0, 20)) + "  (#1)", bright);
   const std::string waiting = u.mail_waiting.trimmed();
   put_text(
       screen, 1, 32,
       "Local sysop logon           " +
           (waiting.size() > 4
-               ? "Mail waiting: " + board::signed_form(static_cast<int64_t>(waiting.size() / 5))
+               ? "Mail waiting: " + store::signed_form(static_cast<int64_t>(waiting.size() / 5))
                : std::string("No mail waiting.")),
       bright);
 }
@@ -94,7 +94,7 @@ void StatusLine(board::Board& board) {
   screen.view_print(1, text_rows + 1);
   screen.fill(text_rows + 1, 1, platform::Screen::kColumns, ' ', platform::make_attribute(7, 0));
 
-  const board::UserRecord& u = board.user;
+  const store::UserRecord& u = board.user;
   const bool has_record = board.call.peek_record || u.mail_sent != 0;
   if (!has_record) {
     // Nobody to show: the status rows stay as they are and the row below the text window

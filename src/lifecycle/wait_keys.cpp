@@ -51,14 +51,14 @@ void toggle_command_list(board::Board& b) {
   terminal::new_line(b);
   terminal::new_line(b);
   terminal::show_response_range(b, 335, 349);
-  const board::SystemCounters& c = b.counters;
+  const store::SystemCounters& c = b.counters;
   terminal::centred_line(b,
-                         "There are currently " + board::signed_form(c.user_count) +
-                             "  users and " + board::signed_form(c.caller_number) + "  calls.",
+                         "There are currently " + store::signed_form(c.user_count) +
+                             "  users and " + store::signed_form(c.caller_number) + "  calls.",
                          2);
   if (c.caller_log_count != 0) {
     terminal::centred_line(
-        b, "There are " + board::signed_form(c.caller_log_count) + "  call(s) in the log.", 2);
+        b, "There are " + store::signed_form(c.caller_log_count) + "  call(s) in the log.", 2);
   }
   terminal::centred_line(b, "Last call: " + c.last_call_stamp, 2);
   // The fingerprint SSH callers check the board's host key against, whole, for the sysop to

@@ -51,9 +51,9 @@ Collected collect_message(board::Board& b) {
       if (!byte.empty()) complete = collector.add(byte[0]);
       last_byte = pc.clock().timer();
     }
-    out.key = board::ucase(pc.keyboard().inkey());
+    out.key = store::ucase(pc.keyboard().inkey());
     if (!out.key.empty() || complete) break;
-    const double quiet = board::elapsed(pc.clock(), last_byte);
+    const double quiet = store::elapsed(pc.clock(), last_byte);
     if (quiet > ModemMessageCollector::kQuietSeconds) break;
     if (b.port.PortRxCount() == 0) {
       const double left_ms = std::ceil((ModemMessageCollector::kQuietSeconds - quiet) * 1000.0);
@@ -167,7 +167,7 @@ WaitOutcome wait_for_call(board::Board& b) {
   wait_screen_start(b);
   WaitOutcome outcome = WaitOutcome::kQuit;
   for (;;) {
-    std::string key = board::ucase(b.pc.keyboard().inkey());
+    std::string key = store::ucase(b.pc.keyboard().inkey());
     if (key.empty() && has_modem(b) && b.port.PortRxCount() > 0) {
       Collected collected = collect_message(b);
       if (collected.key.empty()) {

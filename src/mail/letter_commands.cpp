@@ -29,10 +29,10 @@ namespace {
 
 // The sender's record for the sysop's commands; nullopt, with response 187 shown, when the
 // sender's account is deleted or not in the user file.
-std::optional<board::UserRecord> sender_account(board::Board& board, int32_t sender) {
+std::optional<store::UserRecord> sender_account(board::Board& board, int32_t sender) {
   if (sender != 0) {
-    board::UserRecord record = board::read_user(board, sender);
-    if (!board::is_deleted(record)) return record;
+    store::UserRecord record = board::read_user(board, sender);
+    if (!store::is_deleted(record)) return record;
   }
   new_line(board);
   print_line(board, board::ResponseText(board, 187));
@@ -43,7 +43,7 @@ std::optional<board::UserRecord> sender_account(board::Board& board, int32_t sen
 
 void load_letter(board::Board& board, MailReading& r) {
   r.block = board::read_letter_block(board, r.slot());
-  r.header = r.block ? board::parse_letter_header(*r.block) : board::LetterHeader{};
+  r.header = r.block ? store::parse_letter_header(*r.block) : store::LetterHeader{};
 }
 
 int32_t known_sender(board::Board& board, const MailReading& r) {
@@ -58,8 +58,8 @@ void notice_for_sender(board::Board& board, const MailReading& r, std::string_vi
 
 LetterLeft reply_to_letter(board::Board& board, MailReading& r) {
   const int32_t sender = known_sender(board, r);
-  const std::string name = sender != 0 ? board::ProperCase(board::user_name(board, sender)) : "";
-  if (name.empty() || name == board::kDeletedName ||
+  const std::string name = sender != 0 ? store::ProperCase(board::user_name(board, sender)) : "";
+  if (name.empty() || name == store::kDeletedName ||
       r.header.sender.find(name) == std::string::npos) {
     new_line(board);
     print_line(board, colour(5) + "That user no longer exists under that name." + colour(0));
@@ -74,7 +74,7 @@ LetterLeft reply_to_letter(board::Board& board, MailReading& r) {
   std::vector<std::string> quotes;
   if (!r.header.uploaded) {
     quotes = board::quotable_lines(
-        std::string_view(*r.block).substr(board::letter_text_position(*r.block) - 1));
+        std::string_view(*r.block).substr(store::letter_text_position(*r.block) - 1));
   }
   const int16_t sent_before = board.user.mail_sent;
   send_letter(board, static_cast<int16_t>(sender), "Your previous letter.", quotes);
@@ -86,7 +86,7 @@ LetterLeft reply_to_letter(board::Board& board, MailReading& r) {
 
 LetterLeft change_sender_level(board::Board& board, MailReading& r) {
   const int32_t sender = known_sender(board, r);
-  std::optional<board::UserRecord> record = sender_account(board, sender);
+  std::optional<store::UserRecord> record = sender_account(board, sender);
   if (!record) return LetterLeft::kStays;
   new_line(board);
   print_line(board, "Enter new security level..");
@@ -114,7 +114,7 @@ LetterLeft kill_sender(board::Board& board, MailReading& r) {
     new_line(board);
     return LetterLeft::kStays;
   }
-  std::optional<board::UserRecord> record = sender_account(board, sender);
+  std::optional<store::UserRecord> record = sender_account(board, sender);
   if (!record) return LetterLeft::kStays;
   new_line(board);
   if (!terminal::ask_yes_no(board, "DELETE this user?", terminal::Answer::kNo) ||

@@ -18,14 +18,14 @@ struct Board;
 namespace tw::mail {
 
 struct MailReading {
-  board::LetterList letters;      // the mailbox as it stood at the start
+  store::LetterList letters;      // the mailbox as it stood at the start
   size_t current = 0;             // 0-based: letter number current + 1
   size_t saved = 0;               // letter number last saved with S; 0 for none
   std::vector<std::string> keep;  // entries that stay in the mailbox, in order
   std::vector<int32_t> deleted;   // slots of the letters deleted in this reading
   // The current letter: its block (nullopt when it can not be read) and header.
   std::optional<std::string> block;
-  board::LetterHeader header;
+  store::LetterHeader header;
 
   [[nodiscard]] size_t count() const { return letters.size(); }
   [[nodiscard]] size_t number() const { return current + 1; }

@@ -22,8 +22,8 @@
 
 namespace tw::mail {
 
-using board::signed_form;
-using board::trimmed_form;
+using store::signed_form;
+using store::trimmed_form;
 using terminal::colour;
 using terminal::Flow;
 using terminal::new_line;
@@ -36,7 +36,7 @@ constexpr char kBar = '\xB3';  // the vertical line of the ANSI table
 constexpr std::string_view kDamaged = "<Damaged letter>";
 
 std::string first(std::string_view text, size_t n) {
-  return board::rtrim(text.substr(0, std::min(n, text.size())));
+  return store::rtrim(text.substr(0, std::min(n, text.size())));
 }
 
 // The sender as the list shows it.
@@ -61,7 +61,7 @@ void list_letters(board::Board& board, MailReading& r) {
   }
   for (r.current = 0; r.current < r.count() && counter >= 0; ++r.current) {
     load_letter(board, r);
-    const std::string number = board::ZeroPad(static_cast<int64_t>(r.number()), 2);
+    const std::string number = store::ZeroPad(static_cast<int64_t>(r.number()), 2);
     const std::string title = r.block ? r.header.title : "";
     if (ansi) {
       print_text(board, std::string("    ") + kBar + " " + number + " " + kBar + colour(1) + " " +
@@ -141,7 +141,7 @@ void validation_hint(board::Board& board) {
   print_line(board, colour(5) + "Validating? C sets the sender's level. New users come in at " +
                         trimmed_form(board.config.new_user_level) + "," + colour(0));
   print_line(board, colour(5) + "and the file directories and new subs of a new board need " +
-                        trimmed_form(board::DirRecord{}.download_level) + "." + colour(0));
+                        trimmed_form(store::DirRecord{}.download_level) + "." + colour(0));
 }
 
 void show_letter(board::Board& board, const MailReading& r) {
@@ -156,24 +156,24 @@ void show_letter(board::Board& board, const MailReading& r) {
     line(colour(4) + "This letter can not be read: the mail file has lost it." + colour(0));
     return;
   }
-  const board::LetterHeader& h = r.header;
+  const store::LetterHeader& h = r.header;
   line(colour(8) + "  Subject: " + colour(4) + "  " + h.title + colour(0));
   line(colour(8) + "  Sent by: " + colour(4) + "  " +
        (h.anonymous ? "<Anonymous user>" : h.sender) + colour(0));
   line(colour(8) + "  Sent on: " + colour(4) + "  " + (h.anonymous ? "<<Date unknown>>" : h.date) +
        colour(0));
   if (counter >= 0) {
-    int32_t position = board::kLetterTextStart;
+    int32_t position = store::kLetterTextStart;
     terminal::show_text_block(board, *r.block, h.uploaded, position, counter);
   }
-  if (board::has_no_limits(board.user) && h.anonymous)
+  if (store::has_no_limits(board.user) && h.anonymous)
     print_line(board, "Anonymous mail by: " + h.sender);
-  if (board::is_sysop(board.user) && h.title == kValidationTitle) validation_hint(board);
+  if (store::is_sysop(board.user) && h.title == kValidationTitle) validation_hint(board);
 }
 
 void help(board::Board& board) {
   new_line(board);
-  const bool sysop = board::is_sysop(board.user);
+  const bool sysop = store::is_sysop(board.user);
   if (board.user.ansi != 0)
     terminal::show_response_range(board, sysop ? 151 : 165, sysop ? 164 : 174);
   else
@@ -251,15 +251,15 @@ Walk letter_prompt(board::Board& board, MailReading& r) {
            }},
       {.keys = "C",
        .echo = "hange Sec Level",
-       .min_level = board::kSysopLevel,
+       .min_level = store::kSysopLevel,
        .run = [&](board::Board& b) { return leave_deleted_if(change_sender_level(b, r)); }},
       {.keys = "K",
        .echo = "ill user",
-       .min_level = board::kSysopLevel,
+       .min_level = store::kSysopLevel,
        .run = [&](board::Board& b) { return leave_deleted_if(kill_sender(b, r)); }},
       {.keys = "E",
        .echo = "dit user",
-       .min_level = board::kSysopLevel,
+       .min_level = store::kSysopLevel,
        .run = [&](board::Board& b) { return leave_deleted_if(edit_sender(b, r)); }},
   };
   // The sysop's commands are hidden from other callers, who get a line end.
@@ -278,20 +278,20 @@ void finish(board::Board& board, MailReading& r, size_t next) {
   for (size_t i = next; i < r.count(); ++i)
     r.keep.push_back(r.letters.entry(i));
   // Letters that came in while the caller read (a reply to oneself) stay behind the kept ones.
-  const board::LetterList now(board.user.mail_waiting.view());
+  const store::LetterList now(board.user.mail_waiting.view());
   for (size_t i = r.count(); i < now.size(); ++i)
     r.keep.push_back(now.entry(i));
   // A kept letter whose slot is free now was freed meanwhile (the sysop emptied the mailbox from
   // the hot-key menu): listing it again would hand another reader's letter to this one.
-  const board::SlotMap map = board::mail_slots(board).read_map();
+  const store::SlotMap map = board::mail_slots(board).read_map();
   std::string mailbox;
   for (const std::string& entry : r.keep)
-    if (board::entry_slot(entry) == 0 || !map.is_free(board::entry_slot(entry))) mailbox += entry;
+    if (store::entry_slot(entry) == 0 || !map.is_free(store::entry_slot(entry))) mailbox += entry;
   board.user.mail_waiting = mailbox;
   board::rewrite_mailbox(board, board.call.account_number, board.user, r.deleted);
   if (!board.call.ending()) {
     new_line(board);
-    const size_t kept = mailbox.size() / board::kLetterEntryWidth;
+    const size_t kept = mailbox.size() / store::kLetterEntryWidth;
     if (kept == 0)
       print_line(board, "All letters have been read..");
     else
@@ -305,7 +305,7 @@ void finish(board::Board& board, MailReading& r, size_t next) {
 
 void read_mail(board::Board& board) {
   MailReading r;
-  r.letters = board::LetterList(board.user.mail_waiting.view());
+  r.letters = store::LetterList(board.user.mail_waiting.view());
   if (r.letters.empty() || board.call.account_number < 1) return;
   new_line(board);
   print_line(board, "You have" + signed_form(r.count()) + " piece(s) of mail waiting.");

@@ -39,18 +39,18 @@ void refuse(board::Board& board, const std::string& text) {
 }
 
 // The recipient's record, or nullopt (with the reason shown) when no letter can go there.
-std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t recipient) {
+std::optional<store::UserRecord> recipient_record(board::Board& board, int16_t recipient) {
   if (!board::is_account(board, recipient)) {
     refuse(board, colour(4) + "That account does not exist." + colour(0));
     return std::nullopt;
   }
-  board::UserRecord record = board::read_user(board, recipient);
+  store::UserRecord record = board::read_user(board, recipient);
   if (recipient == board.call.account_number) record.mail_waiting = board.user.mail_waiting;
-  if (board::is_deleted(record)) {
+  if (store::is_deleted(record)) {
     refuse(board, colour(4) + "That user was deleted." + colour(0));
     return std::nullopt;
   }
-  if (board::mailbox_full(record)) {
+  if (store::mailbox_full(record)) {
     refuse(board, "Sorry, but that mailbox is currently full.");
     return std::nullopt;
   }
@@ -59,7 +59,7 @@ std::optional<board::UserRecord> recipient_record(board::Board& board, int16_t r
 
 bool may_send_anonymously(const board::Board& board, int16_t recipient) {
   return recipient != 1 &&
-         (board.user.security_level >= board::kAnonymousLevel || board.config.has_option('A'));
+         (board.user.security_level >= store::kAnonymousLevel || board.config.has_option('A'));
 }
 
 struct Text {
@@ -95,12 +95,12 @@ Text compose(board::Board& board, std::string_view title, std::span<const std::s
 
 void send_letter(board::Board& board, int16_t recipient, std::string_view reply_subject,
                  std::span<const std::string> quotes) {
-  board::UserRecord& me = board.user;
+  store::UserRecord& me = board.user;
   if (me.security_level < kFreeMailLevel && me.mail_sent > 2) {
     refuse(board, colour(5) + "You can not send any more mail." + colour(0));
     return;
   }
-  const std::optional<board::UserRecord> to = recipient_record(board, recipient);
+  const std::optional<store::UserRecord> to = recipient_record(board, recipient);
   if (!to) return;
   if (board::free_mail_slot(board) == 0) {
     refuse(board, "The mail system is full now..");
@@ -132,31 +132,31 @@ void send_letter(board::Board& board, int16_t recipient, std::string_view reply_
                   " < User's telephone #: " + me.phone.str() + " >"};
   }
 
-  board::LetterDraft draft;
+  store::LetterDraft draft;
   draft.anonymous = anonymous;
   draft.uploaded = text.uploaded;
   draft.sender_account = board.call.account_number;
   draft.title = title;
-  draft.sender = board::letter_sender(board.call.user_name, board.call.account_number);
-  draft.date = board::DateStamp(board.pc.clock());
+  draft.sender = store::letter_sender(board.call.user_name, board.call.account_number);
+  draft.date = store::DateStamp(board.pc.clock());
   draft.reply_subject = std::string(reply_subject);
   draft.lines = std::move(text.lines);
-  const board::BuiltLetter built = board::build_letter(draft);
+  const store::BuiltLetter built = store::build_letter(draft);
   if (built.lines_left_out > 0) {
     new_line(board);
     print_line(board, colour(4) + "Too long for one letter: the last" +
-                          board::signed_form(built.lines_left_out) + " line(s) are left out." +
+                          store::signed_form(built.lines_left_out) + " line(s) are left out." +
                           colour(0));
   }
 
-  board::Delivery delivery = board::Delivery::kSlotTaken;
-  for (int attempt = 0; attempt < 2 && delivery == board::Delivery::kSlotTaken; ++attempt) {
+  store::Delivery delivery = store::Delivery::kSlotTaken;
+  for (int attempt = 0; attempt < 2 && delivery == store::Delivery::kSlotTaken; ++attempt) {
     const int32_t slot = board::free_mail_slot(board);
     if (slot == 0) break;
     delivery = board::deliver_letter(board, recipient, slot, built.text);
   }
-  if (delivery != board::Delivery::kDelivered) {
-    refuse(board, delivery == board::Delivery::kMailboxFull
+  if (delivery != store::Delivery::kDelivered) {
+    refuse(board, delivery == store::Delivery::kMailboxFull
                       ? "Sorry, but that mailbox is currently full."
                       : "The mail system is full now..");
     return;

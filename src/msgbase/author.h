@@ -7,8 +7,8 @@
 
 namespace tw::msgbase {
 
-[[nodiscard]] inline Author author_of(const board::Board& board) {
-  return Author{board.user.name.trimmed(), board.call.account_number};
+[[nodiscard]] inline store::Author author_of(const board::Board& board) {
+  return store::Author{board.user.name.trimmed(), board.call.account_number};
 }
 
 }  // namespace tw::msgbase

@@ -36,7 +36,7 @@ void show_menu(Visit& visit) {
 
 void prompt(Visit& visit) {
   board::Board& board = visit.board;
-  const SubRecord& sub = visit.sub().sub();
+  const store::SubRecord& sub = visit.sub().sub();
   new_line(board);
   if (board.user.ansi != 0) {
     sub_tag_at_right(board, sub, visit.position());

@@ -38,16 +38,16 @@ bool send(board::Board& board, const std::string& path) {
   return xferbase::choose_download_protocol(board, path).completed();
 }
 
-void download_from_block(Reader& r, const MessageHeader& h, const std::string& block) {
+void download_from_block(Reader& r, const store::MessageHeader& h, const std::string& block) {
   board::Board& board = r.visit.board;
   platform::DosFileSystem& dos = board.pc.dos();
   const std::string saved = saved_message(h.title.trimmed(), block);
   if (board.call.remote()) {
-    const std::string& path = board.files[board::FileNameTable::kTempMessage];
+    const std::string& path = board.files[store::FileNameTable::kTempMessage];
     dos.write_file_atomically(path, saved);
     terminal::centred_line(board,
                            " Message ready for download!  File size =" +
-                               board::signed_form(static_cast<int64_t>(saved.size())) + " bytes ",
+                               store::signed_form(static_cast<int64_t>(saved.size())) + " bytes ",
                            8);
     if (!send(board, path) && !board.call.ending()) {
       terminal::new_line(board);
@@ -61,7 +61,7 @@ void download_from_block(Reader& r, const MessageHeader& h, const std::string& b
   file.write(saved);
   const int64_t length = file.length();
   file.close();
-  boxed(board, "Message appended to " + path + "  (Length =" + board::signed_form(length) + ") ",
+  boxed(board, "Message appended to " + path + "  (Length =" + store::signed_form(length) + ") ",
         4);
 }
 
@@ -70,21 +70,21 @@ void download_from_block(Reader& r, const MessageHeader& h, const std::string& b
 std::string saved_message(std::string_view title, std::string_view block) {
   std::string out =
       std::string(79, '-') + "\r\n" + "Message title:  " + std::string(title) + "\r\n";
-  for (const std::string& line : block_lines(block))
+  for (const std::string& line : store::block_lines(block))
     out += without_colour_codes(line) + "\r\n";
   return out;
 }
 
 void download_message(Reader& r) {
   board::Board& board = r.visit.board;
-  const MessageHeader h = r.visit.sub().header(r.index);
-  if (h.anonymous != 0 && !board::has_no_limits(board.user)) {
+  const store::MessageHeader h = r.visit.sub().header(r.index);
+  if (h.anonymous != 0 && !store::has_no_limits(board.user)) {
     boxed(board, "You can not download an anonymous message!", 7, 5);
     return;
   }
   if (!h.kept_in_file()) {
-    const StoredText text = r.visit.sub().text(h);
-    if (text.state == StoredText::State::kFound) download_from_block(r, h, text.bytes);
+    const store::StoredText text = r.visit.sub().text(h);
+    if (text.state == store::StoredText::State::kFound) download_from_block(r, h, text.bytes);
     return;
   }
   if (!r.file_found) {
@@ -92,7 +92,7 @@ void download_message(Reader& r) {
     return;
   }
   if (board.call.remote()) {
-    boxed(board, "File length -->" + board::signed_form(r.file_size) + " bytes", 4);
+    boxed(board, "File length -->" + store::signed_form(r.file_size) + " bytes", 4);
     (void)send(board, r.file_path);
   } else {
     boxed(board, "Sysop: File is stored in file " + r.file_path, 4);

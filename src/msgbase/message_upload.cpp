@@ -27,7 +27,7 @@ constexpr size_t kCutBeforeEscapeAfter = 256;
 constexpr size_t kLongestLine = 301;
 
 const std::string& upload_path(board::Board& board) {
-  return board.files[board::FileNameTable::kTempMessage];
+  return board.files[store::FileNameTable::kTempMessage];
 }
 
 // The length of a file on the board's drives, or nullopt when there is none (or the path is
@@ -55,7 +55,7 @@ void copy_named_file(board::Board& board, std::string_view name) {
 }
 
 bool sysop_may_copy(board::Board& board) {
-  return !board.call.remote() || board::is_sysop(board.user);
+  return !board.call.remote() || store::is_sysop(board.user);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ bool sysop_may_copy(board::Board& board) {
 UploadResult message_upload(board::Board& board, int32_t limit) {
   terminal::clear_screen(board, 1);
   print_line(board, colour(5) + "You may upload your message file now.");
-  print_line(board, colour(1) + "Maximum allowed length: " + board::ZeroPad(limit, 5) + " bytes." +
+  print_line(board, colour(1) + "Maximum allowed length: " + store::ZeroPad(limit, 5) + " bytes." +
                         colour(0));
   delete_upload(board);
 

@@ -47,13 +47,13 @@ void heading(board::Board& board, int16_t& counter) {
 }
 
 // The subs with new messages in the caller's newscan; false when there was none.
-bool list_new(Visit& visit, const std::vector<SubRecord>& subs) {
+bool list_new(Visit& visit, const std::vector<store::SubRecord>& subs) {
   board::Board& board = visit.board;
   bool listed = false;
   int16_t counter = 0;
   int position = 0;
   for (size_t n = 0; n < subs.size() && counter >= 0 && !board.call.ending(); ++n) {
-    const SubRecord& sub = subs[n];
+    const store::SubRecord& sub = subs[n];
     if (!accessible(sub, board.user)) continue;
     ++position;
     if (!holds_new(visit, sub) || !visit.in_newscan(static_cast<int>(n) + 1)) continue;
@@ -69,7 +69,7 @@ bool list_new(Visit& visit, const std::vector<SubRecord>& subs) {
     } else {
       terminal::paged_line(
           board,
-          "    " + two_digits(position) + "      " + board::rtrim(sub.name.view().substr(0, 30)),
+          "    " + two_digits(position) + "      " + store::rtrim(sub.name.view().substr(0, 30)),
           terminal::kMayAbort, false, counter);
     }
   }
@@ -103,7 +103,7 @@ void global_newscan(Visit& visit) {
   board::Board& board = visit.board;
   const int16_t remembered = visit.position();
   terminal::clear_screen(board, board.user.clear_screens);
-  const std::vector<SubRecord> subs = visit.table.read_all();
+  const std::vector<store::SubRecord> subs = visit.table.read_all();
   if (!list_new(visit, subs)) {
     if (!board.call.ending()) boxed(board, "There are no new messages!", 2);
   } else if (const int from = ask_where_to_start(board); from >= 0) {
@@ -134,7 +134,7 @@ void global_newscan(Visit& visit) {
 }
 
 void this_sub_newscan(Visit& visit) {
-  const OpenSub& sub = visit.sub();
+  const store::OpenSub& sub = visit.sub();
   const int first = holds_new(visit, sub.sub()) ? first_new_message(visit) : 0;
   if (first > 0) {
     (void)read_from(visit, first);

@@ -23,7 +23,7 @@ namespace {
 
 enum class Next { kSame, kOn, kStop };
 
-void introduce(Visit& visit, int i, const MessageHeader& h) {
+void introduce(Visit& visit, int i, const store::MessageHeader& h) {
   board::Board& board = visit.board;
   new_line(board);
   print_line(board, colour(8) + " Message No.: " + colour(5) + "  " + std::to_string(i) +
@@ -32,9 +32,9 @@ void introduce(Visit& visit, int i, const MessageHeader& h) {
              colour(8) + "  Name/Title: " + colour(5) + "  " + h.title.trimmed() + colour(0));
 }
 
-Next ask(Visit& visit, int i, const MessageHeader& h) {
+Next ask(Visit& visit, int i, const store::MessageHeader& h) {
   board::Board& board = visit.board;
-  const bool editable = h.kind == kTypedMessage && editor::uses_full_screen(visit.board.user);
+  const bool editable = h.kind == store::kTypedMessage && editor::uses_full_screen(visit.board.user);
   while (!board.call.ending()) {
     new_line(board);
     print_text(board, colour(3) + "(R)ead, (K)ill, " + (editable ? "(E)dit, " : "") +
@@ -69,7 +69,7 @@ void own_messages_menu(Visit& visit) {
   bool any = false;
   int i = 1;
   while (i <= visit.sub().count() && !board.call.ending()) {
-    const MessageHeader h = visit.sub().header(i);
+    const store::MessageHeader h = visit.sub().header(i);
     if (h.author_number != board.call.account_number) {
       ++i;
       continue;

@@ -34,7 +34,7 @@ namespace {
 
 enum class What { kMessage, kVotingTopic, kAskAgain, kGiveUp };
 
-std::string title_question(const SubRecord& sub) {
+std::string title_question(const store::SubRecord& sub) {
   const std::string question = colour(4) + "voting question" + colour(0);
   const std::string name = colour(4) + "message name" + colour(0);
   if (sub.takes_votes() && sub.takes_messages())
@@ -62,7 +62,7 @@ std::string ask_title(Visit& visit) {
 
 What confirm(Visit& visit) {
   board::Board& board = visit.board;
-  const SubRecord& sub = visit.sub().sub();
+  const store::SubRecord& sub = visit.sub().sub();
   if (sub.takes_votes() && sub.takes_messages()) {
     while (!board.call.ending()) {
       new_line(board);
@@ -95,19 +95,19 @@ What confirm(Visit& visit) {
 
 std::string head_for(Visit& visit, std::string_view reply_title) {
   board::Board& board = visit.board;
-  return message_head(author_line(board.user.name.trimmed(), board.call.account_number),
-                      board::DateStamp(board.pc.clock()), reply_title);
+  return store::message_head(store::author_line(board.user.name.trimmed(), board.call.account_number),
+                      store::DateStamp(board.pc.clock()), reply_title);
 }
 
 // The uploaded file as a message: its lines through the splitter and the ANSI-bomb filter.
-std::optional<NewMessage> uploaded(Visit& visit, const std::string& title, bool anonymous) {
+std::optional<store::NewMessage> uploaded(Visit& visit, const std::string& title, bool anonymous) {
   board::Board& board = visit.board;
   const UploadResult upload = message_upload(board, visit.sub().sub().max_upload - 192);
   if (!upload.accepted || board.call.ending()) {
     delete_upload(board);
     return std::nullopt;
   }
-  NewMessage m{title, kUploadedMessage,    anonymous,
+  store::NewMessage m{title, store::kUploadedMessage,    anonymous,
                1,     head_for(visit, ""), upload.size == UploadSize::kFile};
   print_text(board, "Saving your message .. ");
   try {
@@ -121,13 +121,13 @@ std::optional<NewMessage> uploaded(Visit& visit, const std::string& title, bool 
 }
 
 // The message typed in the editor (or uploaded instead), or nullopt when nothing came.
-std::optional<NewMessage> composed(Visit& visit, const std::string& title,
+std::optional<store::NewMessage> composed(Visit& visit, const std::string& title,
                                    std::string_view reply_title,
                                    std::span<const std::string> quotes) {
   board::Board& board = visit.board;
-  const SubRecord& sub = visit.sub().sub();
+  const store::SubRecord& sub = visit.sub().sub();
   bool anonymous = false;
-  if (sub.anonymous_ok != 0 || board.user.security_level >= board::kAnonymousLevel)
+  if (sub.anonymous_ok != 0 || board.user.security_level >= store::kAnonymousLevel)
     anonymous = terminal::ask_yes_no(board, "Anonymous message?", terminal::Answer::kNo);
   if (board.call.ending()) return std::nullopt;
   const editor::EditResult result =
@@ -140,17 +140,17 @@ std::optional<NewMessage> composed(Visit& visit, const std::string& title,
   if (result.outcome == editor::EditOutcome::kUpload) return uploaded(visit, title, anonymous);
   if (result.outcome != editor::EditOutcome::kSaved) return std::nullopt;
   new_line(board);
-  return NewMessage{title,
-                    kTypedMessage,
+  return store::NewMessage{title,
+                    store::kTypedMessage,
                     anonymous,
                     static_cast<int16_t>(result.lines.size()),
-                    message_text(head_for(visit, reply_title), result.lines),
+                    store::message_text(head_for(visit, reply_title), result.lines),
                     false};
 }
 
 }  // namespace
 
-std::optional<Posted> post_message(Visit& visit, std::string_view reply_title,
+std::optional<store::Posted> post_message(Visit& visit, std::string_view reply_title,
                                    std::span<const std::string> quotes) {
   board::Board& board = visit.board;
   if (!may_post(visit.sub().sub(), board.user, PostFrom::kMenu)) {
@@ -166,12 +166,12 @@ std::optional<Posted> post_message(Visit& visit, std::string_view reply_title,
   }
   if (what == What::kGiveUp) return std::nullopt;
 
-  std::optional<NewMessage> message;
+  std::optional<store::NewMessage> message;
   if (what == What::kVotingTopic) {
     const std::optional<std::string> block = create_voting_topic(visit, title);
     if (block) {
-      message = NewMessage{title,  kVotingTopic,
-                           false,  static_cast<int16_t>(VoteBlock(*block).categories()),
+      message = store::NewMessage{title,  store::kVotingTopic,
+                           false,  static_cast<int16_t>(store::VoteBlock(*block).categories()),
                            *block, false};
     }
   } else {
@@ -180,12 +180,12 @@ std::optional<Posted> post_message(Visit& visit, std::string_view reply_title,
   // Nothing is written once the call is ending.
   if (!message || board.call.ending()) return std::nullopt;
 
-  const std::optional<Posted> posted = visit.sub().post(*message, author_of(board));
+  const std::optional<store::Posted> posted = visit.sub().post(*message, author_of(board));
   if (!posted) return std::nullopt;
   print_text(board, "Saved");
   if (board.user.posts < INT16_MAX) ++board.user.posts;
   board.activity.append("\r" + colour(2) + "Posted msg on sub" +
-                        board::signed_form(visit.record()) + "!" + colour(0));
+                        store::signed_form(visit.record()) + "!" + colour(0));
   print_line(board, "!");
   return posted;
 }

@@ -15,7 +15,7 @@ class Visit;
 // The whole posting flow with the caller; the reply title is "" for a new message (or "[title]"
 // for a reply, with the lines it may quote). The stored message, or nullopt when nothing was
 // stored (no rights, given up, the call ended).
-std::optional<Posted> post_message(Visit& visit, std::string_view reply_title,
+std::optional<store::Posted> post_message(Visit& visit, std::string_view reply_title,
                                    std::span<const std::string> quotes = {});
 
 }  // namespace tw::msgbase

@@ -42,27 +42,27 @@ namespace {
 
 // Whether a read-prompt answer is a whole number of at most three digits, and which.
 std::optional<int> number_in(std::string_view answer) {
-  const int32_t n = answer.size() <= 3 ? board::digits_value(answer, 999) : -1;
+  const int32_t n = answer.size() <= 3 ? store::digits_value(answer, 999) : -1;
   if (n < 0) return std::nullopt;
   return n;
 }
 
 // A found text taken apart, as a block of SUB.n or as an M file.
-MessageParts parts_of(const StoredText& text) {
-  return text.in_file ? parse_file(text.bytes) : parse_block(text.bytes);
+store::MessageParts parts_of(const store::StoredText& text) {
+  return text.in_file ? store::parse_file(text.bytes) : store::parse_block(text.bytes);
 }
 
 void sub_out_of_service(Reader& r) {
   board::Board& board = r.visit.board;
   terminal::boxed_pair(board, "The sub message file has been corrupted!!",
                        "  This sub-board is out of service now.  ", 4, 4);
-  board.activity.append("\r" + colour(8) + " Sub board #" + board::signed_form(r.visit.record()) +
+  board.activity.append("\r" + colour(8) + " Sub board #" + store::signed_form(r.visit.record()) +
                         " is messed.  Delete the sub. " + colour(0));
   terminal::press_return(board);
 }
 
 // Everything after the heading lines, through the pager.
-void show_body(board::Board& board, const MessageParts& parts, bool raw, int16_t& counter) {
+void show_body(board::Board& board, const store::MessageParts& parts, bool raw, int16_t& counter) {
   for (const std::string& line : parts.body) {
     if (counter < 0 || board.call.ending()) break;
     terminal::paged_line(board, line, terminal::kMayAbort, raw, counter);
@@ -79,12 +79,12 @@ enum class Shown { kShown, kDamaged, kVotingTopic };
 // kDamaged when the sub's text file is damaged.
 Shown show_message(Reader& r) {
   board::Board& board = r.visit.board;
-  OpenSub& sub = r.visit.sub();
-  const MessageHeader h = sub.header(r.index);
-  const StoredText text = sub.text(h);
+  store::OpenSub& sub = r.visit.sub();
+  const store::MessageHeader h = sub.header(r.index);
+  const store::StoredText text = sub.text(h);
   r.file_found = false;
   r.file_path = text.path;
-  if (text.state == StoredText::State::kDamaged) {
+  if (text.state == store::StoredText::State::kDamaged) {
     sub_out_of_service(r);
     return Shown::kDamaged;
   }
@@ -98,13 +98,13 @@ Shown show_message(Reader& r) {
 
   print_line(board, colour(8) + " Message " + three_digits(r.index) + ": " + colour(5) + "  " +
                         h.title.trimmed() + colour(0));
-  if (text.state == StoredText::State::kMissingFile) {
+  if (text.state == store::StoredText::State::kMissingFile) {
     print_line(board, colour(0) + "Filename [" + text.path + "] not found!");
     return Shown::kShown;
   }
   r.file_found = text.in_file;
   r.file_size = static_cast<int64_t>(text.bytes.size());
-  const MessageParts parts = parts_of(text);
+  const store::MessageParts parts = parts_of(text);
   const bool anonymous = h.anonymous != 0;
   int16_t counter = 1;
   terminal::paged_line(board,
@@ -115,22 +115,22 @@ Shown show_message(Reader& r) {
                        colour(8) + "   Post date: " + colour(5) + "  " +
                            (anonymous ? std::string(" < Date Unknown >") : parts.date) + colour(0),
                        terminal::kMayAbort, false, counter);
-  show_body(board, parts, h.kind == kUploadedMessage, counter);
+  show_body(board, parts, h.kind == store::kUploadedMessage, counter);
   return Shown::kShown;
 }
 
 // After a message is shown: the sysop's look behind an anonymous name, and the read mark.
 void after_showing(Reader& r) {
   board::Board& board = r.visit.board;
-  const MessageHeader h = r.visit.sub().header(r.index);
-  if (board::has_no_limits(board.user) && h.anonymous != 0)
+  const store::MessageHeader h = r.visit.sub().header(r.index);
+  if (store::has_no_limits(board.user) && h.anonymous != 0)
     print_line(board, "Anonymous message by: " + h.author.trimmed());
   if (board.user.message_mark < h.serial) board.user.message_mark = h.serial;
 }
 
 void read_prompt_text(Reader& r) {
   board::Board& board = r.visit.board;
-  const SubRecord& sub = r.visit.sub().sub();
+  const store::SubRecord& sub = r.visit.sub().sub();
   const std::string at = std::to_string(r.index);
   const std::string count = std::to_string(r.visit.sub().count());
   new_line(board);
@@ -146,7 +146,7 @@ void read_prompt_text(Reader& r) {
 
 // The message on screen, wherever a post or kill has moved it; false when it is gone.
 bool locate_shown(Reader& r) {
-  OpenSub& sub = r.visit.sub();
+  store::OpenSub& sub = r.visit.sub();
   if (r.shown_serial != 0 && sub.header(r.index).serial == r.shown_serial) return true;
   const int now = r.shown_serial == 0 ? 0 : sub.index_of(r.shown_serial);
   if (now == 0) return false;
@@ -185,7 +185,7 @@ void post_or_reply(Reader& r, const std::string& answer) {
     if (!terminal::ask_yes_no(board, "Reply publicly to above message?", terminal::Answer::kYes))
       return;
     if (!locate_shown(r)) return;
-    const MessageHeader h = r.visit.sub().header(r.index);
+    const store::MessageHeader h = r.visit.sub().header(r.index);
     quotes = quote_message(r.visit, h);
     reply_title = "[" + h.title.trimmed() + "]";
   }
@@ -197,7 +197,7 @@ void post_or_reply(Reader& r, const std::string& answer) {
 std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
   board::Board& board = r.visit.board;
   if (!locate_shown(r)) return Step{Step::What::kShow, r.index};  // show what is there now
-  const MessageHeader h = r.visit.sub().header(r.index);
+  const store::MessageHeader h = r.visit.sub().header(r.index);
   if (!may_alter(r.visit, h)) {
     boxed(board, "You can not alter that message.", 4);
     return std::nullopt;
@@ -212,7 +212,7 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
   if (!editor::uses_full_screen(r.visit.board.user)) {
     print_line(board, colour(4) + "You must be using the full-screen editor to edit a message." +
                           colour(0));
-  } else if (h.kind != kTypedMessage) {
+  } else if (h.kind != store::kTypedMessage) {
     print_line(board, colour(4) + "You can not edit that message." + colour(0));
   } else if (terminal::ask_yes_no(board, "Edit the above message?", terminal::Answer::kNo)) {
     (void)edit_message(r.visit, r.index);
@@ -222,12 +222,12 @@ std::optional<Step> kill_or_edit(Reader& r, const std::string& answer) {
 
 void letter_to_author(Reader& r) {
   board::Board& board = r.visit.board;
-  if (!board::is_validated(board.user)) return;
+  if (!store::is_validated(board.user)) return;
   if (!locate_shown(r)) return;
-  const MessageHeader h = r.visit.sub().header(r.index);
+  const store::MessageHeader h = r.visit.sub().header(r.index);
   const std::string now = board::user_name(board, h.author_number);
   if (now.empty() ||
-      board::ucase(h.author.trimmed()).find(board::ucase(now)) == std::string::npos) {
+      store::ucase(h.author.trimmed()).find(store::ucase(now)) == std::string::npos) {
     new_line(board);
     print_line(board, "That user no longer exists.");
     return;
@@ -329,7 +329,7 @@ void announce_sub(Visit& visit) {
   if (board.user.ansi != 0) {
     boxed(board,
           visit.sub().sub().name.trimmed() + "  \xC4\xC4\xCD\xCD\xC4\xC4 " +
-              board::signed_form(count) + " messages",
+              store::signed_form(count) + " messages",
           7, 6);
   } else {
     new_line(board);
@@ -339,7 +339,7 @@ void announce_sub(Visit& visit) {
 
 }  // namespace
 
-bool is_new(Visit& visit, const MessageHeader& header) {
+bool is_new(Visit& visit, const store::MessageHeader& header) {
   return header.serial > visit.board.call.message_mark;
 }
 
@@ -395,35 +395,35 @@ void show_for_owner(Visit& visit, int i) {
   if (show_message(r) == Shown::kVotingTopic) (void)show_voting_topic(r, true);
 }
 
-bool may_alter(Visit& visit, const MessageHeader& header) {
+bool may_alter(Visit& visit, const store::MessageHeader& header) {
   return header.author_number == visit.board.call.account_number ||
-         board::has_no_limits(visit.board.user);
+         store::has_no_limits(visit.board.user);
 }
 
 void kill_message(Visit& visit, int i) {
-  const MessageHeader h = visit.sub().header(i);
+  const store::MessageHeader h = visit.sub().header(i);
   visit.board.activity.append("\r" + colour(5) + "Message killed [" +
-                              board::rtrim(h.title.trimmed().substr(0, 20)) + "]" + colour(0));
+                              store::rtrim(h.title.trimmed().substr(0, 20)) + "]" + colour(0));
   visit.sub().kill(i);
 }
 
-std::vector<std::string> quote_message(Visit& visit, const MessageHeader& header) {
-  const StoredText text = visit.sub().text(header);
-  if (header.kind != kTypedMessage || text.state != StoredText::State::kFound) return {};
+std::vector<std::string> quote_message(Visit& visit, const store::MessageHeader& header) {
+  const store::StoredText text = visit.sub().text(header);
+  if (header.kind != store::kTypedMessage || text.state != store::StoredText::State::kFound) return {};
   return board::quotable_lines(text.bytes);
 }
 
 bool edit_message(Visit& visit, int i) {
   board::Board& board = visit.board;
-  OpenSub& sub = visit.sub();
-  const MessageHeader h = sub.header(i);
-  const StoredText text = sub.text(h);
-  if (text.state != StoredText::State::kFound || h.kind != kTypedMessage) return false;
-  MessageParts parts = parts_of(text);
+  store::OpenSub& sub = visit.sub();
+  const store::MessageHeader h = sub.header(i);
+  const store::StoredText text = sub.text(h);
+  if (text.state != store::StoredText::State::kFound || h.kind != store::kTypedMessage) return false;
+  store::MessageParts parts = parts_of(text);
   // The text from the line after the empty one that ends the heading lines.
   std::vector<std::string> lines;
   if (parts.body.size() > 1) lines.assign(parts.body.begin() + 1, parts.body.end());
-  while (!lines.empty() && board::rtrim(lines.back()).empty())
+  while (!lines.empty() && store::rtrim(lines.back()).empty())
     lines.pop_back();
   if (static_cast<int>(lines.size()) > editor::kMostLines) {
     // Loading only part of it would lose the rest on saving.
@@ -440,9 +440,9 @@ bool edit_message(Visit& visit, int i) {
                                     .upload_allowed = false});
   if (result.outcome != editor::EditOutcome::kSaved || board.call.ending()) return false;
   const std::vector<std::string>& edited = result.lines;
-  const std::string head = message_head(author_line(h.author.trimmed(), h.author_number),
-                                        board::DateStamp(board.pc.clock()) + "  [Edited]");
-  if (!sub.replace_text(i, message_text(head, edited))) return false;
+  const std::string head = store::message_head(store::author_line(h.author.trimmed(), h.author_number),
+                                        store::DateStamp(board.pc.clock()) + "  [Edited]");
+  if (!sub.replace_text(i, store::message_text(head, edited))) return false;
   new_line(board);
   print_line(board, "Saved!  " + colour(4) + "[Message edited!]" + colour(0));
   board.activity.append("\r" + colour(5) + "Message Edited [" + h.title.trimmed() + "]" +

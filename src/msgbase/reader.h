@@ -50,10 +50,10 @@ void show_for_owner(Visit& visit, int i);
 
 // The first message whose serial is above the caller's read mark, or 0.
 [[nodiscard]] int first_new_message(Visit& visit);
-[[nodiscard]] bool is_new(Visit& visit, const MessageHeader& header);
+[[nodiscard]] bool is_new(Visit& visit, const store::MessageHeader& header);
 
 // May the caller kill or edit this message: its author, or above level 89.
-[[nodiscard]] bool may_alter(Visit& visit, const MessageHeader& header);
+[[nodiscard]] bool may_alter(Visit& visit, const store::MessageHeader& header);
 // Kills message i, with its entry in the activity log.
 void kill_message(Visit& visit, int i);
 // Edits typed message i in the full-screen editor (editor::uses_full_screen); true when the
@@ -61,6 +61,6 @@ void kill_message(Visit& visit, int i);
 bool edit_message(Visit& visit, int i);
 
 // The lines a reply to a message quotes (typed messages only; nothing to quote otherwise).
-[[nodiscard]] std::vector<std::string> quote_message(Visit& visit, const MessageHeader& header);
+[[nodiscard]] std::vector<std::string> quote_message(Visit& visit, const store::MessageHeader& header);
 
 }  // namespace tw::msgbase

@@ -27,27 +27,27 @@ using terminal::print_text;
 namespace {
 
 // The accessible subs in record order: their record numbers (position k is element k - 1).
-std::vector<int> accessible_records(Visit& visit, const std::vector<SubRecord>& subs) {
+std::vector<int> accessible_records(Visit& visit, const std::vector<store::SubRecord>& subs) {
   std::vector<int> records;
   for (size_t n = 0; n < subs.size(); ++n)
     if (accessible(subs[n], visit.board.user)) records.push_back(static_cast<int>(n) + 1);
   return records;
 }
 
-const char* type_word(const SubRecord& sub) {
+const char* type_word(const store::SubRecord& sub) {
   if (sub.takes_votes() && sub.takes_messages()) return "Both";
   if (sub.takes_votes()) return "Vote";
   return "Msgs";
 }
 
-void list_subs_ansi(Visit& visit, const std::vector<SubRecord>& subs,
+void list_subs_ansi(Visit& visit, const std::vector<store::SubRecord>& subs,
                     const std::vector<int>& records) {
   board::Board& board = visit.board;
   int16_t counter = 0;
   new_line(board);
   terminal::show_response_range(board, 9, 11, counter);
   for (size_t k = 0; k < records.size() && counter >= 0; ++k) {
-    const SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
+    const store::SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
     const int position = static_cast<int>(k) + 1;
     const bool fresh = holds_new(visit, sub);
     print_text(board, "   \xB3" + colour(position == visit.position() ? 9 : 2) + " " +
@@ -65,7 +65,7 @@ void list_subs_ansi(Visit& visit, const std::vector<SubRecord>& subs,
   if (counter >= 0) terminal::show_response_range(board, 12, 12, counter);
 }
 
-void list_subs_plain(Visit& visit, const std::vector<SubRecord>& subs,
+void list_subs_plain(Visit& visit, const std::vector<store::SubRecord>& subs,
                      const std::vector<int>& records) {
   board::Board& board = visit.board;
   int16_t counter = 0;
@@ -75,7 +75,7 @@ void list_subs_plain(Visit& visit, const std::vector<SubRecord>& subs,
   paged_line(board, "     ----------                          -------  ---------   ----",
              terminal::kMayAbort, false, counter);
   for (size_t k = 0; k < records.size() && counter >= 0; ++k) {
-    const SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
+    const store::SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
     const bool fresh = holds_new(visit, sub);
     paged_line(board,
                " " + two_digits(static_cast<int>(k) + 1) + "  " + sub.name.str() + "   " +
@@ -85,7 +85,7 @@ void list_subs_plain(Visit& visit, const std::vector<SubRecord>& subs,
   }
 }
 
-void list_flags(Visit& visit, const std::vector<SubRecord>& subs, const std::vector<int>& records) {
+void list_flags(Visit& visit, const std::vector<store::SubRecord>& subs, const std::vector<int>& records) {
   board::Board& board = visit.board;
   const bool ansi = board.user.ansi != 0;
   int16_t counter = 0;
@@ -103,7 +103,7 @@ void list_flags(Visit& visit, const std::vector<SubRecord>& subs, const std::vec
     paged_line(board, "  --  ------   --------------", terminal::kMayAbort, false, counter);
   }
   for (size_t k = 0; k < records.size() && counter >= 0; ++k) {
-    const SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
+    const store::SubRecord& sub = subs[static_cast<size_t>(records[k] - 1)];
     const bool on = Visit::has_flag(records[k]) &&
                     board.user.sub_newscan[static_cast<size_t>(records[k] - 1)] != '0';
     const std::string position = two_digits(static_cast<int>(k) + 1);
@@ -125,7 +125,7 @@ void list_flags(Visit& visit, const std::vector<SubRecord>& subs, const std::vec
 }
 
 // A position's flag turned: on unless it is "1", off when it is.
-void turn(Visit& visit, int record, const SubRecord& sub) {
+void turn(Visit& visit, int record, const store::SubRecord& sub) {
   board::Board& board = visit.board;
   if (!Visit::has_flag(record)) {
     boxed(board, "This sub has no newscan setting.", 4);
@@ -144,7 +144,7 @@ void turn(Visit& visit, int record, const SubRecord& sub) {
 }  // namespace
 
 void sub_list(Visit& visit) {
-  const std::vector<SubRecord> subs = visit.table.read_all();
+  const std::vector<store::SubRecord> subs = visit.table.read_all();
   const std::vector<int> records = accessible_records(visit, subs);
   if (visit.board.user.ansi != 0) {
     list_subs_ansi(visit, subs, records);
@@ -155,7 +155,7 @@ void sub_list(Visit& visit) {
 
 void newscan_configuration(Visit& visit) {
   board::Board& board = visit.board;
-  const std::vector<SubRecord> subs = visit.table.read_all();
+  const std::vector<store::SubRecord> subs = visit.table.read_all();
   const std::vector<int> records = accessible_records(visit, subs);
   const int n = static_cast<int>(records.size());
   list_flags(visit, subs, records);

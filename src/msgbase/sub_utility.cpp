@@ -69,7 +69,7 @@ class Utility {
         board_, {.max_length = width, .keep_case = keep_case, .initial_text = offered});
     return terminal::is_abort(answer) ? std::string() : answer;
   }
-  void level_setting(std::string_view question, int16_t SubRecord::*field) {
+  void level_setting(std::string_view question, int16_t store::SubRecord::*field) {
     const int32_t n = value_of(ask_setting(question, 2, false));
     if (n >= 1) {
       sub_.*field = static_cast<int16_t>(n);
@@ -93,7 +93,7 @@ class Utility {
   Visit& visit_;
   board::Board& board_;
   int record_ = 0;
-  SubRecord sub_;
+  store::SubRecord sub_;
 };
 
 void Utility::name() {
@@ -106,20 +106,20 @@ void Utility::name() {
 void Utility::title_file() {
   const std::string current = sub_.title_file.trimmed();
   const std::string answer = ask_setting("Enter a new TITLE/RECORD name for this sub-board.", 12,
-                                         false, board::lcase(current));
-  if (answer.size() <= 2 || board::ucase(answer) == board::ucase(current)) return;
+                                         false, store::lcase(current));
+  if (answer.size() <= 2 || store::ucase(answer) == store::ucase(current)) return;
   // Only a plain file name of the message directory.
-  if (usable_title_name(answer) != answer) return;
+  if (store::usable_title_name(answer) != answer) return;
   // The title file holds what callers typed: from the line it never becomes a batch file.
   if (board::batch_file_kept_from_call(board_, board_.config.message_directory + answer)) {
     boxed(board_, board::kNoRemoteBatchChange, 4);
     return;
   }
-  if (!terminal::ask_yes_no(board_, "-->  [" + board::lcase(answer) + "]? Is this OK?",
+  if (!terminal::ask_yes_no(board_, "-->  [" + store::lcase(answer) + "]? Is this OK?",
                             terminal::Answer::kNo))
     return;
-  if (rename_title_file(stores(board_), visit_.table, record_, answer) ==
-      RenameResult::kNameTaken) {
+  if (store::rename_title_file(stores(board_), visit_.table, record_, answer) ==
+      store::RenameResult::kNameTaken) {
     boxed(board_, "That filename already exists!", 4);
     return;
   }
@@ -130,7 +130,7 @@ void Utility::title_file() {
 void Utility::location() {
   std::string answer = ask_setting("Enter a new LOCATION for this sub-board.  (" + colour(8) +
                                        " FULL PATHNAME! " + colour(0) + ")",
-                                   29, false, board::lcase(sub_.location.trimmed()));
+                                   29, false, store::lcase(sub_.location.trimmed()));
   if (answer.size() <= 1 || answer.find('.') != std::string::npos) return;
   if (answer.back() != '\\') answer += '\\';
   // Only a directory that is there: the sub's files are looked for in it, never moved.
@@ -197,14 +197,14 @@ void Utility::restriction() {
 void Utility::settings_screen() {
   terminal::clear_screen(board_, 1);
   const auto key = [](char k) { return colour(4) + " " + std::string(1, k) + " " + colour(0); };
-  const auto number = [](int16_t n) { return board::signed_form(n); };
+  const auto number = [](int16_t n) { return store::signed_form(n); };
   print_line(board_, key('N') + " The name of this sub-board : " + colour(9) + sub_.name.trimmed() +
                          " " + colour(4));
   print_line(board_, " \\ " + colour(0) +
-                         " Location of this sub's DATA:  " + board::lcase(sub_.location.trimmed()) +
+                         " Location of this sub's DATA:  " + store::lcase(sub_.location.trimmed()) +
                          " [SUB." + std::to_string(sub_.abs_number) + "]");
   print_line(board_, key('&') + " Title/Record file name here:  " +
-                         board::lcase(sub_.title_file.trimmed()));
+                         store::lcase(sub_.title_file.trimmed()));
   print_line(board_, key('A') + " Can users post anonymously :  " +
                          (sub_.anonymous_ok != 0 ? "Yes" : "No"));
   print_line(board_, key('T') + " This sub-type specification:  " + sub_.sub_type.trimmed());
@@ -225,16 +225,16 @@ void Utility::list_all() {
   };
   line(" #     Sub-Board name       SLevel  Post  Max  Anon  Type  Rest  Uploads  Net#");
   line(std::string(79, '-'));
-  const std::vector<SubRecord> subs = visit_.table.read_all();
+  const std::vector<store::SubRecord> subs = visit_.table.read_all();
   for (size_t n = 0; n < subs.size() && counter >= 0; ++n) {
-    const SubRecord& s = subs[n];
+    const store::SubRecord& s = subs[n];
     const int record = static_cast<int>(n) + 1;
     line((record == record_ ? colour(9) : std::string()) + two_digits(record) + colour(0) + "  " +
-         std::string(s.name.view().substr(0, 24)) + "  " + board::ZeroPad(s.access_level, 2) +
-         "     " + board::ZeroPad(s.post_level, 2) + "   " + board::ZeroPad(s.max_messages, 3) +
+         std::string(s.name.view().substr(0, 24)) + "  " + store::ZeroPad(s.access_level, 2) +
+         "     " + store::ZeroPad(s.post_level, 2) + "   " + store::ZeroPad(s.max_messages, 3) +
          "   " + (s.anonymous_ok != 0 ? "Yes" : "No ") + "   " + s.sub_type.str() + "  [" +
-         s.restriction.str() + "]    " + board::ZeroPad(s.max_upload, 5) + "   " +
-         (s.net_number != 0 ? board::ZeroPad(s.net_number, 4) : std::string("None")));
+         s.restriction.str() + "]    " + store::ZeroPad(s.max_upload, 5) + "   " +
+         (s.net_number != 0 ? store::ZeroPad(s.net_number, 4) : std::string("None")));
   }
   load();
 }
@@ -250,7 +250,7 @@ void Utility::insert() {
   go_to(added);
   {
     // Opening the new sub lays down its empty files.
-    const OpenSub created(stores(board_), visit_.table, record_);
+    const store::OpenSub created(stores(board_), visit_.table, record_);
   }
   terminal::boxed_pair(board_, board::ResponseText(board_, 194), board::ResponseText(board_, 195),
                        4);
@@ -266,7 +266,7 @@ void Utility::remove() {
     return;
   if (!terminal::ask_yes_no(board_, "ARE YOU SURE??  Ok to kill this sub?", terminal::Answer::kNo))
     return;
-  remove_sub(stores(board_), visit_.table, record_);
+  store::remove_sub(stores(board_), visit_.table, record_);
   go_to(std::min<int>(record_, visit_.table.total()));
   boxed(board_, "That sub board has been removed from the system.", 4);
 }
@@ -305,13 +305,13 @@ void Utility::run() {
       sub_type();
     } else if (k == 'L') {
       level_setting("Enter the security level needed to access this sub-board.  [1-99]",
-                    &SubRecord::access_level);
+                    &store::SubRecord::access_level);
     } else if (k == 'P') {
       level_setting("Enter the security level needed to POST on this sub-board.  [1-99]",
-                    &SubRecord::post_level);
+                    &store::SubRecord::post_level);
     } else if (k == 'X') {
       level_setting("Enter the MAXIMUM access level for posters here.  [1-99]",
-                    &SubRecord::max_post_level);
+                    &store::SubRecord::max_post_level);
     } else if (k == 'M') {
       max_messages();
     } else if (k == 'U') {

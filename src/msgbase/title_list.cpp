@@ -25,10 +25,10 @@ namespace {
 
 enum class PageEnd { kMore, kDone, kRead };
 
-std::string title_line(Visit& visit, int i, const MessageHeader& h) {
+std::string title_line(Visit& visit, int i, const store::MessageHeader& h) {
   const bool fresh = is_new(visit, h);
   const std::string number = three_digits(i);
-  const std::string title = board::rtrim(h.title.view().substr(0, 32));
+  const std::string title = store::rtrim(h.title.view().substr(0, 32));
   if (visit.board.user.ansi == 0) {
     return std::string(h.is_voting_topic() ? "Vote  " : "Mesg  ") +
            (fresh ? "[" + number + "]  " : "(" + number + ")  ") + h.title.trimmed();
@@ -37,7 +37,7 @@ std::string title_line(Visit& visit, int i, const MessageHeader& h) {
          title;
 }
 
-void title_line_end(Visit& visit, const MessageHeader& h, int16_t& counter) {
+void title_line_end(Visit& visit, const store::MessageHeader& h, int16_t& counter) {
   board::Board& board = visit.board;
   terminal::tab_to(board, 46);
   const std::string who = h.anonymous != 0 ? colour(4) + "<Anonymous User>  "
@@ -79,7 +79,7 @@ void list_titles(Visit& visit) {
       terminal::show_response_range(board, 13, 15, counter);
     }
     while (i <= count && counter >= 0 && !board.call.ending() && !(page != 0 && shown > page - 6)) {
-      const MessageHeader h = visit.sub().header(i);
+      const store::MessageHeader h = visit.sub().header(i);
       if (board.user.ansi != 0) {
         print_text(board, title_line(visit, i, h));
         title_line_end(visit, h, counter);

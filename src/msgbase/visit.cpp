@@ -13,16 +13,16 @@ namespace tw::msgbase {
 
 using terminal::colour;
 
-bool accessible(const SubRecord& sub, const board::UserRecord& user) {
+bool accessible(const store::SubRecord& sub, const store::UserRecord& user) {
   if (user.security_level < sub.access_level) return false;
   const char r = sub.restriction_char();
-  return r == ' ' || board::is_sysop(user) ||
+  return r == ' ' || store::is_sysop(user) ||
          user.restrictions.view().find(r) != std::string_view::npos;
 }
 
-bool may_post(const SubRecord& sub, const board::UserRecord& user, PostFrom from) {
+bool may_post(const store::SubRecord& sub, const store::UserRecord& user, PostFrom from) {
   const int16_t level = user.security_level;
-  const int16_t exempt = from == PostFrom::kMenu ? board::kMenuPostExemptLevel : board::kSysopLevel;
+  const int16_t exempt = from == PostFrom::kMenu ? store::kMenuPostExemptLevel : store::kSysopLevel;
   return level >= sub.post_level && (level <= sub.max_post_level || level >= exempt);
 }
 
@@ -35,7 +35,7 @@ int16_t& Visit::position() {
 }
 
 int Visit::choose(int16_t& p) {
-  const std::vector<SubRecord> subs = table.read_all();
+  const std::vector<store::SubRecord> subs = table.read_all();
   int chosen = 0;
   int16_t seen = 0;
   for (size_t n = 0; n < subs.size(); ++n) {
@@ -65,7 +65,7 @@ int Visit::choose_position() {
 
 void Visit::open_record(int r) {
   current_.reset();
-  current_ = std::make_unique<OpenSub>(board::stores(board), table, r);
+  current_ = std::make_unique<store::OpenSub>(board::stores(board), table, r);
   show_repairs();
 }
 
@@ -95,7 +95,7 @@ void Visit::show_repairs() {
   terminal::print_line(board, "Adjusting sub-board record to compensate!");
 }
 
-bool holds_new(const Visit& visit, const SubRecord& sub) {
+bool holds_new(const Visit& visit, const store::SubRecord& sub) {
   return sub.highest_serial > visit.board.call.message_mark;
 }
 
@@ -104,14 +104,14 @@ void boxed(board::Board& board, std::string_view text, int text_colour, int fram
 }
 
 std::string two_digits(int n) {
-  return board::ZeroPad(n, 2);
+  return store::ZeroPad(n, 2);
 }
 
 std::string three_digits(int n) {
-  return board::ZeroPad(n, 3);
+  return store::ZeroPad(n, 3);
 }
 
-void sub_tag_at_right(board::Board& board, const SubRecord& sub, int position) {
+void sub_tag_at_right(board::Board& board, const store::SubRecord& sub, int position) {
   const std::string tag = sub.name.trimmed() + " (#" + two_digits(position) + ")";
   terminal::print_text(board, colour(3));
   terminal::tab_to(board, 80 - static_cast<int>(tag.size()));

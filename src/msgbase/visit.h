@@ -14,19 +14,21 @@
 
 namespace tw::board {
 struct Board;
-struct UserRecord;
 }  // namespace tw::board
+namespace tw::store {
+struct UserRecord;
+}  // namespace tw::store
 
 namespace tw::msgbase {
 
 // Whether a caller may see a sub: the access level, and the restriction character when there is
 // one (among the caller's restriction letters, or a sysop's level).
-[[nodiscard]] bool accessible(const SubRecord& sub, const board::UserRecord& user);
+[[nodiscard]] bool accessible(const store::SubRecord& sub, const store::UserRecord& user);
 
 // Posting rights. From the message base menu levels 97 and above may post above the sub's most;
 // at the read prompt and at the end of a sub only levels 98 and above.
 enum class PostFrom { kMenu, kReader };
-[[nodiscard]] bool may_post(const SubRecord& sub, const board::UserRecord& user, PostFrom from);
+[[nodiscard]] bool may_post(const store::SubRecord& sub, const store::UserRecord& user, PostFrom from);
 
 class Visit {
  public:
@@ -36,11 +38,11 @@ class Visit {
   Visit& operator=(const Visit&) = delete;
 
   board::Board& board;
-  SubTable table;
+  store::SubTable table;
 
   // The current sub (none when record() is 0).
   [[nodiscard]] int record() const { return current_ ? current_->record() : 0; }
-  [[nodiscard]] OpenSub& sub() { return *current_; }
+  [[nodiscard]] store::OpenSub& sub() { return *current_; }
   [[nodiscard]] bool has_sub() const { return current_ != nullptr; }
   [[nodiscard]] int16_t& position();
 
@@ -64,11 +66,11 @@ class Visit {
 
  private:
   void show_repairs();
-  std::unique_ptr<OpenSub> current_;
+  std::unique_ptr<store::OpenSub> current_;
 };
 
 // Whether a sub holds messages above the caller's read mark (as it stood at logon).
-[[nodiscard]] bool holds_new(const Visit& visit, const SubRecord& sub);
+[[nodiscard]] bool holds_new(const Visit& visit, const store::SubRecord& sub);
 
 // The texts the readers and menus share.
 //
@@ -79,6 +81,6 @@ void boxed(board::Board& board, std::string_view text, int text_colour, int fram
 [[nodiscard]] std::string three_digits(int n);
 // The right-hand part of the ANSI prompts: the sub name and position ending at column 79 in
 // colour 3, then colour 2 and back to column 1.
-void sub_tag_at_right(board::Board& board, const SubRecord& sub, int position);
+void sub_tag_at_right(board::Board& board, const store::SubRecord& sub, int position);
 
 }  // namespace tw::msgbase

@@ -37,7 +37,7 @@ int digit_of(const std::string& key) {
   return key.size() == 1 && key[0] >= '1' && key[0] <= '9' ? key[0] - '0' : 0;
 }
 
-void elaboration(Visit& visit, VoteBlock& v, std::string_view question) {
+void elaboration(Visit& visit, store::VoteBlock& v, std::string_view question) {
   board::Board& board = visit.board;
   if (!terminal::ask_yes_no(board, "Write an elaboration? ", terminal::Answer::kNo)) return;
   const editor::EditResult result =
@@ -51,9 +51,9 @@ void elaboration(Visit& visit, VoteBlock& v, std::string_view question) {
 }
 
 // Categories from 1 on; the number entered, or -1 when the caller gave the topic up.
-int enter_categories(Visit& visit, VoteBlock& v, std::string_view question) {
+int enter_categories(Visit& visit, store::VoteBlock& v, std::string_view question) {
   board::Board& board = visit.board;
-  for (int k = 1; k <= kMostCategories; ++k)
+  for (int k = 1; k <= store::kMostCategories; ++k)
     v.clear_category(k);
   new_line(board);
   print_line(board, colour(4) + std::string(question) + colour(0));
@@ -61,10 +61,10 @@ int enter_categories(Visit& visit, VoteBlock& v, std::string_view question) {
              colour(5) + "You may enter a maximum of nine categories/responses." + colour(0));
   print_line(board, "Hit [RETURN] when finished, [Q] to abort.");
   int k = 1;
-  while (k <= kMostCategories && !board.call.ending()) {
+  while (k <= store::kMostCategories && !board.call.ending()) {
     print_text(board, colour(1) + "{" + std::to_string(k) + "}" + colour(0) + " ");
     const std::string answer = terminal::get_line(
-        board, {.max_length = kCategoryWidth, .keep_case = true, .line_break = true});
+        board, {.max_length = store::kCategoryWidth, .keep_case = true, .line_break = true});
     if (terminal::is_abort(answer) || answer == "Q" || answer == "q") return -1;
     if (answer.empty()) break;
     if (answer.size() == 1) continue;
@@ -74,7 +74,7 @@ int enter_categories(Visit& visit, VoteBlock& v, std::string_view question) {
   return board.call.ending() ? -1 : k - 1;
 }
 
-void list_categories(board::Board& board, const VoteBlock& v, int n, bool braces) {
+void list_categories(board::Board& board, const store::VoteBlock& v, int n, bool braces) {
   for (int k = 1; k <= n; ++k) {
     const std::string number = std::to_string(k);
     print_line(board, braces ? colour(2) + "{" + number + "}  " + v.category(k) + colour(0)
@@ -84,7 +84,7 @@ void list_categories(board::Board& board, const VoteBlock& v, int n, bool braces
 
 // The category editor after "Is the above OKAY?" was answered No. True to keep the topic (the
 // count may change after a clear), false to give it up.
-bool edit_categories(Visit& visit, VoteBlock& v, int& n, std::string_view question) {
+bool edit_categories(Visit& visit, store::VoteBlock& v, int& n, std::string_view question) {
   board::Board& board = visit.board;
   new_line(board);
   print_line(board, colour(1) + "Enter the number of the response you wish to edit" + colour(0));
@@ -98,7 +98,7 @@ bool edit_categories(Visit& visit, VoteBlock& v, int& n, std::string_view questi
       new_line(board);
       print_line(board, colour(4) + "Enter new category." + colour(0));
       print_text(board, "  /> ");
-      const std::string answer = terminal::get_line(board, {.max_length = kCategoryWidth,
+      const std::string answer = terminal::get_line(board, {.max_length = store::kCategoryWidth,
                                                             .keep_case = true,
                                                             .line_break = true,
                                                             .initial_text = v.category(k)});
@@ -127,7 +127,7 @@ bool edit_categories(Visit& visit, VoteBlock& v, int& n, std::string_view questi
 }
 
 // The author's own vote, which the topic is stored with.
-int author_vote(Visit& visit, const VoteBlock& v, int n) {
+int author_vote(Visit& visit, const store::VoteBlock& v, int n) {
   board::Board& board = visit.board;
   new_line(board);
   print_line(board, colour(3) + "Submit YOUR vote now:" + colour(0));
@@ -141,16 +141,16 @@ int author_vote(Visit& visit, const VoteBlock& v, int n) {
   return 0;
 }
 
-void show_topic(Reader& r, const MessageHeader& h, const VoteBlock& v) {
+void show_topic(Reader& r, const store::MessageHeader& h, const store::VoteBlock& v) {
   board::Board& board = r.visit.board;
   const int32_t total = v.total();
   print_line(board, colour(7) + " Message entry  #: " + colour(4) + " " +
-                        board::signed_form(r.index) + " of" +
-                        board::signed_form(r.visit.sub().count()));
+                        store::signed_form(r.index) + " of" +
+                        store::signed_form(r.visit.sub().count()));
   print_line(board, colour(7) + "   Topic added by: " + colour(4) + "  " + v.author());
   print_line(board, colour(7) + " Date topic added: " + colour(4) + "  " + v.date());
   print_line(board, colour(7) + " % of users voted: " + colour(4) + " " +
-                        board::signed_form(percent(total, board::user_records(board))) + "%" +
+                        store::signed_form(store::percent(total, board::user_records(board))) + "%" +
                         colour(0));
   new_line(board);
   print_line(board, colour(5) + h.title.trimmed() + colour(0));
@@ -161,13 +161,13 @@ void show_topic(Reader& r, const MessageHeader& h, const VoteBlock& v) {
   for (int k = 1; k <= v.categories(); ++k) {
     print_text(board, "[" + std::to_string(k) + "] " + colour(5) + v.category(k) + colour(0));
     terminal::tab_to(board, 50);
-    print_text(board, board::signed_form(v.votes(k)));
+    print_text(board, store::signed_form(v.votes(k)));
     terminal::tab_to(board, 61);
-    print_line(board, board::ZeroPad(percent(v.votes(k), total), 2) + "%");
+    print_line(board, store::ZeroPad(store::percent(v.votes(k), total), 2) + "%");
   }
 }
 
-void show_elaboration(board::Board& board, const VoteBlock& v) {
+void show_elaboration(board::Board& board, const store::VoteBlock& v) {
   terminal::clear_screen(board, 1);
   print_line(board, colour(2) + "Voting topic elaboration:" + colour(0));
   new_line(board);
@@ -186,7 +186,7 @@ int skip_to(Reader& r) {
   new_line(board);
   print_text(board, "Enter # to skip to: [1-" + std::to_string(count) + "]: ");
   const std::string answer = terminal::get_line(board, {.max_length = 3, .line_break = true});
-  const int32_t n = answer.size() <= 3 ? board::digits_value(answer, 999) : -1;
+  const int32_t n = answer.size() <= 3 ? store::digits_value(answer, 999) : -1;
   return n >= 1 && n <= count ? n : 0;
 }
 
@@ -194,8 +194,8 @@ int skip_to(Reader& r) {
 
 std::optional<std::string> create_voting_topic(Visit& visit, std::string_view question) {
   board::Board& board = visit.board;
-  VoteBlock v = VoteBlock::create(author_line(board.user.name.trimmed(), board.call.account_number),
-                                  board::DateStamp(board.pc.clock()));
+  store::VoteBlock v = store::VoteBlock::create(store::author_line(board.user.name.trimmed(), board.call.account_number),
+                                  store::DateStamp(board.pc.clock()));
   elaboration(visit, v, question);
   int n = board.call.ending() ? -1 : enter_categories(visit, v, question);
   bool keep = n >= 2;
@@ -218,9 +218,9 @@ std::optional<std::string> create_voting_topic(Visit& visit, std::string_view qu
 
 Step show_voting_topic(Reader& r, bool for_owner) {
   board::Board& board = r.visit.board;
-  const MessageHeader h = r.visit.sub().header(r.index);
-  const StoredText text = r.visit.sub().text(h);
-  VoteBlock v(text.bytes);
+  const store::MessageHeader h = r.visit.sub().header(r.index);
+  const store::StoredText text = r.visit.sub().text(h);
+  store::VoteBlock v(text.bytes);
   const int16_t account = board.call.account_number;
   // An account number given to a new user does not inherit the vote of the one before.
   if (board.user.message_mark < h.serial && h.author_number != account) v.set_vote(account, '0');
@@ -229,7 +229,7 @@ Step show_voting_topic(Reader& r, bool for_owner) {
 
   const int n = v.categories();
   while (!board.call.ending()) {
-    const bool can_vote = n >= 2 && VoteBlock::can_vote(account) && !v.has_voted(account) &&
+    const bool can_vote = n >= 2 && store::VoteBlock::can_vote(account) && !v.has_voted(account) &&
                           board.user.security_level >= r.visit.sub().sub().post_level;
     new_line(board);
     print_line(board, colour(2) +

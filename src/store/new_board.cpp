@@ -1,6 +1,6 @@
 #include "store/new_board.h"
 
-namespace tw::board {
+namespace tw::store {
 
 BoardConfig new_board_config() {
   BoardConfig config;
@@ -64,4 +64,4 @@ std::vector<DoorRecord> new_board_doors(std::string_view date_stamp) {
           sample("DOS Echo Test", "C:\\TWBBS\\DOORS\\DOSTEST.BAT")};
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -9,7 +9,7 @@
 #include "store/system/board_config.h"
 #include "store/system/system_counters.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // Tarnwick BBS on COM1 at 38400 bps, everything below C:\TWBBS\, no external protocols yet and
 // the archive viewers of the programs a new board installs.
@@ -21,4 +21,4 @@ namespace tw::board {
 // door, and the DOS echo test in DOSBox, both for every validated caller, reading DOOR.SYS.
 [[nodiscard]] std::vector<DoorRecord> new_board_doors(std::string_view date_stamp);
 
-}  // namespace tw::board
+}  // namespace tw::store

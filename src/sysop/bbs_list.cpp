@@ -41,9 +41,9 @@ void find_boards(board::Board& board, std::string_view path) {
   }
   int16_t counter = 0;
   bool heading_due = true;
-  board::each_bbs_line(board.pc.dos(), path, [&](const std::string& line) {
-    if (!board::is_bbs_line(line)) return true;
-    if (board::ucase(line).find(wanted) == std::string::npos) return true;
+  store::each_bbs_line(board.pc.dos(), path, [&](const std::string& line) {
+    if (!store::is_bbs_line(line)) return true;
+    if (store::ucase(line).find(wanted) == std::string::npos) return true;
     if (heading_due) {
       new_line(board);
       print_line(board,
@@ -81,8 +81,8 @@ void add_board(board::Board& board, std::string_view system_name, std::string_vi
   print_line(board, "Enter the telephone number of the BBS in the form of");
   print_line(board, "      ###-###-####");
   const std::string phone = terminal::field_input(board, {.max_length = 12});
-  if (phone.size() != board::kBbsPhoneLength) return;
-  if (board::bbs_listed(board.pc.dos(), path, phone)) {
+  if (phone.size() != store::kBbsPhoneLength) return;
+  if (store::bbs_listed(board.pc.dos(), path, phone)) {
     new_line(board);
     print_line(board, "That BBS is already on the list.");
     return;
@@ -110,7 +110,7 @@ void add_board(board::Board& board, std::string_view system_name, std::string_vi
   if (type.size() == 1) return;
   if (!terminal::ask_yes_no(board, "Is this OKAY?", terminal::Answer::kYes)) return;
 
-  board::add_bbs_entry(board.pc.dos(), path, system_name,
+  store::add_bbs_entry(board.pc.dos(), path, system_name,
                        {name, phone, *min_speed, *max_speed, type});
   new_line(board);
   print_line(board, "That BBS has been added to the list.");

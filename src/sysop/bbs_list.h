@@ -17,8 +17,8 @@ namespace tw::sysop {
 void bbs_list(board::Board& board, std::string_view system_name, std::string_view list_path);
 
 // The list's lines and their form are the store's (store/system/bbs_list_file.h).
-using board::BbsEntry;
-using board::format_bbs_entry;
-using board::format_bbs_list_header;
+using store::BbsEntry;
+using store::format_bbs_entry;
+using store::format_bbs_list_header;
 
 }  // namespace tw::sysop

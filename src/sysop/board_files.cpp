@@ -83,7 +83,7 @@ void edit_any_file(board::Board& board, const std::string& directory, const char
   new_line(board);
   print_line(board,
              "Enter the " + colour(4) + "name" + colour(0) + " of the file to edit.  Q/Quit.");
-  const std::string lower = board::lcase(directory);
+  const std::string lower = store::lcase(directory);
   const std::string answer = terminal::field_input(
       board, {.max_length = static_cast<int>(directory.size()) + 12, .initial_text = lower});
   if (board.call.ending() || answer.size() <= 1 || answer.back() == '\\') return;
@@ -133,7 +133,7 @@ void edit_board_files(board::Board& board) {
       {.keys = "B",
        .run =
            [](board::Board& b) {
-             edit_any_file(b, b.files[board::FileNameTable::kBatch], ".BAT");
+             edit_any_file(b, b.files[store::FileNameTable::kBatch], ".BAT");
            }},
       {.keys = "Q", .run = [] { return terminal::Flow::kLeave; }},
   };

@@ -32,7 +32,7 @@ constexpr int32_t kMostCount = 999999999;
 
 struct Statistic {
   const char* label;
-  int64_t (*value)(const board::UserRecord&, int32_t account);
+  int64_t (*value)(const store::UserRecord&, int32_t account);
   int32_t low;
   int32_t high;
 };
@@ -43,22 +43,22 @@ using Statistics = std::array<Statistic, std::tuple_size_v<BulkEditRanges>>;
 Statistics statistics(const board::Board& board) {
   return {{
       {"{1}  Range of users          ",
-       [](const board::UserRecord&, int32_t n) -> int64_t { return n; }, 1,
+       [](const store::UserRecord&, int32_t n) -> int64_t { return n; }, 1,
        board.counters.user_count},
       {"{2}  Number of calls made    ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.calls; }, 0, kMostCount},
+       [](const store::UserRecord& u, int32_t) -> int64_t { return u.calls; }, 0, kMostCount},
       {"{3}  Last call made          ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.last_caller_number; }, 0,
+       [](const store::UserRecord& u, int32_t) -> int64_t { return u.last_caller_number; }, 0,
        kMostCount},
       {"{4}  Security level          ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.security_level; }, 0, 99},
+       [](const store::UserRecord& u, int32_t) -> int64_t { return u.security_level; }, 0, 99},
       {"{5}  Numb. messages posted   ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.posts; }, 0, 32767},
+       [](const store::UserRecord& u, int32_t) -> int64_t { return u.posts; }, 0, 32767},
       {"{6}  Number of Upload K      ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.upload_kbytes; }, 0,
+       [](const store::UserRecord& u, int32_t) -> int64_t { return u.upload_kbytes; }, 0,
        kMostCount},
       {"{7}  Number of Download K    ",
-       [](const board::UserRecord& u, int32_t) -> int64_t { return u.download_kbytes; }, 0,
+       [](const store::UserRecord& u, int32_t) -> int64_t { return u.download_kbytes; }, 0,
        kMostCount},
   }};
 }
@@ -70,13 +70,13 @@ void show_ranges(board::Board& board, const BulkEditRanges& ranges) {
   const Statistics s = statistics(board);
   for (size_t k = 0; k < s.size(); ++k) {
     print_line(board, colour(5) + s[k].label + colour(4) + "From " +
-                          board::trimmed_form(ranges[k].start) + " to " +
-                          board::trimmed_form(ranges[k].end));
+                          store::trimmed_form(ranges[k].start) + " to " +
+                          store::trimmed_form(ranges[k].end));
   }
   if (board.call.remote()) {
     new_line(board);
     print_line(board, colour(2) + "       Current call number  =  " +
-                          board::trimmed_form(board.counters.caller_number));
+                          store::trimmed_form(board.counters.caller_number));
   }
   new_line(board);
   print_line(board, colour(0) + "Enter the statistic to change, from 1 to 7.");
@@ -84,7 +84,7 @@ void show_ranges(board::Board& board, const BulkEditRanges& ranges) {
 }
 
 // The statistics after the range of users, which chooses the accounts read.
-bool in_ranges(const Statistics& s, const BulkEditRanges& ranges, const board::UserRecord& user,
+bool in_ranges(const Statistics& s, const BulkEditRanges& ranges, const store::UserRecord& user,
                int32_t account) {
   for (size_t k = 1; k < s.size(); ++k) {
     const int64_t v = s[k].value(user, account);

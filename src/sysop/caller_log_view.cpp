@@ -11,7 +11,7 @@
 namespace tw::sysop {
 
 bool show_caller_log_and_offer_clear(board::Board& board) {
-  const std::string& path = board.files[board::FileNameTable::kCallLog];
+  const std::string& path = board.files[store::FileNameTable::kCallLog];
   terminal::show_file(board, path, terminal::kMayAbort);
   if (!terminal::ask_yes_no(board, "Clear the log?", terminal::Answer::kNo)) return false;
   board.pc.dos().delete_if_present(path);

@@ -33,10 +33,10 @@ std::string time_of(const std::string& stamp) {
   return stamp.size() > 13 ? stamp.substr(13, 8) : std::string();
 }
 
-void show_call(board::Board& board, const board::DailyLogEntry& call) {
-  const std::string name = board::rtrim(std::string_view(call.name).substr(0, 31));
+void show_call(board::Board& board, const store::DailyLogEntry& call) {
+  const std::string name = store::rtrim(std::string_view(call.name).substr(0, 31));
   const std::string time = time_of(call.logon_stamp);
-  const std::string speed = board::ZeroPad(call.speed, 5);
+  const std::string speed = store::ZeroPad(call.speed, 5);
   if (board.user.ansi != 0) {
     print_text(board, std::string("   ") + kVertical + colour(5) + " " + name);
     terminal::tab_to(board, 38);
@@ -53,7 +53,7 @@ void show_call(board::Board& board, const board::DailyLogEntry& call) {
 }  // namespace
 
 void daily_log(board::Board& board) {
-  const std::string path = board::daily_log_path(board.config.text_directory);
+  const std::string path = store::daily_log_path(board.config.text_directory);
   platform::DosFile file = board.pc.dos().open(path, platform::OpenMode::kBinary);
   if (file.length() == 0) {
     file.close();
@@ -75,7 +75,7 @@ void daily_log(board::Board& board) {
   while (counter >= 0) {
     const std::optional<std::string> line = file.read_line();
     if (!line) break;
-    const std::optional<board::DailyLogEntry> call = board::parse_daily_log_line(*line);
+    const std::optional<store::DailyLogEntry> call = store::parse_daily_log_line(*line);
     if (!call) continue;
     show_call(board, *call);
     terminal::paged_new_line(board, counter);

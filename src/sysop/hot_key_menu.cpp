@@ -74,9 +74,9 @@ void show_responses(board::Board& board, int first, int last) {
 void draw_menu(board::Board& board) {
   const LocalOnly local(board);
   board.pc.screen().cls();
-  print_text(board, "\r" + colour(4) + board::DateStamp(board.pc.clock()));
+  print_text(board, "\r" + colour(4) + store::DateStamp(board.pc.clock()));
   terminal::tab_to(board, 60);
-  print_line(board, board::signed_form(board::TimeLeft(board) / 60) + " minutes left" + colour(0));
+  print_line(board, store::signed_form(board::TimeLeft(board) / 60) + " minutes left" + colour(0));
   show_responses(board, kMenuFirst, kMenuLast);
   board.pc.screen().locate(22, 9);
   print_text(board, "Choose: ");
@@ -133,7 +133,7 @@ void change_level(board::Board& board) {
   const LocalOnly local(board);
   board.pc.screen().cls();
   board.pc.screen().locate(12, 1);
-  print_line(board, "Current security level is: " + board::signed_form(board.user.security_level));
+  print_line(board, "Current security level is: " + store::signed_form(board.user.security_level));
   print_line(board, "Enter new level.");
   print_text(board, "  -> ");
   const std::string typed = terminal::get_line(board, {.max_length = 2});
@@ -153,7 +153,7 @@ void edit_caller(board::Board& board) {
     (void)users::edit_user(board, board.call.account_number);
   }
   board.call.hot_key_menu = board::HotKeyMenu::kOpen;
-  if (board::is_deleted(board.user)) {
+  if (store::is_deleted(board.user)) {
     clear_both(board);
     new_line(board);
     terminal::centred_line(board, " You are being annoying .. Goodbye! FOREVER! ", 9);
@@ -172,7 +172,7 @@ void give_time(board::Board& board) {
 // The string space of the board's run-time is as large as memory: the PC's free memory stands in.
 void free_space(board::Board& board) {
   const LocalOnly local(board);
-  print_text(board, "Fre(0) = " + board::signed_form(board.pc.free_memory()));
+  print_text(board, "Fre(0) = " + store::signed_form(board.pc.free_memory()));
   board::WaitSeconds(board.pc, 1);
 }
 
@@ -181,7 +181,7 @@ void resume_call(board::Board& board, int32_t start) {
   board.call.hot_key_menu = board::HotKeyMenu::kClosed;
   if (board.redraw_status) board.redraw_status(board);
   board.call.bonus_seconds =
-      refunded_bonus(board.call.bonus_seconds, board::elapsed(board.pc.clock(), start));
+      refunded_bonus(board.call.bonus_seconds, store::elapsed(board.pc.clock(), start));
   if (board.user.ansi != 0) {
     terminal::clear_screen(board, 1);
     new_line(board);
@@ -223,7 +223,7 @@ void SysopHotKeys(board::Board& board) {
         (void)terminal::sysop_function_key(board, platform::scan::kF10);
       continue;
     }
-    switch (board::ucase_char(key[0])) {
+    switch (store::ucase_char(key[0])) {
       case 'C':
         line_chat(board);
         break;

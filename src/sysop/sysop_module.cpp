@@ -49,21 +49,21 @@ void show_commands(board::Board& board) {
 // nobody on the line reaches a shell until he does. On a remote call it is a shell for whoever
 // is on the line: a board without a sysop password offers it at the console only.
 void drop_to_dos(board::Board& board) {
-  const std::string& batch_directory = board.files[board::FileNameTable::kBatch];
+  const std::string& batch_directory = board.files[store::FileNameTable::kBatch];
   const std::string missing = "The DOSDROP.BAT file is not in " + batch_directory + "!";
   const std::string batch_file = batch_directory + "DOSDROP.BAT";
   if (!doors::batch_file_exists(board, batch_file)) {
     terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
-  if (board.call.remote() && board.counters.sysop_password == board::kNoPassword) {
+  if (board.call.remote() && board.counters.sysop_password == store::kNoPassword) {
     terminal::boxed_title(board, "No sysop password is set: the drop to DOS is for the console.", 4,
                           0, terminal::BoxStyle::kWhole);
     return;
   }
   if (!terminal::ask_yes_no(board, "Jump to MS-DOS shell?", terminal::Answer::kNo)) return;
   board.activity.append("\r" + colour(8) + "_DROP TO DOS!_" + colour(0));
-  switch (doors::DropFileWriter(board, batch_file, board::DropFileType::kNone)) {
+  switch (doors::DropFileWriter(board, batch_file, store::DropFileType::kNone)) {
     case doors::DoorLeave::kLeft:
       return;  // the call is ending: the module unwinds
     case doors::DoorLeave::kBatchMissing:
@@ -106,7 +106,7 @@ bool become_another_user(board::Board& board) {
   call.account_number = static_cast<int16_t>(account);
   board::read_user(board, account, board.work);
   board.activity.append("\r" + colour(8) + "_" + old_name + " <became> " +
-                        board::ProperCase(board.work.name.trimmed()) + "_" + colour(0));
+                        store::ProperCase(board.work.name.trimmed()) + "_" + colour(0));
   call.user_name = "*-*";
   if (call.index_rebuild_due == 1) call.index_rebuild_due = 2;
   return true;
@@ -145,7 +145,7 @@ SysopNext sysop_module(board::Board& board) {
   const int16_t calls = board.counters.caller_log_count;
   if (calls != 0) {
     new_line(board);
-    print_line(board, "There are" + board::signed_form(calls) + " call(s) in the log.");
+    print_line(board, "There are" + store::signed_form(calls) + " call(s) in the log.");
     print_line(board, "Type 'V' to view/clear the log.");
   }
   if (board.user.expert == 0) show_commands(board);
@@ -161,7 +161,7 @@ SysopNext sysop_module(board::Board& board) {
   terminal::Menu menu = tool_menu(line_prompt(colour(4) + "<Sysop module><?/Hlp>: " + colour(0)));
   // A sysop who lowered his own level is sent back to the main menu.
   menu.before_prompt = [](board::Board& b) {
-    return !board::is_sysop(b.user) ? Flow::kLeave : Flow::kStay;
+    return !store::is_sysop(b.user) ? Flow::kLeave : Flow::kStay;
   };
   menu.commands = {
       {.keys = "?",

@@ -26,8 +26,8 @@ using terminal::print_text;
 enum class Password { kNewUser, kSysopModule };
 
 std::string shown(const std::string& password) {
-  if (password == board::kRegistrationClosed) return "New users locked out";
-  if (password == board::kNoPassword) return "No password";
+  if (password == store::kRegistrationClosed) return "New users locked out";
+  if (password == store::kNoPassword) return "No password";
   return std::string(10, 'x');
 }
 
@@ -58,9 +58,9 @@ void change(board::Board& board, Password which) {
   std::string& password =
       new_user ? board.counters.new_user_password : board.counters.sysop_password;
   if (new_user && typed == "ZERO") {
-    password = board::kRegistrationClosed;
+    password = store::kRegistrationClosed;
   } else if (typed == "NONE") {
-    password = board::kNoPassword;
+    password = store::kNoPassword;
   } else {
     password = typed;
   }

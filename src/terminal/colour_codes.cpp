@@ -28,7 +28,7 @@ const ColourCode& colour_for(char selector) {
 }
 
 std::string colour(char selector) {
-  return board::colour_code(selector);
+  return store::colour_code(selector);
 }
 
 int count_colour_codes(std::string_view text) {

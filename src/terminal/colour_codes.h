@@ -9,7 +9,7 @@
 
 namespace tw::terminal {
 
-inline constexpr char kColourCodeLead = board::kColourCodeLead;
+inline constexpr char kColourCodeLead = store::kColourCodeLead;
 
 struct ColourCode {
   std::string_view ansi;  // the sequence sent to an ANSI caller

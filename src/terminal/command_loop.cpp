@@ -24,7 +24,7 @@ std::string read_answer(board::Board& board, const Menu& menu) {
 // The number an answer of digits only gives, or -1 for any other answer.
 int32_t number_answer(std::string_view answer) {
   if (answer.size() > kLongestNumber) return -1;
-  return board::digits_value(answer, INT32_MAX);
+  return store::digits_value(answer, INT32_MAX);
 }
 
 const Command* find_command(const Menu& menu, std::string_view answer) {

@@ -42,7 +42,7 @@ std::string get_key(board::Board& board, KeyMode mode) {
       continue;
     }
     const std::string& raw = key.text();
-    const char k = raw.size() == 1 ? board::ucase_char(raw[0]) : '\0';
+    const char k = raw.size() == 1 ? store::ucase_char(raw[0]) : '\0';
     if (mode == KeyMode::kMore) return raw.size() == 1 ? std::string(1, k) : raw;
 
     if (key.extended()) continue;  // other extended keys are ignored

@@ -124,7 +124,7 @@ std::string LineInput::run(std::string_view initial_text, bool line_break) {
     result += colour(0);
   }
   if (line_break) new_line(board_);
-  if (!keep_case_) result = board::ucase(result);
+  if (!keep_case_) result = store::ucase(result);
   if (max_ < 79) result.erase(0, std::min(result.find_first_not_of(' '), result.size()));
   return result;
 }

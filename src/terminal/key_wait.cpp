@@ -116,7 +116,7 @@ Key KeyWait::next() {
     }
     if (!key.text().empty()) return key;
 
-    const int16_t idle = board::SecondsSince(pc.clock(), start_);
+    const int16_t idle = store::SecondsSince(pc.clock(), start_);
     if (!warned_ && idle >= kInactivityBellSeconds && idle <= kInactivityLimitSeconds) {
       send_remote(board_, "\a");
       pc.speaker().sound(kBellHertz, 1);
@@ -135,7 +135,7 @@ Key KeyWait::next() {
     }
     // Sleep until a key or line event, or until the next whole second that matters.
     const int target = warned_ ? kInactivityLimitSeconds + 1 : kInactivityBellSeconds;
-    const double gap = target - board::elapsed(pc.clock(), start_);
+    const double gap = target - store::elapsed(pc.clock(), start_);
     pc.wait(std::max(1, static_cast<int>(std::ceil(gap * 1000.0))));
   }
 }
@@ -230,7 +230,7 @@ std::string colour_choice(board::Board& board) {
       continue;
     }
     const std::string& raw = key.text();
-    const char k = raw.size() == 1 ? board::ucase_char(raw[0]) : '\0';
+    const char k = raw.size() == 1 ? store::ucase_char(raw[0]) : '\0';
     const char digit = k >= '0' && k <= '9' ? k : '0';
     print_text(board, colour(digit) + digit);
     return std::string(1, digit);

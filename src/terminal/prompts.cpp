@@ -85,11 +85,11 @@ void press_return(board::Board& board) {
 
 int32_t ask_number(board::Board& board, int32_t low, int32_t high) {
   if (high < low) return 0;
-  const std::string lo = board::trimmed_form(low);
+  const std::string lo = store::trimmed_form(low);
   while (!board.call.ending()) {
     new_line(board);
     print_text(board, colour(5) + "Enter starting number, {" + lo + "-" +
-                          board::trimmed_form(high) + "} {CR=" + lo + "}:" + colour(0) + " ");
+                          store::trimmed_form(high) + "} {CR=" + lo + "}:" + colour(0) + " ");
     const std::string answer = get_line(board, {.max_length = 3, .line_break = true});
     if (board.call.ending()) break;
     if (answer == "Q") return 0;
@@ -107,8 +107,8 @@ NumberRange ask_range(board::Board& board, int32_t low, int32_t high) {
   };
   while (!board.call.ending()) {
     new_line(board);
-    print_text(board, colour(5) + "Enter starting number, [" + board::trimmed_form(low) + "-" +
-                          board::trimmed_form(high) + " {CR = " + board::trimmed_form(low) +
+    print_text(board, colour(5) + "Enter starting number, [" + store::trimmed_form(low) + "-" +
+                          store::trimmed_form(high) + " {CR = " + store::trimmed_form(low) +
                           "]: " + colour(0));
     const std::string answer = get_line(board, {.max_length = 8, .line_break = true});
     if (board.call.ending()) return range;
@@ -124,8 +124,8 @@ NumberRange ask_range(board::Board& board, int32_t low, int32_t high) {
     }
   }
   while (!board.call.ending()) {
-    print_text(board, colour(5) + "  Enter ending number, [" + board::trimmed_form(range.start) +
-                          "-" + board::trimmed_form(high) + " {CR = " + board::trimmed_form(high) +
+    print_text(board, colour(5) + "  Enter ending number, [" + store::trimmed_form(range.start) +
+                          "-" + store::trimmed_form(high) + " {CR = " + store::trimmed_form(high) +
                           "]: " + colour(0));
     const std::string answer = get_line(board, {.max_length = 8, .line_break = true});
     if (board.call.ending()) return range;

@@ -39,7 +39,7 @@ std::optional<platform::DosFile> open_existing(platform::DosFileSystem& dos,
 
 void show_file(board::Board& board, std::string_view path, int16_t abort_flag) {
   if (board.call.ending()) return;
-  const std::string name = board::ucase(path);
+  const std::string name = store::ucase(path);
   new_line(board);
   std::optional<platform::DosFile> file = open_existing(board.pc.dos(), name);
   if (!file) {

@@ -9,7 +9,7 @@
 namespace tw::terminal {
 
 bool time_check(board::Board& board) {
-  if (board::TimeLeft(board) != 0 || board::has_no_limits(board.user)) return false;
+  if (board::TimeLeft(board) != 0 || store::has_no_limits(board.user)) return false;
   new_line(board);
   new_line(board);
   print_line(board, "I am sorry, you have run out of time.");

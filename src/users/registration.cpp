@@ -51,7 +51,7 @@ bool new_user_password_passed(board::Board& board, std::string_view password) {
   terminal::boxed_title(board, board::ResponseText(board, 31), 7, 6, BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, board::ResponseText(board, 32), 7, 6, BoxStyle::kMiddleAndBottom);
   new_line(board);
-  const std::string wanted = board::ucase(password);
+  const std::string wanted = store::ucase(password);
   int wrong = 0;
   const std::optional<std::string> passed = terminal::ask_until(
       board,
@@ -109,7 +109,7 @@ void ask_name(board::Board& board, bool aliases) {
       });
   if (!name) return;
   board.user.name = *name;
-  board.call.user_name = board::ProperCase(*name);
+  board.call.user_name = store::ProperCase(*name);
 }
 
 void ask_first_name(board::Board& board, bool aliases) {
@@ -127,7 +127,7 @@ void ask_first_name(board::Board& board, bool aliases) {
         return typed.size() < 3 ? refuse("Responses must be at least three characters long.")
                                 : accept();
       });
-  if (answer) board.user.first_name = board::ProperCase(*answer);
+  if (answer) board.user.first_name = store::ProperCase(*answer);
 }
 
 bool phone_form(const std::string& phone) {
@@ -180,7 +180,7 @@ void review_line(board::Board& board, char letter, std::string_view label,
 }
 
 void draw_review(board::Board& board, bool aliases) {
-  const board::UserRecord& u = board.user;
+  const store::UserRecord& u = board.user;
   new_line(board);
   print_line(board, colour(5) + "You may change any field, from 1 to 5." + colour(0));
   new_line(board);
@@ -230,7 +230,7 @@ std::optional<std::string> hated(board::Board& board, const std::string& path,
     const size_t first = line->find_first_not_of(" \t\r");
     if (first == std::string::npos) continue;
     const size_t last = line->find_last_not_of(" \t\r");
-    const std::string word = board::ucase(line->substr(first, last - first + 1));
+    const std::string word = store::ucase(line->substr(first, last - first + 1));
     if (name.find(word) != std::string::npos) return word;
   }
   return std::nullopt;
@@ -258,7 +258,7 @@ bool hate_list_passed(board::Board& board) {
 // has them; page_length, macro2 and the ANSI choice are what the logon and the questions left in
 // the current record.
 void fill_new_record(board::Board& board, int16_t new_user_points) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   u.last_speed = board::speed_as_number(board.call.remote_speed);
   u.macro1 = board.call.user_name;
   u.last_call = "Never";
@@ -275,7 +275,7 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
                        int16_t new_user_level, int16_t new_user_points) {
   // A new account starts from a clean record: whatever a sysop peek loaded into the current
   // record belongs to someone else. Only what the logon set for this call carries over.
-  board::UserRecord fresh;
+  store::UserRecord fresh;
   fresh.page_length = board.user.page_length;
   fresh.ansi = board.user.ansi;
   fresh.macro1 = board.user.macro1.str();
@@ -289,14 +289,14 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   // can be reused: registration is then closed, as a new-user password of kRegistrationClosed
   // closes it.
   const bool full =
-      board.counters.user_count >= INT16_MAX && board::find_user(board, board::kDeletedName) == 0;
-  if (new_user_password == board::kRegistrationClosed || full) {
+      board.counters.user_count >= INT16_MAX && board::find_user(board, store::kDeletedName) == 0;
+  if (new_user_password == store::kRegistrationClosed || full) {
     terminal::boxed_title(board, "Sorry, no new users are allowed onto this system!", 7, 6,
                           BoxStyle::kWhole);
     board.call.end_call(board::CallEnd::kTurnedAway);
     return;
   }
-  if (new_user_password != board::kNoPassword &&
+  if (new_user_password != store::kNoPassword &&
       !new_user_password_passed(board, new_user_password))
     return;
   board.call.account_number = 0;
@@ -314,14 +314,14 @@ void register_new_user(board::Board& board, std::string_view new_user_password,
   set_default(board, DefaultOption::kPassword);
   if (board.call.ending() || !hate_list_passed(board)) return;
 
-  board::SystemCounters& counters = board.counters;
-  int16_t number = board::find_user(board, board::kDeletedName);
+  store::SystemCounters& counters = board.counters;
+  int16_t number = board::find_user(board, store::kDeletedName);
   const bool grew = number == 0;
   if (grew) {
     ++counters.user_count;
     number = counters.user_count;
   }
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   board.call.account_number = number;
   if (counters.user_count <= 1) {
     u.security_level = 99;

@@ -18,14 +18,14 @@ constexpr int kSysopPasswordTries = 3;  // a failure beyond this many ends the c
 }  // namespace
 
 bool sysop_password_check(board::Board& board) {
-  if (!board::is_sysop(board.user)) return false;
+  if (!store::is_sysop(board.user)) return false;
   const std::string& password = board.counters.sysop_password;
-  if (password == board::kNoPassword) return true;
+  if (password == store::kNoPassword) return true;
   terminal::new_line(board);
   terminal::print_text(board, "Enter sysop/cosysop password: ");
   const std::string entry = printable_entry(terminal::get_line(
       board, {.max_length = 12, .line_break = true, .echo = terminal::Echo::kPassword}));
-  const std::string wanted = board::ucase(password);
+  const std::string wanted = store::ucase(password);
   int16_t& failures = board.call.sysop_password_failures;
   if (!terminal::is_abort(entry) && entry == wanted) {
     failures = 0;

@@ -51,7 +51,7 @@ void draw_defaults(board::Board& board) {
   new_line(board);
   terminal::centred_line(board, " " + board.call.user_name + "'s User defaults: ", 8);
   new_line(board);
-  const board::UserRecord& u = board.user;
+  const store::UserRecord& u = board.user;
   option_line(board, 'A', " ANSI/VT100 Emulation  : ", u.ansi);
   option_line(board, 'C', " Send clear-screens    : ", u.clear_screens);
   option_line(board, 'E', " Use Full screen editor: ", u.editor_mode);
@@ -135,7 +135,7 @@ void anonymity_toggle(board::Board& board, int16_t& flag, int off_text, int on_t
 }
 
 void ansi_question(board::Board& board) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   if (board.call.remote_speed == 300) {
     new_line(board);
     print_line(board, "300 BPS users can not use ANSI.");
@@ -194,13 +194,13 @@ void test_macros(board::Board& board) {
 }
 
 void show_macro(board::Board& board, std::string_view tag, std::string_view label,
-                const board::FixedText<80>& macro) {
+                const store::FixedText<80>& macro) {
   new_line(board);
   print_line(board, colour(4) + std::string(tag) + colour(0) + std::string(label));
   print_line(board, "\"" + macro_visible_form(macro.trimmed()) + "\"");
 }
 
-void edit_macro(board::Board& board, board::FixedText<80>& macro) {
+void edit_macro(board::Board& board, store::FixedText<80>& macro) {
   terminal::show_response_range(board, 281, 292);
   new_line(board);
   print_line(board, colour(0) + "Enter new macro, or hit " + colour(7) + "[RETURN]" + colour(0) +
@@ -262,7 +262,7 @@ std::string macro_from_visible_form(std::string_view visible) {
       macro += visible[i];
       continue;
     }
-    const char next = i + 1 < visible.size() ? board::ucase_char(visible[i + 1]) : '\0';
+    const char next = i + 1 < visible.size() ? store::ucase_char(visible[i + 1]) : '\0';
     if (next >= 'A' && next <= 'Z' && next != 'E' && next != 'R') {
       macro += static_cast<char>(next - 64);
       ++i;

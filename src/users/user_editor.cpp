@@ -19,7 +19,7 @@
 
 namespace tw::users {
 
-using board::signed_form;
+using store::signed_form;
 using terminal::colour;
 using terminal::Flow;
 using terminal::new_line;
@@ -59,7 +59,7 @@ void item(board::Board& board, const std::string& left, int column, const std::s
 }
 
 void show_screen(board::Board& board, const Editing& e) {
-  board::UserRecord& w = board.work;
+  store::UserRecord& w = board.work;
   const auto label = [](std::string_view text, const std::string& value) {
     return colour(5) + std::string(text) + colour(0) + value;
   };
@@ -69,7 +69,7 @@ void show_screen(board::Board& board, const Editing& e) {
   new_line(board);
   terminal::centred_line(board, " Editing account #" + std::to_string(e.account) + " ", 7);
   new_line(board);
-  const std::string today = board::DateStamp(board.pc.clock()).substr(0, 12);
+  const std::string today = store::DateStamp(board.pc.clock()).substr(0, 12);
   if (w.last_call.str().substr(0, 12) != today) w.seconds_today = 0;
   item(board, label("(1)  User's name:  ", w.name.trimmed()), 52, stat("# of calls:", w.calls));
   item(board, label("(2)  Telephone #:  ", w.phone.str()), 51,
@@ -82,7 +82,7 @@ void show_screen(board::Board& board, const Editing& e) {
        stat("# download K:", w.download_kbytes));
   item(board, label("(6)    Birthdate:  ", w.birthdate.trimmed()), 50,
        stat("Mail waiting:",
-            static_cast<int64_t>(w.mail_waiting.trimmed().size() / board::kLetterEntryWidth)));
+            static_cast<int64_t>(w.mail_waiting.trimmed().size() / store::kLetterEntryWidth)));
   item(board, label("(7) DL/File pts.: ", signed_form(w.file_points)), 51,
        stat("# mail sent:", w.mail_sent));
   item(board,
@@ -111,7 +111,7 @@ void new_name(board::Board& board, Editing& e) {
   board.work.name = name;
   e.renamed = true;
   changed_message(board, e, "Name changed.");
-  if (e.own) board.call.user_name = board::ProperCase(name);
+  if (e.own) board.call.user_name = store::ProperCase(name);
 }
 
 // The fields 5, 7, 8 and 9: a number from 0 to its most, typed into a field of its width.
@@ -120,22 +120,22 @@ struct NumberField {
   std::string_view question;  // a line, or with a line break ('\n') a line and a prompt after it
   int width;
   long most;
-  void (*store)(board::UserRecord& record, long value);
+  void (*store)(store::UserRecord& record, long value);
   std::string_view changed;  // followed by the answer
 };
 
 constexpr NumberField kNumberFields[] = {
     {'5', "Choose a new security level for this\nuser.  [0-99]:  ", 2, 99,
-     [](board::UserRecord& w, long v) { w.security_level = static_cast<int16_t>(v); },
+     [](store::UserRecord& w, long v) { w.security_level = static_cast<int16_t>(v); },
      "Level changed to: "},
     {'7', "Choose enter # of FILEPOINTS for this user.  [0-9999]:  ", 4, 9999,
-     [](board::UserRecord& w, long v) { w.file_points = static_cast<int32_t>(v); },
+     [](store::UserRecord& w, long v) { w.file_points = static_cast<int32_t>(v); },
      "# of points given: "},
     {'8', "Enter maximum number of calls per day.  [0-999], 0=No limit..", 3, 999,
-     [](board::UserRecord& w, long v) { w.max_calls_per_day = static_cast<int16_t>(v); },
+     [](store::UserRecord& w, long v) { w.max_calls_per_day = static_cast<int16_t>(v); },
      "Max # of calls per day: "},
     {'9', "Enter maximum number of MINUTES per day.  [0-1440], 0=No special limit.", 4, 1440,
-     [](board::UserRecord& w, long v) { w.max_minutes_per_day = static_cast<int16_t>(v); },
+     [](store::UserRecord& w, long v) { w.max_minutes_per_day = static_cast<int16_t>(v); },
      "Maximum # of mins per day: "},
 };
 
@@ -165,7 +165,7 @@ bool number_field(board::Board& board, Editing& e, char key) {
 // The text fields 2, 3, 4 and 6.
 void numbered_field(board::Board& board, Editing& e, char key) {
   if (number_field(board, e, key)) return;
-  board::UserRecord& w = board.work;
+  store::UserRecord& w = board.work;
   new_line(board);
   switch (key) {
     case '2': {
@@ -189,7 +189,7 @@ void numbered_field(board::Board& board, Editing& e, char key) {
       print_line(board, "Enter new first name.");
       const std::string first = field(board, 30);
       if (first.size() <= 3 || terminal::is_abort(first)) return;
-      w.first_name = board::ProperCase(first);
+      w.first_name = store::ProperCase(first);
       changed_message(board, e, "First name changed.");
       return;
     }
@@ -207,7 +207,7 @@ void numbered_field(board::Board& board, Editing& e, char key) {
 }
 
 void restrictions(board::Board& board, Editing& e) {
-  board::FixedText<30>& letters = board.work.restrictions;
+  store::FixedText<30>& letters = board.work.restrictions;
   new_line(board);
   print_line(board,
              "Enter " + colour(4) + "restriction characters" + colour(0) + " for this user..");
@@ -262,7 +262,7 @@ bool delete_account(board::Board& board, Editing& e) {
 // The backquote: the mailbox is emptied at once and its letters freed (a mailbox blanked only in
 // the work copy would, once saved, leave its letters' slots taken for good).
 void clear_mail(board::Board& board, const Editing& e) {
-  board::UserRecord stored = e.own ? board.user : board::read_user(board, e.account);
+  store::UserRecord stored = e.own ? board.user : board::read_user(board, e.account);
   board::clear_mailbox(board, e.account, stored);
   board.work.mail_waiting = "";
 }
@@ -282,7 +282,7 @@ void restore_after_chat(board::Board& board, Editing& e) {
 void leave(board::Board& board, const Editing& e) {
   if (!e.changed) return;
   board::write_user(board, e.account, board.work);
-  if (!board::is_deleted(board.work)) {
+  if (!store::is_deleted(board.work)) {
     new_line(board);
     terminal::centred_line(board, " Account #" + std::to_string(e.account) + " edited and saved! ",
                            7);
@@ -303,7 +303,7 @@ std::string edit_user(board::Board& board, int32_t account) {
     return "";
   }
   board.work = e.own ? board.user : board::read_user(board, account);
-  if (board.work.name.view().starts_with(board::kDeletedName)) {
+  if (board.work.name.view().starts_with(store::kDeletedName)) {
     new_line(board);
     print_line(board, "Account #" + std::to_string(account) + " was deleted.");
     return "";

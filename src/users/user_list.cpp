@@ -22,8 +22,8 @@
 
 namespace tw::users {
 
-using board::signed_form;
-using board::trimmed_form;
+using store::signed_form;
+using store::trimmed_form;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -41,7 +41,7 @@ class Listing {
 
   // Shows one entry when its account is in use; false once the viewer stopped the listing.
   bool entry(std::string_view name, int32_t number) {
-    const std::string trimmed = board::rtrim(name);
+    const std::string trimmed = store::rtrim(name);
     if (trimmed.find('*') != std::string::npos || !board::is_account(board_, number)) return true;
     board::read_user(board_, number, board_.work);
     if (board_.work.name.view().find('*') != std::string_view::npos) return true;
@@ -73,11 +73,11 @@ class Listing {
     }
   }
   void show(const std::string& name, int32_t number) {
-    const board::UserRecord& w = board_.work;
-    const std::string label = board::ProperCase(name.substr(0, std::min<size_t>(name.size(), 23))) +
+    const store::UserRecord& w = board_.work;
+    const std::string label = store::ProperCase(name.substr(0, std::min<size_t>(name.size(), 23))) +
                               " (#" + trimmed_form(number) + ")";
     const std::string last_call = w.last_call.str().substr(0, 12);
-    const std::string speed = board::ZeroPad(w.last_speed, 5);
+    const std::string speed = store::ZeroPad(w.last_speed, 5);
     const std::string area = w.phone.str().substr(0, 3);
     if (board_.user.ansi != 0) {
       print_text(board_, std::string(6, ' ') + kBar + colour(5) + " " + label);
@@ -106,7 +106,7 @@ void find(board::Board& board) {
   new_line(board);
   print_text(board, "Searching for:  [" + text + "] ... ");
   Listing listing(board, true);
-  board::scan_index(board, [&](const board::IndexEntry& entry) {
+  board::scan_index(board, [&](const store::IndexEntry& entry) {
     if (entry.name.trimmed().find(text) == std::string::npos) return true;
     return listing.entry(entry.name.view(), entry.number);
   });
@@ -130,7 +130,7 @@ int32_t by_number(board::Board& board, int32_t n) {
     return 0;
   }
   const std::string refusal = !board::is_account(board, n) ? "That account does not exist."
-                              : board::user_name(board, n) == board::kDeletedName
+                              : board::user_name(board, n) == store::kDeletedName
                                   ? "That user was deleted."
                                   : "";
   if (!refusal.empty()) {
@@ -139,7 +139,7 @@ int32_t by_number(board::Board& board, int32_t n) {
     print_line(board, colour(4) + refusal + colour(0));
     return 0;
   }
-  print_line(board, " (" + board::ProperCase(board::user_name(board, n)) + ")");
+  print_line(board, " (" + store::ProperCase(board::user_name(board, n)) + ")");
   return n;
 }
 
@@ -147,16 +147,16 @@ int32_t by_number(board::Board& board, int32_t n) {
 int32_t by_partial_name(board::Board& board, const std::string& text) {
   new_line(board);
   int32_t result = 0;
-  board::scan_index(board, [&](const board::IndexEntry& entry) {
+  board::scan_index(board, [&](const store::IndexEntry& entry) {
     const std::string name = entry.name.trimmed();
     if (name.find(text) == std::string::npos ||
-        name.find(board::kDeletedName) != std::string::npos ||
+        name.find(store::kDeletedName) != std::string::npos ||
         board::user_name(board, entry.number) != name)
       return true;
     std::string key;
     do {
       new_line(board);
-      print_line(board, "Name -> [" + colour(8) + board::ProperCase(name) + "  (#" +
+      print_line(board, "Name -> [" + colour(8) + store::ProperCase(name) + "  (#" +
                             trimmed_form(entry.number) + ")" + colour(0) + "]");
       if (entry.number == board.call.account_number) {
         print_line(board, colour(5) + "Your account!" + colour(0));
@@ -184,7 +184,7 @@ void user_list(board::Board& board) {
     const int32_t n = board::index_records(b);
     Listing list(b, false);
     if (alphabetical) {
-      board::scan_index(b, [&list](const board::IndexEntry& entry) {
+      board::scan_index(b, [&list](const store::IndexEntry& entry) {
         return list.entry(entry.name.view(), entry.number);
       });
     } else {
@@ -245,7 +245,7 @@ int32_t ask_user(board::Board& board, std::string_view question) {
 }
 
 void mail_a_user(board::Board& board) {
-  if (!board::is_validated(board.user)) {
+  if (!store::is_validated(board.user)) {
     new_line(board);
     print_line(board, colour(5) + "Sorry, you can not yet send mail." + colour(0));
     return;
@@ -266,8 +266,8 @@ void mail_a_user(board::Board& board) {
 }
 
 void show_statistics(board::Board& board, int32_t caller_number, int32_t call_start) {
-  const board::UserRecord& u = board.user;
-  const int32_t seconds_on = board::SecondsSince(board.pc.clock(), call_start);
+  const store::UserRecord& u = board.user;
+  const int32_t seconds_on = store::SecondsSince(board.pc.clock(), call_start);
   new_line(board);
   print_line(board, colour(4) + "      Your name is:  " + board.call.user_name);
   print_line(board, "    Security level: " + signed_form(u.security_level) + colour(0));
@@ -278,8 +278,8 @@ void show_statistics(board::Board& board, int32_t caller_number, int32_t call_st
   print_line(board, "   Your # of calls: " + signed_form(u.calls) + colour(0));
   if (u.calls_today != 0) {
     print_line(board, colour(1) + "     Time on today:  " +
-                          board::FormatDuration(u.seconds_today + seconds_on,
-                                                board::DurationForm::kWords));
+                          store::FormatDuration(u.seconds_today + seconds_on,
+                                                store::DurationForm::kWords));
     print_line(board, "  # of calls today: " + signed_form(u.calls_today) + colour(0));
   }
   new_line(board);

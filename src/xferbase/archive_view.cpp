@@ -26,11 +26,11 @@ void view_archive(board::Board& board, std::string_view dos_path) {
                           terminal::BoxStyle::kWhole);
     return;
   }
-  const std::string upper = board::ucase(dos_path);
-  const board::ArchiveViewer* viewer = nullptr;
-  for (const board::ArchiveViewer& candidate : viewers) {
+  const std::string upper = store::ucase(dos_path);
+  const store::ArchiveViewer* viewer = nullptr;
+  for (const store::ArchiveViewer& candidate : viewers) {
     if (!candidate.extension.empty() &&
-        upper.find(board::ucase(candidate.extension)) != std::string::npos) {
+        upper.find(store::ucase(candidate.extension)) != std::string::npos) {
       viewer = &candidate;
       break;
     }
@@ -43,7 +43,7 @@ void view_archive(board::Board& board, std::string_view dos_path) {
   }
   terminal::new_line(board);
   terminal::print_text(board, colour(3) + "Please wait .. " + colour(0));
-  const std::string& listing = board.files[board::FileNameTable::kTempMessage];
+  const std::string& listing = board.files[store::FileNameTable::kTempMessage];
   platform::DosFileSystem& dos = board.pc.dos();
   dos.delete_if_present(listing);
   const platform::CommandResult ran = board.pc.command().run_line(

@@ -51,7 +51,7 @@ int32_t total_cost(const board::Board& board) {
 }
 
 std::string in_words(int32_t seconds) {
-  return board::FormatDuration(seconds, board::DurationForm::kWords);
+  return store::FormatDuration(seconds, store::DurationForm::kWords);
 }
 
 void show_list(board::Board& board) {
@@ -75,8 +75,8 @@ void show_list(board::Board& board) {
   }
   const auto& list = entries(board);
   for (size_t i = 0; i < list.size() && lines >= 0; ++i) {
-    const std::string number = board::ZeroPad(static_cast<int64_t>(i + 1), 2);
-    const std::string time = board::FormatDuration(list[i].seconds, board::DurationForm::kClock);
+    const std::string number = store::ZeroPad(static_cast<int64_t>(i + 1), 2);
+    const std::string time = store::FormatDuration(list[i].seconds, store::DurationForm::kClock);
     if (ansi) {
       terminal::tab_to(board, 24);
       line(std::string(box::kV) + colour(1) + " " + number + " " + colour(0) + box::kV + colour(6) +
@@ -109,19 +109,19 @@ void show_list(board::Board& board) {
 // Charges one entry to the caller and counts the download on its file.
 void charge(FileArea& area, const BatchEntry& entry, bool& charged_cost) {
   board::Board& board = area.board;
-  board::UserRecord& user = board.user;
-  count_up(user.download_kbytes, entry.kbytes);
-  count_up(user.downloads);
+  store::UserRecord& user = board.user;
+  store::count_up(user.download_kbytes, entry.kbytes);
+  store::count_up(user.downloads);
   user.file_points = std::max<int32_t>(0, user.file_points - entry.cost);
   if (entry.cost != 0) charged_cost = true;
   if (entry.directory < 1 || entry.directory > board.counters.directory_count) return;
   open_file_list(area, entry.directory);
   if (entry.record < 1 || entry.record > area.dir.file_count) return;
-  board::FileRecord file = read_file_record(area, entry.record);
+  store::FileRecord file = store::read_file_record(area, entry.record);
   // Only the file the entry was made for: its path still ends in the record's name.
   if (entry.name() != file.file_name.str()) return;
-  count_up(file.download_count);
-  write_file_record(area, entry.record, file);
+  store::count_up(file.download_count);
+  store::write_file_record(area, entry.record, file);
   credit_uploader(area, file, entry.cost);
 }
 
@@ -135,7 +135,7 @@ void settle_blind(FileArea& area, Settlement& s) {
   board::Board& board = area.board;
   s.activity = "\r" + colour(4) + "BLIND batch download!:";
   for (const BatchEntry& entry : entries(board)) {
-    s.activity += "\r" + colour(5) + "[" + board::rtrim(entry.name()) + "]" + colour(0);
+    s.activity += "\r" + colour(5) + "[" + store::rtrim(entry.name()) + "]" + colour(0);
     charge(area, entry, s.charged_cost);
   }
   entries(board).clear();
@@ -157,16 +157,16 @@ void settle_with_log(FileArea& area, const std::string& log_bytes, Settlement& s
     const LoggedFile& line = log.files[i];
     if (line.sent) {
       terminal::boxed_title(board,
-                            " " + entry.name() + " - " + board::ZeroPad(line.cps, 4) + " cps ", 7,
+                            " " + entry.name() + " - " + store::ZeroPad(line.cps, 4) + " cps ", 7,
                             6, terminal::BoxStyle::kMiddle);
-      s.activity += "\r" + colour(5) + entry.name() + " -" + board::signed_form(line.cps) +
+      s.activity += "\r" + colour(5) + entry.name() + " -" + store::signed_form(line.cps) +
                     " cps." + colour(0);
       charge(area, entry, s.charged_cost);
     } else {
       terminal::boxed_title(board, " " + entry.name() + " - Aborted! ", 7, 6,
                             terminal::BoxStyle::kMiddle);
       s.activity +=
-          "\r" + colour(8) + "_Aborted file_ -> " + board::rtrim(entry.name()) + colour(0);
+          "\r" + colour(8) + "_Aborted file_ -> " + store::rtrim(entry.name()) + colour(0);
       s.auto_logoff = false;
       remaining.push_back(entry);
     }
@@ -188,7 +188,7 @@ void settle_with_log(FileArea& area, const std::string& log_bytes, Settlement& s
   if (!list.empty()) {
     terminal::boxed_title(
         board,
-        " " + board::ZeroPad(static_cast<int64_t>(list.size()), 2) + " files still remain!! ", 7, 6,
+        " " + store::ZeroPad(static_cast<int64_t>(list.size()), 2) + " files still remain!! ", 7, 6,
         terminal::BoxStyle::kMiddleAndBottom);
   } else {
     terminal::boxed_title(board, " (All files transfered!) ", 7, 6,
@@ -205,7 +205,7 @@ std::string read_whole(board::Board& board, const std::string& path) {
 void transfer(FileArea& area) {
   board::Board& board = area.board;
   platform::DosFileSystem& dos = board.pc.dos();
-  const bool limited = !board::has_no_limits(board.user);
+  const bool limited = !store::has_no_limits(board.user);
   if (limited && board::TimeLeft(board) < total_seconds(board)) {
     terminal::boxed_title(board, "You do not have enough time to  batch download all of", 4, 0,
                           terminal::BoxStyle::kWhole);
@@ -255,7 +255,7 @@ void transfer(FileArea& area) {
     board.call.end_call(board::CallEnd::kAutoLogoff);
   } else if (s.charged_cost) {
     terminal::centred_line(
-        board, " You now have" + board::signed_form(board.user.file_points) + " file points. ", 8);
+        board, " You now have" + store::signed_form(board.user.file_points) + " file points. ", 8);
   }
 }
 
@@ -269,10 +269,10 @@ bool add_to_batch(FileArea& area, int16_t record, int32_t size) {
   entry.path = area.dir.location.trimmed() + field;
   entry.seconds = transfer_seconds(board, size);
   entry.kbytes = size_kbytes(size);
-  entry.cost = point_cost(area.file, area.dir, size);
+  entry.cost = store::point_cost(area.file, area.dir, size);
   entry.directory = area.current;
   entry.record = record;
-  const bool limited = !board::has_no_limits(board.user);
+  const bool limited = !store::has_no_limits(board.user);
   for (const BatchEntry& e : list) {
     if (e.path.find(field) != std::string::npos) {
       new_line(board);
@@ -347,7 +347,7 @@ void batch_download(FileArea& area) {
         const size_t n = static_cast<size_t>(std::stoi(answer));
         if (n <= entries(board).size() &&
             terminal::ask_yes_no(board,
-                                 "Remove " + board::rtrim(entries(board)[n - 1].name()) + "?",
+                                 "Remove " + store::rtrim(entries(board)[n - 1].name()) + "?",
                                  terminal::Answer::kNo)) {
           remove_batch_entry(board, n);
           print_line(board, colour(1) + "It's gone!" + colour(0));

@@ -20,8 +20,8 @@
 
 namespace tw::xferbase {
 
-using board::DirRecord;
-using board::FileRecord;
+using store::DirRecord;
+using store::FileRecord;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -37,11 +37,11 @@ std::vector<DirRecord> all_directories(FileArea& area) {
 // count to the records it now holds.
 void rewrite_directories(FileArea& area, const std::vector<DirRecord>& dirs) {
   area.directories.replace_all(dirs);
-  load_directories(area);
+  store::load_directories(area);
 }
 
 bool same_place(std::string_view a, std::string_view b) {
-  return board::ucase(a) == board::ucase(b);
+  return store::ucase(a) == store::ucase(b);
 }
 
 // The add command for the current directory; asks for a file name pattern when ask_filespec.
@@ -70,7 +70,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     if (board.call.ending()) return false;
     std::string pattern = f.name;
     if (f.name.rfind("dir", 0) == 0 || f.name.find("@sc") != std::string::npos ||
-        f.name.size() > 12 || find_file(area, pattern, 1, false, false) != 0) {
+        f.name.size() > 12 || store::find_file(area, pattern, 1, false, false) != 0) {
       continue;
     }
     if (!announced) {
@@ -81,7 +81,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     new_line(board);
     print_text(board, "[" + colour(7) + f.name + colour(0) + "]");
     terminal::tab_to(board, 22);
-    print_line(board, colour(1) + "File length:" + board::signed_form(f.size) + colour(0));
+    print_line(board, colour(1) + "File length:" + store::signed_form(f.size) + colour(0));
     std::string key;
     for (;;) {
       print_text(board, colour(2) + "Add this file to the list? " + colour(7) + "[Y/n/q]" +
@@ -103,7 +103,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
     (void)append_file(area, false);
     new_line(board);
     print_line(board, colour(1) + "Done..!" + colour(0) + "   " + colour(4) + "There are" +
-                          board::signed_form(area.dir.file_count) + " files currently." +
+                          store::signed_form(area.dir.file_count) + " files currently." +
                           colour(0));
   }
   return true;
@@ -114,7 +114,7 @@ bool add_files_from_disk(FileArea& area, bool ask_filespec) {
 void add_files(Utility& u) {
   FileArea& area = u.area;
   board::Board& board = area.board;
-  write_directory(area, u.current, u.dir);
+  store::write_directory(area, u.current, u.dir);
   if (terminal::ask_yes_no(board, "Add files to ALL directories?", terminal::Answer::kNo)) {
     for (int16_t n = 1; n <= board.counters.directory_count; ++n) {
       open_file_list(area, n);
@@ -124,15 +124,15 @@ void add_files(Utility& u) {
     open_file_list(area, u.current);
     (void)add_files_from_disk(area, true);
   }
-  u.dir = read_directory(area, u.current);
-  close_file_list(area);
+  u.dir = store::read_directory(area, u.current);
+  store::close_file_list(area);
 }
 
 void delete_directory(Utility& u) {
   FileArea& area = u.area;
   board::Board& board = area.board;
   int16_t& count = board.counters.directory_count;
-  if (u.current == kSysopDirectory) {
+  if (u.current == store::kSysopDirectory) {
     terminal::boxed_title(board, "Can not delete: directory #1 MUST be your sysop directory..", 4,
                           0, terminal::BoxStyle::kWhole);
     return;
@@ -148,8 +148,8 @@ void delete_directory(Utility& u) {
                             terminal::Answer::kNo)) {
     return;
   }
-  const std::string location = board::lcase(u.dir.location.trimmed());
-  close_file_list(area);
+  const std::string location = store::lcase(u.dir.location.trimmed());
+  store::close_file_list(area);
   board.pc.dos().delete_if_present(list_path(board, u.dir));
   std::vector<DirRecord> dirs = all_directories(area);
   const int16_t gone = u.current;
@@ -170,7 +170,7 @@ void delete_directory(Utility& u) {
     u.current = count;
     if (board.file_section.chosen > 1) --board.file_section.chosen;
   }
-  u.dir = read_directory(area, u.current);
+  u.dir = store::read_directory(area, u.current);
   terminal::boxed_title(board, "That file directory's record has been DELETED..!", 5, 0,
                         terminal::BoxStyle::kWhole);
   clear_batch(board);
@@ -219,7 +219,7 @@ void insert_directory(Utility& u) {
   board::Board& board = area.board;
   if (!terminal::ask_yes_no(board, "Insert a directory AFTER this one?", terminal::Answer::kNo))
     return;
-  write_directory(area, u.current, u.dir);
+  store::write_directory(area, u.current, u.dir);
   std::vector<DirRecord> dirs = all_directories(area);
   const int16_t after = u.current;
   for (DirRecord& d : dirs) {
@@ -228,7 +228,7 @@ void insert_directory(Utility& u) {
   ++board.counters.directory_id_counter;
   const int16_t position = static_cast<int16_t>(after + 1);
   const DirRecord fresh =
-      default_directory(board.config, position, board.counters.directory_id_counter);
+      store::default_directory(board.config, position, board.counters.directory_id_counter);
   dirs.insert(dirs.begin() + after, fresh);
   // The count (with the creation number) first, then the list: a crash between leaves a count
   // one above the list, which loading lowers again, and no creation number is used twice.
@@ -237,7 +237,7 @@ void insert_directory(Utility& u) {
   rewrite_directories(area, dirs);  // its count is the one just saved
   u.current = position;
   u.dir = fresh;
-  board::RecordFile<FileRecord>(board.pc.dos(), list_path(board, fresh)).close();
+  store::RecordFile<FileRecord>(board.pc.dos(), list_path(board, fresh)).close();
   terminal::boxed_title(board, board::ResponseText(board, 192), 1, 0,
                         terminal::BoxStyle::kTopAndMiddle);
   terminal::boxed_title(board, board::ResponseText(board, 193), 1, 0,
@@ -248,7 +248,7 @@ void insert_directory(Utility& u) {
 void sort_directories(Utility& u) {
   FileArea& area = u.area;
   board::Board& board = area.board;
-  write_directory(area, u.current, u.dir);
+  store::write_directory(area, u.current, u.dir);
   const bool all = terminal::ask_yes_no(board, "Do you want to sort all file directories?",
                                         terminal::Answer::kNo);
   std::string key;
@@ -282,15 +282,15 @@ void sort_directories(Utility& u) {
       if (smallest != i) std::swap(files[i], files[smallest]);
     }
     area.list.replace_all(files);
-    close_file_list(area);
+    store::close_file_list(area);
     terminal::cursor_left(board, 4, false);
     print_text(board, "Done!");
     clear_batch(board);
   }
   new_line(board);
   open_file_list(area, u.current);
-  close_file_list(area);
-  u.dir = read_directory(area, u.current);
+  store::close_file_list(area);
+  u.dir = store::read_directory(area, u.current);
 }
 
 }  // namespace tw::xferbase

@@ -14,7 +14,7 @@ struct FileArea;
 struct Utility {
   FileArea& area;
   int16_t current = 1;
-  board::DirRecord dir;
+  store::DirRecord dir;
 };
 
 void add_files(Utility& u);

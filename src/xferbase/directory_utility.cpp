@@ -27,7 +27,7 @@
 
 namespace tw::xferbase {
 
-using board::DirRecord;
+using store::DirRecord;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -49,21 +49,21 @@ void field_table(Utility& u) {
   print_line(board, colour(1) + " N " + colour(0) + "  The name of this directory : " + colour(8) +
                         " " + d.name.trimmed() + " " + colour(1));
   print_line(board, " \\ " + colour(0) +
-                        "  Location of all files here :  " + board::lcase(d.location.trimmed()));
+                        "  Location of all files here :  " + store::lcase(d.location.trimmed()));
   print_line(board, colour(1) + " & " + colour(0) +
-                        "  Title/record filename here :  " + board::lcase(d.title_file.trimmed()));
+                        "  Title/record filename here :  " + store::lcase(d.title_file.trimmed()));
   print_line(board, colour(1) + " D " + colour(0) +
-                        "  Access level needed to D/L : " + board::signed_form(d.download_level));
+                        "  Access level needed to D/L : " + store::signed_form(d.download_level));
   print_line(board, colour(1) + " U " + colour(0) +
-                        "  Access level needed to U/L : " + board::signed_form(d.upload_level));
+                        "  Access level needed to U/L : " + store::signed_form(d.upload_level));
   print_line(board, colour(1) + " P " + colour(0) +
-                        "  KB for one D/L file point  : " + board::signed_form(d.kb_per_point));
+                        "  KB for one D/L file point  : " + store::signed_form(d.kb_per_point));
   print_line(board, colour(1) + " C " + colour(0) +
-                        "  KB for one U/L file credit : " + board::signed_form(d.kb_per_credit));
+                        "  KB for one U/L file credit : " + store::signed_form(d.kb_per_credit));
   print_line(board, colour(1) + " M " + colour(0) +
-                        "  Maximum number of files    : " + board::signed_form(d.max_files));
+                        "  Maximum number of files    : " + store::signed_form(d.max_files));
   print_line(board, colour(1) + " F " + colour(0) +
-                        "  Forwarding dir. for U/L's  : " + board::signed_form(d.forward_dir));
+                        "  Forwarding dir. for U/L's  : " + store::signed_form(d.forward_dir));
   print_line(board, colour(1) + " R " + colour(0) + "  Restriction character here : [" +
                         d.restriction.str() + "]");
   new_line(board);
@@ -84,9 +84,9 @@ void edit_title(Utility& u) {
   print_line(board, "Enter a new TITLE/RECORD name for this directory.  (" + colour(9) +
                         " NO PATHNAMES! " + colour(0) + ")");
   const std::string answer = terminal::field_input(
-      board, {.max_length = 12, .initial_text = board::lcase(u.dir.title_file.trimmed())});
+      board, {.max_length = 12, .initial_text = store::lcase(u.dir.title_file.trimmed())});
   if (terminal::is_abort(answer) || answer.size() <= 2 ||
-      board::ucase(answer) == board::ucase(u.dir.title_file.trimmed())) {
+      store::ucase(answer) == store::ucase(u.dir.title_file.trimmed())) {
     return;
   }
   // The list lives in the file directory: a name holding a path or that is no file name of
@@ -101,7 +101,7 @@ void edit_title(Utility& u) {
     terminal::boxed_title(board, board::kNoRemoteBatchChange, 4, 0, terminal::BoxStyle::kWhole);
     return;
   }
-  if (!terminal::ask_yes_no(board, "-->  [" + board::lcase(answer) + "]? Is this OK?",
+  if (!terminal::ask_yes_no(board, "-->  [" + store::lcase(answer) + "]? Is this OK?",
                             terminal::Answer::kNo))
     return;
   platform::DosFileSystem& dos = board.pc.dos();
@@ -122,9 +122,9 @@ void edit_location(Utility& u) {
   print_line(board, "Enter a new LOCATION for this directory.  (" + colour(8) +
                         " FULL pathnames! " + colour(0) + ")");
   std::string answer = terminal::field_input(
-      board, {.max_length = 30, .initial_text = board::lcase(u.dir.location.trimmed())});
+      board, {.max_length = 30, .initial_text = store::lcase(u.dir.location.trimmed())});
   if (terminal::is_abort(answer) || answer.size() < 2 || answer[1] != ':' ||
-      board::ucase(answer) == board::ucase(u.dir.location.trimmed())) {
+      store::ucase(answer) == store::ucase(u.dir.location.trimmed())) {
     return;
   }
   if (answer.back() != '\\') answer += '\\';
@@ -154,7 +154,7 @@ std::optional<int16_t> ask_level(Utility& u, int first, int last, bool zero_allo
   board::Board& board = u.area.board;
   no_change_line(board);
   terminal::show_response_range(board, first, last);
-  const int32_t n = board::digits_value(terminal::field_input(board, {.max_length = 2}), 99);
+  const int32_t n = store::digits_value(terminal::field_input(board, {.max_length = 2}), 99);
   if (n > 0 || (zero_allowed && n == 0)) return static_cast<int16_t>(n);
   return std::nullopt;
 }
@@ -163,7 +163,7 @@ void edit_max_files(Utility& u) {
   board::Board& board = u.area.board;
   no_change_line(board);
   print_line(board, "Enter the maximum number of files you want for this directory.  [5-500]");
-  const int32_t n = board::digits_value(terminal::field_input(board, {.max_length = 3}), 500);
+  const int32_t n = store::digits_value(terminal::field_input(board, {.max_length = 3}), 500);
   if (n >= 5) u.dir.max_files = static_cast<int16_t>(n);
 }
 
@@ -177,10 +177,10 @@ void directory_table(Utility& u) {
                            colour(0),
                        terminal::kMayAbort, false, lines);
   terminal::paged_line(board, std::string(79, '-'), terminal::kMayAbort, false, lines);
-  write_directory(u.area, u.current, u.dir);
+  store::write_directory(u.area, u.current, u.dir);
   for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
-    const DirRecord d = read_directory(u.area, n);
-    const auto z = [](int value, int width) { return board::ZeroPad(value, width); };
+    const DirRecord d = store::read_directory(u.area, n);
+    const auto z = [](int value, int width) { return store::ZeroPad(value, width); };
     terminal::paged_line(board,
                          (n == u.current ? colour(9) : std::string()) + z(n, 2) + colour(1) + " " +
                              d.name.str().substr(0, 22) + colour(0) + " " + z(d.download_level, 2) +
@@ -195,7 +195,7 @@ void directory_table(Utility& u) {
 
 void edit_forwarding(Utility& u) {
   board::Board& board = u.area.board;
-  if (u.current == kSysopDirectory) {
+  if (u.current == store::kSysopDirectory) {
     new_line(board);
     print_line(board, colour(4) + "You can not forward from the sysop directory..!" + colour(0));
     return;
@@ -209,7 +209,7 @@ void edit_forwarding(Utility& u) {
       directory_table(u);
       continue;
     }
-    const int32_t n = board::digits_value(answer, 99);
+    const int32_t n = store::digits_value(answer, 99);
     if (n < 0) return;
     if (n <= board.counters.directory_count) {
       u.dir.forward_dir = static_cast<int16_t>(n);
@@ -236,18 +236,18 @@ void edit_restriction(Utility& u) {
   new_line(board);
   terminal::centred_line(
       board, " Directory restriction character is now: [" + u.dir.restriction.str() + "] ", 8);
-  write_directory(u.area, u.current, u.dir);
+  store::write_directory(u.area, u.current, u.dir);
 }
 
 void show_settings(board::Board& board) {
-  const board::SystemCounters& c = board.counters;
+  const store::SystemCounters& c = board.counters;
   new_line(board);
   print_line(board, colour(4) + " I " + colour(0) + "  Initial file points for new users: " +
                         std::to_string(c.new_user_points));
   print_line(board, colour(4) + " U " + colour(0) + "  Uploader 'credit factor' for DL's: " +
-                        board::format_single(c.uploader_credit_factor));
+                        store::format_single(c.uploader_credit_factor));
   print_line(board, colour(4) + " T " + colour(0) + "  Time 'credit'  factor for uploads: " +
-                        board::format_single(c.upload_time_credit_factor));
+                        store::format_single(c.upload_time_credit_factor));
   print_line(board, colour(4) + " A " + colour(0) + "  Adjust  default file listing type: " +
                         (c.file_points_shown != 0 ? colour(4) + "[Filepoints defaulted ON]"
                                                   : colour(1) + "[Filepoints not defaulted]") +
@@ -271,7 +271,7 @@ std::optional<float> factor_of(std::string_view answer) {
 }
 
 void global_settings(board::Board& board) {
-  board::SystemCounters& c = board.counters;
+  store::SystemCounters& c = board.counters;
   show_settings(board);
   while (!board.call.ending()) {
     new_line(board);
@@ -282,7 +282,7 @@ void global_settings(board::Board& board) {
     if (key == "I") {
       new_line(board);
       terminal::show_response_range(board, 247, 249);
-      const int32_t n = board::digits_value(terminal::field_input(board, {.max_length = 4}), 9999);
+      const int32_t n = store::digits_value(terminal::field_input(board, {.max_length = 4}), 9999);
       if (n >= 0) {
         c.new_user_points = static_cast<int16_t>(n);
         board::save_counters(board);
@@ -318,9 +318,9 @@ void global_settings(board::Board& board) {
 }
 
 void go_to(Utility& u, int16_t n) {
-  write_directory(u.area, u.current, u.dir);
+  store::write_directory(u.area, u.current, u.dir);
   u.current = n;
-  u.dir = read_directory(u.area, n);
+  u.dir = store::read_directory(u.area, n);
 }
 
 // One directory on (+1) or back (-1), wrapping around.
@@ -333,7 +333,7 @@ void step(Utility& u, int by) {
 // The record being edited written back, while its directory is still on the list.
 void keep(Utility& u) {
   if (u.current >= 1 && u.current <= u.area.board.counters.directory_count)
-    write_directory(u.area, u.current, u.dir);
+    store::write_directory(u.area, u.current, u.dir);
 }
 
 void prompt(const Utility& u) {
@@ -351,8 +351,8 @@ void directory_utility(FileArea& area) {
   Utility u{area, area.current == 0 ? int16_t{1} : area.current, {}};
   if (board.counters.directory_count <= 0) return;
   if (u.current > board.counters.directory_count) u.current = 1;
-  u.dir = read_directory(area, u.current);
-  close_file_list(area);
+  u.dir = store::read_directory(area, u.current);
+  store::close_file_list(area);
   terminal::clear_screen(board, board.user.clear_screens);
   new_line(board);
   terminal::centred_line(board, " Tarnwick Directory Utility ", 8);
@@ -365,7 +365,7 @@ void directory_utility(FileArea& area) {
       command();
     };
   };
-  const auto level = [&u, then](int16_t board::DirRecord::*field, int first, int last,
+  const auto level = [&u, then](int16_t store::DirRecord::*field, int first, int last,
                                 bool zero_allowed) {
     return then([&u, field, first, last, zero_allowed] {
       if (const auto value = ask_level(u, first, last, zero_allowed)) u.dir.*field = *value;
@@ -391,10 +391,10 @@ void directory_utility(FileArea& area) {
       {.keys = "N", .run = then([&u] { edit_name(u); })},
       {.keys = "&", .run = then([&u] { edit_title(u); })},
       {.keys = "\\", .run = then([&u] { edit_location(u); })},
-      {.keys = "D", .run = level(&board::DirRecord::download_level, 278, 280, false)},
-      {.keys = "C", .run = level(&board::DirRecord::kb_per_credit, 268, 271, true)},
-      {.keys = "P", .run = level(&board::DirRecord::kb_per_point, 273, 275, true)},
-      {.keys = "U", .run = level(&board::DirRecord::upload_level, 276, 276, false)},
+      {.keys = "D", .run = level(&store::DirRecord::download_level, 278, 280, false)},
+      {.keys = "C", .run = level(&store::DirRecord::kb_per_credit, 268, 271, true)},
+      {.keys = "P", .run = level(&store::DirRecord::kb_per_point, 273, 275, true)},
+      {.keys = "U", .run = level(&store::DirRecord::upload_level, 276, 276, false)},
       {.keys = "M", .run = then([&u] { edit_max_files(u); })},
       {.keys = "F", .run = then([&u] { edit_forwarding(u); })},
       {.keys = "R", .run = then([&u] { edit_restriction(u); })},
@@ -418,7 +418,7 @@ void directory_utility(FileArea& area) {
   terminal::run_menu(board, menu);
   keep(u);
   board.file_section.chosen = u.current;
-  load_directories(area);
+  store::load_directories(area);
   open_file_list(area, u.current);
 }
 

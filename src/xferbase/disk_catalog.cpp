@@ -13,7 +13,7 @@ namespace tw::xferbase {
 namespace {}  // namespace
 
 const DiskCatalog::Names& DiskCatalog::names_in(std::string_view location) {
-  const std::string key = board::ucase(location);
+  const std::string key = store::ucase(location);
   auto it = locations_.find(key);
   if (it != locations_.end()) return it->second;
   Names names;
@@ -29,14 +29,14 @@ int32_t DiskCatalog::size_of(std::string_view location, std::string_view name) {
   const Names& names = names_in(location);
   // Names come back from the directory search in lower case, with a dot added to a name that
   // has none.
-  std::string key = board::lcase(name);
+  std::string key = store::lcase(name);
   if (key.find('.') == std::string::npos) key += '.';
   const auto it = names.find(key);
   return it == names.end() ? 0 : it->second;
 }
 
-int32_t DiskCatalog::size_of(const board::DirRecord& dir, const board::FileRecord& file) {
-  return size_of(dir.location.trimmed(), disk_name(file));
+int32_t DiskCatalog::size_of(const store::DirRecord& dir, const store::FileRecord& file) {
+  return size_of(dir.location.trimmed(), store::disk_name(file));
 }
 
 bool DiskCatalog::any_name_contains(std::string_view location, std::string_view text) {
@@ -47,7 +47,7 @@ bool DiskCatalog::any_name_contains(std::string_view location, std::string_view 
 }
 
 void DiskCatalog::forget(std::string_view location) {
-  locations_.erase(board::ucase(location));
+  locations_.erase(store::ucase(location));
 }
 
 int16_t transfer_seconds(const board::Board& board, int64_t size) {
@@ -68,7 +68,7 @@ std::string size_text(int32_t size) {
     const std::string digits = std::to_string(k);
     return std::string(1, digits[0]) + "." + digits[1] + "m";
   }
-  return board::ZeroPad(k, 3) + "k";
+  return store::ZeroPad(k, 3) + "k";
 }
 
 }  // namespace tw::xferbase

@@ -26,7 +26,7 @@ class DiskCatalog {
   explicit DiskCatalog(platform::DosFileSystem& dos) : dos_(dos) {}
   // The size of the file the record names in the directory's location: 0 when it is missing
   // (or its name is unusable), at least 1 for a file that is there (an empty one included).
-  [[nodiscard]] int32_t size_of(const board::DirRecord& dir, const board::FileRecord& file);
+  [[nodiscard]] int32_t size_of(const store::DirRecord& dir, const store::FileRecord& file);
   [[nodiscard]] int32_t size_of(std::string_view location, std::string_view name);
   // Whether any file in the location has a name containing the text (lower case).
   [[nodiscard]] bool any_name_contains(std::string_view location, std::string_view text);

@@ -32,7 +32,7 @@
 
 namespace tw::xferbase {
 
-using board::FileRecord;
+using store::FileRecord;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -61,17 +61,17 @@ struct Figures {
 // The first check that fails prints its message: false then.
 bool checks_pass(FileArea& area, const Figures& f, bool download) {
   board::Board& board = area.board;
-  const bool limited = !board::has_no_limits(board.user);
+  const bool limited = !store::has_no_limits(board.user);
   if (download && limited && board::TimeLeft(board) < f.seconds) {
     print_line(board, colour(1) + "Sorry, you do not have the time needed to download that file." +
                           colour(0));
     return false;
   }
   if (download && limited && board.user.file_points < f.cost) {
-    print_line(board, colour(1) + "Sorry, this file will cost you" + board::signed_form(f.cost) +
+    print_line(board, colour(1) + "Sorry, this file will cost you" + store::signed_form(f.cost) +
                           " filepoints." + colour(0));
     print_line(board,
-               "    You only have" + board::signed_form(board.user.file_points) + " points.");
+               "    You only have" + store::signed_form(board.user.file_points) + " points.");
     return false;
   }
   if (board.user.security_level < area.file.required_level) {
@@ -89,7 +89,7 @@ bool checks_pass(FileArea& area, const Figures& f, bool download) {
 bool download_now(FileArea& area, int16_t record, const Figures& f) {
   board::Board& board = area.board;
   const std::string name = area.file.file_name.trimmed();
-  const TransferOutcome sent = choose_download_protocol(board, file_path(area.dir, area.file));
+  const TransferOutcome sent = choose_download_protocol(board, store::file_path(area.dir, area.file));
   if (!sent.ran()) {
     new_line(board);
     print_line(board, colour(4) + "Transfer aborted." + colour(0));
@@ -102,25 +102,25 @@ bool download_now(FileArea& area, int16_t record, const Figures& f) {
     board.activity.append("\r" + colour(4) + "D/L transfer abort on file: " + name + colour(0));
     return false;
   }
-  board::UserRecord& user = board.user;
-  count_up(user.download_kbytes, f.kbytes);
-  count_up(user.downloads);
+  store::UserRecord& user = board.user;
+  store::count_up(user.download_kbytes, f.kbytes);
+  store::count_up(user.downloads);
   user.file_points = std::max<int32_t>(0, user.file_points - f.cost);
   board.activity.append("\r" + colour(1) + "Download: " + name + colour(0));
   if (f.cost != 0) {
     terminal::boxed_title(board, "Download has been completed!!", 1, 0,
                           terminal::BoxStyle::kTopAndMiddle);
     terminal::boxed_title(board,
-                          "You have  " + board::ZeroPad(user.file_points, 5) + "  file points.", 1,
+                          "You have  " + store::ZeroPad(user.file_points, 5) + "  file points.", 1,
                           0, terminal::BoxStyle::kMiddleAndBottom);
   } else {
     terminal::boxed_title(board, "Download has been completed!", 1, 0, terminal::BoxStyle::kWhole);
   }
   // The record as it stands now, so a change made meanwhile is kept.
-  FileRecord stored = read_file_record(area, record);
+  FileRecord stored = store::read_file_record(area, record);
   if (stored.file_name == area.file.file_name) {
-    count_up(stored.download_count);
-    write_file_record(area, record, stored);
+    store::count_up(stored.download_count);
+    store::write_file_record(area, record, stored);
     area.file = stored;
   }
   credit_uploader(area, area.file, f.cost);
@@ -155,7 +155,7 @@ Next download_menu(FileArea& area, int16_t record, const Figures& f) {
           [&f](board::Board& b) {
             new_line(b);
             if (f.cost != 0) {
-              print_line(b, colour(1) + "This file will cost" + board::signed_form(f.cost) +
+              print_line(b, colour(1) + "This file will cost" + store::signed_form(f.cost) +
                                 " file points." + colour(0));
             }
             print_text(
@@ -182,7 +182,7 @@ Next download_menu(FileArea& area, int16_t record, const Figures& f) {
       {.keys = "A",
        .run = [&] { return leave_if(next, add_to_batch(area, record, f.size), Next::kNextMatch); }},
       {.keys = "V",
-       .run = [&area](board::Board& b) { view_archive(b, file_path(area.dir, area.file)); }},
+       .run = [&area](board::Board& b) { view_archive(b, store::file_path(area.dir, area.file)); }},
       {.keys = "D",
        .run = [&] { return leave_if(next, download_now(area, record, f), Next::kNextMatch); }},
   };
@@ -208,7 +208,7 @@ Next view_menu(FileArea& area) {
       {.keys = "V",
        .run =
            [&](board::Board& b) {
-             view_archive(b, file_path(area.dir, area.file));
+             view_archive(b, store::file_path(area.dir, area.file));
              next = next_or_quit(b);
              return terminal::Flow::kLeave;
            }},
@@ -225,7 +225,7 @@ Next act_on(FileArea& area, SelectMode mode, int16_t record, DiskCatalog& catalo
   Figures f;
   f.size = catalog.size_of(area.dir, area.file);
   f.seconds = transfer_seconds(board, f.size);
-  f.cost = point_cost(area.file, area.dir, f.size);
+  f.cost = store::point_cost(area.file, area.dir, f.size);
   f.kbytes = size_kbytes(f.size);
   show_file_info(area, record, f.size);
   switch (mode) {
@@ -253,7 +253,7 @@ Next act_on(FileArea& area, SelectMode mode, int16_t record, DiskCatalog& catalo
 // The next accessible directory after `after` (absolute), or 0.
 int16_t next_accessible(FileArea& area, int16_t after) {
   for (int16_t n = static_cast<int16_t>(after + 1); n <= area.board.counters.directory_count; ++n) {
-    if (can_access(area.board, read_directory(area, n))) return n;
+    if (can_access(area.board, store::read_directory(area, n))) return n;
   }
   return 0;
 }
@@ -269,11 +269,11 @@ bool search(FileArea& area, SelectMode mode, std::string pattern) {
   int16_t reached = 0;
   bool prompt_again = false;
   while (!board.call.ending()) {
-    const int16_t k = find_file(area, pattern, record, true);
+    const int16_t k = store::find_file(area, pattern, record, true);
     if (k != 0) {
       if (system_wide && !found_any) print_line(board, "Found!");
       found_any = true;
-      area.file = read_file_record(area, k);
+      area.file = store::read_file_record(area, k);
       record = static_cast<int16_t>(k + 1);
       const Next next = act_on(area, mode, k, catalog);
       if (next == Next::kQuit) break;
@@ -332,7 +332,7 @@ void select_files(FileArea& area, SelectMode mode) {
     if (batch) print_line(board, "  (Or type \"BATCH\" to launch batch download.)");
     const std::string typed = terminal::field_input(board, {.max_length = 12});
     if (terminal::is_abort(typed)) return;
-    const std::string answer = clean_wildcards(board::lcase(typed));
+    const std::string answer = clean_wildcards(store::lcase(typed));
     if (batch && answer.find("batch") != std::string::npos) {
       batch_download(area);
       return;
@@ -357,7 +357,7 @@ void show_file_info(FileArea& area, int16_t record, int32_t size) {
     terminal::tab_to(board, 77);
     print_line(board, colour(0) + box::kV);
     print_text(board, std::string("  ") + box::kV + " " + colour(8) + " Uploaded by: " + colour(4) +
-                          "  " + board::rtrim(file.uploader.view().substr(0, 21)));
+                          "  " + store::rtrim(file.uploader.view().substr(0, 21)));
     terminal::tab_to(board, 47);
     print_line(board, colour(8) + " Upload date: " + colour(4) + "  " + file.upload_date.str() +
                           "  " + colour(0) + box::kV);
@@ -365,7 +365,7 @@ void show_file_info(FileArea& area, int16_t record, int32_t size) {
                           "  " + std::to_string(file.download_count) + " times");
     terminal::tab_to(board, 47);
     print_line(board, colour(8) + " Trans. time: " + colour(4) + "  " +
-                          board::FormatDuration(seconds, board::DurationForm::kClock) + "      " +
+                          store::FormatDuration(seconds, store::DurationForm::kClock) + "      " +
                           colour(0) + box::kV);
     print_line(board, std::string("  ") + box::kBL + box::horizontal(73) + box::kBR);
     terminal::centred_line(board, file.description.trimmed(), 5);
@@ -376,13 +376,13 @@ void show_file_info(FileArea& area, int16_t record, int32_t size) {
              colour(8) + " File #/Name: " + colour(4) + "  " + std::to_string(record) + "/" + name);
   print_line(board, colour(8) + " Short descr: " + colour(4) + "  " + file.description.trimmed());
   print_line(board,
-             colour(8) + " File Length: " + colour(4) + " " + board::signed_form(size) + " bytes");
+             colour(8) + " File Length: " + colour(4) + " " + store::signed_form(size) + " bytes");
   print_line(board, colour(8) + " Uploaded By: " + colour(4) + "  " + file.uploader.trimmed());
   print_line(board, colour(8) + " Upload Date: " + colour(4) + "  " + file.upload_date.trimmed());
   print_line(board, colour(8) + "  Downloaded: " + colour(4) + " " +
-                        board::signed_form(file.download_count) + " times.");
+                        store::signed_form(file.download_count) + " times.");
   print_line(board, colour(8) + "   Xfer time: " + colour(4) + "  " +
-                        board::FormatDuration(seconds, board::DurationForm::kWords) + colour(0));
+                        store::FormatDuration(seconds, store::DurationForm::kWords) + colour(0));
 }
 
 int16_t uploader_account(const FileRecord& file) {
@@ -411,7 +411,7 @@ void credit_uploader(FileArea& area, const FileRecord& file, int16_t cost) {
   // The account must still be the uploader's: its name equal to the name in the record, not
   // merely a part of it.
   const std::string name = board::user_name(board, account);
-  if (name.empty() || board::ucase(name) != board::ucase(uploader_name(file))) return;
+  if (name.empty() || store::ucase(name) != store::ucase(uploader_name(file))) return;
   (void)board::add_notice(board, account, "downloaded " + file.file_name.str() + " on");
   const auto credit =
       static_cast<int32_t>(std::floor(board.counters.uploader_credit_factor * float(cost)));

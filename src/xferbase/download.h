@@ -25,10 +25,10 @@ void select_files(FileArea& area, SelectMode mode);
 void show_file_info(FileArea& area, int16_t record, int32_t size);
 // Credits the uploader of a downloaded file: a notice and a share of the cost in points, when
 // the account the record names still belongs to the uploader.
-void credit_uploader(FileArea& area, const board::FileRecord& file, int16_t cost);
+void credit_uploader(FileArea& area, const store::FileRecord& file, int16_t cost);
 // The account number a file's uploader text names, or 0.
-[[nodiscard]] int16_t uploader_account(const board::FileRecord& file);
+[[nodiscard]] int16_t uploader_account(const store::FileRecord& file);
 // The uploader's name as the uploader text gives it (before its "  (#").
-[[nodiscard]] std::string uploader_name(const board::FileRecord& file);
+[[nodiscard]] std::string uploader_name(const store::FileRecord& file);
 
 }  // namespace tw::xferbase

@@ -27,8 +27,8 @@
 
 namespace tw::xferbase {
 
-using board::DirRecord;
-using board::FileRecord;
+using store::DirRecord;
+using store::FileRecord;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -37,7 +37,7 @@ using terminal::print_text;
 namespace {
 
 bool is_sysop(const board::Board& board) {
-  return board::is_sysop(board.user);
+  return store::is_sysop(board.user);
 }
 
 bool may_delete(const board::Board& board) {
@@ -71,9 +71,9 @@ void new_name(FileArea& area, int16_t record, int32_t size) {
   const std::string location = area.dir.location.trimmed();
   DiskCatalog catalog(board.pc.dos());
   if (catalog.size_of(location, name) != 0) return;
-  const int16_t forward = forwarding_directory(area);
+  const int16_t forward = store::forwarding_directory(area);
   if (forward != 0 &&
-      catalog.size_of(read_directory(area, forward).location.trimmed(), name) != 0) {
+      catalog.size_of(store::read_directory(area, forward).location.trimmed(), name) != 0) {
     return;
   }
   if (board::batch_file_kept_from_call(board, location + name)) {
@@ -81,13 +81,13 @@ void new_name(FileArea& area, int16_t record, int32_t size) {
     return;
   }
   if (!terminal::ask_yes_no(board, "Is this OK?", terminal::Answer::kYes)) return;
-  const std::string old_path = file_path(area.dir, area.file);
+  const std::string old_path = store::file_path(area.dir, area.file);
   if (size != 0 && !old_path.empty()) board.pc.dos().rename(old_path, location + name);
   drop_batch_directory(board, area.current);
   new_line(board);
   print_line(board, colour(1) + "Done!" + colour(0));
   area.file.file_name = name;
-  write_file_record(area, record, area.file);
+  store::write_file_record(area, record, area.file);
 }
 
 void security_level(FileArea& area) {
@@ -120,7 +120,7 @@ bool delete_file(FileArea& area, int16_t record, int32_t size) {
   if (!terminal::ask_yes_no(board, "Remove this file from the download list?",
                             terminal::Answer::kNo))
     return false;
-  const std::string path = file_path(area.dir, area.file);
+  const std::string path = store::file_path(area.dir, area.file);
   if (size != 0 && !path.empty()) {
     const bool remove =
         !is_sysop(board) || terminal::ask_yes_no(board, "Remove the  ACTUAL  FILE  from this dir?",
@@ -129,8 +129,8 @@ bool delete_file(FileArea& area, int16_t record, int32_t size) {
   }
   drop_batch_directory(board, area.current);
   board.activity.append("\r" + colour(1) + "Killed file: [" +
-                        board::lcase(area.file.file_name.trimmed()) + "]" + colour(0));
-  remove_file(area, record);
+                        store::lcase(area.file.file_name.trimmed()) + "]" + colour(0));
+  store::remove_file(area, record);
   return true;
 }
 
@@ -140,13 +140,13 @@ bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
   platform::DosFileSystem& dos = board.pc.dos();
   const int16_t home = area.current;
   FileRecord file = area.file;
-  const std::string name = disk_name(file);
+  const std::string name = store::disk_name(file);
   const std::string old_location = area.dir.location.trimmed();
   open_file_list(area, target);
   const std::string new_location = area.dir.location.trimmed();
-  const bool other_place = board::ucase(old_location) != board::ucase(new_location);
+  const bool other_place = store::ucase(old_location) != store::ucase(new_location);
   std::string pattern = file.file_name.trimmed();
-  const bool listed = find_file(area, pattern, 1, false, false) != 0;
+  const bool listed = store::find_file(area, pattern, 1, false, false) != 0;
   const bool on_disk = other_place && !name.empty() && dos.file_size(new_location + name) != 0;
   const auto back = [&] {
     open_file_list(area, home);
@@ -170,7 +170,7 @@ bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
     return back();
   }
   const bool other_drive =
-      board::ucase(old_location.substr(0, 1)) != board::ucase(new_location.substr(0, 1));
+      store::ucase(old_location.substr(0, 1)) != store::ucase(new_location.substr(0, 1));
   std::string word = "Moved!";
   const bool exists = size != 0 && !name.empty();
   if (other_drive) {
@@ -202,17 +202,17 @@ bool move_to(FileArea& area, int16_t record, int32_t size, int16_t target) {
   // The target takes the record (beyond its count first, then the count), then the old
   // directory lets it go: a crash between leaves the file listed twice, never lost.
   const int16_t position = static_cast<int16_t>(area.dir.file_count + 1);
-  write_file_record(area, position, file);
+  store::write_file_record(area, position, file);
   area.dir.file_count = position;
   area.dir.newest_serial = std::max(area.dir.newest_serial, file.serial);
-  save_directory(area);
+  store::save_directory(area);
   open_file_list(area, home);
   if (other_drive && exists) dos.delete_if_present(old_location + name);
-  remove_file(area, record);
+  store::remove_file(area, record);
   print_line(board, word);
   drop_batch_directory(board, home);
   board.activity.append("\r" + colour(1) + "Moved file: [" +
-                        board::lcase(file.file_name.trimmed()) + "]" + colour(0));
+                        store::lcase(file.file_name.trimmed()) + "]" + colour(0));
   return true;
 }
 
@@ -246,7 +246,7 @@ bool move_file(FileArea& area, int16_t record, int32_t size) {
       print_line(board, colour(5) + "File is already here..!" + colour(0));
       continue;
     }
-    const DirRecord target = read_directory(area, static_cast<int16_t>(n));
+    const DirRecord target = store::read_directory(area, static_cast<int16_t>(n));
     if (!terminal::ask_yes_no(board, "Move to " + target.name.trimmed() + "?",
                               terminal::Answer::kNo))
       continue;
@@ -294,7 +294,7 @@ bool owns_file(const board::Board& board, const FileRecord& file) {
   // The account number and the whole name must both be the caller's: a name that is only part
   // of another caller's name owns nothing of theirs.
   return board.call.account_number > 0 && uploader_account(file) == board.call.account_number &&
-         board::ucase(uploader_name(file)) == board::ucase(board.call.user_name);
+         store::ucase(uploader_name(file)) == store::ucase(board.call.user_name);
 }
 
 void change_files(FileArea& area) {
@@ -308,7 +308,7 @@ AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
   // The record is written back as the caller leaves it, on to the next match or out.
   const auto save_and_leave = [&area, record, &after](AfterChange to) {
     return [&area, record, &after, to] {
-      write_file_record(area, record, area.file);
+      store::write_file_record(area, record, area.file);
       after = to;
       return terminal::Flow::kLeave;
     };
@@ -324,7 +324,7 @@ AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
           [](board::Board& b) {
             new_line(b);
             print_text(b, colour(7) + " S L N " + (may_delete(b) ? "K " : "") + "A V " +
-                              (board::is_sysop(b.user) ? "M P " : "") + colour(9) + " ? " +
+                              (store::is_sysop(b.user) ? "M P " : "") + colour(9) + " ? " +
                               colour(0) + " (Q)uit, Command: ");
           },
       .key_mode = terminal::KeyMode::kHotLine,
@@ -368,20 +368,20 @@ AfterChange change_menu(FileArea& area, int16_t record, int32_t size) {
 }
 
 void file_statistics(board::Board& board) {
-  const board::UserRecord& user = board.user;
+  const store::UserRecord& user = board.user;
   terminal::boxed_title(board, "  -Your file statistics-  ", 7, 1,
                         terminal::BoxStyle::kTopAndMiddle);
-  terminal::boxed_title(board, "# of files uploaded  : " + board::ZeroPad(user.uploads, 3), 7, 1,
+  terminal::boxed_title(board, "# of files uploaded  : " + store::ZeroPad(user.uploads, 3), 7, 1,
                         terminal::BoxStyle::kMiddle);
-  terminal::boxed_title(board, "# of files downloaded: " + board::ZeroPad(user.downloads, 3), 7, 1,
+  terminal::boxed_title(board, "# of files downloaded: " + store::ZeroPad(user.downloads, 3), 7, 1,
                         terminal::BoxStyle::kMiddle);
   terminal::boxed_title(board,
-                        " " + board::ZeroPad(user.download_kbytes, 6) + " Total K downloaded", 7, 1,
+                        " " + store::ZeroPad(user.download_kbytes, 6) + " Total K downloaded", 7, 1,
                         terminal::BoxStyle::kMiddle);
-  terminal::boxed_title(board, " " + board::ZeroPad(user.upload_kbytes, 6) + " Total K  uploaded ",
+  terminal::boxed_title(board, " " + store::ZeroPad(user.upload_kbytes, 6) + " Total K  uploaded ",
                         7, 1, terminal::BoxStyle::kMiddleAndBottom);
   terminal::centred_line(
-      board, " You have" + board::signed_form(user.file_points) + " file points remaining. ", 8);
+      board, " You have" + store::signed_form(user.file_points) + " file points remaining. ", 8);
 }
 
 }  // namespace tw::xferbase

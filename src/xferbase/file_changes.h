@@ -26,7 +26,7 @@ void change_files(FileArea& area);
 // The change menu on area.file, record `record` of the current directory.
 [[nodiscard]] AfterChange change_menu(FileArea& area, int16_t record, int32_t size);
 // The caller owns the file: its uploader text names the caller's account and name.
-[[nodiscard]] bool owns_file(const board::Board& board, const board::FileRecord& file);
+[[nodiscard]] bool owns_file(const board::Board& board, const store::FileRecord& file);
 void file_statistics(board::Board& board);
 
 }  // namespace tw::xferbase

@@ -45,7 +45,7 @@ void prompt(FileArea& area) {
     new_line(board);
     print_text(board, colour(6));
     terminal::tab_to(board, 74 - static_cast<int>(name.size()));
-    print_text(board, name + " (#" + board::ZeroPad(visible, 2) + ")" + colour(1));
+    print_text(board, name + " (#" + store::ZeroPad(visible, 2) + ")" + colour(1));
     terminal::cursor_left(board, 80, false);
     print_text(board, colour(1) + box::kH + box::kH + box::kDouble + box::kDouble + "Transfers" +
                           box::kDouble + box::kDouble + box::kH + box::kH + " [?]" + colour(0) +
@@ -121,7 +121,7 @@ void leave(FileArea& area) {
     if (terminal::ask_yes_no(board, "Execute batch download now?", terminal::Answer::kNo))
       batch_download(area);
   }
-  close_file_list(area);
+  store::close_file_list(area);
   area.directories.close();
 }
 
@@ -142,7 +142,7 @@ bool choose_again(FileArea& area) {
 
 board::NextSection file_section(board::Board& board, board::SectionVisit visit) {
   FileArea area(board);
-  load_directories(area);
+  store::load_directories(area);
   area.current = 0;
   if (!choose_again(area)) {
     if (board.counters.directory_count == 0) {
@@ -269,30 +269,30 @@ void show_directories(FileArea& area) {
   }
   int16_t visible = 0;
   for (int16_t n = 1; n <= board.counters.directory_count && lines >= 0; ++n) {
-    const board::DirRecord dir = read_directory(area, n);
+    const store::DirRecord dir = store::read_directory(area, n);
     if (!can_access(board, dir)) continue;
     ++visible;
     const bool fresh = board.call.file_mark < dir.newest_serial;
     std::string row;
     if (ansi(board)) {
       row = std::string("    ") + box::kV + (n == area.current ? colour(9) : colour(2)) + " " +
-            board::ZeroPad(visible, 2) + " " + colour(0) + box::kV + " " + colour(5) +
+            store::ZeroPad(visible, 2) + " " + colour(0) + box::kV + " " + colour(5) +
             dir.name.trimmed();
       print_text(board, row);
       terminal::tab_to(board, 48);
-      row = colour(0) + box::kV + "   " + colour(1) + board::ZeroPad(dir.file_count, 3) +
+      row = colour(0) + box::kV + "   " + colour(1) + store::ZeroPad(dir.file_count, 3) +
             colour(0) + "   " + box::kV + "  " + colour(6) + (fresh ? "Yes" : "No ") + colour(0) +
             "  " + box::kV + "  " +
             (board.user.security_level < dir.upload_level ? colour(4) + "No " : "Yes") + colour(0) +
             "  " + box::kV;
     } else {
-      row = " " + board::ZeroPad(visible, 2) + "  " + dir.name.str() + "  " +
-            board::ZeroPad(dir.file_count, 3) + "         " + (fresh ? "Yes" : "No");
+      row = " " + store::ZeroPad(visible, 2) + "  " + dir.name.str() + "  " +
+            store::ZeroPad(dir.file_count, 3) + "         " + (fresh ? "Yes" : "No");
     }
     terminal::paged_line(board, row, terminal::kMayAbort, false, lines);
   }
   if (ansi(board) && lines >= 0) terminal::show_response_range(board, 20, 20, lines);
-  if (area.current != 0) area.dir = read_directory(area, area.current);
+  if (area.current != 0) area.dir = store::read_directory(area, area.current);
 }
 
 }  // namespace tw::xferbase

@@ -22,7 +22,7 @@
 
 namespace tw::xferbase {
 
-using board::FileRecord;
+using store::FileRecord;
 using terminal::colour;
 
 namespace {
@@ -50,7 +50,7 @@ std::string border(const char* left, const char* tee, const char* right) {
 }
 
 std::string first(std::string_view text, size_t n) {
-  return board::rtrim(text.substr(0, std::min(n, text.size())));
+  return store::rtrim(text.substr(0, std::min(n, text.size())));
 }
 
 bool matches(const board::Board& board, const FileRecord& file, RowFilter filter,
@@ -62,7 +62,7 @@ bool matches(const board::Board& board, const FileRecord& file, RowFilter filter
       return file.file_name.view().find(text) != std::string_view::npos;
     case RowFilter::kNameOrDescription:
       return file.file_name.view().find(text) != std::string_view::npos ||
-             board::lcase(file.description.view()).find(text) != std::string::npos;
+             store::lcase(file.description.view()).find(text) != std::string::npos;
     case RowFilter::kNew:
       return file.serial > board.call.file_mark;
   }
@@ -75,7 +75,7 @@ class Engine {
       : area_(area), board_(area.board), catalog_(catalog) {}
 
   void header() {
-    const std::string count = board::ZeroPad(area_.dir.file_count, 3);
+    const std::string count = store::ZeroPad(area_.dir.file_count, 3);
     switch (look_.header) {
       case Layout::kBoxed:
         line(border(box::kTL, box::kTop, box::kTR));
@@ -100,8 +100,8 @@ class Engine {
 
   void row(int16_t k, const FileRecord& file) {
     const int32_t size = catalog_.size_of(area_.dir, file);
-    const std::string number = board::ZeroPad(k, 3);
-    const std::string cost = board::ZeroPad(point_cost(file, area_.dir, size), 2);
+    const std::string number = store::ZeroPad(k, 3);
+    const std::string cost = store::ZeroPad(store::point_cost(file, area_.dir, size), 2);
     const std::string size_column = size_text(size);
     switch (look_.rows) {
       case Layout::kBoxed:
@@ -172,7 +172,7 @@ class Engine {
       if (answer.empty() || answer == "N") return at_end ? Step::kDone : Step::kMore;
       // An answer that begins with a number other than 0 goes to that file; one outside the
       // list ("-3", "99") is out of range. "0" falls through and asks again.
-      if (const int32_t n = board::leading_number(answer); n != 0) {
+      if (const int32_t n = store::leading_number(answer); n != 0) {
         if (n >= 1 && n <= count) {
           next = static_cast<int16_t>(n);
           return Step::kMore;
@@ -230,7 +230,7 @@ class Engine {
       int16_t k = next;
       const int16_t page = board_.user.page_length;
       for (; k <= area_.dir.file_count && lines_ >= 0; ++k) {
-        const FileRecord file = read_file_record(area_, k);
+        const FileRecord file = store::read_file_record(area_, k);
         if (!matches(board_, file, filter, text)) continue;
         if (!any && before_first) before_first();
         any = true;

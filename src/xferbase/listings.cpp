@@ -45,7 +45,7 @@ template <typename Visit>
 void each_accessible(FileArea& area, Visit visit) {
   int16_t visible = 0;
   for (int16_t n = 1; n <= area.board.counters.directory_count && !area.board.call.ending(); ++n) {
-    const board::DirRecord dir = read_directory(area, n);
+    const store::DirRecord dir = store::read_directory(area, n);
     if (!can_access(area.board, dir)) continue;
     ++visible;
     if (!visit(n, visible, dir)) return;
@@ -77,7 +77,7 @@ void list_directory(FileArea& area) {
   if (ansi(board)) {
     terminal::boxed_title(board,
                           area.dir.name.trimmed() + "  " + box::kH + box::kH + box::kDouble +
-                              box::kDouble + box::kH + box::kH + " " + board::signed_form(count) +
+                              box::kDouble + box::kH + box::kH + " " + store::signed_form(count) +
                               " files",
                           7, 6, terminal::BoxStyle::kWhole);
   } else {
@@ -89,7 +89,7 @@ void list_directory(FileArea& area) {
                         colour(0) + ", " + colour(7) + "[return]" + colour(0) + ": ");
   const std::string typed = terminal::get_line(board, {.max_length = 12, .line_break = true});
   if (terminal::is_abort(typed)) return;
-  const std::string answer = clean_wildcards(board::lcase(typed));
+  const std::string answer = clean_wildcards(store::lcase(typed));
   if (answer == "q") return;
   DiskCatalog catalog(board.pc.dos());
   const std::string head = answer.substr(0, 3);
@@ -112,14 +112,14 @@ void find_files(FileArea& area) {
              "in the " + colour(4) + "filename" + colour(0) + " itself, or type 'Q' to abort.");
   const std::string typed = terminal::field_input(board, {.max_length = 25, .keep_case = true});
   if (terminal::is_abort(typed)) return;
-  const std::string answer = board::lcase(typed);
+  const std::string answer = store::lcase(typed);
   if (answer == "q" || answer.size() < 2) return;
   terminal::boxed_title(board, "Looking for match letters:  [" + answer + "]", 7, 1,
                         terminal::BoxStyle::kWhole);
   const int16_t start = area.current;
   DiskCatalog catalog(board.pc.dos());
   bool found = false;
-  each_accessible(area, [&](int16_t n, int16_t visible, const board::DirRecord& dir) {
+  each_accessible(area, [&](int16_t n, int16_t visible, const store::DirRecord& dir) {
     if (dir.file_count <= 0) return true;
     open_file_list(area, n);
     const ListingEnd end = list_files(area, catalog, RowFilter::kNameOrDescription, answer, 1, [&] {
@@ -167,7 +167,7 @@ void global_newscan(FileArea& area) {
   const auto line = [&](std::string_view text) {
     terminal::paged_line(board, text, terminal::kMayAbort, false, lines);
   };
-  each_accessible(area, [&](int16_t, int16_t visible, const board::DirRecord& dir) {
+  each_accessible(area, [&](int16_t, int16_t visible, const store::DirRecord& dir) {
     if (dir.newest_serial <= mark) return true;
     if (!any) {
       any = true;
@@ -193,11 +193,11 @@ void global_newscan(FileArea& area) {
     }
     if (ansi(board)) {
       terminal::tab_to(board, 23);
-      line(std::string(box::kV) + " " + colour(5) + board::ZeroPad(visible, 2) + colour(0) + " " +
+      line(std::string(box::kV) + " " + colour(5) + store::ZeroPad(visible, 2) + colour(0) + " " +
            box::kV + " " + colour(3) + dir.name.str().substr(0, 25) + colour(0) + " " + box::kV);
     } else {
-      line("   " + board::ZeroPad(visible, 2) + "     " +
-           board::rtrim(dir.name.str().substr(0, 30)));
+      line("   " + store::ZeroPad(visible, 2) + "     " +
+           store::rtrim(dir.name.str().substr(0, 30)));
     }
     return lines >= 0;
   });
@@ -228,7 +228,7 @@ void global_newscan(FileArea& area) {
   }
   new_line(board);
   DiskCatalog catalog(board.pc.dos());
-  each_accessible(area, [&](int16_t n, int16_t visible, const board::DirRecord& dir) {
+  each_accessible(area, [&](int16_t n, int16_t visible, const store::DirRecord& dir) {
     if (dir.newest_serial <= mark || visible < from) return true;
     open_file_list(area, n);
     terminal::clear_screen(board, board.user.clear_screens);
@@ -252,22 +252,22 @@ void whole_system_list(FileArea& area) {
   const std::string path = board.system_directory + "FILELIST.TXT";
   const std::string rule = ansi(board) ? std::string(79, '\xC4') : std::string(79, '-');
   const std::string title = board.config.board_name + " file listing for " +
-                            board::DateStamp(board.pc.clock()).substr(0, 12);
+                            store::DateStamp(board.pc.clock()).substr(0, 12);
   std::string text =
       "\r\n" + std::string(static_cast<size_t>(std::max<int>(0, 39 - int(title.size()) / 2)), ' ') +
       title + "\r\n\r\n";
   const int16_t start = area.current;
   DiskCatalog catalog(board.pc.dos());
   int32_t total = 0;
-  each_accessible(area, [&](int16_t n, int16_t visible, const board::DirRecord& dir) {
+  each_accessible(area, [&](int16_t n, int16_t visible, const store::DirRecord& dir) {
     if (dir.file_count <= 0) return true;
     open_file_list(area, n);
     text += "\r\n" + rule + "\r\n" + area.dir.name.trimmed() + "  (#" + std::to_string(visible) +
             ") - " + std::to_string(area.dir.file_count) + " files.\r\n\r\n";
-    for (const board::FileRecord& file : area.list.read_range(1, area.dir.file_count)) {
+    for (const store::FileRecord& file : area.list.read_range(1, area.dir.file_count)) {
       const int32_t size = catalog.size_of(area.dir, file);
       text += file.file_name.str() + "  " +
-              (size > 0 ? board::ZeroPad(size / 1024 + 1, 4) + "k  " : std::string("gone.  ")) +
+              (size > 0 ? store::ZeroPad(size / 1024 + 1, 4) + "k  " : std::string("gone.  ")) +
               file.description.trimmed() + "\r\n";
       ++total;
     }

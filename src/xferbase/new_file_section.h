@@ -24,7 +24,7 @@ inline constexpr const char* kWelcomeFile = "TARNWICK.ZIP";
 inline constexpr int16_t kNewBoardDirectories = 2;
 
 // The welcome file is uploaded at the clock's time.
-[[nodiscard]] NewFileSection new_file_section(const board::BoardConfig& config,
+[[nodiscard]] NewFileSection new_file_section(const store::BoardConfig& config,
                                               const platform::Clock& clock);
 
 }  // namespace tw::xferbase

@@ -14,7 +14,7 @@ using terminal::colour;
 
 namespace {
 
-void tell_repair(board::Board& board, const FileArea& area, const ListRepair& repair) {
+void tell_repair(board::Board& board, const FileArea& area, const store::ListRepair& repair) {
   if (repair.renamed) {
     terminal::new_line(board);
     terminal::print_line(board, colour(4) + "Unusable file list name in directory #" +
@@ -31,16 +31,16 @@ void tell_repair(board::Board& board, const FileArea& area, const ListRepair& re
 
 }  // namespace
 
-FileArea::FileArea(board::Board& b) : FileAreaStore(board::stores(b), b.user), board(b) {}
+FileArea::FileArea(board::Board& b) : store::FileAreaStore(board::stores(b), b.user), board(b) {}
 
 void open_file_list(FileArea& area, int16_t absolute) {
-  const ListRepair repair = open_file_list(static_cast<FileAreaStore&>(area), absolute);
+  const store::ListRepair repair = open_file_list(static_cast<store::FileAreaStore&>(area), absolute);
   tell_repair(area.board, area, repair);
 }
 
 int16_t select_directory(FileArea& area, int16_t& visible) {
-  ListRepair repair;
-  const int16_t chosen = select_directory(static_cast<FileAreaStore&>(area), visible, &repair);
+  store::ListRepair repair;
+  const int16_t chosen = select_directory(static_cast<store::FileAreaStore&>(area), visible, &repair);
   tell_repair(area.board, area, repair);
   return chosen;
 }
@@ -49,14 +49,14 @@ int16_t append_file(FileArea& area, bool forward_allowed) {
   const board::Board& board = area.board;
   return append_file(
       area, forward_allowed,
-      Uploader{board.call.user_name, board.call.account_number, area.board.pc.clock()});
+      store::Uploader{board.call.user_name, board.call.account_number, area.board.pc.clock()});
 }
 
-bool can_access(const board::Board& board, const board::DirRecord& dir) {
+bool can_access(const board::Board& board, const store::DirRecord& dir) {
   return can_access(board.user, dir);
 }
 
-std::string list_path(const board::Board& board, const board::DirRecord& dir) {
+std::string list_path(const board::Board& board, const store::DirRecord& dir) {
   return list_path(board.config, dir);
 }
 

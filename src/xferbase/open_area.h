@@ -13,7 +13,7 @@ struct Board;
 
 namespace tw::xferbase {
 
-struct FileArea : FileAreaStore {
+struct FileArea : store::FileAreaStore {
   explicit FileArea(board::Board& b);
 
   board::Board& board;
@@ -25,7 +25,7 @@ int16_t select_directory(FileArea& area, int16_t& visible);
 // A new file, uploaded by the caller on line now.
 int16_t append_file(FileArea& area, bool forward_allowed);
 // The current user may see and download from the directory.
-[[nodiscard]] bool can_access(const board::Board& board, const board::DirRecord& dir);
-[[nodiscard]] std::string list_path(const board::Board& board, const board::DirRecord& dir);
+[[nodiscard]] bool can_access(const board::Board& board, const store::DirRecord& dir);
+[[nodiscard]] std::string list_path(const board::Board& board, const store::DirRecord& dir);
 
 }  // namespace tw::xferbase

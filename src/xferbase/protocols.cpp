@@ -198,7 +198,7 @@ std::optional<std::string> protocol_command_line(const board::Board& board,
                                                  std::string_view dos_path) {
   const std::optional<std::string> file = command_argument(dos_path);
   const std::optional<std::string> program =
-      command_argument(board.files[board::FileNameTable::kBatch] + std::string(batch_file));
+      command_argument(board.files[store::FileNameTable::kBatch] + std::string(batch_file));
   if (!file || !program) return std::nullopt;
   const int32_t speed = board::speed_as_number(board.call.remote_speed);
   const int32_t rate = board.call.rate_locked ? board.call.port_rate : speed;

@@ -23,7 +23,7 @@
 
 namespace tw::xferbase {
 
-using board::FileRecord;
+using store::FileRecord;
 using terminal::colour;
 using terminal::new_line;
 using terminal::print_line;
@@ -51,11 +51,11 @@ bool duplicate_anywhere(FileArea& area, const std::string& name, int16_t forward
   const int16_t current = area.current;
   bool found = false;
   for (int16_t n = 1; n <= area.board.counters.directory_count && !found; ++n) {
-    const board::DirRecord dir = read_directory(area, n);
+    const store::DirRecord dir = store::read_directory(area, n);
     if (!can_access(area.board, dir) && n != forward) continue;
     open_file_list(area, n);
     std::string pattern = base;
-    found = find_file(area, pattern, 1, true, false) != 0;
+    found = store::find_file(area, pattern, 1, true, false) != 0;
   }
   open_file_list(area, current);
   return found;
@@ -85,17 +85,17 @@ int32_t grant_time(board::Board& board, int32_t kbytes) {
 void credit_upload(FileArea& area, const std::string& name, int32_t size, int16_t rate,
                    bool forwarded) {
   board::Board& board = area.board;
-  board::UserRecord& user = board.user;
+  store::UserRecord& user = board.user;
   const int32_t kbytes = std::min<int32_t>(size / 1024, 32767);
-  count_up(user.upload_kbytes, kbytes);
-  count_up(user.uploads);
+  store::count_up(user.upload_kbytes, kbytes);
+  store::count_up(user.uploads);
   int32_t points = 0;
   if (rate > 0) {
     points = std::min<int32_t>(kbytes / rate + 1, 99);
     user.file_points += points;
   }
   const std::string granted =
-      board::FormatDuration(grant_time(board, kbytes), board::DurationForm::kClock);
+      store::FormatDuration(grant_time(board, kbytes), store::DurationForm::kClock);
   board.activity.append("\r" + colour(5) + "U/l: " + name + "  [Xtra time granted: " + granted +
                         "]" + colour(0));
   board::WaitSeconds(board.pc, 1);
@@ -107,10 +107,10 @@ void credit_upload(FileArea& area, const std::string& name, int32_t size, int16_
     terminal::boxed_title(board, received, 1, 0, terminal::BoxStyle::kTopAndMiddle);
     terminal::boxed_title(
         board,
-        "   You've been given " + board::ZeroPad(points, 2) + " file points for that file.   ", 1,
+        "   You've been given " + store::ZeroPad(points, 2) + " file points for that file.   ", 1,
         0, terminal::BoxStyle::kMiddle);
     terminal::boxed_title(board,
-                          "     You now have  " + board::ZeroPad(user.file_points, 5) +
+                          "     You now have  " + store::ZeroPad(user.file_points, 5) +
                               "  file points remaining!     ",
                           1, 0, terminal::BoxStyle::kMiddleAndBottom);
   } else {
@@ -170,12 +170,12 @@ std::string ask_new_file_name(FileArea& area) {
     print_line(board, "Enter the filename in the form of FILENAME.EXT, (Q)uit");
     const std::string typed = terminal::field_input(board, {.max_length = 12});
     if (terminal::is_abort(typed)) return {};
-    std::string name = board::lcase(typed);
+    std::string name = store::lcase(typed);
     if (name.empty() || name == "q") return {};
     name = check_upload_name(board, name);
     if (name.empty()) continue;
     std::string pattern = name;
-    if (find_file(area, pattern, 1, false) != 0) {
+    if (store::find_file(area, pattern, 1, false) != 0) {
       new_line(board);
       print_line(board, "That file is already on the download-list.");
       continue;
@@ -194,7 +194,7 @@ void enter_description(FileArea& area, FileRecord& file, bool offer_sysop_only) 
     print_line(board, "Enter a short description of the file.  Q/Quit");
     answer = terminal::field_input(board, {.max_length = 47, .keep_case = true});
     if (terminal::is_abort(answer)) return;
-    if (answer.size() > 2 && offer_sysop_only && area.current != kSysopDirectory) {
+    if (answer.size() > 2 && offer_sysop_only && area.current != store::kSysopDirectory) {
       for (bool asked = false; !asked && !board.call.ending();) {
         new_line(board);
         print_text(board, colour(2) + "Upload file?  (S)=Sysop only.  " + colour(7) + "[Y/n/s]" +
@@ -210,7 +210,7 @@ void enter_description(FileArea& area, FileRecord& file, bool offer_sysop_only) 
           answer.clear();
         } else if (key == "S") {
           print_line(board, "ysop only");
-          answer += kSysopOnlyMarker;
+          answer += store::kSysopOnlyMarker;
         } else if (!terminal::is_abort(key)) {
           asked = false;
         }
@@ -255,7 +255,7 @@ void enter_long_description(board::Board& board, FileRecord& file) {
 void upload(FileArea& area) {
   board::Board& board = area.board;
   platform::DosFileSystem& dos = board.pc.dos();
-  const board::UserRecord& user = board.user;
+  const store::UserRecord& user = board.user;
   if (area.dir.file_count >= area.dir.max_files) {
     terminal::boxed_title(board, "Sorry, this directory is full.", 7, 3,
                           terminal::BoxStyle::kWhole);
@@ -271,10 +271,10 @@ void upload(FileArea& area) {
   if (location.size() > 1 && location[1] == ':') {
     free = dos.free_space(location.substr(0, 1));
     new_line(board);
-    print_line(board, colour(5) + "Free space:  " + colour(7) + board::signed_form(free) + " " +
+    print_line(board, colour(5) + "Free space:  " + colour(7) + store::signed_form(free) + " " +
                           colour(5) + " bytes." + colour(0));
     if (free < kLowSpace) {
-      if (!board::has_no_limits(user)) {
+      if (!store::has_no_limits(user)) {
         terminal::boxed_title(board, "There is not enough disk space for uploads!", 7, 6,
                               terminal::BoxStyle::kWhole);
         return;
@@ -287,10 +287,10 @@ void upload(FileArea& area) {
   const std::string name = ask_new_file_name(area);
   if (name.empty()) return;
 
-  const int16_t forward = forwarding_directory(area);
+  const int16_t forward = store::forwarding_directory(area);
   DiskCatalog catalog(dos);
   int32_t size = 0;
-  if (forward != 0) size = catalog.size_of(read_directory(area, forward).location.trimmed(), name);
+  if (forward != 0) size = catalog.size_of(store::read_directory(area, forward).location.trimmed(), name);
   if (size == 0) size = catalog.size_of(location, name);
   const bool existing = size != 0;
 
@@ -312,7 +312,7 @@ void upload(FileArea& area) {
   file = FileRecord{};
   if (existing) {
     new_line(board);
-    if (!board::is_sysop(user)) {
+    if (!store::is_sysop(user)) {
       print_line(board, "Sorry, that program already exists.");
       return;
     }
@@ -327,14 +327,14 @@ void upload(FileArea& area) {
       return;
     }
     enter_description(area, file, true);
-    if (file.description.str().find(kSysopOnlyMarker) != std::string::npos &&
-        catalog.size_of(read_directory(area, kSysopDirectory).location.trimmed(), name) != 0) {
+    if (file.description.str().find(store::kSysopOnlyMarker) != std::string::npos &&
+        catalog.size_of(store::read_directory(area, store::kSysopDirectory).location.trimmed(), name) != 0) {
       terminal::boxed_title(board, "That file is already in the sysop directory.", 7, 1,
                             terminal::BoxStyle::kWhole);
       return;
     }
   }
-  if (board::rtrim(file.description.str()).size() <= 2 || board.call.ending()) return;
+  if (store::rtrim(file.description.str()).size() <= 2 || board.call.ending()) return;
   file.long_description = "";
   if (terminal::ask_yes_no(board, "Write more detailed description?", terminal::Answer::kNo)) {
     enter_long_description(board, file);
@@ -348,9 +348,9 @@ void upload(FileArea& area) {
     new_line(board);
     print_text(board, "Please wait, adding file .. ");
   } else {
-    const int16_t target = upload_target(area, file, true);
-    const board::DirRecord target_dir =
-        target == area.current ? area.dir : read_directory(area, target);
+    const int16_t target = store::upload_target(area, file, true);
+    const store::DirRecord target_dir =
+        target == area.current ? area.dir : store::read_directory(area, target);
     const std::string path = target_dir.location.trimmed() + name;
     // What lands here could be run by the board: no batch file it runs (any .BAT, or a file a
     // protocol or a door names) comes from the line unless the host settings allow it.

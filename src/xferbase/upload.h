@@ -23,8 +23,8 @@ void upload(FileArea& area);
 [[nodiscard]] std::string ask_new_file_name(FileArea& area);
 // The short-description dialogue into file.description (3 to 47 characters, plus the
 // sysop-only marker when offered and chosen), or an empty description.
-void enter_description(FileArea& area, board::FileRecord& file, bool offer_sysop_only);
+void enter_description(FileArea& area, store::FileRecord& file, bool offer_sysop_only);
 // The detailed-description dialogue into file.long_description ("*-*" for none).
-void enter_long_description(board::Board& board, board::FileRecord& file);
+void enter_long_description(board::Board& board, store::FileRecord& file);
 
 }  // namespace tw::xferbase

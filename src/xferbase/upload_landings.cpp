@@ -23,10 +23,10 @@ void remove_stale_upload_landings(board::Board& board) {
   const std::string list = board.config.data_directory + "DIRDATA.@SC";
   try {
     if (dos.file_size(list) > 0) {
-      const board::RecordFile<board::DirRecord> table(dos, list);
+      const store::RecordFile<store::DirRecord> table(dos, list);
       const int32_t count =
           std::min<int32_t>(std::max<int32_t>(board.counters.directory_count, 0), table.count());
-      for (const board::DirRecord& dir : table.read_range(1, count))
+      for (const store::DirRecord& dir : table.read_range(1, count))
         add(dir.location.trimmed());
     }
   } catch (const platform::RuntimeError&) {

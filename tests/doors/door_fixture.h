@@ -22,8 +22,8 @@ inline constexpr const char* kGoBat = "C:\\TWBBS\\GO.BAT";
 inline constexpr std::string_view kMainMenu = "Main Menu\xCD\xCD\xC4\xC4\xC4 [?]: ";
 
 // A door open to level 10 that needs no ANSI and reads CHAIN.TXT.
-inline board::DoorRecord door(std::string_view name, std::string_view batch) {
-  board::DoorRecord d = board::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992 03:07 PM");
+inline store::DoorRecord door(std::string_view name, std::string_view batch) {
+  store::DoorRecord d = store::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992 03:07 PM");
   d.name = name;
   d.batch_file = batch;
   d.security_level = 10;
@@ -38,26 +38,26 @@ class DoorBoardTest : public ::testing::Test {
     b.add_user(make_user("JOHN SMITH", "PW", 30));
   }
 
-  void set_doors(const std::vector<board::DoorRecord>& doors) {
+  void set_doors(const std::vector<store::DoorRecord>& doors) {
     std::string bytes;
-    for (const board::DoorRecord& d : doors)
-      bytes += board::encode_record(d);
+    for (const store::DoorRecord& d : doors)
+      bytes += store::encode_record(d);
     b.test_pc().write_file(kDoorData, bytes);
     b.edit_counters(
-        [&doors](board::SystemCounters& c) { c.door_count = static_cast<int16_t>(doors.size()); });
+        [&doors](store::SystemCounters& c) { c.door_count = static_cast<int16_t>(doors.size()); });
   }
   // The door records the counters count, as on disk.
-  std::vector<board::DoorRecord> doors() {
+  std::vector<store::DoorRecord> doors() {
     const std::string bytes =
         b.test_pc().file_exists(kDoorData) ? b.test_pc().read_file(kDoorData) : std::string();
-    std::vector<board::DoorRecord> out;
+    std::vector<store::DoorRecord> out;
     for (int k = 0; k < b.counters().door_count; ++k) {
-      out.push_back(board::decode_record<board::DoorRecord>(
+      out.push_back(store::decode_record<store::DoorRecord>(
           std::string_view(bytes).substr(static_cast<size_t>(k) * 128, 128)));
     }
     return out;
   }
-  void write_batch(const board::DoorRecord& d) {
+  void write_batch(const store::DoorRecord& d) {
     b.test_pc().write_file(d.batch_file.trimmed(),
                            "@echo off\r\ndoor\r\nC:\r\ncd \\TWBBS\r\nBBS.BAT\r\n");
   }

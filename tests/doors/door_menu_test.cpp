@@ -29,11 +29,11 @@ class DoorMenuTest : public DoorBoardTest {
 };
 
 TEST_F(DoorMenuTest, ListsTheDoorsOpenToTheCallerAndLeavesForTheOneChosen) {
-  board::DoorRecord sysop_tool = door("Sysop Tool", "C:\\DOORS\\TOOL.BAT");
+  store::DoorRecord sysop_tool = door("Sysop Tool", "C:\\DOORS\\TOOL.BAT");
   sysop_tool.security_level = 99;
-  board::DoorRecord local_game = door("Local Game", "C:\\DOORS\\LOCAL.BAT");
+  store::DoorRecord local_game = door("Local Game", "C:\\DOORS\\LOCAL.BAT");
   local_game.local_only = 1;
-  const board::DoorRecord hunt = door("Number Hunt", "C:\\DOORS\\HUNT.BAT");
+  const store::DoorRecord hunt = door("Number Hunt", "C:\\DOORS\\HUNT.BAT");
   set_doors({hunt, sysop_tool, local_game});
   write_batch(hunt);
   Dialogue& d = open_menu();
@@ -65,9 +65,9 @@ TEST_F(DoorMenuTest, ListsTheDoorsOpenToTheCallerAndLeavesForTheOneChosen) {
 }
 
 TEST_F(DoorMenuTest, OneOrTwoDigitsChooseADoorAndOthersAskAgain) {
-  std::vector<board::DoorRecord> many;
+  std::vector<store::DoorRecord> many;
   for (int k = 1; k <= 12; ++k)
-    many.push_back(door("Door " + board::ZeroPad(k, 2), "C:\\DOORS\\NONE.BAT"));
+    many.push_back(door("Door " + store::ZeroPad(k, 2), "C:\\DOORS\\NONE.BAT"));
   set_doors(many);
   Dialogue& d = open_menu(true);
   for (const char* choice : {"12", "1\r", "0\r", "13"}) {
@@ -97,12 +97,12 @@ TEST_F(DoorMenuTest, ASysopIsToldWhichBatchFileIsMissing) {
 }
 
 TEST_F(DoorMenuTest, ALevel98CallerRunsALocalDoorRemotelyAndAnAnsiDoorNeedsAnsi) {
-  board::UserRecord cosysop = make_user("CO SYSOP", "PW", 98);
+  store::UserRecord cosysop = make_user("CO SYSOP", "PW", 98);
   cosysop.ansi = 0;
   b.add_user(cosysop);
-  board::DoorRecord local_game = door("Local Game", "C:\\DOORS\\LOCAL.BAT");
+  store::DoorRecord local_game = door("Local Game", "C:\\DOORS\\LOCAL.BAT");
   local_game.local_only = 1;
-  board::DoorRecord fancy = door("Fancy", "C:\\DOORS\\FANCY.BAT");
+  store::DoorRecord fancy = door("Fancy", "C:\\DOORS\\FANCY.BAT");
   fancy.needs_ansi = 1;
   set_doors({local_game, fancy});
   write_batch(local_game);
@@ -125,7 +125,7 @@ TEST_F(DoorMenuTest, ALevel98CallerRunsALocalDoorRemotelyAndAnAnsiDoorNeedsAnsi)
 
 TEST_F(DoorMenuTest, ASysopFacingOnlyDoorsAboveHisLevelIsNotOfferedANewDoorList) {
   b.add_user(make_user("CO SYSOP", "PW", 98));
-  board::DoorRecord top = door("Top Secret", "C:\\DOORS\\TOP.BAT");
+  store::DoorRecord top = door("Top Secret", "C:\\DOORS\\TOP.BAT");
   top.security_level = 99;
   set_doors({top, top});
   const auto before = b.snapshot();
@@ -157,7 +157,7 @@ TEST_F(DoorMenuTest, ASysopOnABoardWithoutDoorsCreatesTheFirstOne) {
 
 TEST_F(DoorMenuTest, ADoorCountBeyondTheFileIsCutToTheDoorsThere) {
   set_doors({door("One", "C:\\DOORS\\ONE.BAT"), door("Two", "C:\\DOORS\\TWO.BAT")});
-  b.edit_counters([](board::SystemCounters& c) { c.door_count = 5; });
+  b.edit_counters([](store::SystemCounters& c) { c.door_count = 5; });
   Dialogue& d = open_menu();
   ASSERT_TRUE(d.expect("Enter door number [1-2], (?), (Q)uit: "));
 }

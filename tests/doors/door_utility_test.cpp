@@ -38,7 +38,7 @@ class DoorUtilityTest : public DoorBoardTest {
   }
   std::vector<std::string> names() {
     std::vector<std::string> out;
-    for (const board::DoorRecord& d : doors())
+    for (const store::DoorRecord& d : doors())
       out.push_back(d.name.trimmed());
     return out;
   }
@@ -68,11 +68,11 @@ TEST_F(DoorUtilityTest, StepsRoundTheListAndSelectsByNumber) {
 }
 
 TEST_F(DoorUtilityTest, InsertsAfterTheCurrentDoorAndRemovesDoorsWithTheirBatchFiles) {
-  const board::DoorRecord a = door("Alpha", "C:\\DOORS\\A.BAT");
-  const board::DoorRecord bee = door("Beta", "C:\\DOORS\\B.BAT");
-  const board::DoorRecord c = door("Gamma", "C:\\DOORS\\C.BAT");
+  const store::DoorRecord a = door("Alpha", "C:\\DOORS\\A.BAT");
+  const store::DoorRecord bee = door("Beta", "C:\\DOORS\\B.BAT");
+  const store::DoorRecord c = door("Gamma", "C:\\DOORS\\C.BAT");
   set_doors({a, bee, c});
-  for (const board::DoorRecord& each : {a, bee, c})
+  for (const store::DoorRecord& each : {a, bee, c})
     write_batch(each);
   Dialogue& d = utility();
   ASSERT_TRUE(at(d, "Alpha", 1));
@@ -109,7 +109,7 @@ TEST_F(DoorUtilityTest, RemovingTheLastDoorRemovesTheList) {
 }
 
 TEST_F(DoorUtilityTest, ABatchFileOthersNeedStaysWhenItsDoorGoes) {
-  b.edit_config([](board::BoardConfig& c) {
+  b.edit_config([](store::BoardConfig& c) {
     c.protocols.push_back({"Kermit", "KERMITU.BAT", "KERMITD.BAT"});
   });
   set_doors({door("Shared", "C:\\DOORS\\SHARED.BAT"), door("Twin", "c:\\doors\\shared.bat")});
@@ -117,7 +117,7 @@ TEST_F(DoorUtilityTest, ABatchFileOthersNeedStaysWhenItsDoorGoes) {
   board::Board board(b.pc(), b.port());
   lifecycle::set_start_paths(board);
   ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
-  doors::DoorFile list(stores(board));
+  store::DoorFile list(stores(board));
   const struct {
     const char* batch;
     const char* kept_because;
@@ -185,7 +185,7 @@ TEST_F(DoorUtilityTest, TheBatchFileDialogue) {
 // From a remote call the sysop can neither point a door at another file nor edit its batch
 // file: either would put commands of his choice into GO.BAT.
 TEST_F(DoorUtilityTest, ARemoteCallChangesNoDoorsBatchFile) {
-  const board::DoorRecord game = door("Game", "C:\\DOORS\\GAME.BAT");
+  const store::DoorRecord game = door("Game", "C:\\DOORS\\GAME.BAT");
   set_doors({game});
   write_batch(game);
   const std::string batch = b.test_pc().read_file("C:\\DOORS\\GAME.BAT");
@@ -233,9 +233,9 @@ TEST_F(DoorUtilityTest, TheSettingsOfADoor) {
     d.type(step.keys);
     ASSERT_TRUE(at(d, step.name, 1)) << step.keys;
   }
-  board::DoorRecord r = doors()[0];
+  store::DoorRecord r = doors()[0];
   EXPECT_EQ(r.security_level, 45);
-  EXPECT_EQ(r.drop_file_type(), board::DropFileType::kDoorSys);
+  EXPECT_EQ(r.drop_file_type(), store::DropFileType::kDoorSys);
   EXPECT_EQ(r.restriction.str(), "X");
   EXPECT_EQ(r.needs_ansi, 0);
 
@@ -246,7 +246,7 @@ TEST_F(DoorUtilityTest, TheSettingsOfADoor) {
   r = doors()[0];
   EXPECT_EQ(r.local_only, 1);
   EXPECT_EQ(r.security_level, 99);
-  EXPECT_EQ(r.drop_file_type(), board::DropFileType::kNone);
+  EXPECT_EQ(r.drop_file_type(), store::DropFileType::kNone);
   EXPECT_EQ(r.needs_ansi, 0);
 }
 
@@ -272,14 +272,14 @@ TEST(DoorListKilled, NoDoorIsLostOrDoubled) {
       tb.add_user(make_user("THE SYSOP", "SECRET", 99));
       std::string bytes;
       for (const std::string& name : before)
-        bytes += board::encode_record(door(name, "C:\\DOORS\\X.BAT"));
+        bytes += store::encode_record(door(name, "C:\\DOORS\\X.BAT"));
       tb.test_pc().write_file(kDoorData, bytes);
-      tb.edit_counters([](board::SystemCounters& c) { c.door_count = 3; });
+      tb.edit_counters([](store::SystemCounters& c) { c.door_count = 3; });
       board::Board board(tb.pc(), tb.port());
       lifecycle::set_start_paths(board);
       ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
       const bool killed = run_killed_at_change(n, [&board, inserting] {
-        doors::DoorFile list(stores(board));
+        store::DoorFile list(stores(board));
         if (inserting) {
           list.insert_after(1, door("New", "C:\\DOORS\\X.BAT"));
         } else {
@@ -290,7 +290,7 @@ TEST(DoorListKilled, NoDoorIsLostOrDoubled) {
       board::Board next(tb.pc(), tb.port());
       lifecycle::set_start_paths(next);
       ASSERT_EQ(lifecycle::load_board(next), lifecycle::LoadResult::kLoaded) << "killed at " << n;
-      doors::DoorFile list(stores(next));
+      store::DoorFile list(stores(next));
       std::vector<std::string> names;
       for (int k = 1; k <= list.count(); ++k)
         names.push_back(list.read(k).name.trimmed());

@@ -161,11 +161,11 @@ TEST(DoorAccess, LevelLocalOnlyAndRestriction) {
       {99, 0, " ", 98, "", false, false},
   };
   for (const Case& c : cases) {
-    board::DoorRecord door;
+    store::DoorRecord door;
     door.security_level = c.door_level;
     door.local_only = c.local_only;
     door.restriction = c.restriction;
-    board::UserRecord user;
+    store::UserRecord user;
     user.security_level = c.user_level;
     user.restrictions = c.restrictions;
     EXPECT_EQ(door_open_to(door, user, c.remote), c.open)

@@ -34,14 +34,14 @@ std::string slurp(const std::string& host_path) {
 class LeaveForDoorTest : public DoorBoardTest {
  protected:
   LeaveForDoorTest() {
-    board::DoorRecord hunt = door("Number Hunt", kHuntBatch);
-    hunt.drop_file = static_cast<int16_t>(board::DropFileType::kDoorSys);
+    store::DoorRecord hunt = door("Number Hunt", kHuntBatch);
+    hunt.drop_file = static_cast<int16_t>(store::DropFileType::kDoorSys);
     set_doors({hunt});
     b.test_pc().write_file(kHuntBatch,
                            "@echo off\r\ncd \\DOORS\r\nHUNT C:\\TWBBS\\DOOR.SYS\r\nC:\r\n"
                            "cd \\TWBBS\r\nBBS.BAT\r\n");
     b.test_pc().write_file("C:\\DOORS\\HUNT.EXE", "");
-    b.edit_config([](board::BoardConfig& c) { c.time_limits.fill(60); });
+    b.edit_config([](store::BoardConfig& c) { c.time_limits.fill(60); });
   }
   std::string call_log() { return b.test_pc().read_file("C:\\TWBBS\\DATA\\CALLLOG.@SC"); }
   // R, door 1, from the main menu; what comes between the prompt and the choice.
@@ -122,7 +122,7 @@ TEST_F(LeaveForDoorTest, ADoorThatCannotBeWrittenIsOutOfServiceAndLeavesNothing)
 }
 
 TEST_F(LeaveForDoorTest, ASysopWithNoTimeLeftTodayIsNotThrownOutOfTheDoor) {
-  board::UserRecord sysop = b.user(1);
+  store::UserRecord sysop = b.user(1);
   sysop.seconds_today = 32000;  // more than the day's allowance used already
   board::Board board(b.pc(), b.port());
   lifecycle::set_start_paths(board);
@@ -131,7 +131,7 @@ TEST_F(LeaveForDoorTest, ASysopWithNoTimeLeftTodayIsNotThrownOutOfTheDoor) {
   board.user = sysop;
   EXPECT_EQ(doors::door_seconds_left(board), doors::kUnlimitedSeconds);
   b.test_pc().write_file("C:\\DOORS\\SYS.BAT", "door\r\n");
-  ASSERT_EQ(doors::DropFileWriter(board, "C:\\DOORS\\SYS.BAT", board::DropFileType::kDoorSys),
+  ASSERT_EQ(doors::DropFileWriter(board, "C:\\DOORS\\SYS.BAT", store::DropFileType::kDoorSys),
             doors::DoorLeave::kLeft);
   EXPECT_EQ(board.departure->time_limit_seconds, 0) << "no time limit";
   const std::string door_sys = b.test_pc().read_file("C:\\TWBBS\\DOOR.SYS");
@@ -147,7 +147,7 @@ TEST(LeaveForDoorKilled, GoBatOnlyWithAWholeUnloadFile) {
   for (int n = 1;; ++n) {
     TestBoard tb;
     tb.add_user(make_user("THE SYSOP", "SECRET", 99));
-    const board::UserRecord john = make_user("JOHN SMITH", "PW", 30);
+    const store::UserRecord john = make_user("JOHN SMITH", "PW", 30);
     tb.add_user(john);
     tb.test_pc().write_file(kHuntBatch, "door\r\n");
     board::Board board(tb.pc(), tb.port());
@@ -157,7 +157,7 @@ TEST(LeaveForDoorKilled, GoBatOnlyWithAWholeUnloadFile) {
     board::read_user(board, 2, board.user);
     board.activity.append("M");
     const bool killed = run_killed_at_change(n, [&board] {
-      (void)doors::DropFileWriter(board, kHuntBatch, board::DropFileType::kDoorSys);
+      (void)doors::DropFileWriter(board, kHuntBatch, store::DropFileType::kDoorSys);
     });
 
     board::Board next(tb.pc(), tb.port());

@@ -11,7 +11,7 @@
 #include "xferbase/open_area.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tw::board;
+  using namespace tw::store;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (size >= kRecordSize<DirRecord>) {
     const std::string_view raw = bytes.substr(0, kRecordSize<DirRecord>);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view raw = bytes.substr(size - kRecordSize<FileRecord>);
     const FileRecord file = decode_record<FileRecord>(raw);
     if (encode_record(file) != raw) std::abort();
-    const std::string name = tw::xferbase::disk_name(file);
+    const std::string name = tw::store::disk_name(file);
     if (name.find_first_of("\\/:") != std::string::npos || name.find("..") != std::string::npos) {
       std::abort();
     }

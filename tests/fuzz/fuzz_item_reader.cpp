@@ -18,7 +18,7 @@ namespace {
 using tw::fuzz::check;
 
 void check_config(std::string_view bytes) {
-  using namespace tw::board;
+  using namespace tw::store;
   try {
     const BoardConfig config = parse_board_config(bytes);
     check(parse_board_config(format_board_config(config)) == config);
@@ -29,7 +29,7 @@ void check_config(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tw::board;
+  using namespace tw::store;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   check_config(bytes);
   // The input spliced into a good file reaches the items far down a configuration too: the

@@ -20,7 +20,7 @@ using tw::fuzz::check;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using namespace tw::board;
+  using namespace tw::store;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
   const LetterHeader header = parse_letter_header(bytes);

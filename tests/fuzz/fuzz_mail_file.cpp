@@ -54,9 +54,9 @@ class Input {
 std::vector<int32_t> listed(board::Board& b, int accounts) {
   std::vector<int32_t> slots;
   for (int n = 1; n <= accounts; ++n) {
-    const board::UserRecord r = n == b.call.account_number ? b.user : board::read_user(b, n);
+    const store::UserRecord r = n == b.call.account_number ? b.user : board::read_user(b, n);
     if (r.name.trimmed() == "*-*") continue;
-    const board::LetterList list(r.mail_waiting.view());
+    const store::LetterList list(r.mail_waiting.view());
     for (size_t i = 0; i < list.size(); ++i)
       if (list.slot(i) != 0) slots.push_back(list.slot(i));
   }
@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int accounts = 1 + shape % 6;
   const int reader = std::min(accounts, 2 + (shape >> 4) % 5);
   const uint8_t flags = in.byte();
-  const size_t map_length = (size_t{in.byte()} << 8 | in.byte()) % (board::kSlotCount + 1);
+  const size_t map_length = (size_t{in.byte()} << 8 | in.byte()) % (store::kSlotCount + 1);
   const std::string map = in.take(map_length);
   std::vector<std::string> mailboxes;
   for (int n = 1; n <= accounts; ++n)
@@ -89,24 +89,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pc.dos().map_drive('C', dir);
     serial::PortDriver port(pc);
     board::Board b(pc, port);
-    b.files[board::FileNameTable::kUsers] = "C:\\USERS.@SC";
-    b.files[board::FileNameTable::kAlphaIndex] = "C:\\ALPHAUSR.@SC";
-    b.files[board::FileNameTable::kMail] = "C:\\MAIL\\MAIL.@SC";
-    b.files[board::FileNameTable::kTempMessage] = "C:\\TEMPMSG.TXT";
+    b.files[store::FileNameTable::kUsers] = "C:\\USERS.@SC";
+    b.files[store::FileNameTable::kAlphaIndex] = "C:\\ALPHAUSR.@SC";
+    b.files[store::FileNameTable::kMail] = "C:\\MAIL\\MAIL.@SC";
+    b.files[store::FileNameTable::kTempMessage] = "C:\\TEMPMSG.TXT";
     b.counters.user_count = static_cast<int16_t>(accounts);
     for (int n = 1; n <= accounts; ++n) {
-      board::UserRecord r;
+      store::UserRecord r;
       r.name = (n == 3 && (flags & 4)) ? std::string("*-*") : "CALLER " + std::to_string(n);
       r.security_level = (n == reader && (flags & 2)) ? 99 : 20;
       r.mail_sent = 1;
       r.mail_waiting = mailboxes[static_cast<size_t>(n - 1)];
       board::write_user(b, n, r);
     }
-    b.open.mail = pc.dos().open(b.files[board::FileNameTable::kMail], platform::OpenMode::kBinary);
+    b.open.mail = pc.dos().open(b.files[store::FileNameTable::kMail], platform::OpenMode::kBinary);
     b.open.mail.write_at(0, map + letters);
     board::check_mail_file(b);
     // A slot two mailboxes list (only a damaged file has one) would be freed under the other.
-    (void)board::repair_mail_file(b, board::MailRepair::kFull);
+    (void)board::repair_mail_file(b, store::MailRepair::kFull);
 
     b.call.account_number = static_cast<int16_t>(reader);
     b.user = board::read_user(b, reader);
@@ -131,8 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     mail::read_mail(b);
 
-    const board::SlotMap marks = board::mail_slots(b).read_map();
-    check(marks.bytes().find(board::kSlotPending) == std::string::npos);
+    const store::SlotMap marks = board::mail_slots(b).read_map();
+    check(marks.bytes().find(store::kSlotPending) == std::string::npos);
     if (!shared)
       for (const int32_t slot : listed(b, accounts))
         check(!marks.is_free(slot));

@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tw::board::Board board(pc, port);
   board.config.data_directory = "C:\\TWBBS\\DATA\\";
   board.config.message_directory = "C:\\TWBBS\\MSGS\\";
-  board.files[tw::board::FileNameTable::kCounters] = "C:\\TWBBS\\BBSDATA.@SC";
+  board.files[tw::store::FileNameTable::kCounters] = "C:\\TWBBS\\BBSDATA.@SC";
   board.counters.sub_count = static_cast<int16_t>(data[0] % 4);
   board.counters.sub_id_counter = static_cast<int16_t>(data[0] >> 4);
   board.counters.message_serial = 1000;

@@ -33,17 +33,17 @@ struct Init : ::testing::Test {
 TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
   ASSERT_EQ(init_board(dir, programs), std::nullopt);
   const fs::path twbbs = dir / "TWBBS";
-  EXPECT_EQ(board::parse_board_config(read_host_file(twbbs / "CONFIG.@SC")),
-            board::new_board_config());
-  EXPECT_EQ(board::parse_system_counters(read_host_file(twbbs / "BBSDATA.@SC")),
-            board::new_board_counters());
+  EXPECT_EQ(store::parse_board_config(read_host_file(twbbs / "CONFIG.@SC")),
+            store::new_board_config());
+  EXPECT_EQ(store::parse_system_counters(read_host_file(twbbs / "BBSDATA.@SC")),
+            store::new_board_counters());
   for (const char* sub : {"DATA", "TEXT", "MAIL", "BATCH", "FILES", "MSGS"})
     EXPECT_TRUE(fs::is_directory(twbbs / sub)) << sub;
   // One sub to post in at once, counted in BBSDATA.@SC.
   const std::string subs = read_host_file(twbbs / "DATA" / "SUBDATA.@SC");
   ASSERT_EQ(subs.size(), 128U);
   EXPECT_EQ(subs.substr(0, 18), "General Discussion");
-  EXPECT_EQ(board::new_board_counters().sub_count, 1);
+  EXPECT_EQ(store::new_board_counters().sub_count, 1);
 
   ASSERT_FALSE(board_content().empty());
   for (const BoardFile& file : board_content()) {
@@ -57,9 +57,9 @@ TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
   // The sample doors are listed, each with its batch file in place.
   const std::string doors = read_host_file(twbbs / "DATA" / "DOORDATA.@SC");
   ASSERT_EQ(doors.size(),
-            board::new_board_counters().door_count * board::kRecordSize<board::DoorRecord>);
-  for (size_t at = 0; at < doors.size(); at += board::kRecordSize<board::DoorRecord>) {
-    const auto door = board::decode_record<board::DoorRecord>(doors.substr(at, 128));
+            store::new_board_counters().door_count * store::kRecordSize<store::DoorRecord>);
+  for (size_t at = 0; at < doors.size(); at += store::kRecordSize<store::DoorRecord>) {
+    const auto door = store::decode_record<store::DoorRecord>(doors.substr(at, 128));
     std::string below_c = door.batch_file.trimmed().substr(3);  // "C:\\" off
     std::replace(below_c.begin(), below_c.end(), '\\', '/');
     EXPECT_TRUE(fs::is_regular_file(dir / below_c)) << below_c;

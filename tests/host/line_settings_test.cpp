@@ -177,10 +177,10 @@ TEST(LineSettings, TheFlagWinsOverTheFileAndBadLinesAreNamed) {
 
 TEST(LineSettings, AModemOnAPortWithoutALineIsNamed) {
   const auto config = [](int16_t com, int32_t speed) {
-    board::BoardConfig c = board::new_board_config();
+    store::BoardConfig c = store::new_board_config();
     c.com_port = com;
     c.port_speed = speed;
-    return board::format_board_config(c);
+    return store::format_board_config(c);
   };
   std::array<std::optional<LineSpec>, 4> com1;
   com1[0] = modem_line(2323);

@@ -20,7 +20,7 @@
 namespace tw::testing {
 namespace {
 
-using lifecycle::CallRecordInputs;
+using store::CallRecordInputs;
 
 const std::string kBar =
     "\x03"
@@ -71,7 +71,7 @@ TEST(CallerLog, AnAccountsRecord) {
       "Birthdate: 01/02/60\r\r\n"
       "M,T\r\r\n" +
       kBar;
-  EXPECT_EQ(lifecycle::format_call_record(john()), expected);
+  EXPECT_EQ(store::format_call_record(john()), expected);
 }
 
 TEST(CallerLog, TagsLocalLogonsAndTabsThatOverflow) {
@@ -120,7 +120,7 @@ TEST(CallerLog, TagsLocalLogonsAndTabsThatOverflow) {
   for (const Case& c : cases) {
     CallRecordInputs in = john();
     c.change(in);
-    const std::string record = lifecycle::format_call_record(in);
+    const std::string record = store::format_call_record(in);
     EXPECT_EQ(record.substr(3, c.first_line.size()), c.first_line) << c.what;
     const size_t speed = record.find("Speed:");
     ASSERT_NE(speed, std::string::npos) << c.what;
@@ -135,7 +135,7 @@ TEST(CallerLog, PreLogonAndRemoteSysopRecordsAndTheHeader) {
       "\r\x03"
       "4LOGON: Wrong pw for JOHN SMITH\x03"
       "0";
-  EXPECT_EQ(lifecycle::format_call_record(pre),
+  EXPECT_EQ(store::format_call_record(pre),
             "\x03"
             "0\rDate/Time: Aug 05, 1992 03:10 PM  \x03"
             "8_[ Pre-logon activity ]_\x03"
@@ -146,7 +146,7 @@ TEST(CallerLog, PreLogonAndRemoteSysopRecordsAndTheHeader) {
                 kBar);
   CallRecordInputs sysop = john();
   sysop.kind = CallRecordInputs::Kind::kRemoteSysop;
-  EXPECT_EQ(lifecycle::format_call_record(sysop),
+  EXPECT_EQ(store::format_call_record(sysop),
             "\x03"
             "0\r\x03"
             "9<*> REMOTE SYSOP  LOG-IN! <*>\x03"
@@ -155,7 +155,7 @@ TEST(CallerLog, PreLogonAndRemoteSysopRecordsAndTheHeader) {
             "9   (Aug 05, 1992 03:00 PM)   \x03"
             "0\r\r\n" +
                 kBar);
-  EXPECT_EQ(lifecycle::format_call_log_header("Aug 05, 1992 03:10 PM"),
+  EXPECT_EQ(store::format_call_log_header("Aug 05, 1992 03:10 PM"),
             "\x03"
             "1" +
                 blanks(18) +
@@ -169,7 +169,7 @@ struct CallOnBoard {
   CallOnBoard() {
     tb.add_user(make_user("SYSOP", "SECRET", 99));
     tb.add_user(make_user("JOHN SMITH", "PW", 20));
-    tb.edit_counters([](board::SystemCounters& c) {
+    tb.edit_counters([](store::SystemCounters& c) {
       c.caller_number = 12;
       c.last_caller = "Ann";
       c.last_call_stamp = "Aug 05, 1992 01:00 PM";
@@ -184,7 +184,7 @@ struct CallOnBoard {
     load();
     board.call.account_number = account;
     board::read_user(board, account, board.user);
-    board.call.user_name = board::ProperCase(board.user.name.trimmed());
+    board.call.user_name = store::ProperCase(board.user.name.trimmed());
     board.call.remote_speed = speed;
     board.call.logon_time = static_cast<int32_t>(tb.pc().clock().timer()) - 600;
     board.call.logon_stamp = "Aug 05, 1992 02:57 PM";
@@ -223,7 +223,7 @@ TEST(EndOfCallKilled, NoCallerNumberTwiceAndEveryFileReadsBack) {
     for (const auto& [path, bytes] : c.tb.snapshot())
       EXPECT_EQ(path.find(".tw"), std::string::npos) << path << " left, killed at " << n;
     const int32_t next_number = next.counters.caller_number + 1;
-    const board::UserRecord john = board::read_user(next, 2);
+    const store::UserRecord john = board::read_user(next, 2);
     EXPECT_LT(john.last_caller_number, next_number) << "killed at " << n;
     EXPECT_TRUE(john.calls == 5 || john.calls == 6) << "killed at " << n;
     // A record begun is either whole or absent; the daily log's line starts with the number,
@@ -263,7 +263,7 @@ TEST_F(EndOfCall, ALogonProblemIsLoggedAsPreLogonActivity) {
   const std::string log = call_log();
   EXPECT_NE(log.find("_[ Pre-logon activity ]_"), std::string::npos);
   EXPECT_NE(log.find("LOGON: Wrong pw for JOHN SMITH"), std::string::npos);
-  const board::SystemCounters c = tb.counters();
+  const store::SystemCounters c = tb.counters();
   EXPECT_EQ(c.caller_number, 12) << "nobody got in";
   EXPECT_EQ(c.caller_log_count, 1);
   EXPECT_EQ(c.last_caller, "Ann");
@@ -274,7 +274,7 @@ TEST_F(EndOfCall, ALoggedCallIsCountedLoggedAndSaved) {
   tb.test_pc().write_file(kDailyLog, "old day\r\n");
   ASSERT_EQ(lifecycle::end_of_call(board).kind, platform::ProgramEnd::Kind::kRestart);
 
-  const board::SystemCounters c = tb.counters();
+  const store::SystemCounters c = tb.counters();
   EXPECT_EQ(c.caller_number, 13);
   EXPECT_EQ(c.caller_log_count, 1);
   EXPECT_EQ(c.last_caller, "John Smith");
@@ -282,7 +282,7 @@ TEST_F(EndOfCall, ALoggedCallIsCountedLoggedAndSaved) {
   EXPECT_EQ(c.last_call_stamp, "Aug 05, 1992 03:07 PM");
 
   const std::string log = call_log();
-  ASSERT_TRUE(log.starts_with(lifecycle::format_call_log_header("Aug 05, 1992 03:07 PM")));
+  ASSERT_TRUE(log.starts_with(store::format_call_log_header("Aug 05, 1992 03:07 PM")));
   EXPECT_NE(log.find("Call: 12 "), std::string::npos);
   EXPECT_NE(log.find("Time on: 00:10:0"), std::string::npos);  // and the hang-up's seconds
   EXPECT_NE(log.find("\r\x03"
@@ -294,7 +294,7 @@ TEST_F(EndOfCall, ALoggedCallIsCountedLoggedAndSaved) {
       "old day\r\n13,\"John Smith  (#2)\",\"Aug 05, 1992 02:57 PM\",2400,\"00:10:0"))
       << "the same day: appended to";
 
-  const board::UserRecord u = tb.user(2);
+  const store::UserRecord u = tb.user(2);
   EXPECT_EQ(u.calls, 6);
   EXPECT_EQ(u.last_caller_number, 13);
   EXPECT_EQ(u.last_speed, 2400);
@@ -305,7 +305,7 @@ TEST_F(EndOfCall, ALoggedCallIsCountedLoggedAndSaved) {
 }
 
 TEST_F(EndOfCall, TheFirstCallOfADayStartsANewDailyLog) {
-  tb.edit_counters([](board::SystemCounters& c) { c.last_call_stamp = "Aug 04, 1992 11:00 PM"; });
+  tb.edit_counters([](store::SystemCounters& c) { c.last_call_stamp = "Aug 04, 1992 11:00 PM"; });
   log_on(2, 2400);
   tb.test_pc().write_file(kDailyLog, "yesterday\r\n");
   ASSERT_EQ(lifecycle::end_of_call(board).kind, platform::ProgramEnd::Kind::kRestart);
@@ -315,7 +315,7 @@ TEST_F(EndOfCall, TheFirstCallOfADayStartsANewDailyLog) {
 TEST_F(EndOfCall, TheSysopAtTheConsoleChangesNoCounterButHisRecord) {
   log_on(1, std::nullopt);
   ASSERT_EQ(lifecycle::end_of_call(board).kind, platform::ProgramEnd::Kind::kRestart);
-  const board::SystemCounters c = tb.counters();
+  const store::SystemCounters c = tb.counters();
   EXPECT_EQ(c.caller_number, 12);
   EXPECT_EQ(c.caller_log_count, 0);
   EXPECT_EQ(c.last_call_stamp, "Aug 05, 1992 03:07 PM");
@@ -340,13 +340,13 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
                        Case{board::CallEnd::kCarrierLost, "Drop carrier!"}}) {
     TestBoard fresh;
     fresh.add_user(make_user("SYSOP", "SECRET", 99));
-    board::UserRecord heavy = make_user("JOHN SMITH", "PW", 20);
+    store::UserRecord heavy = make_user("JOHN SMITH", "PW", 20);
     heavy.calls = 32700;
     heavy.seconds_today = 32700;
     heavy.total_minutes = INT32_MAX - 5;
     fresh.add_user(heavy);
     fresh.edit_counters(
-        [](board::SystemCounters& counters) { counters.caller_number = INT32_MAX; });
+        [](store::SystemCounters& counters) { counters.caller_number = INT32_MAX; });
     board::Board b(fresh.pc(), fresh.port());
     lifecycle::set_start_paths(b);
     ASSERT_EQ(lifecycle::load_board(b), lifecycle::LoadResult::kLoaded);
@@ -365,7 +365,7 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
                        "0"),
               std::string::npos);
     EXPECT_FALSE(fresh.test_pc().screen_contains("LOGOFF")) << "no logoff screen";
-    const board::UserRecord u = fresh.user(2);
+    const store::UserRecord u = fresh.user(2);
     EXPECT_EQ(u.hack_count, 0);
     EXPECT_EQ(u.calls, 32700) << "calls stop at 32700";
     EXPECT_EQ(u.seconds_today, 32767) << "time today stops at 32767";
@@ -377,7 +377,7 @@ TEST_F(EndOfCall, ReasonsAreLoggedAndLimitsHold) {
 TEST(EndOfCallMidnight, ACallAcrossMidnightCountsOnlyTheNewDay) {
   TestBoard tb({.time = {23, 50, 0}});
   tb.add_user(make_user("SYSOP", "SECRET", 99));
-  board::UserRecord john = make_user("JOHN SMITH", "PW", 20);
+  store::UserRecord john = make_user("JOHN SMITH", "PW", 20);
   john.seconds_today = 1200;
   tb.add_user(john);
   board::Board b(tb.pc(), tb.port());
@@ -387,7 +387,7 @@ TEST(EndOfCallMidnight, ACallAcrossMidnightCountsOnlyTheNewDay) {
   board::read_user(b, 2, b.user);
   b.call.user_name = "John Smith";
   b.call.logon_time = static_cast<int32_t>(tb.pc().clock().timer() + 0.5);
-  b.call.logon_stamp = board::DateStamp(tb.pc().clock());
+  b.call.logon_stamp = store::DateStamp(tb.pc().clock());
   tb.test_pc().clock().advance_seconds(1200);  // 00:10
   ASSERT_EQ(lifecycle::end_of_call(b).kind, platform::ProgramEnd::Kind::kRestart);
   EXPECT_NEAR(tb.user(2).seconds_today, 600, 5);

@@ -38,7 +38,7 @@ TEST(HostLoopCalls, CallAfterCallUntilTheSysopQuits) {
 // (which then ends for the lost carrier); it never reaches the wait screen, where Q quits.
 TEST(HostLoopCalls, TheSysopsQOnHoldNeverReachesTheWaitScreen) {
   TestBoard b;
-  board::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
+  store::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
   sysop.ansi = 0;
   b.add_user(sysop);
   Dialogue d(b.test_pc(), b.host_loop());

@@ -15,7 +15,7 @@ using terminal::colour;
 class PostLogonTest : public testing::AccountTest {
  protected:
   PostLogonTest() {
-    board::UserRecord& u = add_user(2, "JOHN SMITH", "SECRET", 20);
+    store::UserRecord& u = add_user(2, "JOHN SMITH", "SECRET", 20);
     u.expert = 1;  // no pause before the menu screen
     u.last_call = "Aug 05, 1992 09:00 A";
     u.calls_today = 1;

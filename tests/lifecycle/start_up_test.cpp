@@ -68,7 +68,7 @@ TEST(ScreenProbe, TextRowsFollowTheScreenAndTheRowBelowStaysBlank) {
 
 TEST(FirstUserRoad, AnEmptyUserFileAsksToProceedAndNoEndsTheProgram) {
   TestBoard b;
-  b.edit_counters([](board::SystemCounters& c) { c.user_count = 4; });  // claims users
+  b.edit_counters([](store::SystemCounters& c) { c.user_count = 4; });  // claims users
   Dialogue d(b.test_pc(), b.program());
   ASSERT_TRUE(d.expect("Before your BBS can be put up, you MUST create a new userlist with"));
   ASSERT_TRUE(d.expect("you as the first user."));
@@ -104,7 +104,7 @@ TEST(NormalRoad, TheWaitScreenOpensThePortAndInitialisesTheModem) {
 TEST(NormalRoad, WithoutAModemThePortStaysClosed) {
   TestBoard b;
   b.add_user(make_user("SYSOP", "SECRET", 99));
-  b.edit_config([](board::BoardConfig& c) { c.port_speed = 0; });
+  b.edit_config([](store::BoardConfig& c) { c.port_speed = 0; });
   Dialogue d(b.test_pc(), b.program());
   ASSERT_TRUE(d.expect("Modem not installed!"));
   d.advance(3);
@@ -332,7 +332,7 @@ TEST(StartUpFailure, AComPortOutsideOneToFourIsRefused) {
   for (const int16_t com : {-1, 0, 5}) {
     TestBoard b;
     b.add_user(make_user("SYSOP", "SECRET", 99));
-    b.edit_config([com](board::BoardConfig& c) { c.com_port = com; });
+    b.edit_config([com](store::BoardConfig& c) { c.com_port = com; });
     const platform::ProgramEnd end = b.run_once();
     EXPECT_EQ(end.status, 1) << com;
     EXPECT_EQ(trimmed_row(b, 10), centred(" You have a bad or missing configuration! ")) << com;
@@ -341,7 +341,7 @@ TEST(StartUpFailure, AComPortOutsideOneToFourIsRefused) {
   }
   TestBoard b;
   b.add_user(make_user("SYSOP", "SECRET", 99));
-  b.edit_config([](board::BoardConfig& c) {
+  b.edit_config([](store::BoardConfig& c) {
     c.com_port = 0;
     c.port_speed = 0;
   });
@@ -355,7 +355,7 @@ TEST(StartUp, ATextDirectoryOnAnotherDrivePutsTheSystemDirectoryThere) {
     TestBoard b;
     b.add_user(make_user("SYSOP", "SECRET", 99));
     if (other_drive) b.pc().dos().map_drive('D', probe.drive_c());
-    b.edit_config([other_drive](board::BoardConfig& c) {
+    b.edit_config([other_drive](store::BoardConfig& c) {
       c.text_directory = other_drive ? "D:\\TEXT\\" : "\\TWBBS\\TEXT\\";
     });
     serial::PortDriver& port = b.port();
@@ -363,8 +363,8 @@ TEST(StartUp, ATextDirectoryOnAnotherDrivePutsTheSystemDirectoryThere) {
     lifecycle::set_start_paths(board);
     ASSERT_EQ(lifecycle::load_board(board), lifecycle::LoadResult::kLoaded);
     EXPECT_EQ(board.system_directory, other_drive ? "D:\\TWBBS\\" : "\\TWBBS\\");
-    EXPECT_EQ(board.files[board::FileNameTable::kCounters], "\\TWBBS\\BBSDATA.@SC");
-    EXPECT_EQ(board.files[board::FileNameTable::kBatch], "C:\\TWBBS\\BATCH\\");
+    EXPECT_EQ(board.files[store::FileNameTable::kCounters], "\\TWBBS\\BBSDATA.@SC");
+    EXPECT_EQ(board.files[store::FileNameTable::kBatch], "C:\\TWBBS\\BATCH\\");
     EXPECT_EQ(board.config.batch_directory, "");
     EXPECT_TRUE(board.call.rate_locked);
     EXPECT_EQ(board.call.uart_base, 0x3F8);
@@ -468,11 +468,11 @@ TEST(StartUp, LandingDirectoriesOfUploadsWhoseHelperIsGoneAreRemoved) {
   const std::string living = ".xfer-landing-1-d4E5f6";  // init never goes
   const std::filesystem::path c = b.test_pc().drive_c();
   std::filesystem::create_directories(c / "UPLOADS");
-  board::DirRecord uploads;
+  store::DirRecord uploads;
   uploads.location = "C:\\UPLOADS\\";
   {
-    board::RecordFile<board::DirRecord> list(b.pc().dos(), "C:\\TWBBS\\DATA\\DIRDATA.@SC");
-    list.write(1, board::DirRecord{});
+    store::RecordFile<store::DirRecord> list(b.pc().dos(), "C:\\TWBBS\\DATA\\DIRDATA.@SC");
+    list.write(1, store::DirRecord{});
     list.write(2, uploads);
   }
   const std::vector<std::filesystem::path> stale = {c / "UPLOADS" / dead,

@@ -111,7 +111,7 @@ TEST_F(StatusLineTest, BeforeAnyoneLogsOnOnlyTheRowBelowTheWindowIsBlanked) {
 }
 
 TEST_F(StatusLineTest, ADamagedRecordStaysInsideItsRows) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   u.name = std::string(30, '\xFF');
   u.phone =
       "\r\n\x07\x1b[2J\x03"

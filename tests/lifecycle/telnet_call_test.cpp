@@ -45,13 +45,13 @@ struct Caller {
 class TelnetBoard {
  public:
   TelnetBoard() {
-    board::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
+    store::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
     sysop.ansi = 0;
     b.add_user(sysop);
-    board::UserRecord caller = make_user("JOE CALLER", "WALLABY", 20);
+    store::UserRecord caller = make_user("JOE CALLER", "WALLABY", 20);
     caller.ansi = 0;
     b.add_user(caller);
-    b.edit_config([](board::BoardConfig& c) { c.com_port = 2; });
+    b.edit_config([](store::BoardConfig& c) { c.com_port = 2; });
     platform::ModemSettings settings;
     settings.port = 0;
     auto opened = ModemLine::open(settings, b.test_pc().clock());
@@ -338,7 +338,7 @@ TEST(TelnetCall, AHangUpAtAPromptEndsTheCallThroughTheNormalPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
     TelnetBoard t;
-    const board::UserRecord before = t.b.user(2);
+    const store::UserRecord before = t.b.user(2);
     auto caller = t.ring();
     for (const Step& step : c.steps) {
       ASSERT_TRUE(t.caller_gets(*caller, step.wait_for));
@@ -350,7 +350,7 @@ TEST(TelnetCall, AHangUpAtAPromptEndsTheCallThroughTheNormalPath) {
     ASSERT_TRUE(t.d->run_to_end(60));
     EXPECT_EQ(t.b.last_end()->kind, ProgramEnd::Kind::kRestart);
     const std::string log = t.call_log();
-    const board::UserRecord after = t.b.user(2);
+    const store::UserRecord after = t.b.user(2);
     switch (c.logged) {
       case Logged::kNothing:
         EXPECT_EQ(log, "");

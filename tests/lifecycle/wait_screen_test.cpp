@@ -15,7 +15,7 @@ constexpr std::string_view kCallLog = "C:\\TWBBS\\DATA\\CALLLOG.@SC";
 class WaitScreen : public ::testing::Test {
  protected:
   // A board with its sysop account, at the wait screen with the modem initialised.
-  void start(const std::function<void(board::BoardConfig&)>& change = {}) {
+  void start(const std::function<void(store::BoardConfig&)>& change = {}) {
     b.add_user(make_user("SYSOP", "SECRET", 99));
     if (change) b.edit_config(change);
     d = std::make_unique<Dialogue>(b.test_pc(), b.program());
@@ -59,7 +59,7 @@ TEST_F(WaitScreen, ARingIsAnsweredAndTheCallerAskedForAnsi) {
 }
 
 TEST_F(WaitScreen, AnUnlockedPortFollowsTheConnectSpeed) {
-  start([](board::BoardConfig& c) { c.port_speed = 2400; });
+  start([](store::BoardConfig& c) { c.port_speed = 2400; });
   b.modem().set_answer("1200");
   b.modem().ring(*d);
   ASSERT_TRUE(d->expect(" User connected at: 1200 Baud"));
@@ -67,7 +67,7 @@ TEST_F(WaitScreen, AnUnlockedPortFollowsTheConnectSpeed) {
 }
 
 TEST_F(WaitScreen, ACallerBelowTheMinimumSpeedIsRefusedQuietly) {
-  start([](board::BoardConfig& c) { c.minimum_speed = 2400; });
+  start([](store::BoardConfig& c) { c.minimum_speed = 2400; });
   b.modem().set_answer("1200");
   b.modem().ring(*d);
   const platform::ProgramEnd end = finish();
@@ -129,7 +129,7 @@ TEST_F(WaitScreen, AKeyDuringAModemMessageIsHandledAndTheMessageDropped) {
 }
 
 TEST_F(WaitScreen, SpaceShowsAndHidesTheCommandList) {
-  b.edit_counters([](board::SystemCounters& c) {
+  b.edit_counters([](store::SystemCounters& c) {
     c.caller_number = 12;
     c.caller_log_count = 3;
     c.last_call_stamp = "Aug 04, 1992 11:00 PM";
@@ -180,7 +180,7 @@ TEST_F(WaitScreen, LocalLogonMayTakeThePhoneOffTheHook) {
 // logoff the record saved with no counter or log touched, as for any local sysop logon.
 TEST_F(WaitScreen, TLogsTheSysopOnAsAccountOne) {
   start();
-  const board::SystemCounters before = b.counters();
+  const store::SystemCounters before = b.counters();
   d->type("T");
   ASSERT_TRUE(d->expect("Take phone off the hook? [y/N]: "));
   d->type("N");
@@ -193,14 +193,14 @@ TEST_F(WaitScreen, TLogsTheSysopOnAsAccountOne) {
   d->type("Y");
   EXPECT_EQ(finish().kind, platform::ProgramEnd::Kind::kRestart);
   EXPECT_EQ(b.user(1).calls, 6);
-  const board::SystemCounters after = b.counters();
+  const store::SystemCounters after = b.counters();
   EXPECT_EQ(after.caller_number, before.caller_number);
   EXPECT_EQ(after.caller_log_count, before.caller_log_count);
   EXPECT_FALSE(b.test_pc().file_exists(kCallLog));
 }
 
 TEST_F(WaitScreen, WithoutAModemSAndModemTextDoNothingAndDtrIsLeftAlone) {
-  start([](board::BoardConfig& c) { c.port_speed = 0; });
+  start([](store::BoardConfig& c) { c.port_speed = 0; });
   d->type("S");
   d->settle();
   EXPECT_FALSE(b.test_pc().screen_contains("Ring detected!"));
@@ -230,7 +230,7 @@ TEST(WaitScreenKeys, TheCallerLogIsShownAndMayBeCleared) {
                            "\x03"
                            "1First call in the log\r\n\x03"
                            "0Second line\r\n");
-    b.edit_counters([](board::SystemCounters& c) { c.caller_log_count = 2; });
+    b.edit_counters([](store::SystemCounters& c) { c.caller_log_count = 2; });
     Dialogue d(b.test_pc(), b.program());
     ASSERT_TRUE(d.expect("Modem - COM1"));
     d.advance(2);
@@ -268,7 +268,7 @@ TEST(HangUpOptions, EscapeSequenceThenAth0OrDtrAlone) {
   for (const int16_t escape : {0, 1}) {
     TestBoard b;
     b.add_user(make_user("SYSOP", "SECRET", 99));
-    b.edit_config([escape](board::BoardConfig& c) { c.escape_hang_up = escape; });
+    b.edit_config([escape](store::BoardConfig& c) { c.escape_hang_up = escape; });
     Dialogue d(b.test_pc(), b.program());
     b.modem().attach(d);
     ASSERT_TRUE(d.expect("Modem - COM1"));

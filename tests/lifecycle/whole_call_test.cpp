@@ -10,7 +10,7 @@ namespace {
 class WholeCallTest : public ::testing::Test {
  protected:
   WholeCallTest() {
-    board::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
+    store::UserRecord sysop = make_user("THE SYSOP", "SECRET", 99);
     sysop.ansi = 0;  // the caller's terminal shows plain text
     b.add_user(sysop);
   }
@@ -32,7 +32,7 @@ class WholeCallTest : public ::testing::Test {
 };
 
 TEST_F(WholeCallTest, TheSysopCallsInAndLogsOff) {
-  const board::SystemCounters before = b.counters();
+  const store::SystemCounters before = b.counters();
   Dialogue d(b.test_pc(), b.program());
   call_in(d);
   b.modem().caller_types("1\r", &d);
@@ -49,7 +49,7 @@ TEST_F(WholeCallTest, TheSysopCallsInAndLogsOff) {
   b.modem().caller_types("Y", &d);
   ASSERT_TRUE(d.run_to_end());
   EXPECT_NE(call_log().find("<*> REMOTE SYSOP  LOG-IN! <*>"), std::string::npos);
-  const board::UserRecord sysop = b.user(1);
+  const store::UserRecord sysop = b.user(1);
   EXPECT_EQ(sysop.calls, 6);
   EXPECT_EQ(sysop.last_speed, 2400);
   EXPECT_EQ(sysop.hack_count, 0);

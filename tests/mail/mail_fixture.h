@@ -19,7 +19,7 @@ namespace tw::mail {
 class MailFixture : public testing::AccountTest {
  protected:
   MailFixture() {
-    test_pc.write_file(kResponse, board::build_response_file({{151, "Sysop help one."},
+    test_pc.write_file(kResponse, store::build_response_file({{151, "Sysop help one."},
                                                               {164, "Sysop help end."},
                                                               {165, "ANSI help one."},
                                                               {174, "ANSI help end."},
@@ -32,7 +32,7 @@ class MailFixture : public testing::AccountTest {
                                                               {190, "UNDER HEADINGS"},
                                                               {191, "END OF LIST"}}));
     reopen();
-    board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    board.files[store::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
     std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "BATCH");
     lay_mail_file();
     install_send_letter(board);
@@ -51,16 +51,16 @@ class MailFixture : public testing::AccountTest {
   // A letter from `sender` to `recipient`, stored as send_letter would; returns its slot.
   int32_t lay_letter(int recipient, int sender, const std::string& title,
                      std::vector<std::string> lines = {"Hello."}, bool anonymous = false) {
-    board::LetterDraft draft;
+    store::LetterDraft draft;
     draft.anonymous = anonymous;
     draft.sender_account = sender;
     draft.title = title;
-    draft.sender = board::letter_sender(board::ProperCase(board::user_name(board, sender)), sender);
+    draft.sender = store::letter_sender(store::ProperCase(board::user_name(board, sender)), sender);
     draft.date = "Aug 04, 1992 10:00 AM";
     draft.lines = std::move(lines);
     const int32_t slot = board::free_mail_slot(board);
-    EXPECT_EQ(board::deliver_letter(board, recipient, slot, board::build_letter(draft).text),
-              board::Delivery::kDelivered);
+    EXPECT_EQ(board::deliver_letter(board, recipient, slot, store::build_letter(draft).text),
+              store::Delivery::kDelivered);
     return slot;
   }
 

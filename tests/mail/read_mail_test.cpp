@@ -107,7 +107,7 @@ TEST_F(ReadMailTest, StartingAtThreeOfFiveAndDeletingTheRestLeavesOneAndTwo) {
 
 TEST_F(ReadMailTest, ASavedLetterStaysFirstAndQuitKeepsTheRest) {
   letters_from_john(4);
-  const board::LetterList list(board.user.mail_waiting.view());
+  const store::LetterList list(board.user.mail_waiting.view());
   Dialogue d = reading();
   open(d, "\r");
   ASSERT_TRUE(d.expect("Go!"));
@@ -129,7 +129,7 @@ TEST_F(ReadMailTest, ASavedLetterStaysFirstAndQuitKeepsTheRest) {
   ASSERT_TRUE(d.expect("Number of saved pieces of mail:  3"));
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(mailbox(2), list.entry(0) + list.entry(2) + list.entry(3));
-  EXPECT_EQ(mark(list.slot(1)), board::kSlotFree);
+  EXPECT_EQ(mark(list.slot(1)), store::kSlotFree);
   EXPECT_EQ(board::read_user(board, 3).notices.trimmed(), "0002read and deleted your mail Aug 05\r")
       << "the saved letter left with D is not deleted and leaves no notice";
 }
@@ -175,7 +175,7 @@ TEST_F(ReadMailTest, AReplyQuotesTheLetterAndDeletesIt) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(mailbox(2), "");
   EXPECT_EQ(board::read_user(board, 2).mail_received, 1);
-  const board::LetterList johns(mailbox(3));
+  const store::LetterList johns(mailbox(3));
   ASSERT_EQ(johns.size(), 1u);
   const std::string reply = *board::read_letter_block(board, johns.slot(0));
   EXPECT_TRUE(reply.substr(129).starts_with("\r\rReply to: Your previous letter.\r\r"));
@@ -183,7 +183,7 @@ TEST_F(ReadMailTest, AReplyQuotesTheLetterAndDeletesIt) {
   EXPECT_EQ(reply.find("Reply to: Reply"), std::string::npos);
   EXPECT_EQ(board::read_user(board, 3).notices.trimmed(),
             "0002read and replied to you on Aug 05\r");
-  EXPECT_EQ(mark(slot), board::kSlotFree);
+  EXPECT_EQ(mark(slot), store::kSlotFree);
 }
 
 TEST_F(ReadMailTest, ARepliedLetterStaysUntilAReplyIsSent) {
@@ -208,7 +208,7 @@ TEST_F(ReadMailTest, ARepliedLetterStaysUntilAReplyIsSent) {
   d.type("Y");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(board.user.mail_sent, 1);
-  EXPECT_EQ(board::LetterList(mailbox(2)).size(), 1u);
+  EXPECT_EQ(store::LetterList(mailbox(2)).size(), 1u);
 }
 
 TEST_F(ReadMailTest, TheSysopActsOnTheSendersAccount) {
@@ -245,11 +245,11 @@ TEST_F(ReadMailTest, TheSysopActsOnTheSendersAccount) {
   d.type("D");
   ASSERT_TRUE(d.expect("All letters have been read.."));
   ASSERT_TRUE(d.run_to_end());
-  const board::UserRecord john = board::read_user(board, 3);
+  const store::UserRecord john = board::read_user(board, 3);
   EXPECT_EQ(john.name.trimmed(), "*-*");
   EXPECT_TRUE(john.mail_waiting.blank());
   EXPECT_EQ(john.security_level, 50);
-  EXPECT_EQ(mark(johns_letter), board::kSlotFree);
+  EXPECT_EQ(mark(johns_letter), store::kSlotFree);
   EXPECT_EQ(board.call.index_rebuild_due, 2);
   EXPECT_EQ(mailbox(1), "");
 }
@@ -312,7 +312,7 @@ TEST_F(ReadMailTest, DamagedLettersAreShownAsSuchAndCanBeDeleted) {
   // MAIL.@SC cut inside the third letter's block, and a mailbox entry that is no number.
   std::string bytes = test_pc.read_file(kMail);
   board.open.mail.close();
-  bytes.resize(static_cast<size_t>(board::slot_position(cut)) + 99);
+  bytes.resize(static_cast<size_t>(store::slot_position(cut)) + 99);
   test_pc.write_file(kMail, bytes);
   board.user.mail_waiting = board.user.mail_waiting.trimmed() + "xx9x7";
   const auto users_size = test_pc.read_file(kUsers).size();
@@ -340,22 +340,22 @@ TEST_F(ReadMailTest, DamagedLettersAreShownAsSuchAndCanBeDeleted) {
   d.type("D");
   ASSERT_TRUE(d.expect("Number of saved pieces of mail:  1"));
   ASSERT_TRUE(d.run_to_end());
-  EXPECT_EQ(mailbox(1), board::letter_entry(fine));
+  EXPECT_EQ(mailbox(1), store::letter_entry(fine));
   EXPECT_EQ(test_pc.read_file(kUsers).size(), users_size) << "nothing written past the accounts";
-  EXPECT_EQ(mark(cut), board::kSlotFree);
-  EXPECT_EQ(mark(cut + 1), board::kSlotUsed) << "Ann's letter";
+  EXPECT_EQ(mark(cut), store::kSlotFree);
+  EXPECT_EQ(mark(cut + 1), store::kSlotUsed) << "Ann's letter";
 }
 
 TEST_F(ReadMailTest, AMailboxLongerThanAnyLetterWriterMakesIsReadWhole) {
   // 60 letters: more than a mailbox ever takes (41), as a damaged or edited user file may hold.
-  board::SlotFile slots = board::mail_slots(board);
+  store::SlotFile slots = board::mail_slots(board);
   std::string list;
-  board::LetterDraft letter;
+  store::LetterDraft letter;
   letter.title = "Letter";
   for (int32_t slot = 1; slot <= 60; ++slot) {
-    ASSERT_TRUE(slots.write_block(slot, board::build_letter(letter).text));
+    ASSERT_TRUE(slots.write_block(slot, store::build_letter(letter).text));
     slots.mark(slot, true);
-    list += board::letter_entry(slot);
+    list += store::letter_entry(slot);
   }
   board.user.mail_waiting = list;
   Dialogue d = reading();
@@ -368,7 +368,7 @@ TEST_F(ReadMailTest, AMailboxLongerThanAnyLetterWriterMakesIsReadWhole) {
   ASSERT_TRUE(d.expect("Number of saved pieces of mail:  59"));
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(mailbox(2), list.substr(5));
-  EXPECT_EQ(mark(1), board::kSlotFree);
+  EXPECT_EQ(mark(1), store::kSlotFree);
 }
 
 TEST_F(ReadMailTest, AReplyToOnesOwnLetterStaysInTheMailbox) {
@@ -389,13 +389,13 @@ TEST_F(ReadMailTest, AReplyToOnesOwnLetterStaysInTheMailbox) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(mailbox(2), "00002");
   EXPECT_EQ(board.user.mail_waiting.trimmed(), "00002");
-  EXPECT_EQ(mark(1), board::kSlotFree);
-  EXPECT_EQ(mark(2), board::kSlotUsed);
+  EXPECT_EQ(mark(1), store::kSlotFree);
+  EXPECT_EQ(mark(2), store::kSlotUsed);
 }
 
 TEST_F(ReadMailTest, AnEndedCallKeepsEveryLetterNotYetDeleted) {
   letters_from_john(3);
-  const board::LetterList list(board.user.mail_waiting.view());
+  const store::LetterList list(board.user.mail_waiting.view());
   Dialogue d = reading();
   open(d, "\r");
   ASSERT_TRUE(d.expect(kPrompt));
@@ -405,7 +405,7 @@ TEST_F(ReadMailTest, AnEndedCallKeepsEveryLetterNotYetDeleted) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_TRUE(board.call.ending());
   EXPECT_EQ(mailbox(2), list.entry(1) + list.entry(2));
-  EXPECT_EQ(mark(list.slot(0)), board::kSlotFree);
+  EXPECT_EQ(mark(list.slot(0)), store::kSlotFree);
   EXPECT_FALSE(test_pc.screen_contains("Number of saved"));
 }
 

@@ -27,7 +27,7 @@ class SendLetterTest : public MailFixture {
 };
 
 TEST_F(SendLetterTest, ANewUsersFirstLetterIsSavedBlankWithThePhoneNumber) {
-  board::UserRecord& newcomer = add_user(5, "NEW PERSON", "PW", 0);
+  store::UserRecord& newcomer = add_user(5, "NEW PERSON", "PW", 0);
   newcomer.mail_sent = 0;
   newcomer.phone = "555-555-1212";
   save_user(5);
@@ -41,9 +41,9 @@ TEST_F(SendLetterTest, ANewUsersFirstLetterIsSavedBlankWithThePhoneNumber) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(board.user.mail_sent, 1);
   EXPECT_EQ(mailbox(1), "00001");
-  EXPECT_EQ(mark(1), board::kSlotUsed);
+  EXPECT_EQ(mark(1), store::kSlotUsed);
   const std::string block = *board::read_letter_block(board, 1);
-  const board::LetterHeader h = board::parse_letter_header(block);
+  const store::LetterHeader h = store::parse_letter_header(block);
   EXPECT_EQ(h.title, "New User Validation Letter");
   EXPECT_EQ(h.sender, "New Person  (#5)");
   EXPECT_EQ(h.sender_account, 5);
@@ -67,7 +67,7 @@ TEST_F(SendLetterTest, ATypedLetterReachesTheRecipientsMailbox) {
   EXPECT_EQ(board.user.mail_sent, 2);
   EXPECT_EQ(mailbox(3), "00001");
   const std::string block = *board::read_letter_block(board, 1);
-  const board::LetterHeader h = board::parse_letter_header(block);
+  const store::LetterHeader h = store::parse_letter_header(block);
   EXPECT_FALSE(h.anonymous);
   EXPECT_FALSE(h.uploaded);
   EXPECT_EQ(h.sender_account, 2);
@@ -100,7 +100,7 @@ TEST_F(SendLetterTest, AnUploadTooLongForTheBlockIsCutAndTheCallerToldBeforeItIs
   ASSERT_TRUE(d.run_to_end());
   EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\BATCH\\TEMPMSG.TXT"));
   const std::string block = *board::read_letter_block(board, 1);
-  EXPECT_TRUE(board::parse_letter_header(block).uploaded);
+  EXPECT_TRUE(store::parse_letter_header(block).uploaded);
   EXPECT_TRUE(block.substr(129).starts_with("\r\rReply to: " + subject + "\r\r" +
                                             std::string(301, 'x') + "\r"));
 }
@@ -135,11 +135,11 @@ TEST_F(SendLetterTest, LettersThatCanNotGoWriteNothing) {
       {"full mail file",
        [this] {
          // Every slot used and listed by one of 38 more accounts.
-         board::mail_slots(board).write_map(board::SlotMap(std::string(3780, '1')));
+         board::mail_slots(board).write_map(store::SlotMap(std::string(3780, '1')));
          for (int n = 5; n <= 42; ++n) {
            std::string list;
            for (int32_t slot = (n - 5) * 100 + 1; slot <= std::min((n - 4) * 100, 3780); ++slot)
-             list += board::letter_entry(slot);
+             list += store::letter_entry(slot);
            accounts[n].name = "FILLER " + std::to_string(n);
            accounts[n].mail_waiting = list;
            save_user(n);

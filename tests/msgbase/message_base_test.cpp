@@ -22,7 +22,7 @@ class MessageBaseMenuTest : public MessageBaseTest {
     log_on(2, "JOHN SMITH", 30);
   }
   void name_sub(int record, std::string_view name, int16_t access = 10) {
-    edit_sub(record, [&](SubRecord& r) {
+    edit_sub(record, [&](store::SubRecord& r) {
       r.name = name;
       r.access_level = access;
     });

@@ -18,7 +18,7 @@ class MessageUploadTest : public terminal::TerminalTest {
  protected:
   MessageUploadTest() {
     std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "BATCH");
-    board.files[board::FileNameTable::kTempMessage] = kTemp;
+    board.files[store::FileNameTable::kTempMessage] = kTemp;
   }
   bool upload_exists() {
     return std::filesystem::exists(test_pc.drive_c() / "TWBBS" / "BATCH" / "TEMPMSG.TXT");

@@ -38,7 +38,7 @@ class MessageBaseTest : public testing::AccountTest {
   MessageBaseTest() {
     board.config.message_directory = kMessages;
     board.config.batch_directory = "C:\\TWBBS\\BATCH\\";
-    board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    board.files[store::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
     test_pc.write_file("C:\\TWBBS\\MSGS\\KEEP", "");
     test_pc.write_file("C:\\TWBBS\\BATCH\\KEEP", "");
     board.counters.message_serial = 100;
@@ -49,59 +49,59 @@ class MessageBaseTest : public testing::AccountTest {
   void make_subs(int n) {
     std::string bytes;
     for (int k = 1; k <= n; ++k)
-      bytes += board::encode_record(new_sub_record(static_cast<int16_t>(k), kMessages));
+      bytes += store::encode_record(store::new_sub_record(static_cast<int16_t>(k), kMessages));
     test_pc.write_file(kSubData, bytes);
     board.counters.sub_count = static_cast<int16_t>(n);
     board.counters.sub_id_counter = static_cast<int16_t>(n);
     board::save_counters(board);
   }
-  [[nodiscard]] SubRecord sub_on_disk(int record) {
+  [[nodiscard]] store::SubRecord sub_on_disk(int record) {
     const std::string bytes = test_pc.read_file(kSubData);
-    return board::decode_record<SubRecord>(
+    return store::decode_record<store::SubRecord>(
         bytes.substr(static_cast<size_t>(record - 1) * 128, 128));
   }
-  void put_sub(int record, const SubRecord& sub) {
+  void put_sub(int record, const store::SubRecord& sub) {
     std::string bytes = test_pc.read_file(kSubData);
-    bytes.replace(static_cast<size_t>(record - 1) * 128, 128, board::encode_record(sub));
+    bytes.replace(static_cast<size_t>(record - 1) * 128, 128, store::encode_record(sub));
     test_pc.write_file(kSubData, bytes);
   }
   // Sub `record` on disk, changed.
-  void edit_sub(int record, const std::function<void(SubRecord&)>& change) {
-    SubRecord sub = sub_on_disk(record);
+  void edit_sub(int record, const std::function<void(store::SubRecord&)>& change) {
+    store::SubRecord sub = sub_on_disk(record);
     change(sub);
     put_sub(record, sub);
   }
 
   // Posts as the current caller (board.user, board.call.account_number) into sub `record`.
-  Posted post(int record, std::string_view title, std::vector<std::string> lines = {"Hello."}) {
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, record);
-    NewMessage m;
+  store::Posted post(int record, std::string_view title, std::vector<std::string> lines = {"Hello."}) {
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, record);
+    store::NewMessage m;
     m.title = title;
     m.line_count = static_cast<int16_t>(lines.size());
     m.text =
-        message_text(message_head(author_line(board.user.name.trimmed(), board.call.account_number),
+        store::message_text(store::message_head(store::author_line(board.user.name.trimmed(), board.call.account_number),
                                   "Aug 05, 1992 03:07 PM"),
                      lines);
-    const std::optional<Posted> posted = sub.post(m, author_of(board));
+    const std::optional<store::Posted> posted = sub.post(m, author_of(board));
     EXPECT_TRUE(posted.has_value());
-    return posted.value_or(Posted{});
+    return posted.value_or(store::Posted{});
   }
-  [[nodiscard]] std::vector<MessageHeader> headers(int record) {
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, record);
+  [[nodiscard]] std::vector<store::MessageHeader> headers(int record) {
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, record);
     return sub.headers();
   }
   [[nodiscard]] std::vector<std::string> titles(int record) {
     std::vector<std::string> out;
-    for (const MessageHeader& h : headers(record))
+    for (const store::MessageHeader& h : headers(record))
       out.push_back(h.title.trimmed());
     return out;
   }
   // Runs `body` as another account (its name and number in place of the caller's), the caller
   // on line unchanged afterwards.
   void as_account(int number, std::string_view name, const std::function<void()>& body) {
-    const board::UserRecord user = board.user;
+    const store::UserRecord user = board.user;
     const int16_t account = board.call.account_number;
     board.user.name = name;
     board.call.account_number = static_cast<int16_t>(number);
@@ -110,9 +110,9 @@ class MessageBaseTest : public testing::AccountTest {
     board.call.account_number = account;
   }
   // A message by another account, the caller on line unchanged.
-  Posted post_as(int number, std::string_view name, int record, std::string_view title,
+  store::Posted post_as(int number, std::string_view name, int record, std::string_view title,
                  std::vector<std::string> lines = {"Hello."}) {
-    Posted p;
+    store::Posted p;
     as_account(number, name, [&] { p = post(record, title, std::move(lines)); });
     return p;
   }

@@ -14,7 +14,7 @@ class NewscanTest : public MessageBaseTest {
     make_subs(3);
     const char* names[] = {"Chatter", "Games", "Trade"};
     for (int n = 1; n <= 3; ++n)
-      edit_sub(n, [&](SubRecord& r) { r.name = names[n - 1]; });
+      edit_sub(n, [&](store::SubRecord& r) { r.name = names[n - 1]; });
     log_on(2, "JOHN SMITH", 30);
     post(1, "Old chat");  // serial 101, read at the last call
     post(2, "Old game");  // 102
@@ -148,7 +148,7 @@ TEST_F(NewscanTest, SubsPastTheEightyFlagsHaveNone) {
   board.call.message_mark = 0;
   board.message_base.sub_position = 81;
   post(81, "Far away");
-  const board::FixedText<80> flags = board.user.sub_newscan;
+  const store::FixedText<80> flags = board.user.sub_newscan;
   const std::string after_flags = board.user.mail_waiting.str();  // the field after the flags
   Dialogue d = enter();
   ASSERT_TRUE(d.expect("(#81)}"));

@@ -14,11 +14,11 @@ class PostingTest : public MessageBaseTest {
  protected:
   PostingTest() {
     make_subs(1);
-    edit_sub(1, [](SubRecord& r) { r.name = "Chatter"; });
+    edit_sub(1, [](store::SubRecord& r) { r.name = "Chatter"; });
     add_user(3, "MARY JONES", "X", 30);
     log_on(2, "JOHN SMITH", 30);
   }
-  void set_sub(const std::function<void(SubRecord&)>& change) { edit_sub(1, change); }
+  void set_sub(const std::function<void(store::SubRecord&)>& change) { edit_sub(1, change); }
   // Lines for the line editor, each taken before the next, then /S.
   static void type_lines(Dialogue& d, const std::vector<std::string>& lines) {
     ASSERT_TRUE(d.expect("Enter \"/S\" to save"));
@@ -29,9 +29,9 @@ class PostingTest : public MessageBaseTest {
     d.type("/S\r");
   }
   [[nodiscard]] std::string block_of(int i) {
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, 1);
-    const StoredText t = sub.text(sub.header(i));
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, 1);
+    const store::StoredText t = sub.text(sub.header(i));
     return t.in_file ? t.bytes : t.bytes.substr(0, t.bytes.rfind('\r') + 1);
   }
 };
@@ -56,9 +56,9 @@ TEST_F(PostingTest, ATypedMessageIsStoredWithItsHeading) {
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(titles(1), (std::vector<std::string>{"Hello everyone"}));
   EXPECT_EQ(block_of(1), "JOHN SMITH  (#2)\rAug 05, 1992 03:07 PM\r\rFirst line.\r\rThird line.\r");
-  const MessageHeader h = headers(1)[0];
+  const store::MessageHeader h = headers(1)[0];
   EXPECT_EQ(h.line_count, 3);
-  EXPECT_EQ(h.kind, kTypedMessage);
+  EXPECT_EQ(h.kind, store::kTypedMessage);
   EXPECT_EQ(h.anonymous, 0);
   EXPECT_EQ(board.user.posts, 1);
   EXPECT_NE(activity().find("\r\x03"
@@ -78,7 +78,7 @@ TEST_F(PostingTest, GivingUpAndTheRightToPost) {
     d.type("Q");
     ASSERT_TRUE(d.run_to_end());
   }
-  set_sub([](SubRecord& r) { r.max_post_level = 20; });
+  set_sub([](store::SubRecord& r) { r.max_post_level = 20; });
   for (const int16_t level : {30, 96}) {
     board.user.security_level = level;
     Dialogue d = enter();
@@ -99,7 +99,7 @@ TEST_F(PostingTest, GivingUpAndTheRightToPost) {
 }
 
 TEST_F(PostingTest, AnonymityIsOfferedWhereTheSubAllowsItOrAboveLevel79) {
-  set_sub([](SubRecord& r) { r.anonymous_ok = 1; });
+  set_sub([](store::SubRecord& r) { r.anonymous_ok = 1; });
   Dialogue d = enter();
   ASSERT_TRUE(d.expect(kMenu));
   d.type("PSecret thing\r\r");
@@ -113,7 +113,7 @@ TEST_F(PostingTest, AnonymityIsOfferedWhereTheSubAllowsItOrAboveLevel79) {
 }
 
 TEST_F(PostingTest, ABothKindsSubAsksWhichItIs) {
-  set_sub([](SubRecord& r) { r.sub_type = "VM"; });
+  set_sub([](store::SubRecord& r) { r.sub_type = "VM"; });
   Dialogue d = enter();
   ASSERT_TRUE(d.expect(kMenu));
   d.type("P");
@@ -139,9 +139,9 @@ TEST_F(PostingTest, ABothKindsSubAsksWhichItIs) {
   ASSERT_TRUE(d.expect("Saved!"));
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
-  const MessageHeader h = headers(1)[0];
+  const store::MessageHeader h = headers(1)[0];
   EXPECT_TRUE(h.is_voting_topic());
-  const VoteBlock v(block_of(1));
+  const store::VoteBlock v(block_of(1));
   EXPECT_TRUE(v.has_elaboration());
   EXPECT_EQ(v.elaboration(), (std::vector<std::string>{"Where do we eat?"}));
   EXPECT_EQ(v.votes(2), 1);
@@ -173,7 +173,7 @@ TEST_F(PostingTest, AReplyQuotesAndNamesTheMessageItAnswers) {
 // one: the prompt must still be for the message the caller replied to, and a kill must take
 // that one.
 TEST_F(PostingTest, AfterAReplyIntoAFullSubAKillTakesTheMessageOnScreen) {
-  set_sub([](SubRecord& r) { r.max_messages = 5; });
+  set_sub([](store::SubRecord& r) { r.max_messages = 5; });
   for (int n = 1; n <= 5; ++n)
     post(1, "Msg " + std::to_string(n), {"text " + std::to_string(n)});
   board.user.security_level = 95;
@@ -194,7 +194,7 @@ TEST_F(PostingTest, AfterAReplyIntoAFullSubAKillTakesTheMessageOnScreen) {
 }
 
 TEST_F(PostingTest, TheMessageOnScreenPurgedByAReplyIsShownBeforeAnyKill) {
-  set_sub([](SubRecord& r) { r.max_messages = 5; });
+  set_sub([](store::SubRecord& r) { r.max_messages = 5; });
   for (int n = 1; n <= 5; ++n)
     post(1, "Msg " + std::to_string(n));
   board.user.security_level = 95;
@@ -227,7 +227,7 @@ TEST_F(PostingTest, UploadsAreMeasuredAgainstTheSubsLimitAndKeptWhereTheyFit) {
   };
   int stored = 0;
   for (const auto& c : cases) {
-    set_sub([&](SubRecord& r) { r.max_upload = c.max_upload; });
+    set_sub([&](store::SubRecord& r) { r.max_upload = c.max_upload; });
     std::string file;
     while (file.size() < c.size)
       file += "upload line\r\n";
@@ -257,8 +257,8 @@ TEST_F(PostingTest, UploadsAreMeasuredAgainstTheSubsLimitAndKeptWhereTheyFit) {
     ASSERT_EQ(headers(1).size(), static_cast<size_t>(stored)) << c.size;
     EXPECT_FALSE(test_pc.file_exists("C:\\TWBBS\\BATCH\\TEMPMSG.TXT"));
     if (!c.stored) continue;
-    const MessageHeader h = headers(1).back();
-    EXPECT_EQ(h.kind, kUploadedMessage);
+    const store::MessageHeader h = headers(1).back();
+    EXPECT_EQ(h.kind, store::kUploadedMessage);
     EXPECT_EQ(h.line_count, 1);
     EXPECT_EQ(h.kept_in_file(), c.in_file) << c.size;
   }

@@ -21,7 +21,7 @@ class ReaderTest : public MessageBaseTest {
  protected:
   ReaderTest() {
     make_subs(1);
-    edit_sub(1, [](SubRecord& r) { r.name = "Chatter"; });
+    edit_sub(1, [](store::SubRecord& r) { r.name = "Chatter"; });
     add_user(3, "MARY JONES", "X", 30);
     for (int n = 1; n <= 5; ++n)
       post_as(3, "MARY JONES", 1, "Title " + std::to_string(n), {"Line of " + std::to_string(n)});
@@ -68,7 +68,7 @@ TEST_F(ReaderTest, GoingOnPastTheLastAsksToAddToTheSub) {
     ASSERT_TRUE(d.run_to_end());
   }
   // Without the right to post, no question.
-  SubRecord r = sub_on_disk(1);
+  store::SubRecord r = sub_on_disk(1);
   r.post_level = 50;
   put_sub(1, r);
   Dialogue d = enter();
@@ -183,11 +183,11 @@ TEST_F(ReaderTest, AnEditKeepsTheAuthorDatesTheEditAndStaysInPlace) {
   d.type("Q\r");
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
-  const MessageHeader h = headers(1)[5];
+  const store::MessageHeader h = headers(1)[5];
   EXPECT_EQ(h.position, position);
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
-  const MessageParts parts = parse_block(sub.text(h).bytes);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
+  const store::MessageParts parts = store::parse_block(sub.text(h).bytes);
   EXPECT_EQ(parts.author, "JOHN SMITH  (#2)");
   EXPECT_EQ(parts.date, "Aug 05, 1992 03:07 PM  [Edited]");
   EXPECT_EQ(parts.body, (std::vector<std::string>{"", "old line", "second", "third"}));
@@ -213,9 +213,9 @@ TEST_F(ReaderTest, ADamagedTextFileTakesTheSubOutOfServiceForReading) {
 
 TEST_F(ReaderTest, AnonymousMessagesHideTheAuthorBelowLevel90) {
   std::string titles_file = test_pc.read_file("C:\\TWBBS\\MSGS\\TTL.1");
-  MessageHeader h = board::decode_record<MessageHeader>(titles_file.substr(0, 128));
+  store::MessageHeader h = store::decode_record<store::MessageHeader>(titles_file.substr(0, 128));
   h.anonymous = 1;
-  titles_file.replace(0, 128, board::encode_record(h));
+  titles_file.replace(0, 128, store::encode_record(h));
   test_pc.write_file("C:\\TWBBS\\MSGS\\TTL.1", titles_file);
   for (const int16_t level : {30, 90}) {
     board.user.security_level = level;
@@ -276,12 +276,12 @@ TEST_F(ReaderTest, DownloadingSavesTheTextWithoutColourCodes) {
 }
 
 TEST_F(ReaderTest, AMissingMessageFileIsSaidAndNothingIsDownloaded) {
-  SubTable table(stores(board));
+  store::SubTable table(stores(board));
   {
-    OpenSub sub(stores(board), table, 1);
-    NewMessage m;
+    store::OpenSub sub(stores(board), table, 1);
+    store::NewMessage m;
     m.title = "In a file";
-    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {"text"});
+    m.text = store::message_text(store::message_head("JOHN SMITH  (#2)", "date"), {"text"});
     m.in_file = true;
     ASSERT_TRUE(sub.post(m, author_of(board)));
   }
@@ -300,7 +300,7 @@ TEST_F(ReaderTest, AMissingMessageFileIsSaidAndNothingIsDownloaded) {
 }
 
 TEST_F(ReaderTest, PostingAtTheReadPromptLeavesLevelsAboveTheSubsMostOut) {
-  SubRecord r = sub_on_disk(1);
+  store::SubRecord r = sub_on_disk(1);
   r.max_post_level = 90;
   put_sub(1, r);
   board.user.security_level = 97;

@@ -43,7 +43,7 @@ TEST_F(SubUtilityTest, NumberedSettingsTakeOnlyTheirRange) {
   for (const auto& s : steps) {
     d.type(s.keys);
     ASSERT_TRUE(d.expect(kPrompt)) << s.keys;
-    const SubRecord r = sub_on_disk(1);
+    const store::SubRecord r = sub_on_disk(1);
     EXPECT_EQ(r.max_messages, s.max_messages) << s.keys;
     EXPECT_EQ(r.max_upload, s.max_upload) << s.keys;
     EXPECT_EQ(r.access_level, s.access) << s.keys;
@@ -77,7 +77,7 @@ TEST_F(SubUtilityTest, NameTypeRestrictionAnonymityAndTheSettingsScreen) {
   ASSERT_TRUE(d.expect(" R  Restriction character here : [C]"));
   ASSERT_TRUE(d.expect(" U  Max. size of uploaded msgs :  3780"));
   quit(d);
-  const SubRecord r = sub_on_disk(1);
+  const store::SubRecord r = sub_on_disk(1);
   EXPECT_EQ(r.name.trimmed(), "Chess Club");
   EXPECT_EQ(r.sub_type.trimmed(), "VM");
   EXPECT_EQ(r.restriction_char(), 'C');
@@ -112,7 +112,7 @@ TEST_F(SubUtilityTest, TheTitleFileIsRenamedWithItsHeaders) {
 // From a remote call a sub's files are never put among the board's batch files: not by its
 // location, not by a title file renamed to a batch file's name. Remote batch editing allows it.
 TEST_F(SubUtilityTest, FromTheLineNoFileOfASubIsABatchFile) {
-  board.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+  board.files[store::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
   go_remote(2400);
   for (const bool allowed : {false, true}) {
     board.host.remote_batch_editing = allowed;
@@ -151,9 +151,9 @@ TEST_F(SubUtilityTest, MovingBetweenRecordsWraps) {
 
 TEST_F(SubUtilityTest, InsertingAfterTheLastAndRemovingIt) {
   {
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, 3);
-    NewMessage m{"In a file", kUploadedMessage, false, 1, "A  (#1)\rdate\r\rx\r", true};
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, 3);
+    store::NewMessage m{"In a file", store::kUploadedMessage, false, 1, "A  (#1)\rdate\r\rx\r", true};
     ASSERT_TRUE(sub.post(m, author_of(board)));
   }
   ASSERT_TRUE(test_pc.file_exists("C:\\TWBBS\\MSGS\\M101"));
@@ -167,7 +167,7 @@ TEST_F(SubUtilityTest, InsertingAfterTheLastAndRemovingIt) {
   ASSERT_TRUE(d.expect("Current sub  -->  An Awesome Sub Board! (ABSSub=4)  \xC4  (#4)"));
   EXPECT_TRUE(test_pc.file_exists("C:\\TWBBS\\MSGS\\TTL.4"));
   EXPECT_TRUE(test_pc.file_exists("C:\\TWBBS\\MSGS\\SUB.4"));
-  EXPECT_EQ(board::parse_system_counters(test_pc.read_file(kCounters)).sub_count, 4);
+  EXPECT_EQ(store::parse_system_counters(test_pc.read_file(kCounters)).sub_count, 4);
   d.type("KYY");
   ASSERT_TRUE(d.expect("That sub board has been removed from the system."));
   ASSERT_TRUE(d.expect("(#3)")) << "the current sub moves back";
@@ -180,7 +180,7 @@ TEST_F(SubUtilityTest, InsertingAfterTheLastAndRemovingIt) {
   d.type("K");
   ASSERT_TRUE(d.expect("You must have at least one sub-board.."));
   quit(d);
-  const board::SystemCounters c = board::parse_system_counters(test_pc.read_file(kCounters));
+  const store::SystemCounters c = store::parse_system_counters(test_pc.read_file(kCounters));
   EXPECT_EQ(c.sub_count, 1);
   EXPECT_EQ(c.sub_id_counter, 4);
   EXPECT_EQ(sub_on_disk(1).abs_number, 1);

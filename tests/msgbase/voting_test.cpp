@@ -15,7 +15,7 @@ class VotingTest : public MessageBaseTest {
  protected:
   VotingTest() {
     make_subs(1);
-    edit_sub(1, [](SubRecord& r) {
+    edit_sub(1, [](store::SubRecord& r) {
       r.name = "Polls";
       r.sub_type = "V";
     });
@@ -25,7 +25,7 @@ class VotingTest : public MessageBaseTest {
 
   // A topic by MARY JONES (account 3), who voted for the first of two categories.
   void lay_down_topic(int32_t total = 1, int32_t first = 1, int32_t second = 0) {
-    VoteBlock v = VoteBlock::create("MARY JONES  (#3)", "Aug 01, 1992 10:00 AM");
+    store::VoteBlock v = store::VoteBlock::create("MARY JONES  (#3)", "Aug 01, 1992 10:00 AM");
     v.set_category(1, "Tea");
     v.set_category(2, "Coffee");
     v.set_categories(2);
@@ -34,16 +34,16 @@ class VotingTest : public MessageBaseTest {
     v.set_votes(2, second);
     v.set_vote(3, '1');
     as_account(3, "MARY JONES", [&] {
-      SubTable table(stores(board));
-      OpenSub sub(stores(board), table, 1);
-      NewMessage m{"Which drink?", kVotingTopic, false, 2, v.bytes(), false};
+      store::SubTable table(stores(board));
+      store::OpenSub sub(stores(board), table, 1);
+      store::NewMessage m{"Which drink?", store::kVotingTopic, false, 2, v.bytes(), false};
       ASSERT_TRUE(sub.post(m, author_of(board)));
     });
   }
-  [[nodiscard]] VoteBlock stored_topic() {
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, 1);
-    return VoteBlock(sub.text(sub.header(1)).bytes);
+  [[nodiscard]] store::VoteBlock stored_topic() {
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, 1);
+    return store::VoteBlock(sub.text(sub.header(1)).bytes);
   }
   void open_topic(Dialogue& d) {
     ASSERT_TRUE(d.expect(kMenu));
@@ -83,7 +83,7 @@ TEST_F(VotingTest, ACallersVoteCountsOnceAndTheSharesFollow) {
   ASSERT_TRUE(d.expect(kMenu));
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
-  const VoteBlock v = stored_topic();
+  const store::VoteBlock v = stored_topic();
   EXPECT_EQ(v.total(), 2);
   EXPECT_EQ(v.votes(1), 1);
   EXPECT_EQ(v.votes(2), 1);
@@ -116,7 +116,7 @@ TEST_F(VotingTest, AccountsPastTheVoteBytesCannotVote) {
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(stored_topic().bytes(), [] {
-    VoteBlock v = VoteBlock::create("MARY JONES  (#3)", "Aug 01, 1992 10:00 AM");
+    store::VoteBlock v = store::VoteBlock::create("MARY JONES  (#3)", "Aug 01, 1992 10:00 AM");
     v.set_category(1, "Tea");
     v.set_category(2, "Coffee");
     v.set_categories(2);
@@ -131,9 +131,9 @@ TEST_F(VotingTest, AReusedAccountNumberDoesNotInheritTheOldVote) {
   lay_down_topic();
   {
     // Account 2's old owner voted; the new owner has never read the topic.
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, 1);
-    VoteBlock v(sub.text(sub.header(1)).bytes);
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, 1);
+    store::VoteBlock v(sub.text(sub.header(1)).bytes);
     v.set_vote(2, '2');
     ASSERT_TRUE(sub.write_block(1, v.bytes()));
   }
@@ -188,11 +188,11 @@ TEST_F(VotingTest, PostingATopicAsksForCategoriesAndTheAuthorsVote) {
   ASSERT_TRUE(d.expect(kMenu));
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
-  const std::vector<MessageHeader> h = headers(1);
+  const std::vector<store::MessageHeader> h = headers(1);
   ASSERT_EQ(h.size(), 1u);
   EXPECT_TRUE(h[0].is_voting_topic());
   EXPECT_EQ(h[0].line_count, 2);
-  const VoteBlock v = stored_topic();
+  const store::VoteBlock v = stored_topic();
   EXPECT_EQ(v.author(), "JOHN SMITH  (#2)");
   EXPECT_EQ(v.categories(), 2);
   EXPECT_EQ(v.category(2), "Line editor");

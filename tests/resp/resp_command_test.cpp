@@ -24,9 +24,9 @@ using testing::write_host_file;
 // A drive C: with a board in TWBBS whose data directory is data_directory.
 struct Board {
   explicit Board(const std::string& data_directory = "C:\\TWBBS\\DATA\\") {
-    board::BoardConfig config = board::new_board_config();
+    store::BoardConfig config = store::new_board_config();
     config.data_directory = data_directory;
-    write_host_file(twbbs / "CONFIG.@SC", board::format_board_config(config));
+    write_host_file(twbbs / "CONFIG.@SC", store::format_board_config(config));
     fs::create_directories(twbbs / "DATA");
   }
   int run(const std::string& source, const char* drives = nullptr) {
@@ -118,7 +118,7 @@ TEST(DriveMap, MapsDosPathsInsideTheDrives) {
 
 TEST(ShippedTexts, EveryTextTheBoardShowsIsThereAndFits) {
   const std::string source = read_host_file(fs::path(TW_SOURCE_DIR) / "board" / "RESPONSE.TXT");
-  const board::ResponseSource parsed = board::parse_response_source(source);
+  const store::ResponseSource parsed = store::parse_response_source(source);
   ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front();
   std::vector<int> wanted;
   for (const auto& [first, last] : std::vector<std::pair<int, int>>{

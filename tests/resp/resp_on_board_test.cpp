@@ -21,9 +21,9 @@ TEST(RespOnTheBoard, TheBoardsCommandLineBuildsTheFileOnAnotherDrive) {
   pc.dos().map_drive('D', drive_d.path());
   fs::create_directories(drive_d.path() / "DATA");
 
-  board::BoardConfig config = board::new_board_config();
+  store::BoardConfig config = store::new_board_config();
   config.data_directory = "D:\\DATA\\";
-  pc.write_file("C:\\TWBBS\\CONFIG.@SC", board::format_board_config(config));
+  pc.write_file("C:\\TWBBS\\CONFIG.@SC", store::format_board_config(config));
   pc.write_file("C:\\TWBBS\\RESPONSE.TXT", "335 ^C8 Sysop's Commands ^C0\n");
   fs::copy_file(TW_RESP_PROGRAM, pc.drive_c() / "TWBBS" / "RESP.EXE");
   pc.dos().set_current_drive('C');

@@ -64,14 +64,14 @@ std::vector<std::string> lines_of(const std::string& bytes) {
 
 // Each response as the board's lookup gives it, from RESPONSE.@SC built out of the shipped source.
 std::map<int, std::string> built_responses() {
-  const board::ResponseSource parsed =
-      board::parse_response_source(read_host_file(kBoard / "RESPONSE.TXT"));
+  const store::ResponseSource parsed =
+      store::parse_response_source(read_host_file(kBoard / "RESPONSE.TXT"));
   EXPECT_TRUE(parsed.errors.empty()) << parsed.errors.front();
-  const std::string file = board::build_response_file(parsed.texts);
+  const std::string file = store::build_response_file(parsed.texts);
   std::map<int, std::string> shown;
   for (const auto& [n, text] : parsed.texts) {
-    const size_t at = static_cast<size_t>(n - 1) * board::kResponseRecordLength;
-    shown[n] = board::rtrim(file.substr(at, board::kResponseRecordLength));
+    const size_t at = static_cast<size_t>(n - 1) * store::kResponseRecordLength;
+    shown[n] = store::rtrim(file.substr(at, store::kResponseRecordLength));
   }
   return shown;
 }
@@ -125,7 +125,7 @@ TEST(ShippedScreens, FramedResponsesLineUp) {
   std::vector<std::pair<size_t, std::string>> texts;  // source line number, text as shown
   const std::vector<std::string> source = lines_of(read_host_file(kBoard / "RESPONSE.TXT"));
   for (size_t i = 0; i < source.size(); ++i) {
-    const board::ResponseSource one = board::parse_response_source(source[i]);
+    const store::ResponseSource one = store::parse_response_source(source[i]);
     if (one.texts.size() == 1) texts.emplace_back(i, one.texts.begin()->second);
   }
   ASSERT_GT(texts.size(), 200U);

@@ -25,7 +25,7 @@
 #include "store/users/notices.h"
 #include "store/users/user_file.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,14 +125,14 @@ TEST_F(FreshBoard, MailIsLaidDownAndALetterDelivered) {
 }
 
 TEST_F(FreshBoard, TheFirstSubTakesAMessage) {
-  msgbase::SubTable table(store());
+  SubTable table(store());
   ASSERT_EQ(table.total(), counters.sub_count);
-  msgbase::OpenSub sub(store(), table, 1);
+  OpenSub sub(store(), table, 1);
   ASSERT_TRUE(sub.usable());
-  const auto posted = sub.post({"Hello", msgbase::kTypedMessage, false, 1, "first\r", false},
-                               msgbase::Author{"Sysop", 1});
+  const auto posted = sub.post({"Hello", kTypedMessage, false, 1, "first\r", false},
+                               Author{"Sysop", 1});
   ASSERT_TRUE(posted.has_value());
-  const msgbase::MessageHeader header = sub.header(sub.count());
+  const MessageHeader header = sub.header(sub.count());
   EXPECT_EQ(header.author.trimmed(), "Sysop");
   EXPECT_EQ(sub.text(header).bytes.substr(0, 6), "first\r");
 }
@@ -140,32 +140,32 @@ TEST_F(FreshBoard, TheFirstSubTakesAMessage) {
 TEST_F(FreshBoard, TheFileAreaListsItsDirectoriesAndTakesAnUpload) {
   UserRecord sysop;
   sysop.security_level = 99;
-  xferbase::FileAreaStore area(store(), sysop);
-  xferbase::load_directories(area);
+  FileAreaStore area(store(), sysop);
+  load_directories(area);
   int16_t visible = 2;
-  xferbase::ListRepair repair;
+  ListRepair repair;
   repair.mismatch = true;
-  ASSERT_EQ(xferbase::select_directory(area, visible, &repair), 2);
+  ASSERT_EQ(select_directory(area, visible, &repair), 2);
   EXPECT_FALSE(repair.renamed || repair.mismatch);
   area.file.file_name = "NEW.ZIP";
   const int16_t held = area.dir.file_count;
-  EXPECT_EQ(xferbase::append_file(area, false, {"Sysop", 1, clock}), 2);
+  EXPECT_EQ(append_file(area, false, {"Sysop", 1, clock}), 2);
   EXPECT_EQ(area.dir.file_count, held + 1);
-  EXPECT_EQ(xferbase::read_file_record(area, area.dir.file_count).uploader.trimmed(),
+  EXPECT_EQ(read_file_record(area, area.dir.file_count).uploader.trimmed(),
             "Sysop  (#1)");
 }
 
 TEST_F(FreshBoard, TheDoorsOfANewBoardAreListed) {
-  const doors::DoorFile doors(store());
+  const DoorFile doors(store());
   ASSERT_EQ(doors.count(), counters.door_count);
   EXPECT_EQ(doors.read(1).name, new_board_doors("").front().name);
 }
 
 TEST_F(FreshBoard, TheLogsAndTheBbsListTakeTheirLines) {
-  lifecycle::CallRecordInputs call;
+  CallRecordInputs call;
   call.now = DateStamp(clock);
   call.activity = "Logon";
-  lifecycle::append_call_record(dos, files[FileNameTable::kCallLog], call);
+  append_call_record(dos, files[FileNameTable::kCallLog], call);
   EXPECT_NE(read(files[FileNameTable::kCallLog]).find("Logon"), std::string::npos);
 
   append_daily_log(dos, config.text_directory, {1, "Sysop", 1, call.now, 2400, 65});
@@ -178,4 +178,4 @@ TEST_F(FreshBoard, TheLogsAndTheBbsListTakeTheirLines) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -133,8 +133,8 @@ void ScriptedModem::caller_hangs_up(Dialogue* dialogue) {
 
 // --- users ---
 
-board::UserRecord make_user(std::string_view name, std::string_view password, int16_t level) {
-  board::UserRecord user;
+store::UserRecord make_user(std::string_view name, std::string_view password, int16_t level) {
+  store::UserRecord user;
   user.name = upper(name);
   user.password = upper(password);
   user.first_name = "Springfield, IL";
@@ -169,59 +169,59 @@ TestBoard::TestBoard(TestPcOptions options)
 
 TestBoard::~TestBoard() = default;
 
-board::BoardConfig TestBoard::config() {
-  return board::parse_board_config(pc_.read_file(kConfig));
+store::BoardConfig TestBoard::config() {
+  return store::parse_board_config(pc_.read_file(kConfig));
 }
 
-void TestBoard::edit_config(const std::function<void(board::BoardConfig&)>& change) {
-  board::BoardConfig c = config();
+void TestBoard::edit_config(const std::function<void(store::BoardConfig&)>& change) {
+  store::BoardConfig c = config();
   change(c);
-  pc_.write_file(kConfig, board::format_board_config(c));
+  pc_.write_file(kConfig, store::format_board_config(c));
 }
 
-board::SystemCounters TestBoard::counters() {
-  return board::parse_system_counters(pc_.read_file(kCounters));
+store::SystemCounters TestBoard::counters() {
+  return store::parse_system_counters(pc_.read_file(kCounters));
 }
 
-void TestBoard::edit_counters(const std::function<void(board::SystemCounters&)>& change) {
-  board::SystemCounters c = counters();
+void TestBoard::edit_counters(const std::function<void(store::SystemCounters&)>& change) {
+  store::SystemCounters c = counters();
   change(c);
-  pc_.write_file(kCounters, board::format_system_counters(c));
+  pc_.write_file(kCounters, store::format_system_counters(c));
 }
 
-int TestBoard::add_user(const board::UserRecord& user) {
+int TestBoard::add_user(const store::UserRecord& user) {
   std::string users = pc_.file_exists(kUsers) ? pc_.read_file(kUsers) : std::string();
-  users.resize(users.size() / board::UserRecord::kSize * board::UserRecord::kSize);
-  users += board::encode_record(user);
+  users.resize(users.size() / store::UserRecord::kSize * store::UserRecord::kSize);
+  users += store::encode_record(user);
   pc_.write_file(kUsers, users);
-  const int count = static_cast<int>(users.size() / board::UserRecord::kSize);
-  std::vector<board::IndexEntry> entries;
+  const int count = static_cast<int>(users.size() / store::UserRecord::kSize);
+  std::vector<store::IndexEntry> entries;
   for (int n = 1; n <= count; ++n) {
-    const board::UserRecord record = this->user(n);
+    const store::UserRecord record = this->user(n);
     entries.push_back({record.name, static_cast<int16_t>(n)});
   }
-  board::sort_index(entries);
-  pc_.write_file(kIndex, board::encode_records(entries));
-  edit_counters([count](board::SystemCounters& c) { c.user_count = static_cast<int16_t>(count); });
+  store::sort_index(entries);
+  pc_.write_file(kIndex, store::encode_records(entries));
+  edit_counters([count](store::SystemCounters& c) { c.user_count = static_cast<int16_t>(count); });
   return count;
 }
 
-board::UserRecord TestBoard::user(int number) {
+store::UserRecord TestBoard::user(int number) {
   const std::string users = pc_.read_file(kUsers);
-  const size_t at = static_cast<size_t>(number - 1) * board::UserRecord::kSize;
-  if (number < 1 || at + board::UserRecord::kSize > users.size())
+  const size_t at = static_cast<size_t>(number - 1) * store::UserRecord::kSize;
+  if (number < 1 || at + store::UserRecord::kSize > users.size())
     throw std::out_of_range("no account " + std::to_string(number));
-  return board::decode_record<board::UserRecord>(
-      std::string_view(users).substr(at, board::UserRecord::kSize));
+  return store::decode_record<store::UserRecord>(
+      std::string_view(users).substr(at, store::UserRecord::kSize));
 }
 
 void TestBoard::script_resp() {
   platform::ScriptedLauncher* launcher = pc_.launcher();
   if (!launcher) throw std::logic_error("script_resp needs the scripted launcher");
   launcher->on("RESP.EXE", [this](const platform::ChildSpec&) {
-    const board::ResponseSource source = board::parse_response_source(response_source());
+    const store::ResponseSource source = store::parse_response_source(response_source());
     pc_.dos().write_file_atomically("C:\\TWBBS\\DATA\\RESPONSE.@SC",
-                                    board::build_response_file(source.texts));
+                                    store::build_response_file(source.texts));
     return platform::ChildResult{0, true};
   });
 }

@@ -86,7 +86,7 @@ class ScriptedModem {
 };
 
 // A user record for an account that finished registering (mail_sent 1).
-[[nodiscard]] board::UserRecord make_user(std::string_view name, std::string_view password,
+[[nodiscard]] store::UserRecord make_user(std::string_view name, std::string_view password,
                                           int16_t level);
 
 class TestBoard {
@@ -103,15 +103,15 @@ class TestBoard {
   [[nodiscard]] serial::PortDriver& port() { return port_; }
 
   // CONFIG.@SC and BBSDATA.@SC as they are on disk, and a change written back before a start.
-  [[nodiscard]] board::BoardConfig config();
-  void edit_config(const std::function<void(board::BoardConfig&)>& change);
-  [[nodiscard]] board::SystemCounters counters();
-  void edit_counters(const std::function<void(board::SystemCounters&)>& change);
+  [[nodiscard]] store::BoardConfig config();
+  void edit_config(const std::function<void(store::BoardConfig&)>& change);
+  [[nodiscard]] store::SystemCounters counters();
+  void edit_counters(const std::function<void(store::SystemCounters&)>& change);
 
   // Adds an account at the end of USERS.@SC, counts it in BBSDATA.@SC and rebuilds
   // ALPHAUSR.@SC; returns its number.
-  int add_user(const board::UserRecord& user);
-  [[nodiscard]] board::UserRecord user(int number);
+  int add_user(const store::UserRecord& user);
+  [[nodiscard]] store::UserRecord user(int number);
 
   // RESP.EXE run through the command interpreter builds RESPONSE.@SC from the board's
   // RESPONSE.TXT, as the real builder does. (The RESP.EXE on disk is a stand-in larger than

@@ -29,9 +29,9 @@ TEST_F(DailyLogViewerTest, AMissingLogIsEmptyAndLeftEmpty) {
 
 TEST_F(DailyLogViewerTest, OneLineACallInEitherLayout) {
   test_pc.write_file(
-      kLog, board::format_daily_log_line({12, "John Smith", 2, "Aug 05, 1992 09:05 PM", 2400, 75}) +
+      kLog, store::format_daily_log_line({12, "John Smith", 2, "Aug 05, 1992 09:05 PM", 2400, 75}) +
                 "13,\"garbled\r\n" +
-                board::format_daily_log_line({14, "A Very Long Name Of Somebody Else", 3,
+                store::format_daily_log_line({14, "A Very Long Name Of Somebody Else", 3,
                                               "Aug 05, 1992 11:59 PM", 14400, 4000}));
   board.user.ansi = 0;
   daily_log(board);

@@ -24,8 +24,8 @@ class HeldPromptsTest : public msgbase::MessageBaseTest {
     make_subs(3);
     const char* names[] = {"Chatter", "Games", "Polls"};
     for (int n = 1; n <= 3; ++n)
-      edit_sub(n, [&](msgbase::SubRecord& r) { r.name = names[n - 1]; });
-    edit_sub(3, [](msgbase::SubRecord& r) { r.sub_type = "V"; });
+      edit_sub(n, [&](store::SubRecord& r) { r.name = names[n - 1]; });
+    edit_sub(3, [](store::SubRecord& r) { r.sub_type = "V"; });
     add_user(3, "MARY JONES", "X", 30);
     log_on(2, "JOHN SMITH", 30);
     post_as(3, "MARY JONES", 1, "New chat");
@@ -37,15 +37,15 @@ class HeldPromptsTest : public msgbase::MessageBaseTest {
   }
 
   void lay_letter(const std::string& title) {
-    board::LetterDraft draft;
+    store::LetterDraft draft;
     draft.sender_account = 3;
     draft.title = title;
-    draft.sender = board::letter_sender("Mary Jones", 3);
+    draft.sender = store::letter_sender("Mary Jones", 3);
     draft.date = "Aug 04, 1992 10:00 AM";
     draft.lines = {"Hello."};
     const int32_t slot = board::free_mail_slot(board);
-    ASSERT_EQ(board::deliver_letter(board, 2, slot, board::build_letter(draft).text),
-              board::Delivery::kDelivered);
+    ASSERT_EQ(board::deliver_letter(board, 2, slot, store::build_letter(draft).text),
+              store::Delivery::kDelivered);
     board.user.mail_waiting = board::read_user(board, 2).mail_waiting;
   }
 };

@@ -19,7 +19,7 @@ namespace tw::testing {
 class SysopTest : public AccountTest {
  protected:
   SysopTest() {
-    test_pc.write_file(kResponse, board::build_response_file({
+    test_pc.write_file(kResponse, store::build_response_file({
                                       {1, "TOP"},
                                       {2, "HEADINGS"},
                                       {3, "RULE"},

@@ -27,8 +27,8 @@ class SysopModuleTest : public testing::SysopTest {
   SysopModuleTest() {
     board.user.security_level = 99;
     board.user.ansi = 0;
-    board.files[board::FileNameTable::kCallLog] = kCallLog;
-    board.files[board::FileNameTable::kBatch] = kBatch;
+    board.files[store::FileNameTable::kCallLog] = kCallLog;
+    board.files[store::FileNameTable::kBatch] = kBatch;
   }
   Dialogue module() {
     return Dialogue(test_pc, [this](platform::Pc&) { next = sysop_module(board); });
@@ -42,8 +42,8 @@ class SysopModuleTest : public testing::SysopTest {
     command(d, "Q");
     ASSERT_TRUE(d.run_to_end());
   }
-  board::SystemCounters saved_counters() {
-    return board::parse_system_counters(test_pc.read_file(kCounters));
+  store::SystemCounters saved_counters() {
+    return store::parse_system_counters(test_pc.read_file(kCounters));
   }
   std::optional<SysopNext> next;
 };
@@ -220,10 +220,10 @@ TEST_F(SysopModuleTest, TheFilesMenuEditsNothingOutsideItsDirectories) {
 // batch file whatever its name) unless tarnwick.conf allows it; other files it edits as ever.
 TEST_F(SysopModuleTest, ARemoteCallEditsNoBatchFileTheBoardRunsUnlessAllowed) {
   board.user.editor_mode = 1;
-  board.files[board::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
-  board::DoorRecord door = board::new_door_record(kBatch, "Aug 05, 1992");
+  board.files[store::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
+  store::DoorRecord door = store::new_door_record(kBatch, "Aug 05, 1992");
   door.batch_file = std::string(kText) + "GAME.TXT";
-  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", board::encode_record(door));
+  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", store::encode_record(door));
   board.counters.door_count = 1;
   call_in();
   const char* const refused[] = {"Bdosdrop\r", "Tgo.bat\r", "Tgame\r"};
@@ -401,7 +401,7 @@ TEST_F(SysopModuleTest, AUserIsEditedByNumberAndAnotherBecome) {
 }
 
 TEST_F(SysopModuleTest, KillingAllMailClearsEveryMailboxAndTheCallersNoticesInMemory) {
-  board::UserRecord& ann = add_user(3, "ANN LEE", "PW", 10);
+  store::UserRecord& ann = add_user(3, "ANN LEE", "PW", 10);
   ann.mail_waiting = "00001";
   ann.notices = "Bob read your letter.\r";
   save_user(3);

@@ -227,7 +227,7 @@ TEST_F(PagerTest, TextBlockLinesUpToTheLastCarriageReturn) {
   std::string block =
       "skip\rone\r\x03"
       "4two\rleft over";
-  block.resize(board::kTextBlockSize, ' ');
+  block.resize(store::kTextBlockSize, ' ');
   int32_t position = 6;
   int16_t counter = 0;
   show_text_block(board, block, false, position, counter);

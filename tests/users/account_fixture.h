@@ -37,14 +37,14 @@ class AccountTest : public terminal::TerminalTest {
     board.config.data_directory = "C:\\TWBBS\\DATA\\";
     board.config.new_user_level = 10;
     board.config.time_limits.fill(60);
-    board.files[board::FileNameTable::kUsers] = kUsers;
-    board.files[board::FileNameTable::kAlphaIndex] = kAlpha;
-    board.files[board::FileNameTable::kCounters] = kCounters;
+    board.files[store::FileNameTable::kUsers] = kUsers;
+    board.files[store::FileNameTable::kAlphaIndex] = kAlpha;
+    board.files[store::FileNameTable::kCounters] = kCounters;
     test_pc.write_file(kText + std::string("MAINMENU.ASC"), "The main menu\r\n");
     test_pc.write_file(kText + std::string("MAINMENU.ANS"),
                        "\x03"
                        "1The main menu\r\n");
-    test_pc.write_file(kResponse, board::build_response_file({{25, "Reading is OFF"},
+    test_pc.write_file(kResponse, store::build_response_file({{25, "Reading is OFF"},
                                                               {26, "Reading is ON!"},
                                                               {27, "About reading."},
                                                               {28, "Notices are ON"},
@@ -65,15 +65,15 @@ class AccountTest : public terminal::TerminalTest {
 
   void reopen() {
     board.open.close_all();
-    board.open.users = board::RecordFile<board::UserRecord>(pc->dos(), kUsers);
-    board.open.alpha = board::RecordFile<board::IndexEntry>(pc->dos(), kAlpha);
+    board.open.users = store::RecordFile<store::UserRecord>(pc->dos(), kUsers);
+    board.open.alpha = store::RecordFile<store::IndexEntry>(pc->dos(), kAlpha);
     board.open.response = pc->dos().open(kResponse, platform::OpenMode::kRandom, 99);
   }
 
   // Writes an account and keeps the user count and the index in step.
-  board::UserRecord& add_user(int number, std::string_view name, std::string_view password,
+  store::UserRecord& add_user(int number, std::string_view name, std::string_view password,
                               int16_t level) {
-    board::UserRecord& record = accounts[number];
+    store::UserRecord& record = accounts[number];
     record.name = name;
     record.password = password;
     record.security_level = level;
@@ -92,22 +92,22 @@ class AccountTest : public terminal::TerminalTest {
 
   // Account `number` as the caller on line: this record in memory, and the name as the logon
   // shows it.
-  void put_on_line(int number, const board::UserRecord& record) {
+  void put_on_line(int number, const store::UserRecord& record) {
     board.user = record;
     board.call.account_number = static_cast<int16_t>(number);
-    board.call.user_name = board::ProperCase(record.name.trimmed());
+    board.call.user_name = store::ProperCase(record.name.trimmed());
   }
 
   // MAIL.@SC laid down empty in C:\TWBBS\MAIL, as a new board has it.
   void lay_mail_file() {
     std::filesystem::create_directories(test_pc.drive_c() / "TWBBS" / "MAIL");
-    board.files[board::FileNameTable::kMail] = kMail;
+    board.files[store::FileNameTable::kMail] = kMail;
     board::create_mail_file(board);
   }
 
   [[nodiscard]] std::string activity() const { return board.activity.text(); }
 
-  std::map<int, board::UserRecord> accounts;
+  std::map<int, store::UserRecord> accounts;
 };
 
 }  // namespace tw::testing

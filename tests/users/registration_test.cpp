@@ -97,8 +97,8 @@ TEST_F(RegistrationTest, TheFirstUserBecomesTheSysopAfterTheRefusalsOfEachQuesti
   EXPECT_EQ(board.call.account_number, 1);
   EXPECT_EQ(board.call.index_rebuild_due, 1);
   EXPECT_EQ(board.counters.user_count, 1);
-  EXPECT_EQ(board::parse_system_counters(test_pc.read_file(kCounters)).user_count, 1);
-  const board::UserRecord stored = board::read_user(board, 1);
+  EXPECT_EQ(store::parse_system_counters(test_pc.read_file(kCounters)).user_count, 1);
+  const store::UserRecord stored = board::read_user(board, 1);
   EXPECT_EQ(stored, board.user);
   EXPECT_EQ(stored.name.trimmed(), "JOHN SMITH");
   EXPECT_EQ(stored.first_name.trimmed(), "Springfield, Il");
@@ -127,7 +127,7 @@ TEST_F(RegistrationTest, ANamePeekedAtBeforeNewLeavesNothingInTheNewRecord) {
   answer_questions(d);
   d.type("\r\r");
   ASSERT_TRUE(d.run_to_end());
-  const board::UserRecord stored = board::read_user(board, 1);
+  const store::UserRecord stored = board::read_user(board, 1);
   EXPECT_EQ(stored.max_calls_per_day, 0);
   EXPECT_EQ(stored.granted_points, 0);
   EXPECT_TRUE(stored.notices.blank());
@@ -241,7 +241,7 @@ TEST_F(LaterRegistrationTest, ALaterUserWritesTheSysopALetterAndTakesADeletedAcc
   EXPECT_EQ(sent.sender_name, "New Person");
   EXPECT_FALSE(board.call.ending());
   EXPECT_EQ(board.counters.user_count, 7);
-  const board::UserRecord stored = board::read_user(board, 7);
+  const store::UserRecord stored = board::read_user(board, 7);
   EXPECT_EQ(stored.name.trimmed(), "NEW PERSON");
   EXPECT_EQ(stored.security_level, 10);
   EXPECT_EQ(stored.mail_sent, 1);

@@ -19,7 +19,7 @@ class UserEditorTest : public testing::AccountTest {
   UserEditorTest() {
     lay_mail_file();
     add_user(1, "THE SYSOP", "SYS", 99);
-    board::UserRecord& mary = add_user(2, "MARY SMITH", "PW", 20);
+    store::UserRecord& mary = add_user(2, "MARY SMITH", "PW", 20);
     mary.phone = "312-555-1212";
     mary.first_name = "Mary";
     mary.birthdate = "09/11/69";
@@ -102,7 +102,7 @@ TEST_F(UserEditorTest, NumbersAreTakenOnlyInTheirRange) {
   d.type("S");
   ASSERT_TRUE(d.expect(" Account #2 edited and saved! "));
   ASSERT_TRUE(d.run_to_end());
-  const board::UserRecord mary = board::read_user(board, 2);
+  const store::UserRecord mary = board::read_user(board, 2);
   EXPECT_EQ(mary.security_level, 20);
   EXPECT_EQ(mary.file_points, 9999);
   EXPECT_EQ(mary.max_calls_per_day, 9);
@@ -131,7 +131,7 @@ TEST_F(UserEditorTest, TextFieldsAndRestrictionLetters) {
   ASSERT_TRUE(d.expect(kPrompt));
   d.type("Q");
   ASSERT_TRUE(d.run_to_end());
-  const board::UserRecord mary = board::read_user(board, 2);
+  const store::UserRecord mary = board::read_user(board, 2);
   EXPECT_EQ(mary.name.trimmed(), "MARY JONES");
   EXPECT_EQ(mary.phone.str(), "555-555-0000");
   EXPECT_EQ(mary.password.trimmed(), "NEWPASS");
@@ -145,7 +145,7 @@ TEST_F(UserEditorTest, TextFieldsAndRestrictionLetters) {
 
 TEST_F(UserEditorTest, DeletingAnAccountTakesItsMail) {
   const int32_t slot = board::free_mail_slot(board);
-  ASSERT_EQ(board::deliver_letter(board, 2, slot, "a letter"), board::Delivery::kDelivered);
+  ASSERT_EQ(board::deliver_letter(board, 2, slot, "a letter"), store::Delivery::kDelivered);
   board.call.hot_key_menu = board::HotKeyMenu::kUserEditor;
   Dialogue sysop = editing(1);
   sysop.type("D");
@@ -162,17 +162,17 @@ TEST_F(UserEditorTest, DeletingAnAccountTakesItsMail) {
   ASSERT_TRUE(d.expect("That user is now deleted!!"));
   ASSERT_TRUE(d.run_to_end());
   EXPECT_EQ(key, "D");
-  const board::UserRecord mary = board::read_user(board, 2);
+  const store::UserRecord mary = board::read_user(board, 2);
   EXPECT_EQ(mary.name.trimmed(), "*-*");
   EXPECT_TRUE(mary.mail_waiting.blank());
-  EXPECT_EQ(board::mail_slots(board).read_map().mark(slot), board::kSlotFree);
+  EXPECT_EQ(board::mail_slots(board).read_map().mark(slot), store::kSlotFree);
   EXPECT_EQ(board.call.index_rebuild_due, 2);
   EXPECT_FALSE(test_pc.screen_contains("edited and saved"));
 }
 
 TEST_F(UserEditorTest, ClearingTheMailboxFreesItsLettersEvenWithNothingElseChanged) {
   const int32_t slot = board::free_mail_slot(board);
-  ASSERT_EQ(board::deliver_letter(board, 2, slot, "a letter"), board::Delivery::kDelivered);
+  ASSERT_EQ(board::deliver_letter(board, 2, slot, "a letter"), store::Delivery::kDelivered);
   Dialogue d = editing(2);
   d.type("`");
   ASSERT_TRUE(d.expect(kPrompt));
@@ -180,7 +180,7 @@ TEST_F(UserEditorTest, ClearingTheMailboxFreesItsLettersEvenWithNothingElseChang
   ASSERT_TRUE(d.run_to_end());
   EXPECT_FALSE(test_pc.screen_contains("edited and saved"));
   EXPECT_TRUE(board::read_user(board, 2).mail_waiting.blank());
-  EXPECT_EQ(board::mail_slots(board).read_map().mark(slot), board::kSlotFree);
+  EXPECT_EQ(board::mail_slots(board).read_map().mark(slot), store::kSlotFree);
 }
 
 TEST_F(UserEditorTest, ChatThatTookTheWorkCopyOverRestoresTheRecord) {

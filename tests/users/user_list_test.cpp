@@ -33,10 +33,10 @@ class UserListTest : public testing::AccountTest {
 
 TEST_F(UserListTest, TheListsSkipDeletedAccounts) {
   // An index entry for account 4 left over from before a registration took the number over.
-  std::vector<board::IndexEntry> index =
-      board::decode_records<board::IndexEntry>(test_pc.read_file(kAlpha));
-  index.push_back({board::FixedText<30>("*-*!"), 4});
-  test_pc.write_file(kAlpha, board::encode_records(index));
+  std::vector<store::IndexEntry> index =
+      store::decode_records<store::IndexEntry>(test_pc.read_file(kAlpha));
+  index.push_back({store::FixedText<30>("*-*!"), 4});
+  test_pc.write_file(kAlpha, store::encode_records(index));
   reopen();
   Dialogue d = run([this] { user_list(board); });
   ASSERT_TRUE(d.expect("(A)lphabetical, (S)equential, (F)ind, (Q)uit: "));
@@ -69,7 +69,7 @@ TEST_F(UserListTest, TheListsSkipDeletedAccounts) {
 
 TEST_F(UserListTest, AnAnsiCallerGetsTheTable) {
   board.user.ansi = 1;
-  test_pc.write_file(kResponse, board::build_response_file(
+  test_pc.write_file(kResponse, store::build_response_file(
                                     {{21, "TOP"}, {22, "HEAD"}, {23, "UNDER"}, {24, "BOTTOM"}}));
   reopen();
   Dialogue d = run([this] { user_list(board); });
@@ -152,7 +152,7 @@ TEST_F(UserListTest, MailingAUserHandsTheChoiceToTheLetterWriter) {
 }
 
 TEST_F(UserListTest, TheStatisticsScreen) {
-  board::UserRecord& u = board.user;
+  store::UserRecord& u = board.user;
   u.calls = 12;
   u.last_caller_number = 700;
   u.posts = 3;

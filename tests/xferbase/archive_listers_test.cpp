@@ -106,8 +106,8 @@ TEST(ArchiveListers, EachFormatIsListedToTheCaller) {
   test_pc.attach_test_line(1);
   serial::PortDriver port(pc);
   board::Board board(pc, port);
-  board.config = board::new_board_config();
-  board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+  board.config = store::new_board_config();
+  board.files[store::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
   board.user.page_length = 0;
   pc.screen().view_print(1, 24);
   test_pc.write_file("C:\\TWBBS\\BATCH\\README", "");

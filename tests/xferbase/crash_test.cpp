@@ -16,7 +16,7 @@
 namespace tw::xferbase {
 namespace {
 
-using board::FileRecord;
+using store::FileRecord;
 
 class CrashTest : public FileSectionTest {
  protected:
@@ -38,11 +38,11 @@ class CrashTest : public FileSectionTest {
     }
     area.file = FileRecord{};
     area.file.file_name = "secret.zip";
-    area.file.description = std::string("For the sysop") + kSysopOnlyMarker;
+    area.file.description = std::string("For the sysop") + store::kSysopOnlyMarker;
     (void)append_file(area, true);
     open_file_list(area, 2);
     std::string pattern = "gone.zip";
-    remove_file(area, find_file(area, pattern, 1, false));
+    store::remove_file(area, store::find_file(area, pattern, 1, false));
   }
 
   // Runs the writers in a child that dies when the drive has no more room; true when they all
@@ -74,9 +74,9 @@ TEST_F(CrashTest, EveryFileSurvivesAWriterKilledAnywhere) {
     finished = run_with_room(room);
     if (!finished) ++cut_short;
     // Read back as the next run of the board would.
-    board.counters = board::parse_system_counters(test_pc.read_file("C:\\TWBBS\\BBSDATA.@SC"));
+    board.counters = store::parse_system_counters(test_pc.read_file("C:\\TWBBS\\BBSDATA.@SC"));
     area.directories.close();
-    load_directories(area);
+    store::load_directories(area);
     ASSERT_EQ(board.counters.directory_count, 3) << room;
     std::vector<std::string> in_two = names_in(2);
     std::vector<std::string> in_one = names_in(1);

@@ -21,7 +21,7 @@
 namespace tw::xferbase {
 namespace {
 
-using board::FileRecord;
+using store::FileRecord;
 
 class FileCommandsTest : public FileSectionTest {
  protected:
@@ -112,13 +112,13 @@ TEST_F(FileCommandsTest, AFailedTransferThatLeftAFileEarnsNothing) {
 // remote batch editing lets it through.
 TEST_F(FileCommandsTest, ARemoteUploadWritesNoBatchFileTheBoardRuns) {
   make_directories(3);
-  board::DirRecord batch = read_directory(area, 3);
+  store::DirRecord batch = store::read_directory(area, 3);
   batch.location = "C:\\TWBBS\\BATCH\\";  // set so at the console
-  write_directory(area, 3, batch);
-  board.files[board::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
-  board::DoorRecord door = board::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992");
+  store::write_directory(area, 3, batch);
+  board.files[store::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
+  store::DoorRecord door = store::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992");
   door.batch_file = "C:\\TWBBS\\FILES\\GAME.CMD";
-  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", board::encode_record(door));
+  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", store::encode_record(door));
   go_remote(2400);
   helper("@echo off\r\n", 0);
   const struct {
@@ -137,12 +137,12 @@ TEST_F(FileCommandsTest, ARemoteUploadWritesNoBatchFileTheBoardRuns) {
     board.activity = {};
     const size_t runs = test_pc.launcher()->runs().size();
     open_file_list(area, c.dir);
-    keys(board::ucase(c.name) + "\rA file of mine\r" + c.sysop_only + "N" + (c.refused ? "" : "Z"));
+    keys(store::ucase(c.name) + "\rA file of mine\r" + c.sysop_only + "N" + (c.refused ? "" : "Z"));
     upload(area);
     const std::string landed =
-        (std::string(c.sysop_only) == "S" ? read_directory(area, 1) : read_directory(area, c.dir))
+        (std::string(c.sysop_only) == "S" ? store::read_directory(area, 1) : store::read_directory(area, c.dir))
             .location.trimmed() +
-        board::ucase(c.name);
+        store::ucase(c.name);
     EXPECT_EQ(test_pc.file_exists(landed), !c.refused) << c.name << " in " << c.dir;
     EXPECT_EQ(test_pc.launcher()->runs().size() == runs, c.refused) << c.name;
     EXPECT_EQ(board.activity.contains(std::string("TRIED TO U/L a batch file-->") + c.name),
@@ -216,7 +216,7 @@ class BatchTest : public FileCommandsTest {
     go_remote(2400);
     board.user.file_points = 100;
     for (int16_t k = 1; k <= 3; ++k) {
-      area.file = read_file_record(area, k);
+      area.file = store::read_file_record(area, k);
       EXPECT_TRUE(add_to_batch(area, k, 2048));
     }
   }
@@ -232,7 +232,7 @@ class BatchTest : public FileCommandsTest {
   }
   int16_t downloads_of(int16_t k) {
     open_file_list(area, 2);
-    return read_file_record(area, k).download_count;
+    return store::read_file_record(area, k).download_count;
   }
 };
 
@@ -288,7 +288,7 @@ TEST_F(BatchTest, TheListFileNamesEachEntryPadded) {
 }
 
 TEST_F(BatchTest, TheListHoldsTwentyAndNoFileTwice) {
-  area.file = read_file_record(area, 1);
+  area.file = store::read_file_record(area, 1);
   EXPECT_FALSE(add_to_batch(area, 1, 2048));
   EXPECT_TRUE(on_screen("This file is already in the batch-list."));
   for (int i = 0; i < 17; ++i) {
@@ -308,15 +308,15 @@ TEST_F(FileCommandsTest, CountersStopAtTheirLargestValue) {
   go_remote(2400);
   board.user.security_level = 99;
   board.user.downloads = 32767;
-  area.file = read_file_record(area, 1);
+  area.file = store::read_file_record(area, 1);
   FileRecord file = area.file;
   file.download_count = 32767;
-  write_file_record(area, 1, file);
+  store::write_file_record(area, 1, file);
   helper("", 0);
   keys("1\rDZ");
   select_files(area, SelectMode::kDownload);
   EXPECT_EQ(board.user.downloads, 32767);
-  EXPECT_EQ(read_file_record(area, 1).download_count, 32767);
+  EXPECT_EQ(store::read_file_record(area, 1).download_count, 32767);
   EXPECT_EQ(test_pc.launcher()->runs().size(), 1u);
 }
 
@@ -339,15 +339,15 @@ TEST_F(FileCommandsTest, TheChangeMenuWritesTheRecordBackAsTheCallerLeavesIt) {
   board.user.security_level = 99;  // the sysop may change and price any file
   for (const auto& c : cases) {
     for (const int16_t k : {1, 2}) {
-      FileRecord file = read_file_record(area, k);
+      FileRecord file = store::read_file_record(area, k);
       file.point_value = 0;
-      write_file_record(area, k, file);
+      store::write_file_record(area, k, file);
     }
     keys(c.script);
     select_files(area, SelectMode::kChange);
     EXPECT_EQ(script_, "") << c.why;
-    EXPECT_EQ(read_file_record(area, 1).point_value, c.a_points) << c.why;
-    EXPECT_EQ(read_file_record(area, 2).point_value, c.b_points) << c.why;
+    EXPECT_EQ(store::read_file_record(area, 1).point_value, c.a_points) << c.why;
+    EXPECT_EQ(store::read_file_record(area, 2).point_value, c.b_points) << c.why;
   }
 }
 
@@ -358,55 +358,55 @@ class UtilityTest : public FileCommandsTest {
     board.user.security_level = 99;
   }
   void set_forward(int16_t dir, int16_t to) {
-    board::DirRecord d = read_directory(area, dir);
+    store::DirRecord d = store::read_directory(area, dir);
     d.forward_dir = to;
-    write_directory(area, dir, d);
+    store::write_directory(area, dir, d);
   }
 };
 
 TEST_F(UtilityTest, DeletingADirectoryRenumbersTheForwarding) {
   set_forward(2, 4);
   set_forward(4, 3);
-  Utility u{area, 3, read_directory(area, 3)};
+  Utility u{area, 3, store::read_directory(area, 3)};
   keys("YY");
   delete_directory(u);
   EXPECT_EQ(board.counters.directory_count, 3);
-  EXPECT_EQ(read_directory(area, 2).forward_dir, 3);  // directory 4 is now 3
-  EXPECT_EQ(read_directory(area, 3).forward_dir, 0);  // its target is gone
+  EXPECT_EQ(store::read_directory(area, 2).forward_dir, 3);  // directory 4 is now 3
+  EXPECT_EQ(store::read_directory(area, 3).forward_dir, 0);  // its target is gone
 }
 
 TEST_F(UtilityTest, InsertingADirectoryRenumbersTheForwarding) {
   set_forward(2, 4);
   set_forward(4, 2);
-  Utility u{area, 2, read_directory(area, 2)};
+  Utility u{area, 2, store::read_directory(area, 2)};
   keys("Y");
   insert_directory(u);
   EXPECT_EQ(board.counters.directory_count, 5);
   EXPECT_EQ(u.current, 3);
-  EXPECT_EQ(read_directory(area, 3).name.trimmed(), "A Cool File Directory! (ABSDir=5)");
-  EXPECT_EQ(read_directory(area, 2).forward_dir, 5);
-  EXPECT_EQ(read_directory(area, 5).forward_dir, 2);
+  EXPECT_EQ(store::read_directory(area, 3).name.trimmed(), "A Cool File Directory! (ABSDir=5)");
+  EXPECT_EQ(store::read_directory(area, 2).forward_dir, 5);
+  EXPECT_EQ(store::read_directory(area, 5).forward_dir, 2);
 }
 
 TEST_F(UtilityTest, DeletingTheFilesOfADirectorySparesAPlaceOthersShare) {
   for (int16_t n : {2, 3}) {
-    board::DirRecord d = read_directory(area, n);
+    store::DirRecord d = store::read_directory(area, n);
     d.location = "C:\\SHARED\\";
-    write_directory(area, n, d);
+    store::write_directory(area, n, d);
   }
   test_pc.write_file("C:\\SHARED\\KEEP.ZIP", "k");
-  Utility u{area, 2, read_directory(area, 2)};
+  Utility u{area, 2, store::read_directory(area, 2)};
   keys("YYYY");
   delete_directory(u);
   EXPECT_TRUE(test_pc.file_exists("C:\\SHARED\\KEEP.ZIP"));
 
   // A place of its own goes with its files.
-  board::DirRecord d = read_directory(area, 2);
+  store::DirRecord d = store::read_directory(area, 2);
   d.location = "C:\\OWN\\";
-  write_directory(area, 2, d);
+  store::write_directory(area, 2, d);
   test_pc.write_file("C:\\OWN\\A.ZIP", "a");
   test_pc.write_file("C:\\OWN\\B.ZIP", "b");
-  Utility v{area, 2, read_directory(area, 2)};
+  Utility v{area, 2, store::read_directory(area, 2)};
   keys("YYYY");
   delete_directory(v);
   EXPECT_EQ(board.counters.directory_count, 2);
@@ -417,10 +417,10 @@ TEST_F(UtilityTest, DeletingTheFilesOfADirectorySparesAPlaceOthersShare) {
 // batch directory, a door's), its list is not renamed to one, and no file is renamed or moved
 // onto one; at the console, or with remote batch editing allowed, all of it goes as ever.
 TEST_F(UtilityTest, FromTheLineNothingIsPointedAtTheBatchFiles) {
-  board.files[board::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
-  board::DoorRecord door = board::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992");
+  board.files[store::FileNameTable::kData] = "C:\\TWBBS\\DATA\\";
+  store::DoorRecord door = store::new_door_record("C:\\TWBBS\\BATCH\\", "Aug 05, 1992");
   door.batch_file = "C:\\TWBBS\\DOORS\\GAME.BAT";
-  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", board::encode_record(door));
+  test_pc.write_file("C:\\TWBBS\\DATA\\DOORDATA.@SC", store::encode_record(door));
   test_pc.write_file("C:\\TWBBS\\DOORS\\GAME.BAT", "@echo off\r\n");
   const std::string erase(15, '\b');  // the offered c:\twbbs\files\ .
   const struct {
@@ -440,34 +440,34 @@ TEST_F(UtilityTest, FromTheLineNothingIsPointedAtTheBatchFiles) {
     EXPECT_EQ(on_screen("Batch files lie there: not set from a remote call (see tarnwick.conf)."),
               c.refused)
         << c.location;
-    EXPECT_EQ(read_directory(area, 2).location.trimmed() == "C:\\TWBBS\\FILES\\", c.refused)
+    EXPECT_EQ(store::read_directory(area, 2).location.trimmed() == "C:\\TWBBS\\FILES\\", c.refused)
         << c.location;
-    board::DirRecord d = read_directory(area, 2);
+    store::DirRecord d = store::read_directory(area, 2);
     d.location = "C:\\TWBBS\\FILES\\";
-    write_directory(area, 2, d);
+    store::write_directory(area, 2, d);
   }
   area.current = 2;
   keys("&" + std::string(12, '\b') + "GO.BAT\rQ");
   directory_utility(area);
   EXPECT_TRUE(on_screen("No batch file is changed from a remote call (see tarnwick.conf)."));
-  EXPECT_EQ(read_directory(area, 2).title_file.trimmed(), "DIR.2");
+  EXPECT_EQ(store::read_directory(area, 2).title_file.trimmed(), "DIR.2");
 
   // A file the sysop renames, or moves to another place, does not become a batch file.
   add_file(2, "notes.txt", 100);
   add_file(2, "tools.bat", 100);
-  board::DirRecord other = read_directory(area, 3);
+  store::DirRecord other = store::read_directory(area, 3);
   other.location = "C:\\OTHER\\";
-  write_directory(area, 3, other);
+  store::write_directory(area, 3, other);
   test_pc.write_file("C:\\OTHER\\README", "");
   for (const bool allowed : {false, true}) {
     board.host.remote_batch_editing = allowed;
     open_file_list(area, 2);
-    area.file = read_file_record(area, 1);
+    area.file = store::read_file_record(area, 1);
     keys("NRUN.BAT\r" + std::string(allowed ? "Y" : "") + "Q");
     (void)change_menu(area, 1, 100);
     EXPECT_EQ(test_pc.file_exists("C:\\TWBBS\\FILES\\RUN.BAT"), allowed);
     open_file_list(area, 2);
-    area.file = read_file_record(area, 2);
+    area.file = store::read_file_record(area, 2);
     keys("M3\rY" + std::string(allowed ? "" : "QQ"));
     (void)change_menu(area, 2, 100);
     EXPECT_EQ(test_pc.file_exists("C:\\OTHER\\TOOLS.BAT"), allowed);
@@ -482,7 +482,7 @@ TEST_F(UtilityTest, SortingByNameAndByDate) {
   add_file(2, "a.zip", 0);
   add_file(2, "9.zip", 0);
   board.file_section.batch.push_back({});
-  Utility u{area, 2, read_directory(area, 2)};
+  Utility u{area, 2, store::read_directory(area, 2)};
   keys("NN");
   sort_directories(u);
   EXPECT_EQ(names_in(2), (std::vector<std::string>{"9.zip", "a.zip", "b.zip"}));
@@ -505,7 +505,7 @@ TEST_F(UtilityTest, TheCommandLoopStepsWrapsAndKeepsEachChangeOnDisk) {
     visited.push_back(seen.substr(at + 4, seen.find(')', at) - at - 4));
   EXPECT_EQ(visited, (std::vector<std::string>{"2", "3", "2", "1", "4", "1", "3", "3", "3", "3"}));
   EXPECT_NE(seen.find("Current dir  -->  Binaries  \xC4  (#3)"), std::string::npos);
-  EXPECT_EQ(read_directory(area, 3).name.trimmed(), "Binaries");
+  EXPECT_EQ(store::read_directory(area, 3).name.trimmed(), "Binaries");
   // The section goes on in the directory the utility ended on.
   EXPECT_EQ(board.file_section.chosen, 3);
   EXPECT_EQ(area.current, 3);

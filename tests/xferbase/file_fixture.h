@@ -21,14 +21,14 @@ class FileSectionTest : public terminal::TerminalTest {
   static constexpr const char* kFiles = "C:\\TWBBS\\FILES\\";
 
   FileSectionTest() {
-    board.config = board::new_board_config();
-    board.counters = board::new_board_counters();
+    board.config = store::new_board_config();
+    board.counters = store::new_board_counters();
     board.counters.directory_count = 0;
     board.counters.directory_id_counter = 0;
     board.counters.file_serial = 0;
-    board.files[board::FileNameTable::kCounters] = "\\TWBBS\\BBSDATA.@SC";
-    board.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
-    board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    board.files[store::FileNameTable::kCounters] = "\\TWBBS\\BBSDATA.@SC";
+    board.files[store::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+    board.files[store::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
     test_pc.write_file("C:\\TWBBS\\DATA\\README", "");
     test_pc.write_file("C:\\TWBBS\\BATCH\\README", "");
     test_pc.write_file("C:\\TWBBS\\FILES\\README", "");
@@ -69,29 +69,29 @@ class FileSectionTest : public terminal::TerminalTest {
     area.directories.close();
     std::string bytes;
     for (int16_t i = 1; i <= n; ++i) {
-      board::DirRecord dir = default_directory(board.config, i, i);
+      store::DirRecord dir = store::default_directory(board.config, i, i);
       if (i == 1) dir.location = kFiles;  // one place for every test file
-      bytes += board::encode_record(dir);
+      bytes += store::encode_record(dir);
     }
     board.counters.directory_id_counter = n;
     test_pc.write_file("C:\\TWBBS\\DATA\\DIRDATA.@SC", bytes);
-    load_directories(area);
+    store::load_directories(area);
   }
 
   // A file in directory `dir`'s list (and, with a size, on disk in its location).
-  board::FileRecord add_file(int16_t dir, const std::string& name, int size = 1000,
+  store::FileRecord add_file(int16_t dir, const std::string& name, int size = 1000,
                              const std::string& uploader = "The Sysop  (#1)") {
     open_file_list(area, dir);
-    board::FileRecord file;
+    store::FileRecord file;
     file.file_name = name;
     file.description = "About " + name;
     file.long_description = "*-*";
     file.uploader = uploader;
     file.serial = ++board.counters.file_serial;
-    write_file_record(area, static_cast<int16_t>(area.dir.file_count + 1), file);
+    store::write_file_record(area, static_cast<int16_t>(area.dir.file_count + 1), file);
     ++area.dir.file_count;
     area.dir.newest_serial = file.serial;
-    save_directory(area);
+    store::save_directory(area);
     if (size > 0) test_pc.write_file(area.dir.location.trimmed() + name, std::string(size, 'x'));
     return file;
   }
@@ -100,7 +100,7 @@ class FileSectionTest : public terminal::TerminalTest {
     open_file_list(area, dir);
     std::vector<std::string> names;
     for (int16_t k = 1; k <= area.dir.file_count; ++k)
-      names.push_back(read_file_record(area, k).file_name.trimmed());
+      names.push_back(store::read_file_record(area, k).file_name.trimmed());
     return names;
   }
 
@@ -108,9 +108,9 @@ class FileSectionTest : public terminal::TerminalTest {
   void add_account(int16_t n, const std::string& name) {
     if (!board.open.users.is_open()) {
       board.open.users =
-          board::RecordFile<board::UserRecord>(pc->dos(), "C:\\TWBBS\\DATA\\USERS.@SC");
+          store::RecordFile<store::UserRecord>(pc->dos(), "C:\\TWBBS\\DATA\\USERS.@SC");
     }
-    board::UserRecord user;
+    store::UserRecord user;
     user.name = name;
     user.security_level = 20;
     board::write_user(board, n, user);

@@ -16,8 +16,8 @@ namespace {
 class ProtocolsTest : public terminal::TerminalTest {
  protected:
   ProtocolsTest() {
-    board.files[board::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
-    board.files[board::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
+    board.files[store::FileNameTable::kBatch] = "C:\\TWBBS\\BATCH\\";
+    board.files[store::FileNameTable::kTempMessage] = "C:\\TWBBS\\BATCH\\TEMPMSG.TXT";
     // The protocol batch files a new board gets.
     for (const host::BoardFile& file : host::board_content()) {
       const std::string path(file.path);

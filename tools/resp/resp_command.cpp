@@ -89,9 +89,9 @@ int run_resp(const std::vector<std::string>& args, const char* drives_variable,
     err << "resp: no CONFIG.@SC in " << current_directory.string() << "\n";
     return 1;
   }
-  board::BoardConfig config;
+  store::BoardConfig config;
   try {
-    config = board::parse_board_config(config_bytes);
+    config = store::parse_board_config(config_bytes);
   } catch (const platform::RuntimeError& e) {
     err << "resp: CONFIG.@SC cannot be read: " << e.what() << "\n";
     return 1;
@@ -103,7 +103,7 @@ int run_resp(const std::vector<std::string>& args, const char* drives_variable,
     err << "resp: no RESPONSE.TXT in " << current_directory.string() << "\n";
     return 1;
   }
-  const board::ResponseSource source = board::parse_response_source(source_bytes);
+  const store::ResponseSource source = store::parse_response_source(source_bytes);
   if (!source.errors.empty()) {
     for (const std::string& error : source.errors)
       err << "resp: RESPONSE.TXT " << error << "\n";
@@ -129,13 +129,13 @@ int run_resp(const std::vector<std::string>& args, const char* drives_variable,
     return 1;
   }
   const fs::path target = find_entry(data_dir, "RESPONSE.@SC").value_or(data_dir / "RESPONSE.@SC");
-  const std::string bytes = board::build_response_file(source.texts);
+  const std::string bytes = store::build_response_file(source.texts);
   if (const std::string error = write_atomically(target, bytes); !error.empty()) {
     err << "resp: " << error << "\n";
     return 1;
   }
   out << "RESPONSE.@SC: " << source.texts.size() << " texts in "
-      << bytes.size() / board::kResponseRecordLength << " records, " << config.data_directory
+      << bytes.size() / store::kResponseRecordLength << " records, " << config.data_directory
       << "RESPONSE.@SC\n";
   return 0;
 }

@@ -5,10 +5,10 @@
 
 #include "store/system/counters_file.h"
 
-namespace tw::doors {
+namespace tw::store {
 
-DoorFile::DoorFile(const board::StoreView& store)
-    : store_(store), file_(store.dos, store.files[board::FileNameTable::kData] + "DOORDATA.@SC") {
+DoorFile::DoorFile(const StoreView& store)
+    : store_(store), file_(store.dos, store.files[FileNameTable::kData] + "DOORDATA.@SC") {
   int16_t& count = store_.counters.door_count;
   count = static_cast<int16_t>(std::clamp<int32_t>(count, 0, file_.count()));
 }
@@ -19,16 +19,16 @@ int DoorFile::count() const {
 
 void DoorFile::set_count(int count) {
   store_.counters.door_count = static_cast<int16_t>(count);
-  board::save_counters(store_);
+  save_counters(store_);
 }
 
-void DoorFile::create_first(const board::DoorRecord& door) {
+void DoorFile::create_first(const DoorRecord& door) {
   set_count(1);
   file_.replace_all({door});
 }
 
-void DoorFile::insert_after(int after, const board::DoorRecord& door) {
-  std::vector<board::DoorRecord> doors = file_.read_range(1, count());
+void DoorFile::insert_after(int after, const DoorRecord& door) {
+  std::vector<DoorRecord> doors = file_.read_range(1, count());
   const auto at = static_cast<std::ptrdiff_t>(std::clamp(after, 0, count()));
   doors.insert(doors.begin() + at, door);
   set_count(static_cast<int>(doors.size()));
@@ -42,10 +42,10 @@ void DoorFile::remove(int number) {
     set_count(0);
     return;
   }
-  std::vector<board::DoorRecord> doors = file_.read_range(1, count());
+  std::vector<DoorRecord> doors = file_.read_range(1, count());
   doors.erase(doors.begin() + (std::clamp(number, 1, count()) - 1));
   file_.replace_all(doors);
   set_count(static_cast<int>(doors.size()));
 }
 
-}  // namespace tw::doors
+}  // namespace tw::store

@@ -11,23 +11,23 @@
 #include "store/kit/record_file.h"
 #include "store/system/store_view.h"
 
-namespace tw::doors {
+namespace tw::store {
 
 class DoorFile {
  public:
   // Opens the file (creating it empty when missing) and cuts the door count down to the whole
   // records the file holds.
-  explicit DoorFile(const board::StoreView& store);
+  explicit DoorFile(const StoreView& store);
 
   [[nodiscard]] int count() const;
   // Door k, 1 to count().
-  [[nodiscard]] board::DoorRecord read(int number) const { return file_.read(number); }
-  void write(int number, const board::DoorRecord& door) { file_.write(number, door); }
+  [[nodiscard]] DoorRecord read(int number) const { return file_.read(number); }
+  void write(int number, const DoorRecord& door) { file_.write(number, door); }
 
   // The first door of an empty list: record 1 and a count of 1.
-  void create_first(const board::DoorRecord& door);
+  void create_first(const DoorRecord& door);
   // A new door after door `after` (1 to count()); the doors behind it move one place up.
-  void insert_after(int after, const board::DoorRecord& door);
+  void insert_after(int after, const DoorRecord& door);
   // Removes door k; the doors behind it move one place down. Removing the last door deletes the
   // file (and closes it) and leaves a count of 0.
   void remove(int number);
@@ -35,8 +35,8 @@ class DoorFile {
  private:
   void set_count(int count);
 
-  board::StoreView store_;
-  board::RecordFile<board::DoorRecord> file_;
+  StoreView store_;
+  RecordFile<DoorRecord> file_;
 };
 
-}  // namespace tw::doors
+}  // namespace tw::store

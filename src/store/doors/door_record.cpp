@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace tw::board {
+namespace tw::store {
 
 DoorRecord new_door_record(std::string_view batch_directory, std::string_view date_stamp) {
   DoorRecord r;
@@ -17,4 +17,4 @@ DoorRecord new_door_record(std::string_view batch_directory, std::string_view da
   return r;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -9,7 +9,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // The file a door reads to learn who the caller is, written into the system directory.
 enum class DropFileType : int16_t { kNone = 0, kChainTxt = 1, kDorinfo = 2, kDoorSys = 3 };
@@ -50,4 +50,4 @@ struct DoorRecord {
 [[nodiscard]] DoorRecord new_door_record(std::string_view batch_directory,
                                          std::string_view date_stamp);
 
-}  // namespace tw::board
+}  // namespace tw::store

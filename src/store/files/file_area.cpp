@@ -10,17 +10,15 @@
 #include "store/kit/time_helpers.h"
 #include "store/system/counters_file.h"
 
-namespace tw::xferbase {
+namespace tw::store {
 
-using board::DirRecord;
-using board::FileRecord;
 
 namespace {
 
 constexpr const char* kDirectoryList = "DIRDATA.@SC";
 
 template <class R>
-int16_t records_in(const board::RecordFile<R>& file) {
+int16_t records_in(const RecordFile<R>& file) {
   return static_cast<int16_t>(std::min<int32_t>(file.count(), INT16_MAX));
 }
 
@@ -31,12 +29,12 @@ bool usable_title(std::string_view title) {
 }
 
 std::string two(int n) {
-  return board::ZeroPad(n, 2);
+  return ZeroPad(n, 2);
 }
 
 }  // namespace
 
-DirRecord default_directory(const board::BoardConfig& config, int16_t position, int16_t creation) {
+DirRecord default_directory(const BoardConfig& config, int16_t position, int16_t creation) {
   DirRecord dir;
   const std::string number = std::to_string(creation);
   dir.title_file = "DIR." + number;
@@ -55,11 +53,11 @@ DirRecord default_directory(const board::BoardConfig& config, int16_t position, 
 std::string upload_stamp(const platform::Clock& clock) {
   const platform::DosDate date = clock.date();
   const platform::DosTime time = clock.time_of_day();
-  return board::ZeroPad(date.year, 4) + two(date.month) + two(date.day) + two(time.hour) +
+  return ZeroPad(date.year, 4) + two(date.month) + two(date.day) + two(time.hour) +
          two(time.minute);
 }
 
-std::string list_path(const board::BoardConfig& config, const DirRecord& dir) {
+std::string list_path(const BoardConfig& config, const DirRecord& dir) {
   return config.file_directory + dir.title_file.trimmed();
 }
 
@@ -102,10 +100,10 @@ void write_file_record(FileAreaStore& area, int16_t record, const FileRecord& fi
 }
 
 void load_directories(FileAreaStore& area) {
-  const board::StoreView& store = area.store;
+  const StoreView& store = area.store;
   area.directories.close();
   area.directories =
-      board::RecordFile<DirRecord>(store.dos, store.config.data_directory + kDirectoryList);
+      RecordFile<DirRecord>(store.dos, store.config.data_directory + kDirectoryList);
   int16_t& count = store.counters.directory_count;
   if (area.directories.count() == 0) {
     for (int16_t n = 1; n <= count; ++n) {
@@ -113,7 +111,7 @@ void load_directories(FileAreaStore& area) {
       write_directory(area, n,
                       default_directory(store.config, n, store.counters.directory_id_counter));
     }
-    if (count > 0) board::save_counters(store);
+    if (count > 0) save_counters(store);
     return;
   }
   // A list cut short (by a crash between rewriting it and saving the count, say) keeps the
@@ -121,17 +119,17 @@ void load_directories(FileAreaStore& area) {
   const int16_t held = records_in(area.directories);
   if (held < count) {
     count = held;
-    board::save_counters(store);
+    save_counters(store);
   }
   if (count < 0) {
     count = 0;
-    board::save_counters(store);
+    save_counters(store);
   }
 }
 
-bool can_access(const board::UserRecord& user, const DirRecord& dir) {
+bool can_access(const UserRecord& user, const DirRecord& dir) {
   if (user.security_level < dir.download_level) return false;
-  if (board::is_sysop(user)) return true;
+  if (is_sysop(user)) return true;
   const char restriction = dir.restriction[0];
   if (restriction == ' ') return true;
   return user.restrictions.trimmed().find(restriction) != std::string::npos;
@@ -178,7 +176,7 @@ void close_file_list(FileAreaStore& area) {
 }
 
 ListRepair open_file_list(FileAreaStore& area, int16_t absolute) {
-  const board::StoreView& store = area.store;
+  const StoreView& store = area.store;
   ListRepair told;
   area.current = absolute;
   area.dir = read_directory(area, absolute);
@@ -195,7 +193,7 @@ ListRepair open_file_list(FileAreaStore& area, int16_t absolute) {
     // A blank, "." or ".." list name would open the file directory itself, or nothing: the
     // directory gets a list name of its own that no other directory has had.
     ++store.counters.directory_id_counter;
-    board::save_counters(store);
+    save_counters(store);
     dir.title_file = "DIR." + std::to_string(store.counters.directory_id_counter);
     told.renamed = true;
     repaired = true;
@@ -204,7 +202,7 @@ ListRepair open_file_list(FileAreaStore& area, int16_t absolute) {
     dir.file_count = 0;
     repaired = true;
   }
-  area.list = board::RecordFile<FileRecord>(store.dos, list_path(store.config, dir));
+  area.list = RecordFile<FileRecord>(store.dos, list_path(store.config, dir));
   const int16_t held = records_in(area.list);
   if (held < dir.file_count) {
     told.mismatch = true;
@@ -220,7 +218,7 @@ int16_t find_file(FileAreaStore& area, std::string& pattern, int16_t first, bool
   const int16_t count = area.dir.file_count;
   // A short pattern that begins with a number other than 0 ("3", "12a", "-1") is a record
   // number, never part of a name.
-  const int32_t n = pattern.size() <= 3 ? board::leading_number(pattern) : 0;
+  const int32_t n = pattern.size() <= 3 ? leading_number(pattern) : 0;
   if (numbers && n != 0) {
     if (!allow_partial) return 0;
     if (n < 1 || n > count) return 0;
@@ -250,19 +248,19 @@ int16_t upload_target(const FileAreaStore& area, const FileRecord& file, bool fo
   if (file.description.view().find(kSysopOnlyMarker) != std::string_view::npos)
     return kSysopDirectory;
   const int16_t forward = forwarding_directory(area);
-  if (forward_allowed && forward != 0 && !board::is_sysop(area.caller)) return forward;
+  if (forward_allowed && forward != 0 && !is_sysop(area.caller)) return forward;
   return area.current;
 }
 
 int16_t append_file(FileAreaStore& area, bool forward_allowed, const Uploader& uploader) {
-  const board::StoreView& store = area.store;
+  const StoreView& store = area.store;
   FileRecord& file = area.file;
   file.uploader = uploader.name + "  (#" + std::to_string(uploader.account) + ")";
-  file.upload_date = board::DateStamp(uploader.clock).substr(0, 12);
+  file.upload_date = DateStamp(uploader.clock).substr(0, 12);
   file.upload_stamp = upload_stamp(uploader.clock);
   if (store.counters.file_serial < INT32_MAX) ++store.counters.file_serial;
   file.serial = store.counters.file_serial;
-  board::save_counters(store);
+  save_counters(store);
   file.download_count = 0;
   file.required_level = 0;
   file.point_value = 0;
@@ -277,10 +275,10 @@ int16_t append_file(FileAreaStore& area, bool forward_allowed, const Uploader& u
   // The record goes in first, beyond the count, and the count follows: a crash between the two
   // leaves the new file absent, never a stale record counted as a file.
   DirRecord target_dir = target == area.current ? area.dir : read_directory(area, target);
-  board::RecordFile<FileRecord> other;
-  board::RecordFile<FileRecord>* list = &area.list;
+  RecordFile<FileRecord> other;
+  RecordFile<FileRecord>* list = &area.list;
   if (target != area.current) {
-    other = board::RecordFile<FileRecord>(store.dos, list_path(store.config, target_dir));
+    other = RecordFile<FileRecord>(store.dos, list_path(store.config, target_dir));
     list = &other;
   }
   const int16_t position = static_cast<int16_t>(std::max<int>(target_dir.file_count, 0) + 1);
@@ -325,4 +323,4 @@ int16_t point_cost(const FileRecord& file, const DirRecord& dir, int64_t size) {
   return 0;
 }
 
-}  // namespace tw::xferbase
+}  // namespace tw::store

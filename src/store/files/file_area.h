@@ -22,7 +22,7 @@ namespace tw::platform {
 class Clock;
 }
 
-namespace tw::xferbase {
+namespace tw::store {
 
 inline constexpr int16_t kSysopDirectory = 1;
 inline constexpr char kSysopOnlyMarker = 19;  // control-S at the end of a description
@@ -31,18 +31,18 @@ inline constexpr char kSysopOnlyMarker = 19;  // control-S at the end of a descr
 // with the current directory's record and file. The caller's record decides which directories
 // are seen and where an upload goes.
 struct FileAreaStore {
-  FileAreaStore(const board::StoreView& store_, const board::UserRecord& caller_)
+  FileAreaStore(const StoreView& store_, const UserRecord& caller_)
       : store(store_), caller(caller_) {}
   FileAreaStore(const FileAreaStore&) = delete;
   FileAreaStore& operator=(const FileAreaStore&) = delete;
 
-  board::StoreView store;
-  const board::UserRecord& caller;
-  board::RecordFile<board::DirRecord> directories;  // DIRDATA.@SC
-  board::RecordFile<board::FileRecord> list;        // the current file list
+  StoreView store;
+  const UserRecord& caller;
+  RecordFile<DirRecord> directories;  // DIRDATA.@SC
+  RecordFile<FileRecord> list;        // the current file list
   int16_t current = 0;     // absolute number of the current directory; 0 = none
-  board::DirRecord dir;    // its record
-  board::FileRecord file;  // the file the commands work on
+  DirRecord dir;    // its record
+  FileRecord file;  // the file the commands work on
 };
 
 // Opens DIRDATA.@SC, first creating the default records (as many as the directory count says)
@@ -50,7 +50,7 @@ struct FileAreaStore {
 // lowered to the records there (and saved).
 void load_directories(FileAreaStore& area);
 // The user may see and download from the directory.
-[[nodiscard]] bool can_access(const board::UserRecord& user, const board::DirRecord& dir);
+[[nodiscard]] bool can_access(const UserRecord& user, const DirRecord& dir);
 // The visible number of an absolute one, or 0 when the caller may not access it.
 [[nodiscard]] int16_t visible_number(FileAreaStore& area, int16_t absolute);
 // Loads the directory's record and opens its file list: a title_file holding a path is cut to
@@ -70,10 +70,10 @@ void close_file_list(FileAreaStore& area);
 int16_t select_directory(FileAreaStore& area, int16_t& visible, ListRepair* repair = nullptr);
 
 // Records of DIRDATA.@SC (absolute numbers from 1) and of the current file list (from 1).
-[[nodiscard]] board::DirRecord read_directory(FileAreaStore& area, int16_t absolute);
-void write_directory(FileAreaStore& area, int16_t absolute, const board::DirRecord& dir);
-[[nodiscard]] board::FileRecord read_file_record(FileAreaStore& area, int16_t record);
-void write_file_record(FileAreaStore& area, int16_t record, const board::FileRecord& file);
+[[nodiscard]] DirRecord read_directory(FileAreaStore& area, int16_t absolute);
+void write_directory(FileAreaStore& area, int16_t absolute, const DirRecord& dir);
+[[nodiscard]] FileRecord read_file_record(FileAreaStore& area, int16_t record);
+void write_file_record(FileAreaStore& area, int16_t record, const FileRecord& file);
 // The current directory's record written back from area.dir.
 void save_directory(FileAreaStore& area);
 
@@ -89,7 +89,7 @@ int16_t find_file(FileAreaStore& area, std::string& pattern, int16_t first, bool
 // Where a new file goes: directory 1 when its description carries the sysop-only marker; with
 // forward_allowed, the forwarding directory for a caller below the sysop's level; else the
 // current directory.
-[[nodiscard]] int16_t upload_target(const FileAreaStore& area, const board::FileRecord& file,
+[[nodiscard]] int16_t upload_target(const FileAreaStore& area, const FileRecord& file,
                                     bool forward_allowed);
 // Stores area.file as a new file in its upload_target (the sysop-only marker taken out of its
 // description), uploaded by the uploader now. Returns the absolute number of the directory it
@@ -108,20 +108,20 @@ void count_up(int16_t& counter, int by = 1);
 void count_up(int32_t& counter, int64_t by);
 
 // File points a download costs.
-[[nodiscard]] int16_t point_cost(const board::FileRecord& file, const board::DirRecord& dir,
+[[nodiscard]] int16_t point_cost(const FileRecord& file, const DirRecord& dir,
                                  int64_t size);
 
 // The default record of a new directory at a position with its creation number.
-[[nodiscard]] board::DirRecord default_directory(const board::BoardConfig& config, int16_t position,
+[[nodiscard]] DirRecord default_directory(const BoardConfig& config, int16_t position,
                                                  int16_t creation);
 // The upload time of a file record: YYYYMMDDHHMM of the clock.
 [[nodiscard]] std::string upload_stamp(const platform::Clock& clock);
 // The DOS path of a directory's file list: the file directory + the trimmed title_file.
-[[nodiscard]] std::string list_path(const board::BoardConfig& config, const board::DirRecord& dir);
+[[nodiscard]] std::string list_path(const BoardConfig& config, const DirRecord& dir);
 // The file's name as it may stand in a path on disk: the trimmed name, or "" when it holds a
 // path, a blank, a control character or a device name (such a record is treated as missing).
-[[nodiscard]] std::string disk_name(const board::FileRecord& file);
+[[nodiscard]] std::string disk_name(const FileRecord& file);
 // The DOS path of a file: the directory's trimmed location + its disk name ("" when unusable).
-[[nodiscard]] std::string file_path(const board::DirRecord& dir, const board::FileRecord& file);
+[[nodiscard]] std::string file_path(const DirRecord& dir, const FileRecord& file);
 
-}  // namespace tw::xferbase
+}  // namespace tw::store

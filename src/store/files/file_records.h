@@ -11,7 +11,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 
 struct DirRecord {
   FixedText<35> name;        // 0
@@ -66,4 +66,4 @@ struct FileRecord {
       field(344, &FileRecord::reserved_344), field(346, &FileRecord::serial));
 };
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tw::board {
+namespace tw::store {
 
 inline constexpr char kColourCodeLead = 3;
 
@@ -16,4 +16,4 @@ inline constexpr char kColourCodeLead = 3;
   return colour_code(static_cast<char>('0' + digit));
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

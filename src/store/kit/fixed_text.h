@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
+namespace tw::store {
 
 template <size_t N>
 class FixedText {
@@ -57,4 +57,4 @@ class FixedText {
   return std::string(text.substr(0, end));
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -43,7 +43,7 @@
 #include "platform/core/runtime_error.h"
 #include "store/kit/item_reader.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // How a member type is read and written as items.
 template <class T>
@@ -233,4 +233,4 @@ template <class S, class... Items>
   return out.text();
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

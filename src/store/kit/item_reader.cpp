@@ -7,7 +7,7 @@
 
 #include "platform/core/runtime_error.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using platform::ErrorNumber;
@@ -265,4 +265,4 @@ std::string format_single(float value) {
   return text;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

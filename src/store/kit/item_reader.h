@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
+namespace tw::store {
 
 class ItemReader {
  public:
@@ -73,4 +73,4 @@ class ItemWriter {
 // the point (".5", "-.25", "3", "1E+20"); values that are not finite are written as 0.
 [[nodiscard]] std::string format_single(float value);
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
+namespace tw::store {
 
 [[nodiscard]] inline std::string trimmed_form(int64_t n) {
   return std::to_string(n);
@@ -48,4 +48,4 @@ namespace tw::board {
   return static_cast<int32_t>(value);
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
+namespace tw::store {
 
 inline void put_le16(std::string& out, size_t offset, int16_t value) {
   const auto v = static_cast<uint16_t>(value);
@@ -33,4 +33,4 @@ inline void put_le32(std::string& out, size_t offset, int32_t value) {
   return static_cast<int32_t>(v);
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

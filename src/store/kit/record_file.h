@@ -29,7 +29,7 @@
 #include "platform/dos/dos_files.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 
 template <Record R>
 class RecordFile {
@@ -150,4 +150,4 @@ class RecordFile {
   platform::DosFile file_;
 };
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -50,7 +50,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_bytes.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // How a member type is stored: its width and its encoding at an offset of a record.
 template <class T>
@@ -316,4 +316,4 @@ template <Record R, class T>
   return at;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

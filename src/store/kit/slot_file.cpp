@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tw::board {
+namespace tw::store {
 
 SlotMap::SlotMap(std::string_view bytes) : marks_(kSlotCount, '0') {
   const size_t count = std::min(bytes.size(), static_cast<size_t>(kSlotCount));
@@ -71,4 +71,4 @@ std::optional<std::string> as_block(std::string_view text) {
   return block;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

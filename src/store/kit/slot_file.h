@@ -18,7 +18,7 @@
 
 #include "platform/dos/dos_files.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // The text block of one message, voting topic or letter.
 inline constexpr size_t kTextBlockSize = 3780;
@@ -100,4 +100,4 @@ class SlotFile {
 // A text padded with blanks to a whole block; nullopt when it does not fit in one.
 [[nodiscard]] std::optional<std::string> as_block(std::string_view text);
 
-}  // namespace tw::board
+}  // namespace tw::store

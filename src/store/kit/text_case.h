@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
+namespace tw::store {
 
 [[nodiscard]] constexpr char ucase_char(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -30,4 +30,4 @@ namespace tw::board {
   return out;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

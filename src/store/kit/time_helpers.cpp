@@ -5,7 +5,7 @@
 
 #include "platform/core/clock.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
@@ -72,4 +72,4 @@ int16_t SecondsSince(const platform::Clock& clock, int32_t start) {
   return static_cast<int16_t>(seconds);
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -9,7 +9,7 @@ namespace tw::platform {
 class Clock;
 }
 
-namespace tw::board {
+namespace tw::store {
 
 enum class DurationForm { kClock, kWords };
 
@@ -24,4 +24,4 @@ enum class DurationForm { kClock, kWords };
 [[nodiscard]] double elapsed(const platform::Clock& clock, double start);
 // Whole seconds since a whole-second TIMER reading: 0 .. 32767 (0 outside that).
 [[nodiscard]] int16_t SecondsSince(const platform::Clock& clock, int32_t start);
-}  // namespace tw::board
+}  // namespace tw::store

@@ -5,11 +5,11 @@
 #include "store/kit/time_helpers.h"
 #include "store/users/user_record.h"
 
-namespace tw::lifecycle {
+namespace tw::store {
 namespace {
 
 std::string colour(int digit) {
-  return board::colour_code(digit);
+  return colour_code(digit);
 }
 
 constexpr std::string_view kCrLf = "\r\n";
@@ -29,7 +29,7 @@ class RecordText {
     return *this;
   }
   // A number as the log prints it: the signed form and one blank.
-  RecordText& number(int64_t n) { return *this << board::signed_form(n) << " "; }
+  RecordText& number(int64_t n) { return *this << signed_form(n) << " "; }
   [[nodiscard]] const std::string& text() const { return text_; }
 
  private:
@@ -47,11 +47,11 @@ std::string bar() {
 
 // The tag after the call number; empty when none applies.
 std::string account_tag(const CallRecordInputs& in) {
-  if (in.record_name.starts_with(board::kDeletedName))
+  if (in.record_name.starts_with(kDeletedName))
     return "  " + colour(9) + " _Deleted user!_ " + colour(0);
   if (in.calls < 2) return "  " + colour(8) + " New user! " + colour(0);
   if (in.calls_today > 1) {
-    return "  " + colour(8) + "_# of calls today:" + board::signed_form(in.calls_today) + "_" +
+    return "  " + colour(8) + "_# of calls today:" + signed_form(in.calls_today) + "_" +
            colour(0);
   }
   return {};
@@ -64,9 +64,9 @@ void account_body(RecordText& r, const CallRecordInputs& in) {
   r << tag;
   r.tab(43);
   if (!tag.empty()) r << "  ";
-  r << "Time on: " << board::FormatDuration(in.seconds_on, board::DurationForm::kClock);
+  r << "Time on: " << FormatDuration(in.seconds_on, DurationForm::kClock);
   r << "\rName: " << std::string_view(in.user_name).substr(0, 25) << "  (#"
-    << board::trimmed_form(in.account) << ")";
+    << trimmed_form(in.account) << ")";
   r.tab(41);
   r << " First nm: " << std::string_view(in.first_name).substr(0, 28) << kCrLf;
   r << "Fone: " << in.phone;
@@ -124,4 +124,4 @@ void append_call_record(platform::DosFileSystem& dos, std::string_view path,
   log.close();
 }
 
-}  // namespace tw::lifecycle
+}  // namespace tw::store

@@ -9,7 +9,7 @@
 
 #include "platform/dos/dos_files.h"
 
-namespace tw::lifecycle {
+namespace tw::store {
 
 // What a call record is made from.
 struct CallRecordInputs {
@@ -47,4 +47,4 @@ struct CallRecordInputs {
 void append_call_record(platform::DosFileSystem& dos, std::string_view path,
                         const CallRecordInputs& in);
 
-}  // namespace tw::lifecycle
+}  // namespace tw::store

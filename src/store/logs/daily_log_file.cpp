@@ -6,7 +6,7 @@
 #include "store/kit/number_text.h"
 #include "store/kit/time_helpers.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 // The caller number leads the line as a plain number; the viewer does not use it, so reading
@@ -81,4 +81,4 @@ void start_new_day_log(platform::DosFileSystem& dos, std::string_view text_direc
     dos.delete_if_present(daily_log_path(text_directory));
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -9,7 +9,7 @@
 
 #include "platform/dos/dos_files.h"
 
-namespace tw::board {
+namespace tw::store {
 
 struct DailyLogLine {
   int32_t caller_number = 0;  // after this call was counted
@@ -45,4 +45,4 @@ void append_daily_log(platform::DosFileSystem& dos, std::string_view text_direct
 void start_new_day_log(platform::DosFileSystem& dos, std::string_view text_directory,
                        std::string_view last_call_stamp, std::string_view now);
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -7,7 +7,7 @@
 #include "store/kit/record_layout.h"
 #include "store/kit/slot_file.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 // The fixed fields at the head of a block: bytes 1-129; the CR CR follow.
@@ -103,4 +103,4 @@ std::string letter_sender(std::string_view display_name, int32_t account) {
   return sender.substr(0, std::min(sender.size(), decltype(LetterHead::sender)::kWidth));
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

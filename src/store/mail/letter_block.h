@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tw::board {
+namespace tw::store {
 
 inline constexpr int32_t kLetterTextStart = 131;  // 1-based: the first byte a reader is shown
 
@@ -65,4 +65,4 @@ struct BuiltLetter {
 // The sender field for an account: the display name + "  (#" + number + ")", at most 40 bytes.
 [[nodiscard]] std::string letter_sender(std::string_view display_name, int32_t account);
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -6,7 +6,7 @@
 #include "store/kit/time_helpers.h"
 #include "store/users/user_file.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 platform::DosFile& mail_file(const MailFiles& store) {
@@ -196,4 +196,4 @@ int32_t repair_mail_file(const MailFiles& store, MailRepair scope) {
   return changed;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

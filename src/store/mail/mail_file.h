@@ -26,7 +26,7 @@
 #include "store/users/user_file.h"
 #include "store/users/user_record.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // The mail file and the user file it keeps its mailboxes in, and the caller on line: the
 // caller's own mailbox is the one in the current user record, which the end of the call writes,
@@ -130,4 +130,4 @@ enum class MailRepair {
 // none; the caller's own is the current user record's). Returns the number of marks changed.
 int32_t repair_mail_file(const MailFiles& store, MailRepair scope);
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -10,7 +10,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 // The kinds of message a header names.
 inline constexpr int16_t kTypedMessage = 1;
@@ -20,8 +20,8 @@ inline constexpr int16_t kVotingTopic = 5;
 struct MessageHeader {
   static constexpr size_t kSize = 128;
 
-  board::FixedText<66> title;   // 0: the message's name or the voting question
-  board::FixedText<30> author;  // 66: the poster's user name when posting
+  FixedText<66> title;   // 0: the message's name or the voting question
+  FixedText<30> author;  // 66: the poster's user name when posting
   std::array<char, 6> unused_96{};
   int16_t author_number = 0;  // 102
   std::array<char, 2> unused_104{};
@@ -38,13 +38,13 @@ struct MessageHeader {
 
   bool operator==(const MessageHeader&) const = default;
 
-  static constexpr auto kLayout = board::record_layout<kSize>(
-      board::field(0, &MessageHeader::title), board::field(66, &MessageHeader::author),
-      board::field(96, &MessageHeader::unused_96), board::field(102, &MessageHeader::author_number),
-      board::field(104, &MessageHeader::unused_104), board::field(106, &MessageHeader::anonymous),
-      board::field(108, &MessageHeader::line_count), board::field(110, &MessageHeader::kind),
-      board::field(112, &MessageHeader::in_file), board::field(114, &MessageHeader::unused_114),
-      board::field(120, &MessageHeader::position), board::field(124, &MessageHeader::serial));
+  static constexpr auto kLayout = record_layout<kSize>(
+      field(0, &MessageHeader::title), field(66, &MessageHeader::author),
+      field(96, &MessageHeader::unused_96), field(102, &MessageHeader::author_number),
+      field(104, &MessageHeader::unused_104), field(106, &MessageHeader::anonymous),
+      field(108, &MessageHeader::line_count), field(110, &MessageHeader::kind),
+      field(112, &MessageHeader::in_file), field(114, &MessageHeader::unused_114),
+      field(120, &MessageHeader::position), field(124, &MessageHeader::serial));
 };
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -2,7 +2,7 @@
 
 #include "store/kit/fixed_text.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 std::string author_line(std::string_view name, int32_t account) {
   return std::string(name) + "  (#" + std::to_string(account) + ")";
@@ -18,7 +18,7 @@ std::string message_head(std::string_view author, std::string_view date,
 std::string message_text(std::string_view head, const std::vector<std::string>& lines) {
   std::string text(head);
   for (const std::string& line : lines)
-    text += board::rtrim(line) + '\r';
+    text += rtrim(line) + '\r';
   return text;
 }
 
@@ -80,4 +80,4 @@ MessageParts parse_file(std::string_view file) {
   return parts_of(file_lines(file));
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

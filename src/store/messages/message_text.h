@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tw::msgbase {
+namespace tw::store {
 
 // "NAME  (#12)".
 [[nodiscard]] std::string author_line(std::string_view name, int32_t account);
@@ -42,4 +42,4 @@ struct MessageParts {
 // A CR-separated text as a file's: every CR becomes CR LF.
 [[nodiscard]] std::string as_file_text(std::string_view text);
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -9,7 +9,7 @@
 #include "store/messages/message_text.h"
 #include "store/system/counters_file.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 namespace {
 
@@ -20,18 +20,18 @@ constexpr int32_t kLastSerial = 9'999'999;
 
 // The slot a header's text lies in, or 0 for a header kept in a file or naming no slot.
 int32_t slot_of_header(const MessageHeader& h) {
-  return h.kept_in_file() ? 0 : board::slot_of(h.position);
+  return h.kept_in_file() ? 0 : slot_of(h.position);
 }
 
 }  // namespace
 
 std::string usable_title_name(std::string_view stored) {
-  const std::string name = board::rtrim(platform::dos_name::file_part(stored));
+  const std::string name = rtrim(platform::dos_name::file_part(stored));
   if (!platform::dos_name::is_valid_83(name) || platform::dos_name::is_device(name)) return {};
   return name;
 }
 
-OpenSub::OpenSub(const board::StoreView& store, SubTable& table, int record)
+OpenSub::OpenSub(const StoreView& store, SubTable& table, int record)
     : store_(store), table_(table), record_(record), sub_(table.read(record)) {
   bool rewrite = false;
   // Only a file name of the message directory: a path or a name that is no 8.3 name would
@@ -68,7 +68,7 @@ OpenSub::OpenSub(const board::StoreView& store, SubTable& table, int record)
 void OpenSub::open_files() {
   platform::DosFileSystem& dos = store_.dos;
   try {
-    titles_ = board::RecordFile<MessageHeader>(dos, title_path_);
+    titles_ = RecordFile<MessageHeader>(dos, title_path_);
     texts_ = dos.open(sub_text_path(sub_), platform::OpenMode::kBinary);
   } catch (const platform::RuntimeError&) {
     close();
@@ -138,7 +138,7 @@ StoredText OpenSub::text(const MessageHeader& h) const {
     found.state = StoredText::State::kFound;
     return found;
   }
-  const board::SlotFile slots(texts_);
+  const SlotFile slots(texts_);
   const std::optional<std::string> block = slots.read_block(slot_of_header(h));
   if (!block) return found;
   found.bytes = *block;
@@ -151,7 +151,7 @@ void OpenSub::write_file(const std::string& path, std::string_view text) {
 }
 
 int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
-  board::SlotFile slots(texts_);
+  SlotFile slots(texts_);
   if (headers.empty()) {
     // No header lists anything: a fresh map, whatever the file held.
     slots.write_fresh_map();
@@ -160,13 +160,13 @@ int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
   std::set<int32_t> listed;
   for (const MessageHeader& h : headers)
     if (const int32_t slot = slot_of_header(h)) listed.insert(slot);
-  const board::SlotMap map = slots.read_map();
+  const SlotMap map = slots.read_map();
   const std::string& marks = map.bytes();
   for (size_t at = marks.find('0'); at != std::string::npos; at = marks.find('0', at + 1))
     if (!listed.contains(static_cast<int32_t>(at) + 1)) return static_cast<int32_t>(at) + 1;
   // Every slot marked: some were left marked by a crash or a damaged map. The headers say
   // which are in use; the map is written again from them.
-  board::SlotMap rebuilt;
+  SlotMap rebuilt;
   for (const int32_t slot : listed)
     rebuilt.set(slot, true);
   slots.write_map(rebuilt);
@@ -186,16 +186,16 @@ void OpenSub::release(const MessageHeader& gone, const std::vector<MessageHeader
   if (slot == 0) return;
   for (const MessageHeader& h : remaining)
     if (slot_of_header(h) == slot) return;
-  board::SlotFile(texts_).mark(slot, false);
+  SlotFile(texts_).mark(slot, false);
 }
 
 std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& author) {
   if (!usable()) return std::nullopt;
-  const bool to_file = (message.in_file || message.text.size() > board::kTextBlockSize) &&
+  const bool to_file = (message.in_file || message.text.size() > kTextBlockSize) &&
                        message.kind != kVotingTopic;
-  if (message.kind == kVotingTopic && message.text.size() > board::kTextBlockSize)
+  if (message.kind == kVotingTopic && message.text.size() > kTextBlockSize)
     return std::nullopt;
-  board::SystemCounters& counters = store_.counters;
+  SystemCounters& counters = store_.counters;
   if (counters.message_serial >= kLastSerial) return std::nullopt;
   std::vector<MessageHeader> all = headers();
   const bool full = count() >= limit();
@@ -203,7 +203,7 @@ std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& aut
   // The serial is saved before anything names it, so it is never handed out twice.
   const int32_t serial = counters.message_serial + 1;
   counters.message_serial = serial;
-  board::save_counters(store_);
+  save_counters(store_);
 
   MessageHeader h;
   h.title = message.title;
@@ -219,10 +219,10 @@ std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& aut
     h.position = 0;
   } else {
     const int32_t slot = allocate_slot(all);
-    board::SlotFile slots(texts_);
+    SlotFile slots(texts_);
     if (slot == 0 || !slots.write_block(slot, message.text)) return std::nullopt;
     slots.mark(slot, true);
-    h.position = board::slot_position(slot);
+    h.position = slot_position(slot);
   }
 
   Posted posted{serial, false};
@@ -270,7 +270,7 @@ bool OpenSub::replace_text(int i, std::string_view text) {
   }
   const int32_t slot = slot_of_header(h);
   if (slot == 0) return false;
-  board::SlotFile slots(texts_);
+  SlotFile slots(texts_);
   if (slots.write_block(slot, text)) return true;
   // Longer than a block: the text moves to a file of its own, then the header follows it, and
   // the slot is given up last.
@@ -288,7 +288,7 @@ bool OpenSub::replace_text(int i, std::string_view text) {
 bool OpenSub::write_block(int i, std::string_view block) {
   if (!usable() || i < 1 || i > count()) return false;
   const int32_t slot = slot_of_header(header(i));
-  return slot != 0 && board::SlotFile(texts_).write_block(slot, block);
+  return slot != 0 && SlotFile(texts_).write_block(slot, block);
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

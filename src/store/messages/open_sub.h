@@ -23,7 +23,7 @@
 #include "store/messages/sub_record.h"
 #include "store/messages/sub_table.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 // What opening a sub found wrong and mended.
 struct OpenRepair {
@@ -68,7 +68,7 @@ struct Posted {
 class OpenSub {
  public:
   // Opens sub `record` of the table and mends what the repair list says.
-  OpenSub(const board::StoreView& store, SubTable& table, int record);
+  OpenSub(const StoreView& store, SubTable& table, int record);
   OpenSub(const OpenSub&) = delete;
   OpenSub& operator=(const OpenSub&) = delete;
 
@@ -116,13 +116,13 @@ class OpenSub {
   void release(const MessageHeader& gone, const std::vector<MessageHeader>& remaining);
   void write_file(const std::string& path, std::string_view text);
 
-  board::StoreView store_;
+  StoreView store_;
   SubTable& table_;
   int record_;
   SubRecord sub_;
   OpenRepair repair_;
   std::string title_path_;
-  board::RecordFile<MessageHeader> titles_;
+  RecordFile<MessageHeader> titles_;
   mutable platform::DosFile texts_;  // reading a block positions nothing
 };
 
@@ -130,4 +130,4 @@ class OpenSub {
 // otherwise empty.
 [[nodiscard]] std::string usable_title_name(std::string_view stored);
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -9,7 +9,7 @@
 #include "store/messages/message_header.h"
 #include "store/messages/open_sub.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 namespace {
 
@@ -22,7 +22,7 @@ std::string contents(platform::DosFileSystem& dos, const std::string& path) {
 
 }  // namespace
 
-RenameResult rename_title_file(const board::StoreView& store, SubTable& table, int record,
+RenameResult rename_title_file(const StoreView& store, SubTable& table, int record,
                                std::string_view new_name) {
   platform::DosFileSystem& dos = store.dos;
   const std::string& directory = store.config.message_directory;
@@ -38,7 +38,7 @@ RenameResult rename_title_file(const board::StoreView& store, SubTable& table, i
   return RenameResult::kDone;
 }
 
-void remove_sub(const board::StoreView& store, SubTable& table, int record) {
+void remove_sub(const StoreView& store, SubTable& table, int record) {
   std::vector<MessageHeader> headers;
   SubRecord sub;
   std::string title_path;
@@ -58,12 +58,12 @@ void remove_sub(const board::StoreView& store, SubTable& table, int record) {
   dos.delete_if_present(title_path);
 }
 
-void remove_stale_message_temporaries(const board::StoreView& store) {
+void remove_stale_message_temporaries(const StoreView& store) {
   platform::DosFileSystem& dos = store.dos;
   std::set<std::string> directories{store.config.message_directory};
   const std::string subs = store.config.data_directory + "SUBDATA.@SC";
   if (dos.file_size(subs) > 0) {
-    const board::RecordFile<SubRecord> table(dos, subs);
+    const RecordFile<SubRecord> table(dos, subs);
     for (const SubRecord& sub : table.read_range(1, std::max<int16_t>(store.counters.sub_count, 0)))
       if (sub.location.trimmed().size() >= 2) directories.insert(sub.location.trimmed());
   }
@@ -72,4 +72,4 @@ void remove_stale_message_temporaries(const board::StoreView& store) {
     if (dos.try_resolve(directory)) (void)dos.remove_stale_temporaries(directory);
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

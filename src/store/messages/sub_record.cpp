@@ -1,6 +1,6 @@
 #include "store/messages/sub_record.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 SubRecord new_sub_record(int16_t abs_number, std::string_view message_directory) {
   const std::string n = std::to_string(abs_number);
   SubRecord r;
@@ -27,4 +27,4 @@ std::string message_file_path(const SubRecord& sub, int32_t serial) {
   return sub.location.trimmed() + "M" + std::to_string(serial);
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -11,16 +11,16 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 struct SubRecord {
   static constexpr size_t kSize = 128;
 
-  board::FixedText<35> name;        // 0: shown to callers
-  board::FixedText<30> title_file;  // 35: the title/record file in the message directory
-  board::FixedText<30> location;    // 65: directory of SUB.n and the M files, ending in "\"
-  board::FixedText<3> sub_type;     // 95: "M" messages, "V" voting topics, "VM" both
-  board::FixedText<1> restriction;  // 98: blank = none
+  FixedText<35> name;        // 0: shown to callers
+  FixedText<30> title_file;  // 35: the title/record file in the message directory
+  FixedText<30> location;    // 65: directory of SUB.n and the M files, ending in "\"
+  FixedText<3> sub_type;     // 95: "M" messages, "V" voting topics, "VM" both
+  FixedText<1> restriction;  // 98: blank = none
   std::array<char, 1> spare_99{' '};
   int16_t message_count = 0;  // 100: headers in the title/record file
   int16_t max_messages = 50;  // 102: 5 to 500
@@ -44,17 +44,17 @@ struct SubRecord {
 
   bool operator==(const SubRecord&) const = default;
 
-  static constexpr auto kLayout = board::record_layout<kSize>(
-      board::field(0, &SubRecord::name), board::field(35, &SubRecord::title_file),
-      board::field(65, &SubRecord::location), board::field(95, &SubRecord::sub_type),
-      board::field(98, &SubRecord::restriction), board::field(99, &SubRecord::spare_99),
-      board::field(100, &SubRecord::message_count), board::field(102, &SubRecord::max_messages),
-      board::field(104, &SubRecord::access_level), board::field(106, &SubRecord::post_level),
-      board::field(108, &SubRecord::anonymous_ok), board::field(110, &SubRecord::max_upload),
-      board::field(112, &SubRecord::spare_112), board::field(114, &SubRecord::net_number),
-      board::field(116, &SubRecord::spare_116), board::field(118, &SubRecord::highest_serial),
-      board::field(122, &SubRecord::abs_number), board::field(124, &SubRecord::max_post_level),
-      board::field(126, &SubRecord::spare_126));
+  static constexpr auto kLayout = record_layout<kSize>(
+      field(0, &SubRecord::name), field(35, &SubRecord::title_file),
+      field(65, &SubRecord::location), field(95, &SubRecord::sub_type),
+      field(98, &SubRecord::restriction), field(99, &SubRecord::spare_99),
+      field(100, &SubRecord::message_count), field(102, &SubRecord::max_messages),
+      field(104, &SubRecord::access_level), field(106, &SubRecord::post_level),
+      field(108, &SubRecord::anonymous_ok), field(110, &SubRecord::max_upload),
+      field(112, &SubRecord::spare_112), field(114, &SubRecord::net_number),
+      field(116, &SubRecord::spare_116), field(118, &SubRecord::highest_serial),
+      field(122, &SubRecord::abs_number), field(124, &SubRecord::max_post_level),
+      field(126, &SubRecord::spare_126));
 };
 
 // A sub as the sub table makes it: "An Awesome Sub Board! (ABSSub=n)", title file "TTL.n", kept
@@ -69,4 +69,4 @@ struct SubRecord {
 // The file of a message kept outside SUB.n: its location + "M" + the serial.
 [[nodiscard]] std::string message_file_path(const SubRecord& sub, int32_t serial);
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

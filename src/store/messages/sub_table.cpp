@@ -4,11 +4,11 @@
 
 #include "store/system/counters_file.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
-SubTable::SubTable(const board::StoreView& store)
+SubTable::SubTable(const StoreView& store)
     : store_(store), file_(store.dos, store.config.data_directory + "SUBDATA.@SC") {
-  board::SystemCounters& counters = store_.counters;
+  SystemCounters& counters = store_.counters;
   const int32_t records = file_.count();
   if (records < 1 && counters.sub_count > 0) {
     // New subs for the whole count, their absolute numbers saved before any is written.
@@ -17,12 +17,12 @@ SubTable::SubTable(const board::StoreView& store)
       ++counters.sub_id_counter;
       subs.push_back(new_sub_record(counters.sub_id_counter, store_.config.message_directory));
     }
-    board::save_counters(store_);
+    save_counters(store_);
     file_.replace_all(subs);
     repair_.filled = true;
   } else if (records < counters.sub_count) {
     counters.sub_count = static_cast<int16_t>(records);
-    board::save_counters(store_);
+    save_counters(store_);
     repair_.lowered = true;
   }
 }
@@ -48,18 +48,18 @@ void SubTable::write(int record, const SubRecord& sub) {
 }
 
 int SubTable::insert_after(int after) {
-  board::SystemCounters& counters = store_.counters;
+  SystemCounters& counters = store_.counters;
   if (counters.sub_id_counter >= kLastAbsNumber || counters.sub_count >= kLastAbsNumber) return 0;
   const int total_before = total();
   after = std::clamp(after, 0, total_before);
   ++counters.sub_id_counter;
-  board::save_counters(store_);
+  save_counters(store_);
   // Past the count first (nothing reads it there), then counted as the last sub, then moved to
   // its place: a crash between two steps leaves the new sub absent, or last.
   const int last = total_before + 1;
   write(last, new_sub_record(counters.sub_id_counter, store_.config.message_directory));
   counters.sub_count = static_cast<int16_t>(last);
-  board::save_counters(store_);
+  save_counters(store_);
   if (after + 1 != last) move_record(last, after + 1);
   return after + 1;
 }
@@ -71,7 +71,7 @@ void SubTable::remove(int record) {
   // two leaves the sub in the table, only in another place.
   if (record != n) move_record(record, n);
   --store_.counters.sub_count;
-  board::save_counters(store_);
+  save_counters(store_);
 }
 
 void SubTable::move_record(int from, int to) {
@@ -84,4 +84,4 @@ void SubTable::move_record(int from, int to) {
   file_.replace_all(all);
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

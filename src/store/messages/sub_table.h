@@ -17,7 +17,7 @@
 #include "store/messages/sub_record.h"
 #include "store/system/store_view.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 // Absolute numbers stay below 1000: SUB.n and TTL.n must remain valid 8.3 names.
 inline constexpr int16_t kLastAbsNumber = 999;
@@ -30,7 +30,7 @@ struct SubTableRepair {
 class SubTable {
  public:
   // Opens SUBDATA.@SC (creating it) and repairs what a short file says about the count.
-  explicit SubTable(const board::StoreView& store);
+  explicit SubTable(const StoreView& store);
 
   [[nodiscard]] const SubTableRepair& repair() const { return repair_; }
   [[nodiscard]] int16_t total() const;
@@ -54,9 +54,9 @@ class SubTable {
   // shifting by one, in one whole-file rewrite.
   void move_record(int from, int to);
 
-  board::StoreView store_;
-  board::RecordFile<SubRecord> file_;
+  StoreView store_;
+  RecordFile<SubRecord> file_;
   SubTableRepair repair_;
 };
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -7,9 +7,9 @@
 #include "store/kit/time_helpers.h"
 #include "store/messages/message_text.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
-static_assert(board::kRecordSize<VoteTopic> == board::kTextBlockSize);
+static_assert(kRecordSize<VoteTopic> == kTextBlockSize);
 
 namespace {
 
@@ -31,19 +31,19 @@ int32_t leading_digits(std::string_view text) {
 }
 
 std::string five_digits(int32_t n) {
-  return board::ZeroPad(std::clamp(n, 0, kMostVotes), static_cast<int>(kNumberWidth));
+  return ZeroPad(std::clamp(n, 0, kMostVotes), static_cast<int>(kNumberWidth));
 }
 
 }  // namespace
 
 VoteBlock::VoteBlock(std::string_view block) {
-  std::string bytes(block.substr(0, std::min(block.size(), board::kTextBlockSize)));
-  bytes.resize(board::kTextBlockSize, ' ');
-  topic_ = board::decode_record<VoteTopic>(bytes);
+  std::string bytes(block.substr(0, std::min(block.size(), kTextBlockSize)));
+  bytes.resize(kTextBlockSize, ' ');
+  topic_ = decode_record<VoteTopic>(bytes);
 }
 
 VoteBlock VoteBlock::create(std::string_view author, std::string_view date) {
-  VoteBlock v(std::string(board::kTextBlockSize, ' '));
+  VoteBlock v(std::string(kTextBlockSize, ' '));
   v.topic_.author = author;
   v.topic_.date = date;
   v.topic_.categories = "0";
@@ -134,7 +134,7 @@ void VoteBlock::set_elaboration(const std::vector<std::string>& lines) {
   constexpr size_t room = decltype(VoteTopic::elaboration)::kWidth;
   std::string text;
   for (const std::string& line : lines) {
-    const std::string next = board::rtrim(line) + '\r';
+    const std::string next = rtrim(line) + '\r';
     if (text.size() + next.size() > room) break;
     text += next;
   }
@@ -148,4 +148,4 @@ int64_t percent(int64_t count, int64_t total) {
   return count * 100 / total;
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -18,7 +18,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 inline constexpr int kMostCategories = 9;
 inline constexpr int kCategoryWidth = 45;
@@ -27,31 +27,31 @@ inline constexpr int32_t kMostVotes = 99999;  // what five digits hold
 
 // One category: its name and its count of votes, 50 bytes.
 struct VoteCategory {
-  board::FixedText<kCategoryWidth> name;
-  board::FixedText<5> votes;
+  FixedText<kCategoryWidth> name;
+  FixedText<5> votes;
 
-  static constexpr auto kLayout = board::record_layout<50>(board::field(0, &VoteCategory::name),
-                                                           board::field(45, &VoteCategory::votes));
+  static constexpr auto kLayout = record_layout<50>(field(0, &VoteCategory::name),
+                                                           field(45, &VoteCategory::votes));
 };
 
 // The block's fields as stored.
 struct VoteTopic {
-  board::FixedText<40> author;
-  board::FixedText<30> date;
-  board::FixedText<1> categories;
-  board::FixedText<5> total;
+  FixedText<40> author;
+  FixedText<30> date;
+  FixedText<1> categories;
+  FixedText<5> total;
   std::array<VoteCategory, kMostCategories> category;  // category k is category[k - 1]
   std::array<char, 23> unused_526{};
-  board::FixedText<kLastVotingAccount> votes;  // account a's vote is votes[a - 1]
-  board::FixedText<1> elaboration_mark;
-  board::FixedText<1981> elaboration;
+  FixedText<kLastVotingAccount> votes;  // account a's vote is votes[a - 1]
+  FixedText<1> elaboration_mark;
+  FixedText<1981> elaboration;
 
-  static constexpr auto kLayout = board::record_layout<3780>(
-      board::field(0, &VoteTopic::author), board::field(40, &VoteTopic::date),
-      board::field(70, &VoteTopic::categories), board::field(71, &VoteTopic::total),
-      board::field(76, &VoteTopic::category), board::field(526, &VoteTopic::unused_526),
-      board::field(549, &VoteTopic::votes), board::field(1798, &VoteTopic::elaboration_mark),
-      board::field(1799, &VoteTopic::elaboration));
+  static constexpr auto kLayout = record_layout<3780>(
+      field(0, &VoteTopic::author), field(40, &VoteTopic::date),
+      field(70, &VoteTopic::categories), field(71, &VoteTopic::total),
+      field(76, &VoteTopic::category), field(526, &VoteTopic::unused_526),
+      field(549, &VoteTopic::votes), field(1798, &VoteTopic::elaboration_mark),
+      field(1799, &VoteTopic::elaboration));
 };
 
 class VoteBlock {
@@ -93,7 +93,7 @@ class VoteBlock {
   // Lines written from byte 1800, each ended by CR, as many as fit.
   void set_elaboration(const std::vector<std::string>& lines);
 
-  [[nodiscard]] std::string bytes() const { return board::encode_record(topic_); }
+  [[nodiscard]] std::string bytes() const { return encode_record(topic_); }
 
  private:
   VoteTopic topic_;
@@ -102,4 +102,4 @@ class VoteBlock {
 // count * 100 / total in whole numbers, rounded down; 0 when total is not above 0.
 [[nodiscard]] int64_t percent(int64_t count, int64_t total);
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

@@ -7,7 +7,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 // One board's line, CR LF after it; the speeds and the system type are right-aligned.
@@ -96,4 +96,4 @@ void add_bbs_entry(platform::DosFileSystem& dos, std::string_view path,
   file.close();
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -10,7 +10,7 @@
 
 #include "platform/dos/dos_files.h"
 
-namespace tw::board {
+namespace tw::store {
 
 inline constexpr size_t kBbsPhoneLength = 12;  // "###-###-####"
 
@@ -41,4 +41,4 @@ void each_bbs_line(platform::DosFileSystem& dos, std::string_view path,
 void add_bbs_entry(platform::DosFileSystem& dos, std::string_view path,
                    std::string_view system_name, const BbsEntry& entry);
 
-}  // namespace tw::board
+}  // namespace tw::store

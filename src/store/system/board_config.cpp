@@ -4,7 +4,7 @@
 #include "store/kit/item_layout.h"
 #include "store/kit/item_reader.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using C = BoardConfig;
@@ -48,4 +48,4 @@ std::string format_board_config(const BoardConfig& config) {
   return write_items(kConfigItems, config);
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

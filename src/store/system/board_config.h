@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tw::board {
+namespace tw::store {
 
 // The batch files of the protocols every board has (XMODEM, XMODEM-CRC, YMODEM and ZMODEM, for
 // downloads, batch downloads and uploads), in the batch directory; CONFIG.@SC lists only the
@@ -61,4 +61,4 @@ struct BoardConfig {
 // Writes CONFIG.@SC as the configuration tool lays it out (one table row a line).
 [[nodiscard]] std::string format_board_config(const BoardConfig& config);
 
-}  // namespace tw::board
+}  // namespace tw::store

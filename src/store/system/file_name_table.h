@@ -6,7 +6,7 @@
 
 #include "store/system/board_config.h"
 
-namespace tw::board {
+namespace tw::store {
 
 struct FileNameTable {
   enum Slot : int {
@@ -42,4 +42,4 @@ struct FileNameTable {
   return f;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -7,7 +7,7 @@
 #include "store/kit/text_case.h"
 #include "store/system/response_text.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 std::string hex_code_point(char32_t c) {
@@ -156,4 +156,4 @@ std::string build_response_file(const std::map<int, std::string>& texts) {
   return encode_records(records);
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

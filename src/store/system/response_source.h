@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tw::board {
+namespace tw::store {
 
 inline constexpr int kHighestResponse = 9999;
 // The start-up rebuilds a RESPONSE.@SC shorter than this.
@@ -36,4 +36,4 @@ struct ResponseSource {
 // RESPONSE.@SC: records 1 up to the highest number, and at least kResponseFileMinimum bytes.
 [[nodiscard]] std::string build_response_file(const std::map<int, std::string>& texts);
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -2,7 +2,7 @@
 
 #include "store/kit/number_text.h"
 
-namespace tw::board {
+namespace tw::store {
 
 std::string ResponseText(const platform::DosFile& file, int n) {
   const int64_t at = record_start<ResponseRecord>(n);
@@ -15,4 +15,4 @@ std::string ResponseText(const platform::DosFile& file, int n) {
   return "RESPONSE #" + signed_form(n) + " NOT AVAILABLE!";
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

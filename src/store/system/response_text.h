@@ -8,7 +8,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 
 inline constexpr int kResponseRecordLength = 99;
 
@@ -24,4 +24,4 @@ struct ResponseRecord {
 // " NOT AVAILABLE!" when the record does not lie within the file (or the file is not open).
 [[nodiscard]] std::string ResponseText(const platform::DosFile& file, int n);
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -8,7 +8,7 @@
 #include "store/system/file_name_table.h"
 #include "store/system/system_counters.h"
 
-namespace tw::board {
+namespace tw::store {
 
 struct StoreView {
   platform::DosFileSystem& dos;
@@ -17,4 +17,4 @@ struct StoreView {
   SystemCounters& counters;  // changed by the stores that count (subs, doors, directories, ...)
 };
 
-}  // namespace tw::board
+}  // namespace tw::store

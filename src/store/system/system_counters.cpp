@@ -3,7 +3,7 @@
 #include "store/kit/item_layout.h"
 #include "store/kit/item_reader.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using C = SystemCounters;
@@ -35,4 +35,4 @@ std::string format_system_counters(const SystemCounters& c) {
   return write_items(kCounterItems, c);
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::board {
+namespace tw::store {
 
 // What the new-user and sysop passwords hold instead of a password: none is asked; and, for the
 // new-user password only, no new users are taken.
@@ -50,4 +50,4 @@ struct SystemCounters {
 // quoted, each line ended by CR LF.
 [[nodiscard]] std::string format_system_counters(const SystemCounters& counters);
 
-}  // namespace tw::board
+}  // namespace tw::store

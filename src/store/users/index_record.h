@@ -8,7 +8,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 
 struct IndexEntry {
   FixedText<30> name;
@@ -20,4 +20,4 @@ struct IndexEntry {
       field(0, &IndexEntry::name), field(30, &IndexEntry::number), never_written(32, 1));
 };
 
-}  // namespace tw::board
+}  // namespace tw::store

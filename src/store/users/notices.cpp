@@ -4,7 +4,7 @@
 
 #include "store/kit/time_helpers.h"
 
-namespace tw::board {
+namespace tw::store {
 
 NoticeResult add_notice(const UserFiles& store, const NoticeReader& reader, int32_t recipient,
                         std::string_view text) {
@@ -25,4 +25,4 @@ NoticeResult add_notice(const UserFiles& store, const NoticeReader& reader, int3
   return result;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -11,7 +11,7 @@
 #include "store/users/user_file.h"
 #include "store/users/user_record.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // Who leaves the notice.
 struct NoticeReader {
@@ -33,4 +33,4 @@ struct NoticeResult {
 [[nodiscard]] NoticeResult add_notice(const UserFiles& store, const NoticeReader& reader,
                                       int32_t recipient, std::string_view text);
 
-}  // namespace tw::board
+}  // namespace tw::store

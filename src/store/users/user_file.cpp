@@ -6,7 +6,7 @@
 #include "store/kit/record_file.h"
 #include "store/kit/text_case.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 constexpr size_t kNameWidth = FixedText<30>::kWidth;
@@ -229,4 +229,4 @@ std::string ProperCase(std::string_view text) {
   return out;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

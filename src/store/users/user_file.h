@@ -17,7 +17,7 @@
 #include "store/users/index_record.h"
 #include "store/users/user_record.h"
 
-namespace tw::board {
+namespace tw::store {
 
 // The user file and its index as the board keeps them open. A handle that is closed is opened
 // again on its path from the file names.
@@ -92,4 +92,4 @@ void sort_index(std::vector<IndexEntry>& entries);
 // "JOHN O'NEIL-SMITH" gives "John O'neil-Smith".
 [[nodiscard]] std::string ProperCase(std::string_view text);
 
-}  // namespace tw::board
+}  // namespace tw::store

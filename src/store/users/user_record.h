@@ -10,7 +10,7 @@
 #include "store/kit/fixed_text.h"
 #include "store/kit/record_layout.h"
 
-namespace tw::board {
+namespace tw::store {
 
 struct UserRecord {
   static constexpr size_t kSize = 1536;
@@ -125,4 +125,4 @@ inline constexpr std::string_view kDeletedName = "*-*";
   return record.name.trimmed() == kDeletedName;
 }
 
-}  // namespace tw::board
+}  // namespace tw::store

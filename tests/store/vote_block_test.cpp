@@ -8,8 +8,8 @@
 namespace tw::msgbase {
 namespace {
 
-VoteBlock topic() {
-  VoteBlock v = VoteBlock::create("JOHN SMITH  (#2)", "Aug 05, 1992 03:07 PM");
+store::VoteBlock topic() {
+  store::VoteBlock v = store::VoteBlock::create("JOHN SMITH  (#2)", "Aug 05, 1992 03:07 PM");
   v.set_category(1, "Yes");
   v.set_category(9, "No");
   v.set_categories(9);
@@ -17,11 +17,11 @@ VoteBlock topic() {
 }
 
 TEST(VoteBlockTest, FieldsAtTheirBytes) {
-  VoteBlock v = topic();
+  store::VoteBlock v = topic();
   v.set_votes(1, 1);
   v.set_vote(2, '1');
   const std::string& b = v.bytes();
-  ASSERT_EQ(b.size(), board::kTextBlockSize);
+  ASSERT_EQ(b.size(), store::kTextBlockSize);
   EXPECT_EQ(b.substr(0, 16), "JOHN SMITH  (#2)");
   EXPECT_EQ(b.substr(40, 21), "Aug 05, 1992 03:07 PM");
   EXPECT_EQ(b.substr(70, 6), "900001");
@@ -34,14 +34,14 @@ TEST(VoteBlockTest, FieldsAtTheirBytes) {
 }
 
 TEST(VoteBlockTest, VotesCountOnceAndOnlyForAccountsWithAVoteByte) {
-  VoteBlock v = topic();
+  store::VoteBlock v = topic();
   EXPECT_TRUE(v.cast(5, 9));
   EXPECT_FALSE(v.cast(5, 1)) << "a second vote";
   EXPECT_EQ(v.total(), 2);
   EXPECT_EQ(v.votes(9), 1);
   EXPECT_TRUE(v.cast(1249, 1));
   const std::string before = v.bytes();
-  EXPECT_FALSE(VoteBlock::can_vote(1250));
+  EXPECT_FALSE(store::VoteBlock::can_vote(1250));
   EXPECT_FALSE(v.cast(1250, 1));
   v.set_vote(1250, '1');
   v.set_vote(-3, '1');
@@ -52,38 +52,38 @@ TEST(VoteBlockTest, VotesCountOnceAndOnlyForAccountsWithAVoteByte) {
 TEST(VoteBlockTest, DamagedDigitsReadAsWhatTheyBeginWith) {
   std::string b = topic().bytes();
   b.replace(70, 6, "x12z45");
-  const VoteBlock v(b);
+  const store::VoteBlock v(b);
   EXPECT_EQ(v.categories(), 0) << "a topic without a category count takes no votes";
   EXPECT_EQ(v.total(), 12);
-  VoteBlock w(b);
+  store::VoteBlock w(b);
   EXPECT_FALSE(w.cast(3, 1));
 }
 
 TEST(VoteBlockTest, CountsStopAtFiveDigitsAndSharesNeverDivideByZero) {
-  VoteBlock v = topic();
-  v.set_total(kMostVotes);
-  v.set_votes(1, kMostVotes);
+  store::VoteBlock v = topic();
+  v.set_total(store::kMostVotes);
+  v.set_votes(1, store::kMostVotes);
   EXPECT_TRUE(v.cast(3, 1));
-  EXPECT_EQ(v.total(), kMostVotes);
+  EXPECT_EQ(v.total(), store::kMostVotes);
   EXPECT_EQ(v.bytes().substr(71, 5), "99999");
-  EXPECT_EQ(percent(1, 0), 0);
-  EXPECT_EQ(percent(327, 1000), 32);
-  EXPECT_EQ(percent(99999, 99999), 100);
-  EXPECT_EQ(percent(2000000000, 2000000000), 100) << "no overflow";
+  EXPECT_EQ(store::percent(1, 0), 0);
+  EXPECT_EQ(store::percent(327, 1000), 32);
+  EXPECT_EQ(store::percent(99999, 99999), 100);
+  EXPECT_EQ(store::percent(2000000000, 2000000000), 100) << "no overflow";
 }
 
 TEST(VoteBlockTest, TheElaborationIsKeptAfterItsMark) {
-  VoteBlock v = topic();
+  store::VoteBlock v = topic();
   v.set_elaboration({"Why we ask.   ", "Second."});
   EXPECT_TRUE(v.has_elaboration());
   EXPECT_EQ(v.bytes()[1798], '>');
   EXPECT_EQ(v.bytes().substr(1799, 20), "Why we ask.\rSecond.\r");
   EXPECT_EQ(v.elaboration(), (std::vector<std::string>{"Why we ask.", "Second."}));
-  EXPECT_EQ(v.bytes().size(), board::kTextBlockSize);
+  EXPECT_EQ(v.bytes().size(), store::kTextBlockSize);
 }
 
 TEST(VoteBlockTest, AStoredBlockComesBackByteForByte) {
-  std::string every_byte(board::kTextBlockSize, ' ');
+  std::string every_byte(store::kTextBlockSize, ' ');
   for (size_t i = 0; i < every_byte.size(); ++i)
     every_byte[i] = static_cast<char>(i * 7 % 256);  // the unused bytes after category 9 too
   const std::string stored = topic().bytes();
@@ -94,11 +94,11 @@ TEST(VoteBlockTest, AStoredBlockComesBackByteForByte) {
       {every_byte, every_byte},
       {stored, stored},
       {stored.substr(0, 100),
-       stored.substr(0, 100) + std::string(board::kTextBlockSize - 100, ' ')},
+       stored.substr(0, 100) + std::string(store::kTextBlockSize - 100, ' ')},
       {every_byte + "past the block", every_byte},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(VoteBlock(c.block).bytes(), c.expected) << c.block.size();
+    EXPECT_EQ(store::VoteBlock(c.block).bytes(), c.expected) << c.block.size();
 }
 
 }  // namespace

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "board_fixture.h"
+#include "store_fixture.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
-using SlotFileTest = BoardTest;
+using SlotFileTest = StoreTest;
 
 constexpr const char* kMail = "C:\\TWBBS\\DATA\\MAIL.@SC";
 
@@ -70,4 +70,4 @@ TEST_F(SlotFileTest, BlocksAndMarksAreWrittenInPlace) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -26,13 +26,13 @@ TEST(SubRecordTest, FieldsAtTheirOffsets) {
   bytes[99] = 'x';  // spare: travels with the record
   const int16_t words[] = {12, 300, 15, 25, 1, 2000};
   for (size_t i = 0; i < 6; ++i)
-    board::put_le16(bytes, 100 + 2 * i, words[i]);
-  board::put_le16(bytes, 114, 3);
-  board::put_le32(bytes, 118, 70000);
-  board::put_le16(bytes, 122, 7);
-  board::put_le16(bytes, 124, 80);
+    store::put_le16(bytes, 100 + 2 * i, words[i]);
+  store::put_le16(bytes, 114, 3);
+  store::put_le32(bytes, 118, 70000);
+  store::put_le16(bytes, 122, 7);
+  store::put_le16(bytes, 124, 80);
 
-  const SubRecord r = board::decode_record<SubRecord>(bytes);
+  const store::SubRecord r = store::decode_record<store::SubRecord>(bytes);
   EXPECT_EQ(r.name.trimmed(), "Chess");
   EXPECT_EQ(r.title_file.trimmed(), "TTL.7");
   EXPECT_EQ(r.location.trimmed(), "D:\\MSGS\\");
@@ -49,11 +49,11 @@ TEST(SubRecordTest, FieldsAtTheirOffsets) {
   EXPECT_EQ(r.highest_serial, 70000);
   EXPECT_EQ(r.abs_number, 7);
   EXPECT_EQ(r.max_post_level, 80);
-  EXPECT_EQ(board::encode_record(r), bytes);
+  EXPECT_EQ(store::encode_record(r), bytes);
 }
 
 TEST(SubRecordTest, NewRecordAndItsPaths) {
-  const SubRecord r = new_sub_record(12, "C:\\TWBBS\\MSGS\\");
+  const store::SubRecord r = store::new_sub_record(12, "C:\\TWBBS\\MSGS\\");
   EXPECT_EQ(r.name.trimmed(), "An Awesome Sub Board! (ABSSub=12)");
   EXPECT_EQ(r.title_file.trimmed(), "TTL.12");
   EXPECT_EQ(r.sub_type.trimmed(), "M");
@@ -64,22 +64,22 @@ TEST(SubRecordTest, NewRecordAndItsPaths) {
   EXPECT_EQ(r.max_upload, 3780);
   EXPECT_EQ(r.max_post_level, 99);
   EXPECT_EQ(r.abs_number, 12);
-  EXPECT_EQ(sub_text_path(r), "C:\\TWBBS\\MSGS\\SUB.12");
-  EXPECT_EQ(message_file_path(r, 1234), "C:\\TWBBS\\MSGS\\M1234");
+  EXPECT_EQ(store::sub_text_path(r), "C:\\TWBBS\\MSGS\\SUB.12");
+  EXPECT_EQ(store::message_file_path(r, 1234), "C:\\TWBBS\\MSGS\\M1234");
 }
 
 TEST(MessageHeaderTest, FieldsAtTheirOffsetsAndUnusedBytesKept) {
   std::string bytes(128, '\x7f');
   put_text(bytes, 0, std::string(66, 'T'));
   put_text(bytes, 66, std::string("JOHN SMITH") + std::string(20, ' '));
-  board::put_le16(bytes, 102, 42);
-  board::put_le16(bytes, 106, 1);
-  board::put_le16(bytes, 108, 9);
-  board::put_le16(bytes, 110, 5);
-  board::put_le16(bytes, 112, 0);
-  board::put_le32(bytes, 120, 7561);
-  board::put_le32(bytes, 124, -5);
-  const MessageHeader h = board::decode_record<MessageHeader>(bytes);
+  store::put_le16(bytes, 102, 42);
+  store::put_le16(bytes, 106, 1);
+  store::put_le16(bytes, 108, 9);
+  store::put_le16(bytes, 110, 5);
+  store::put_le16(bytes, 112, 0);
+  store::put_le32(bytes, 120, 7561);
+  store::put_le32(bytes, 124, -5);
+  const store::MessageHeader h = store::decode_record<store::MessageHeader>(bytes);
   EXPECT_EQ(h.author.trimmed(), "JOHN SMITH");
   EXPECT_EQ(h.author_number, 42);
   EXPECT_EQ(h.anonymous, 1);
@@ -88,7 +88,7 @@ TEST(MessageHeaderTest, FieldsAtTheirOffsetsAndUnusedBytesKept) {
   EXPECT_FALSE(h.kept_in_file());
   EXPECT_EQ(h.position, 7561);
   EXPECT_EQ(h.serial, -5);
-  EXPECT_EQ(board::encode_record(h), bytes);
+  EXPECT_EQ(store::encode_record(h), bytes);
 }
 
 }  // namespace

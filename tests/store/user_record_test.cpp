@@ -4,7 +4,7 @@
 
 #include <random>
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 void put16(std::string& b, size_t at, int v) {
@@ -122,4 +122,4 @@ TEST(UserRecord, ANewRecordIsBlankTextAndZeroNumbers) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "board/store_access.h"
-#include "mail_fixture.h"
+#include "mail_store_fixture.h"
 #include "store/mail/mail_file.h"
 #include "support/crash_points.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using Mailboxes = std::map<int, std::vector<int32_t>>;
@@ -25,7 +25,7 @@ std::string text_of(int32_t slot) {
   return "Letter in slot " + std::to_string(slot) + "\r";
 }
 
-class MailCrashTest : public MailTest {
+class MailCrashTest : public MailStoreTest {
  protected:
   // Accounts 1 to count with the given mailboxes, every listed letter stored in its slot.
   void lay_down(int count, const Mailboxes& boxes) {
@@ -206,4 +206,4 @@ TEST_F(MailCrashTest, DeletingAllMailOverManyAccounts) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

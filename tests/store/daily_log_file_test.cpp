@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 TEST(DailyLogFile, OneLinePerCallReadBackAsWritten) {
@@ -30,4 +30,4 @@ TEST(DailyLogFile, ALineWithoutAWholeRecordIsPassedOver) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -13,15 +13,15 @@
 #include "store/users/user_file.h"
 #include "support/test_pc.h"
 
-namespace tw::board {
+namespace tw::store {
 
-class BoardTest : public ::testing::Test {
+class StoreTest : public ::testing::Test {
  protected:
   static constexpr const char* kUsers = "C:\\TWBBS\\DATA\\USERS.@SC";
   static constexpr const char* kAlpha = "C:\\TWBBS\\DATA\\ALPHAUSR.@SC";
   static constexpr const char* kResponse = "C:\\TWBBS\\DATA\\RESPONSE.@SC";
 
-  BoardTest() {
+  StoreTest() {
     std::filesystem::create_directories(pc.drive_c() / "TWBBS" / "DATA");
     board.files[FileNameTable::kUsers] = kUsers;
     board.files[FileNameTable::kAlphaIndex] = kAlpha;
@@ -60,7 +60,7 @@ class BoardTest : public ::testing::Test {
 
   testing::TestPc pc;
   serial::PortDriver port{pc.pc()};
-  Board board{pc.pc(), port};
+  board::Board board{pc.pc(), port};
 };
 
-}  // namespace tw::board
+}  // namespace tw::store

@@ -5,7 +5,7 @@
 #include "platform/core/runtime_error.h"
 #include "store/new_board.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using platform::ErrorNumber;
@@ -129,4 +129,4 @@ TEST(BoardConfig, RefusesBrokenFiles) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

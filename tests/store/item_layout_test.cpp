@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using platform::ErrorNumber;
@@ -88,4 +88,4 @@ TEST(ItemLayout, ByLineEveryLineOfTheFileIsALineOfTheLayout) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "mail_fixture.h"
+#include "mail_store_fixture.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 std::string entries(std::initializer_list<int32_t> slots) {
@@ -39,7 +39,7 @@ TEST(LetterListTest, EntriesAreFiveDigitsNamingASlot) {
   EXPECT_TRUE(LetterList(std::string(512, ' ')).empty());
 }
 
-class MailFileTest : public MailTest {
+class MailFileTest : public MailStoreTest {
  protected:
   MailFileTest() { make_users({"SYSOP", "MARY JONES", "JOHN SMITH", "ANN LEE"}); }
 };
@@ -202,4 +202,4 @@ TEST_F(MailFileTest, AMapLaidDownAfreshKeepsTheLettersMailboxesStillList) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "msgbase_fixture.h"
+#include "msgbase/msgbase_fixture.h"
 #include "store/system/system_counters.h"
 
 namespace tw::msgbase {
@@ -12,19 +12,19 @@ namespace {
 
 using SubTableTest = MessageBaseTest;
 
-board::SystemCounters saved_counters(testing::TestPc& pc) {
-  return board::parse_system_counters(pc.read_file("C:\\TWBBS\\BBSDATA.@SC"));
+store::SystemCounters saved_counters(testing::TestPc& pc) {
+  return store::parse_system_counters(pc.read_file("C:\\TWBBS\\BBSDATA.@SC"));
 }
 
 TEST_F(SubTableTest, AnEmptyFileBecomesTheCountOfNewSubs) {
   test_pc.write_file(kSubData, "");
   board.counters.sub_count = 3;
   board.counters.sub_id_counter = 0;
-  const SubTable table(stores(board));
+  const store::SubTable table(stores(board));
   EXPECT_TRUE(table.repair().filled);
   ASSERT_EQ(test_pc.read_file(kSubData).size(), 3u * 128);
   for (int n = 1; n <= 3; ++n) {
-    const SubRecord r = sub_on_disk(n);
+    const store::SubRecord r = sub_on_disk(n);
     EXPECT_EQ(r.abs_number, n);
     EXPECT_EQ(r.name.trimmed(), "An Awesome Sub Board! (ABSSub=" + std::to_string(n) + ")");
     EXPECT_EQ(r.title_file.trimmed(), "TTL." + std::to_string(n));
@@ -36,7 +36,7 @@ TEST_F(SubTableTest, AnEmptyFileBecomesTheCountOfNewSubs) {
 TEST_F(SubTableTest, AFileShorterThanTheCountLowersTheCount) {
   make_subs(2);
   board.counters.sub_count = 5;
-  const SubTable table(stores(board));
+  const store::SubTable table(stores(board));
   EXPECT_TRUE(table.repair().lowered);
   EXPECT_EQ(table.total(), 2);
   EXPECT_EQ(saved_counters(test_pc).sub_count, 2);
@@ -45,11 +45,11 @@ TEST_F(SubTableTest, AFileShorterThanTheCountLowersTheCount) {
 
 TEST_F(SubTableTest, InsertTakesTheNextAbsoluteNumberAndRemoveKeepsTheOthersInOrder) {
   make_subs(3);
-  SubTable table(stores(board));
+  store::SubTable table(stores(board));
   EXPECT_EQ(table.insert_after(1), 2);
   EXPECT_EQ(table.insert_after(4), 5) << "after the last";
   std::vector<int> order;
-  for (const SubRecord& r : table.read_all())
+  for (const store::SubRecord& r : table.read_all())
     order.push_back(r.abs_number);
   EXPECT_EQ(order, (std::vector<int>{1, 4, 2, 3, 5}));
   EXPECT_EQ(saved_counters(test_pc).sub_count, 5);
@@ -58,7 +58,7 @@ TEST_F(SubTableTest, InsertTakesTheNextAbsoluteNumberAndRemoveKeepsTheOthersInOr
   table.remove(2);
   table.remove(4);  // the last
   order.clear();
-  for (const SubRecord& r : table.read_all())
+  for (const store::SubRecord& r : table.read_all())
     order.push_back(r.abs_number);
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(saved_counters(test_pc).sub_count, 3);
@@ -69,8 +69,8 @@ TEST_F(SubTableTest, InsertTakesTheNextAbsoluteNumberAndRemoveKeepsTheOthersInOr
 
 TEST_F(SubTableTest, AbsoluteNumbersStopWhereTheFileNamesWouldOutgrowDos) {
   make_subs(1);
-  board.counters.sub_id_counter = kLastAbsNumber;
-  SubTable table(stores(board));
+  board.counters.sub_id_counter = store::kLastAbsNumber;
+  store::SubTable table(stores(board));
   EXPECT_EQ(table.insert_after(1), 0);
   EXPECT_EQ(table.total(), 1);
 }

@@ -5,7 +5,7 @@
 #include "platform/core/runtime_error.h"
 #include "store/new_board.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 TEST(SystemCounters, ANewBoardsCountersAreWrittenInPlainItems) {
@@ -59,4 +59,4 @@ TEST(SystemCounters, AShortFileIsAnError) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -6,15 +6,15 @@
 #include <random>
 
 #include "board/store_access.h"
-#include "board_fixture.h"
+#include "store_fixture.h"
 #include "platform/core/runtime_error.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
-using UserFileTest = BoardTest;
-using FindUserTest = BoardTest;
-using UpdateIndexTest = BoardTest;
+using UserFileTest = StoreTest;
+using FindUserTest = StoreTest;
+using UpdateIndexTest = StoreTest;
 
 IndexEntry entry(const std::string& name, int number) {
   return IndexEntry{FixedText<30>(name), static_cast<int16_t>(number)};
@@ -244,4 +244,4 @@ TEST(ProperCase, CapitalisesEachWord) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

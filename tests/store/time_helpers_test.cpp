@@ -8,7 +8,7 @@
 #include "store/system/board_config.h"
 #include "store/users/user_record.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using platform::DosDate;
@@ -82,7 +82,7 @@ TEST(WaitSeconds, BlocksUntilMoreThanTheTimeHasPassed) {
     });
     const double start = pc.clock().timer();
     const int64_t before = pc.clock().monotonic_ms();
-    WaitSeconds(pc, n);
+    board::WaitSeconds(pc, n);
     EXPECT_GT(elapsed(pc.clock(), start), n) << n;
     // Never more than one timer tick late, and a handful of waits rather than a spin.
     EXPECT_LE(pc.clock().monotonic_ms() - before, static_cast<int64_t>(n * 1000) + 56) << n;
@@ -95,14 +95,14 @@ TEST(TimeLeft, AllowanceLessTimeUsedPlusBonus) {
   config.time_limits = {15, 30, 45, 60, 60, 75, 90, 120, 180, 240};
   UserRecord user;
   user.security_level = 35;
-  EXPECT_EQ(daily_allowance(user, config), 60);
+  EXPECT_EQ(board::daily_allowance(user, config), 60);
   user.max_minutes_per_day = 30;  // the user's own limit overrides the table
-  EXPECT_EQ(daily_allowance(user, config), 30);
+  EXPECT_EQ(board::daily_allowance(user, config), 30);
   user.max_minutes_per_day = 0;
   user.security_level = 250;  // out of range: the last entry, not past the table
-  EXPECT_EQ(daily_allowance(user, config), 240);
+  EXPECT_EQ(board::daily_allowance(user, config), 240);
   user.security_level = -4;
-  EXPECT_EQ(daily_allowance(user, config), 15);
+  EXPECT_EQ(board::daily_allowance(user, config), 15);
 
   struct Case {
     int32_t allowance, on, bonus, today;
@@ -121,10 +121,10 @@ TEST(TimeLeft, AllowanceLessTimeUsedPlusBonus) {
            {1440, 80000, 0, 0, 6400},  // a whole day's allowance late in the day
            {1440, 0, 14400, 32767, 31999},
        }) {
-    EXPECT_EQ(time_left(c.allowance, c.on, c.bonus, c.today), c.left)
+    EXPECT_EQ(board::time_left(c.allowance, c.on, c.bonus, c.today), c.left)
         << c.allowance << " " << c.on << " " << c.bonus << " " << c.today;
   }
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -7,7 +7,7 @@
 #include "platform/core/runtime_error.h"
 #include "support/test_pc.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 // A record with a field of every kind, and a last byte that is never written.
@@ -166,4 +166,4 @@ TEST_F(RecordFileTest, ReplaceAllRewritesTheFileAtOnceAndKeepsItOpen) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -10,7 +10,7 @@
 
 #include "platform/core/runtime_error.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 using platform::ErrorNumber;
@@ -179,4 +179,4 @@ TEST(ItemWriter, WritesWhatTheReaderReadsBack) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 TEST(DoorRecord, DecodesEveryFieldAtItsOffsetAndWritesTheSameBytesBack) {
@@ -52,4 +52,4 @@ TEST(DoorRecord, ANewDoorRunsGenericBatInTheBatchDirectory) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

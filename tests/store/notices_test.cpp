@@ -5,13 +5,13 @@
 #include <string>
 
 #include "board/store_access.h"
-#include "board_fixture.h"
+#include "store_fixture.h"
 #include "store/kit/time_helpers.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
-class NoticesTest : public BoardTest {
+class NoticesTest : public StoreTest {
  protected:
   NoticesTest() {
     make_users({"SYSOP", "READER", "OWNER"});
@@ -33,36 +33,36 @@ TEST_F(NoticesTest, ANoticeNamesTheReaderAndTheDay) {
 TEST_F(NoticesTest, NoticesThatMustNotOrCannotBeLeft) {
   struct Case {
     const char* what;
-    void (*set_up)(Board&, UserRecord& recipient);
+    void (*set_up)(board::Board&, UserRecord& recipient);
     int recipient;
     bool added;
   };
   const Case cases[] = {
-      {"anonymous reader", [](Board& b, UserRecord&) { b.user.read_anonymously = 1; }, 3, false},
+      {"anonymous reader", [](board::Board& b, UserRecord&) { b.user.read_anonymously = 1; }, 3, false},
       {"anonymous reader, recipient above 90",
-       [](Board& b, UserRecord& r) {
+       [](board::Board& b, UserRecord& r) {
          b.user.read_anonymously = 1;
          r.security_level = 91;
        },
        3, true},
-      {"recipient hides readers", [](Board&, UserRecord& r) { r.hide_readers = 1; }, 3, false},
+      {"recipient hides readers", [](board::Board&, UserRecord& r) { r.hide_readers = 1; }, 3, false},
       {"? restriction below 98",
-       [](Board&, UserRecord& r) {
+       [](board::Board&, UserRecord& r) {
          r.restrictions = "A?";
          r.security_level = 97;
        },
        3, false},
       {"? restriction at 98",
-       [](Board&, UserRecord& r) {
+       [](board::Board&, UserRecord& r) {
          r.restrictions = "?";
          r.security_level = 98;
        },
        3, true},
       {"no room for the whole notice",
-       [](Board&, UserRecord& r) { r.notices = std::string(384 - 18, 'n'); }, 3, false},
-      {"just room", [](Board&, UserRecord& r) { r.notices = std::string(384 - 19, 'n'); }, 3, true},
-      {"account 0", [](Board&, UserRecord&) {}, 0, false},
-      {"past the user file", [](Board&, UserRecord&) {}, 4, false},
+       [](board::Board&, UserRecord& r) { r.notices = std::string(384 - 18, 'n'); }, 3, false},
+      {"just room", [](board::Board&, UserRecord& r) { r.notices = std::string(384 - 19, 'n'); }, 3, true},
+      {"account 0", [](board::Board&, UserRecord&) {}, 0, false},
+      {"past the user file", [](board::Board&, UserRecord&) {}, 4, false},
   };
   for (const Case& c : cases) {
     make_users({"SYSOP", "READER", "OWNER"});
@@ -89,4 +89,4 @@ TEST_F(NoticesTest, TheCallersOwnAccountGetsTheNoticeInMemoryToo) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

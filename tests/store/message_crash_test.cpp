@@ -12,7 +12,7 @@
 
 #include "board/store_access.h"
 #include "msgbase/author.h"
-#include "msgbase_fixture.h"
+#include "msgbase/msgbase_fixture.h"
 #include "store/kit/slot_file.h"
 #include "store/messages/sub_files.h"
 #include "store/messages/vote_block.h"
@@ -31,10 +31,10 @@ struct Stored {
 using Store = std::map<int32_t, Stored>;  // by serial
 
 // A text as the board reads it back, in the block form whatever it was kept in.
-std::string text_of(const StoredText& t) {
+std::string text_of(const store::StoredText& t) {
   if (!t.in_file) return t.bytes.substr(0, t.bytes.rfind('\r') + 1);
   std::string text;
-  for (const std::string& line : file_lines(t.bytes))
+  for (const std::string& line : store::file_lines(t.bytes))
     text += line + '\r';
   return text;
 }
@@ -49,48 +49,48 @@ class StoreCrashTest : public MessageBaseTest {
       std::filesystem::remove(entry.path());
     board.counters.message_serial = 100;
     make_subs(2);
-    edit_sub(1, [](SubRecord& r) { r.max_messages = 5; });
+    edit_sub(1, [](store::SubRecord& r) { r.max_messages = 5; });
     log_on(2, "JOHN SMITH", 30);
     post(1, "First", {"one"});
     post(1, "Second", {"two", "lines"});
     {
-      SubTable table(stores(board));
-      OpenSub sub(stores(board), table, 1);
-      ASSERT_TRUE(sub.post({"Filed", kUploadedMessage, false, 1, "A  (#2)\rdate\r\rfiled\r", true},
+      store::SubTable table(stores(board));
+      store::OpenSub sub(stores(board), table, 1);
+      ASSERT_TRUE(sub.post({"Filed", store::kUploadedMessage, false, 1, "A  (#2)\rdate\r\rfiled\r", true},
                            author_of(board)));
-      VoteBlock v = VoteBlock::create("A  (#2)", "date");
+      store::VoteBlock v = store::VoteBlock::create("A  (#2)", "date");
       v.set_category(1, "Yes");
       v.set_category(2, "No");
       v.set_categories(2);
-      ASSERT_TRUE(sub.post({"Topic", kVotingTopic, false, 2, v.bytes(), false}, author_of(board)));
+      ASSERT_TRUE(sub.post({"Topic", store::kVotingTopic, false, 2, v.bytes(), false}, author_of(board)));
     }
     post(2, "Elsewhere", {"other sub"});
     // The next start: what the disk says.
-    board.counters = board::parse_system_counters(test_pc.read_file(kCounters));
+    board.counters = store::parse_system_counters(test_pc.read_file(kCounters));
   }
 
   // Everything the readers find, checking on the way what must hold after any crash.
   Store read_back(int n) {
-    board.counters = board::parse_system_counters(test_pc.read_file(kCounters));
+    board.counters = store::parse_system_counters(test_pc.read_file(kCounters));
     Store found;
     std::set<int> abs_numbers;
-    SubTable table(stores(board));
+    store::SubTable table(stores(board));
     for (int r = 1; r <= table.total(); ++r) {
       // The newscan and the sub list judge a sub by its record alone, unopened.
       const int32_t recorded_newest = table.read(r).highest_serial;
-      OpenSub sub(stores(board), table, r);
+      store::OpenSub sub(stores(board), table, r);
       EXPECT_TRUE(sub.usable()) << "killed at " << n;
       const int abs = sub.sub().abs_number;
       EXPECT_TRUE(abs_numbers.insert(abs).second) << "abs " << abs << " twice, killed at " << n;
       EXPECT_LE(abs, board.counters.sub_id_counter) << "killed at " << n;
       std::set<int32_t> slots;
-      for (const MessageHeader& h : sub.headers()) {
-        const StoredText t = sub.text(h);
-        EXPECT_EQ(t.state, StoredText::State::kFound) << h.title.trimmed() << ", killed at " << n;
+      for (const store::MessageHeader& h : sub.headers()) {
+        const store::StoredText t = sub.text(h);
+        EXPECT_EQ(t.state, store::StoredText::State::kFound) << h.title.trimmed() << ", killed at " << n;
         EXPECT_LE(h.serial, board.counters.message_serial) << "killed at " << n;
         EXPECT_FALSE(found.contains(h.serial)) << "serial twice, killed at " << n;
         if (!h.kept_in_file()) {
-          const int32_t slot = board::slot_of(h.position);
+          const int32_t slot = store::slot_of(h.position);
           EXPECT_TRUE(slots.insert(slot).second) << "a slot listed twice, killed at " << n;
         }
         found[h.serial] = {abs, h.title.trimmed(), text_of(t)};
@@ -117,8 +117,8 @@ class StoreCrashTest : public MessageBaseTest {
       allowed(before, after, n);
       // The board goes on: a further post (with room, so nothing is purged) overwrites nothing
       // that survived.
-      if (SubTable(stores(board)).total() >= 1) {
-        SubRecord first = sub_on_disk(1);
+      if (store::SubTable(stores(board)).total() >= 1) {
+        store::SubRecord first = sub_on_disk(1);
         first.max_messages = 50;
         put_sub(1, first);
         const int32_t next = post(1, "Afterwards", {"later"}).serial;
@@ -154,21 +154,21 @@ class StoreCrashTest : public MessageBaseTest {
     }
   }
 
-  NewMessage typed(std::string_view title, std::string_view text_line) {
-    NewMessage m;
+  store::NewMessage typed(std::string_view title, std::string_view text_line) {
+    store::NewMessage m;
     m.title = title;
     m.line_count = 1;
-    m.text = message_text(message_head("JOHN SMITH  (#2)", "date"), {std::string(text_line)});
+    m.text = store::message_text(store::message_head("JOHN SMITH  (#2)", "date"), {std::string(text_line)});
     return m;
   }
 };
 
 TEST_F(StoreCrashTest, APostIntoASubWithRoom) {
-  const NewMessage m = typed("New", "new text");
+  const store::NewMessage m = typed("New", "new text");
   kill_everywhere(
       [&] {
-        SubTable table(stores(board));
-        OpenSub sub(stores(board), table, 2);
+        store::SubTable table(stores(board));
+        store::OpenSub sub(stores(board), table, 2);
         (void)sub.post(m, author_of(board));
       },
       [&](const Store& before, const Store& after, int n) {
@@ -179,16 +179,16 @@ TEST_F(StoreCrashTest, APostIntoASubWithRoom) {
 
 TEST_F(StoreCrashTest, APostIntoAFullSubPurgesMessageTwo) {
   post(1, "Fifth");
-  NewMessage in_slot = typed("Sixth", "six");
-  NewMessage in_file = in_slot;
-  in_file.kind = kUploadedMessage;
+  store::NewMessage in_slot = typed("Sixth", "six");
+  store::NewMessage in_file = in_slot;
+  in_file.kind = store::kUploadedMessage;
   in_file.in_file = true;
-  for (const NewMessage* m : {&in_slot, &in_file}) {
+  for (const store::NewMessage* m : {&in_slot, &in_file}) {
     kill_everywhere(
         [&] {
           post(1, "Fifth");  // full at five
-          SubTable table(stores(board));
-          OpenSub sub(stores(board), table, 1);
+          store::SubTable table(stores(board));
+          store::OpenSub sub(stores(board), table, 1);
           (void)sub.post(*m, author_of(board));
         },
         [&](const Store& before, const Store& after, int n) {
@@ -211,13 +211,13 @@ TEST_F(StoreCrashTest, APostIntoAFullSubPurgesMessageTwo) {
 }
 
 TEST_F(StoreCrashTest, APostKeptInAFile) {
-  NewMessage m = typed("Upload", "uploaded");
-  m.kind = kUploadedMessage;
+  store::NewMessage m = typed("Upload", "uploaded");
+  m.kind = store::kUploadedMessage;
   m.in_file = true;
   kill_everywhere(
       [&] {
-        SubTable table(stores(board));
-        OpenSub sub(stores(board), table, 2);
+        store::SubTable table(stores(board));
+        store::OpenSub sub(stores(board), table, 2);
         (void)sub.post(m, author_of(board));
       },
       [&](const Store& before, const Store& after, int n) {
@@ -230,8 +230,8 @@ TEST_F(StoreCrashTest, KillsOfASlotMessageAndOfAFiledOne) {
   for (const int32_t serial : {102, 103}) {
     kill_everywhere(
         [&] {
-          SubTable table(stores(board));
-          OpenSub sub(stores(board), table, 1);
+          store::SubTable table(stores(board));
+          store::OpenSub sub(stores(board), table, 1);
           sub.kill(sub.index_of(serial));
         },
         [&](const Store& before, const Store& after, int n) {
@@ -247,14 +247,14 @@ TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
     coloured +=
         "\x03"
         "1xxx";
-  const std::string small = message_text(message_head("JOHN SMITH  (#2)", "edited"), {"short"});
-  const std::string large = message_text(message_head("JOHN SMITH  (#2)", "edited"),
+  const std::string small = store::message_text(store::message_head("JOHN SMITH  (#2)", "edited"), {"short"});
+  const std::string large = store::message_text(store::message_head("JOHN SMITH  (#2)", "edited"),
                                          std::vector<std::string>(45, coloured));
   for (const std::string* text : {&small, &large}) {
     kill_everywhere(
         [&] {
-          SubTable table(stores(board));
-          OpenSub sub(stores(board), table, 1);
+          store::SubTable table(stores(board));
+          store::OpenSub sub(stores(board), table, 1);
           (void)sub.replace_text(2, *text);
         },
         [&](const Store& before, const Store& after, int n) {
@@ -267,14 +267,14 @@ TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
 TEST_F(StoreCrashTest, AVote) {
   kill_everywhere(
       [&] {
-        SubTable table(stores(board));
-        OpenSub sub(stores(board), table, 1);
-        VoteBlock v(sub.text(sub.header(4)).bytes);
+        store::SubTable table(stores(board));
+        store::OpenSub sub(stores(board), table, 1);
+        store::VoteBlock v(sub.text(sub.header(4)).bytes);
         v.cast(2, 1);
         (void)sub.write_block(4, v.bytes());
       },
       [&](const Store& before, const Store& after, int n) {
-        VoteBlock v(before.at(104).text);
+        store::VoteBlock v(before.at(104).text);
         v.cast(2, 1);
         const std::string voted = v.bytes().substr(0, v.bytes().rfind('\r') + 1);
         one_changed(before, after, n, 104, Stored{1, "Topic", voted});
@@ -285,19 +285,19 @@ TEST_F(StoreCrashTest, AVote) {
 TEST_F(StoreCrashTest, ASubInsertedAndASubRemoved) {
   kill_everywhere(
       [&] {
-        SubTable table(stores(board));
+        store::SubTable table(stores(board));
         (void)table.insert_after(1);
       },
       [&](const Store& before, const Store& after, int n) {
         EXPECT_EQ(after, before) << "killed at " << n;
-        SubTable table(stores(board));
+        store::SubTable table(stores(board));
         EXPECT_TRUE(table.total() == 2 || table.total() == 3) << "killed at " << n;
       },
       3);
   kill_everywhere(
       [&] {
-        SubTable table(stores(board));
-        remove_sub(stores(board), table, 1);
+        store::SubTable table(stores(board));
+        store::remove_sub(stores(board), table, 1);
       },
       [&](const Store& before, const Store& after, int n) {
         // Sub 1's messages are all there or all gone; sub 2's stay.

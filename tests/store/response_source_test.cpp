@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 TEST(ResponseSource, ReadsNumberedTextsWithCaretCodes) {
@@ -90,4 +90,4 @@ TEST(ResponseFile, HoldsRecordsUpToTheHighestNumberAndAtLeast30000Bytes) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "board/store_access.h"
-#include "board_fixture.h"
+#include "store_fixture.h"
 #include "store/system/response_source.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
-class ResponseTextTest : public BoardTest {
+class ResponseTextTest : public StoreTest {
  protected:
   void make_file(const std::string& bytes) {
     pc.write_file(kResponse, bytes);
@@ -48,4 +48,4 @@ TEST_F(ResponseTextTest, AShortLastRecordStillCounts) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store

@@ -12,7 +12,7 @@
 
 #include "store/kit/record_layout.h"
 
-#include "msgbase_fixture.h"
+#include "msgbase/msgbase_fixture.h"
 #include "store/kit/slot_file.h"
 #include "store/messages/sub_files.h"
 #include "store/system/system_counters.h"
@@ -45,11 +45,11 @@ TEST_F(OpenSubTest, TitleFileNamesStayInTheMessageDirectory) {
       {"NUL", "TTL.1"},
   };
   for (const auto& c : cases) {
-    SubRecord r = sub_on_disk(1);
+    store::SubRecord r = sub_on_disk(1);
     r.title_file = c.stored;
     put_sub(1, r);
-    SubTable table(stores(board));
-    const OpenSub sub(stores(board), table, 1);
+    store::SubTable table(stores(board));
+    const store::OpenSub sub(stores(board), table, 1);
     EXPECT_EQ(sub_on_disk(1).title_file.trimmed(), c.used) << c.stored;
     EXPECT_TRUE(sub.usable());
     EXPECT_TRUE(test_pc.file_exists(std::string(kMessages) + c.used)) << c.stored;
@@ -59,12 +59,12 @@ TEST_F(OpenSubTest, TitleFileNamesStayInTheMessageDirectory) {
 TEST_F(OpenSubTest, ACountAboveTheHeadersHeldIsAdjusted) {
   post(1, "One");
   post(1, "Two");
-  SubRecord r = sub_on_disk(1);
+  store::SubRecord r = sub_on_disk(1);
   r.message_count = 7;
   r.highest_serial = 999;
   put_sub(1, r);
-  SubTable table(stores(board));
-  const OpenSub sub(stores(board), table, 1);
+  store::SubTable table(stores(board));
+  const store::OpenSub sub(stores(board), table, 1);
   EXPECT_TRUE(sub.repair().count);
   EXPECT_EQ(sub_on_disk(1).message_count, 2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
@@ -74,24 +74,24 @@ TEST_F(OpenSubTest, ATitleFileCutInsideAHeaderCountsOnlyWholeOnes) {
   for (const char* t : {"One", "Two", "Three"})
     post(1, t);
   test_pc.write_file(kTitles1, test_pc.read_file(kTitles1).substr(0, 2 * 128 + 50));
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
   EXPECT_TRUE(sub.repair().count);
   EXPECT_EQ(sub.count(), 2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
-  const std::optional<Posted> p =
-      sub.post(NewMessage{"Four", kTypedMessage, false, 1, "x\r", false}, author_of(board));
+  const std::optional<store::Posted> p =
+      sub.post(store::NewMessage{"Four", store::kTypedMessage, false, 1, "x\r", false}, author_of(board));
   ASSERT_TRUE(p);
   EXPECT_EQ(titles(1), (std::vector<std::string>{"One", "Two", "Four"}));
 }
 
 TEST_F(OpenSubTest, TheFirstPostWritesAFreshMapAndSerialsAreSavedFirst) {
   test_pc.write_file(kText1, std::string(3780, '1') + "junk");
-  const Posted p = post(1, "Hello world");
+  const store::Posted p = post(1, "Hello world");
   EXPECT_EQ(p.serial, 101);
-  EXPECT_EQ(board::parse_system_counters(test_pc.read_file(kCounters)).message_serial, 101);
+  EXPECT_EQ(store::parse_system_counters(test_pc.read_file(kCounters)).message_serial, 101);
   EXPECT_EQ(map(), "1" + std::string(3779, '0'));
-  const std::vector<MessageHeader> h = headers(1);
+  const std::vector<store::MessageHeader> h = headers(1);
   ASSERT_EQ(h.size(), 1u);
   EXPECT_EQ(h[0].title.trimmed(), "Hello world");
   EXPECT_EQ(h[0].author.trimmed(), "JOHN SMITH");
@@ -103,33 +103,33 @@ TEST_F(OpenSubTest, TheFirstPostWritesAFreshMapAndSerialsAreSavedFirst) {
 }
 
 TEST_F(OpenSubTest, AFullSubPurgesMessageTwoAndKeepsMessageOne) {
-  SubRecord r = sub_on_disk(1);
+  store::SubRecord r = sub_on_disk(1);
   r.max_messages = 5;
   put_sub(1, r);
   for (const char* t : {"M1", "M2", "M3", "M4", "M5"})
     post(1, t);
-  const int32_t slot_of_m2 = board::slot_of(headers(1)[1].position);
-  const Posted p = post(1, "M6");
+  const int32_t slot_of_m2 = store::slot_of(headers(1)[1].position);
+  const store::Posted p = post(1, "M6");
   EXPECT_TRUE(p.purged);
   EXPECT_EQ(titles(1), (std::vector<std::string>{"M1", "M3", "M4", "M5", "M6"}));
   EXPECT_EQ(sub_on_disk(1).message_count, 5);
   EXPECT_EQ(test_pc.read_file(kTitles1).size(), 5u * 128);
   // The new text went into a slot no header listed; message 2's slot is free once it is gone.
   EXPECT_EQ(map()[static_cast<size_t>(slot_of_m2 - 1)], '0');
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
-  for (const MessageHeader& h : sub.headers()) {
-    const StoredText t = sub.text(h);
-    ASSERT_EQ(t.state, StoredText::State::kFound);
-    EXPECT_EQ(map()[static_cast<size_t>(board::slot_of(h.position) - 1)], '1');
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
+  for (const store::MessageHeader& h : sub.headers()) {
+    const store::StoredText t = sub.text(h);
+    ASSERT_EQ(t.state, store::StoredText::State::kFound);
+    EXPECT_EQ(map()[static_cast<size_t>(store::slot_of(h.position) - 1)], '1');
   }
 }
 
 TEST_F(OpenSubTest, KillsLowerTheHighestSerialAndFreeWhatTheyHeld) {
   post(1, "Old");
   post(1, "New");
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
   sub.kill(2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 101);
   EXPECT_EQ(map()[1], '0');
@@ -149,27 +149,27 @@ TEST_F(OpenSubTest, TextTooLongForABlockIsKeptInAFileNotCut) {
   coloured += std::string(19, 'x');
   std::vector<std::string> lines(45, coloured);
   post(1, "Long");
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
-  NewMessage m;
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
+  store::NewMessage m;
   m.title = "Longer";
-  m.text = message_text(message_head("A  (#2)", "date", "[A reply title]"), lines);
+  m.text = store::message_text(store::message_head("A  (#2)", "date", "[A reply title]"), lines);
   ASSERT_GT(m.text.size(), 3780u);
-  const std::optional<Posted> p = sub.post(m, author_of(board));
+  const std::optional<store::Posted> p = sub.post(m, author_of(board));
   ASSERT_TRUE(p);
-  const MessageHeader h = sub.header(2);
+  const store::MessageHeader h = sub.header(2);
   EXPECT_TRUE(h.kept_in_file());
   EXPECT_EQ(h.position, 0);
-  const StoredText t = sub.text(h);
+  const store::StoredText t = sub.text(h);
   EXPECT_EQ(t.path, "C:\\TWBBS\\MSGS\\M102");
-  EXPECT_EQ(parse_file(t.bytes).body.back(), coloured);
-  EXPECT_EQ(parse_file(t.bytes).body.size(), 3u + 45u);
+  EXPECT_EQ(store::parse_file(t.bytes).body.back(), coloured);
+  EXPECT_EQ(store::parse_file(t.bytes).body.size(), 3u + 45u);
 
   // An edit that outgrows the block of message 1 moves it to a file and frees its slot.
   EXPECT_TRUE(sub.replace_text(1, m.text));
   EXPECT_TRUE(sub.header(1).kept_in_file());
   EXPECT_EQ(map()[0], '0');
-  EXPECT_EQ(sub.text(sub.header(1)).state, StoredText::State::kFound);
+  EXPECT_EQ(sub.text(sub.header(1)).state, store::StoredText::State::kFound);
 }
 
 TEST_F(OpenSubTest, HeadersNamingNoSlotAreNeverWrittenThrough) {
@@ -180,19 +180,19 @@ TEST_F(OpenSubTest, HeadersNamingNoSlotAreNeverWrittenThrough) {
   // file.
   for (const int32_t position : {0, 1, 3782, -7}) {
     std::string titles = test_pc.read_file(kTitles1);
-    MessageHeader h = board::decode_record<MessageHeader>(titles.substr(128, 128));
+    store::MessageHeader h = store::decode_record<store::MessageHeader>(titles.substr(128, 128));
     h.position = position;
-    titles.replace(128, 128, board::encode_record(h));
+    titles.replace(128, 128, store::encode_record(h));
     test_pc.write_file(kTitles1, titles);
-    SubTable table(stores(board));
-    OpenSub sub(stores(board), table, 1);
-    EXPECT_EQ(sub.text(sub.header(2)).state, StoredText::State::kDamaged) << position;
+    store::SubTable table(stores(board));
+    store::OpenSub sub(stores(board), table, 1);
+    EXPECT_EQ(sub.text(sub.header(2)).state, store::StoredText::State::kDamaged) << position;
     EXPECT_FALSE(sub.write_block(2, "x")) << position;
     EXPECT_FALSE(sub.replace_text(2, "x")) << position;
     EXPECT_EQ(test_pc.read_file(kText1), before) << position;
   }
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
   sub.kill(2);
   EXPECT_EQ(test_pc.read_file(kText1), before) << "a kill frees no slot it cannot name";
 }
@@ -201,10 +201,10 @@ TEST_F(OpenSubTest, ATextFileShorterThanAPositionReadsAsDamaged) {
   post(1, "One");
   post(1, "Two");
   test_pc.write_file(kText1, test_pc.read_file(kText1).substr(0, 3780 * 2 + 100));
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 1);
-  EXPECT_EQ(sub.text(sub.header(1)).state, StoredText::State::kFound);
-  EXPECT_EQ(sub.text(sub.header(2)).state, StoredText::State::kDamaged);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 1);
+  EXPECT_EQ(sub.text(sub.header(1)).state, store::StoredText::State::kFound);
+  EXPECT_EQ(sub.text(sub.header(2)).state, store::StoredText::State::kDamaged);
 }
 
 TEST_F(OpenSubTest, AMapWithNoFreeSlotIsRebuiltFromTheHeaders) {
@@ -213,20 +213,20 @@ TEST_F(OpenSubTest, AMapWithNoFreeSlotIsRebuiltFromTheHeaders) {
   std::string text = test_pc.read_file(kText1);
   text.replace(0, 3780, std::string(3780, '1'));
   test_pc.write_file(kText1, text);
-  const Posted p = post(1, "Three");
-  EXPECT_EQ(headers(1)[2].position, board::slot_position(3));
+  const store::Posted p = post(1, "Three");
+  EXPECT_EQ(headers(1)[2].position, store::slot_position(3));
   EXPECT_EQ(map(), "111" + std::string(3777, '0'));
   EXPECT_EQ(p.serial, 103);
 }
 
 TEST_F(OpenSubTest, ABadLocationLeavesTheSubUnusableNotTheCallEnded) {
-  SubRecord r = sub_on_disk(2);
+  store::SubRecord r = sub_on_disk(2);
   r.location = "Q:\\NOWHERE\\";
   put_sub(2, r);
-  SubTable table(stores(board));
-  OpenSub sub(stores(board), table, 2);
+  store::SubTable table(stores(board));
+  store::OpenSub sub(stores(board), table, 2);
   EXPECT_FALSE(sub.usable());
-  EXPECT_FALSE(sub.post(NewMessage{}, author_of(board)).has_value());
+  EXPECT_FALSE(sub.post(store::NewMessage{}, author_of(board)).has_value());
   EXPECT_TRUE(sub.headers().empty());
 }
 
@@ -234,14 +234,14 @@ TEST_F(OpenSubTest, StaleTemporariesGoFromEveryLocationAndBadLocationsArePassedO
   // What a rewrite killed halfway leaves: the target's name, ".tw", the writer's pid and a count.
   const std::string stale = ".tw" + std::to_string(::getpid()) + "-7";
   const std::filesystem::path twbbs = test_pc.drive_c() / "TWBBS";
-  SubRecord r = sub_on_disk(2);
+  store::SubRecord r = sub_on_disk(2);
   r.location = "C:\\TWBBS\\SUBS\\";
   put_sub(2, r);
   test_pc.write_file("C:\\TWBBS\\SUBS\\M101", "whole");
   for (const std::filesystem::path& left :
        {twbbs / "MSGS" / ("TTL.1" + stale), twbbs / "SUBS" / ("M101" + stale)})
     std::ofstream(left) << "half";
-  remove_stale_message_temporaries(stores(board));
+  store::remove_stale_message_temporaries(stores(board));
   EXPECT_FALSE(std::filesystem::exists(twbbs / "MSGS" / ("TTL.1" + stale)));
   EXPECT_FALSE(std::filesystem::exists(twbbs / "SUBS" / ("M101" + stale)));
   EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\SUBS\\M101"), "whole");
@@ -249,7 +249,7 @@ TEST_F(OpenSubTest, StaleTemporariesGoFromEveryLocationAndBadLocationsArePassedO
   for (const char* location : {"Q:\\NOWHERE\\", "C:\\TWBBS\\SUBS\\M101\\", "C:\\NONE\\"}) {
     r.location = location;
     put_sub(2, r);
-    EXPECT_NO_THROW(remove_stale_message_temporaries(stores(board))) << location;
+    EXPECT_NO_THROW(store::remove_stale_message_temporaries(stores(board))) << location;
   }
 }
 

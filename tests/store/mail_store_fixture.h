@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "board/store_access.h"
-#include "board_fixture.h"
+#include "store_fixture.h"
 #include "store/mail/mail_file.h"
 
-namespace tw::board {
+namespace tw::store {
 
-class MailTest : public BoardTest {
+class MailStoreTest : public StoreTest {
  protected:
   static constexpr const char* kMail = "C:\\TWBBS\\MAIL\\MAIL.@SC";
 
-  MailTest() {
+  MailStoreTest() {
     std::filesystem::create_directories(pc.drive_c() / "TWBBS" / "MAIL");
     board.files[FileNameTable::kMail] = kMail;
     create_mail_file(board);
@@ -40,4 +40,4 @@ class MailTest : public BoardTest {
   }
 };
 
-}  // namespace tw::board
+}  // namespace tw::store

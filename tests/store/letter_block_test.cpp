@@ -8,7 +8,7 @@
 
 #include "board/board.h"
 
-namespace tw::board {
+namespace tw::store {
 namespace {
 
 LetterDraft draft() {
@@ -75,4 +75,4 @@ TEST(LetterBlockTest, ADamagedHeaderReadsAsUnknown) {
 }
 
 }  // namespace
-}  // namespace tw::board
+}  // namespace tw::store
