@@ -116,8 +116,8 @@ void BM_SendAndReadWithTheMailFileNearlyFull(benchmark::State& state) {
     std::string list;
     for (int32_t slot = (account - 10) * 100 + 1; slot <= std::min((account - 9) * 100, 3779);
          ++slot)
-      store::list += store::letter_entry(slot);
-    record.mail_waiting = store::list;
+      list += store::letter_entry(slot);
+    record.mail_waiting = list;
     write_user(b, account, record);
   }
   store::LetterDraft draft;
@@ -129,7 +129,8 @@ void BM_SendAndReadWithTheMailFileNearlyFull(benchmark::State& state) {
   for (auto _ : state) {
     log_on(b, 2);
     const int32_t slot = free_mail_slot(b);
-    if (slot != store::kSlotCount || deliver_letter(b, 3, slot, letter) != store::Delivery::kDelivered)
+    if (slot != store::kSlotCount ||
+        deliver_letter(b, 3, slot, letter) != store::Delivery::kDelivered)
       state.SkipWithError("the letter was not stored in the last free slot");
     log_on(b, 3);
     full.type_when_asked("Y\rD");

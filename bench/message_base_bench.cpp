@@ -38,8 +38,8 @@ constexpr int kMessages = 500;
 // A message of 20 lines of 60 characters.
 std::string message_block(int sub, int k) {
   std::vector<std::string> lines(20, std::string(60, static_cast<char>('a' + (sub + k) % 26)));
-  std::string text =
-      store::message_text(store::message_head(store::author_line("JOHN SMITH", 2), "Aug 05, 1992 03:07 PM"), lines);
+  std::string text = store::message_text(
+      store::message_head(store::author_line("JOHN SMITH", 2), "Aug 05, 1992 03:07 PM"), lines);
   text.resize(store::kTextBlockSize, ' ');
   return text;
 }
@@ -66,7 +66,8 @@ class BigBoard {
 
     std::vector<store::SubRecord> table;
     for (int s = 1; s <= subs; ++s) {
-      store::SubRecord sub = store::new_sub_record(static_cast<int16_t>(s), config.message_directory);
+      store::SubRecord sub =
+          store::new_sub_record(static_cast<int16_t>(s), config.message_directory);
       sub.max_messages = static_cast<int16_t>(messages);
       sub.message_count = static_cast<int16_t>(messages);
       sub.highest_serial = (messages - 1) * subs + s;

@@ -63,7 +63,8 @@ std::vector<store::IndexEntry> unsorted_entries(int count) {
   std::mt19937 rng(1992);
   std::vector<store::IndexEntry> entries;
   for (int k = 1; k <= count; ++k)
-    entries.push_back(store::IndexEntry{store::FixedText<30>(account_name(k, rng)), static_cast<int16_t>(k)});
+    entries.push_back(
+        store::IndexEntry{store::FixedText<30>(account_name(k, rng)), static_cast<int16_t>(k)});
   return entries;
 }
 

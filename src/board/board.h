@@ -52,8 +52,8 @@ struct TerminalState {
 struct SharedFiles {
   store::RecordFile<store::UserRecord> users;  // USERS.@SC
   store::RecordFile<store::IndexEntry> alpha;  // ALPHAUSR.@SC
-  platform::DosFile mail;        // MAIL.@SC, binary
-  platform::DosFile response;    // RESPONSE.@SC, records of 99
+  platform::DosFile mail;                      // MAIL.@SC, binary
+  platform::DosFile response;                  // RESPONSE.@SC, records of 99
   void close_all() {
     users.close();
     alpha.close();

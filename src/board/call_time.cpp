@@ -39,8 +39,8 @@ int16_t time_left(int32_t allowance_minutes, int32_t seconds_on, int32_t bonus_s
 
 int16_t TimeLeft(const Board& board) {
   return time_left(daily_allowance(board.user, board.config),
-                   store::SecondsSince(board.pc.clock(), board.call.logon_time), board.call.bonus_seconds,
-                   board.user.seconds_today);
+                   store::SecondsSince(board.pc.clock(), board.call.logon_time),
+                   board.call.bonus_seconds, board.user.seconds_today);
 }
 
 }  // namespace tw::board

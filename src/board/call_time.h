@@ -10,7 +10,7 @@ class Pc;
 namespace tw::store {
 struct BoardConfig;
 struct UserRecord;
-}
+}  // namespace tw::store
 
 namespace tw::board {
 
@@ -30,7 +30,8 @@ void WaitSeconds(platform::Pc& pc, double n);
 // The parts of TimeLeft: the daily allowance in minutes for a user (the user's own limit when
 // not 0, else the table entry for security level \ 10, levels outside 0..99 taking the nearest
 // entry), and the seconds left from it.
-[[nodiscard]] int32_t daily_allowance(const store::UserRecord& user, const store::BoardConfig& config);
+[[nodiscard]] int32_t daily_allowance(const store::UserRecord& user,
+                                      const store::BoardConfig& config);
 [[nodiscard]] int16_t time_left(int32_t allowance_minutes, int32_t seconds_on,
                                 int32_t bonus_seconds, int32_t seconds_today);
 

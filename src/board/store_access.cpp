@@ -15,11 +15,12 @@ store::StoreView stores(Board& board) {
 
 store::UserFiles user_files(Board& board) {
   return store::UserFiles{board.pc.dos(), board.files, board.open.users, board.open.alpha,
-                   board.counters.user_count};
+                          board.counters.user_count};
 }
 
 store::MailFiles mail_files(Board& board) {
-  return store::MailFiles{user_files(board), board.open.mail, board.call.account_number, board.user};
+  return store::MailFiles{user_files(board), board.open.mail, board.call.account_number,
+                          board.user};
 }
 
 void save_counters(Board& board) {
@@ -27,7 +28,7 @@ void save_counters(Board& board) {
 }
 
 std::string ResponseText(Board& board, int n) {
-  return ResponseText(board.open.response, n);
+  return store::ResponseText(board.open.response, n);
 }
 
 int32_t user_records(Board& board) {
@@ -81,7 +82,8 @@ int16_t find_user(Board& board, std::string_view name, int* index_reads) {
 }
 
 void update_index(Board& board, int action) {
-  update_index(user_files(board), action, store::IndexEntry{board.user.name, board.call.account_number});
+  update_index(user_files(board), action,
+               store::IndexEntry{board.user.name, board.call.account_number});
 }
 
 bool index_is_sound(Board& board) {
@@ -95,7 +97,7 @@ void scan_index(Board& board, const std::function<bool(const store::IndexEntry& 
 
 bool add_notice(Board& board, int32_t recipient, std::string_view text) {
   const store::NoticeReader reader{board.call.account_number, board.user.read_anonymously != 0,
-                            store::DateStamp(board.pc.clock())};
+                                   store::DateStamp(board.pc.clock())};
   const store::NoticeResult result = add_notice(user_files(board), reader, recipient, text);
   if (result.record) board.work = *result.record;
   if (result.added && recipient == board.call.account_number)
@@ -123,7 +125,8 @@ std::optional<std::string> read_letter_block(Board& board, int32_t slot) {
   return read_letter_block(mail_files(board), slot);
 }
 
-store::Delivery deliver_letter(Board& board, int32_t recipient, int32_t slot, std::string_view text) {
+store::Delivery deliver_letter(Board& board, int32_t recipient, int32_t slot,
+                               std::string_view text) {
   return deliver_letter(mail_files(board), recipient, slot, text);
 }
 

@@ -63,7 +63,7 @@ void check_mail_file(Board& board);
 [[nodiscard]] int32_t free_mail_slot(Board& board);
 [[nodiscard]] std::optional<std::string> read_letter_block(Board& board, int32_t slot);
 [[nodiscard]] store::Delivery deliver_letter(Board& board, int32_t recipient, int32_t slot,
-                                      std::string_view text);
+                                             std::string_view text);
 void rewrite_mailbox(Board& board, int32_t account, const store::UserRecord& record,
                      const std::vector<int32_t>& leaving);
 void clear_mailbox(Board& board, int32_t account, store::UserRecord& record);

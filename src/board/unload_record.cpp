@@ -13,10 +13,11 @@ constexpr int16_t kLowestSpeed = 300;
 using U = UnloadRecord;
 
 // Line 1: nine items on one line; the activity log's bytes follow it.
-constexpr auto kLineOne =
-    store::item_layout(store::item(&U::account_number), store::item(&U::index_rebuild_due), store::item(&U::connect_speed),
-                store::item(&U::detached_speed), store::item(&U::bonus_seconds), store::item(&U::message_mark),
-                store::item(&U::file_mark), store::item(&U::logon_time), store::item(&U::logon_stamp), store::line_end());
+constexpr auto kLineOne = store::item_layout(
+    store::item(&U::account_number), store::item(&U::index_rebuild_due),
+    store::item(&U::connect_speed), store::item(&U::detached_speed), store::item(&U::bonus_seconds),
+    store::item(&U::message_mark), store::item(&U::file_mark), store::item(&U::logon_time),
+    store::item(&U::logon_stamp), store::line_end());
 
 }  // namespace
 

@@ -15,7 +15,6 @@ class DoorFile;
 
 namespace tw::doors {
 
-
 // Whether the file is there; a name the drive cannot hold names no file.
 [[nodiscard]] bool batch_file_exists(board::Board& board, std::string_view path);
 

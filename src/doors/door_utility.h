@@ -14,7 +14,6 @@ class DoorFile;
 
 namespace tw::doors {
 
-
 // Starts at door 1 of a list that has at least one door. Returns when the sysop quits, the call
 // ends, or the last door is removed (the door count is then 0 and DOORDATA.@SC is gone).
 void door_utility(board::Board& board, store::DoorFile& doors);

@@ -14,7 +14,6 @@ class DoorFile;
 
 namespace tw::doors {
 
-
 struct UtilitySession {
   board::Board& b;
   store::DoorFile& doors;

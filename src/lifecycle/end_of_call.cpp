@@ -32,12 +32,14 @@ platform::ProgramEnd restart(board::Board& b) {
   return platform::ProgramEnd::restart();
 }
 
-store::CallRecordInputs record_inputs(const board::Board& b, const std::string& now, int32_t seconds_on) {
+store::CallRecordInputs record_inputs(const board::Board& b, const std::string& now,
+                                      int32_t seconds_on) {
   store::CallRecordInputs in;
   const bool logged_on = b.call.account_number > 0;
-  in.kind = !logged_on                                      ? store::CallRecordInputs::Kind::kPreLogon
-            : b.call.account_number == 1 && b.call.remote() ? store::CallRecordInputs::Kind::kRemoteSysop
-                                                            : store::CallRecordInputs::Kind::kAccount;
+  in.kind = !logged_on ? store::CallRecordInputs::Kind::kPreLogon
+            : b.call.account_number == 1 && b.call.remote()
+                ? store::CallRecordInputs::Kind::kRemoteSysop
+                : store::CallRecordInputs::Kind::kAccount;
   in.now = now;
   in.activity = b.activity.activity_text();
   in.caller_number = b.counters.caller_number;
@@ -156,7 +158,7 @@ platform::ProgramEnd finish_call(board::Board& b) {
                            call.logon_stamp, *call.remote_speed, seconds_on});
     }
     store::append_call_record(b.pc.dos(), b.files[store::FileNameTable::kCallLog],
-                       record_inputs(b, now, seconds_on));
+                              record_inputs(b, now, seconds_on));
   }
   if (logged_on) update_user_record(b, now, seconds_on);
   return restart(b);

@@ -30,9 +30,9 @@
 namespace tw::lifecycle {
 namespace {
 
-using store::FileNameTable;
 using platform::OpenMode;
 using platform::RuntimeError;
+using store::FileNameTable;
 
 // RESP.EXE must be larger than this to be the real builder.
 constexpr int32_t kRespMinimumSize = 20000;

@@ -34,7 +34,8 @@ void introduce(Visit& visit, int i, const store::MessageHeader& h) {
 
 Next ask(Visit& visit, int i, const store::MessageHeader& h) {
   board::Board& board = visit.board;
-  const bool editable = h.kind == store::kTypedMessage && editor::uses_full_screen(visit.board.user);
+  const bool editable =
+      h.kind == store::kTypedMessage && editor::uses_full_screen(visit.board.user);
   while (!board.call.ending()) {
     new_line(board);
     print_text(board, colour(3) + "(R)ead, (K)ill, " + (editable ? "(E)dit, " : "") +

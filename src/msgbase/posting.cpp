@@ -95,8 +95,9 @@ What confirm(Visit& visit) {
 
 std::string head_for(Visit& visit, std::string_view reply_title) {
   board::Board& board = visit.board;
-  return store::message_head(store::author_line(board.user.name.trimmed(), board.call.account_number),
-                      store::DateStamp(board.pc.clock()), reply_title);
+  return store::message_head(
+      store::author_line(board.user.name.trimmed(), board.call.account_number),
+      store::DateStamp(board.pc.clock()), reply_title);
 }
 
 // The uploaded file as a message: its lines through the splitter and the ANSI-bomb filter.
@@ -107,8 +108,8 @@ std::optional<store::NewMessage> uploaded(Visit& visit, const std::string& title
     delete_upload(board);
     return std::nullopt;
   }
-  store::NewMessage m{title, store::kUploadedMessage,    anonymous,
-               1,     head_for(visit, ""), upload.size == UploadSize::kFile};
+  store::NewMessage m{title, store::kUploadedMessage, anonymous,
+                      1,     head_for(visit, ""),     upload.size == UploadSize::kFile};
   print_text(board, "Saving your message .. ");
   try {
     for (const std::string& line : uploaded_lines(board))
@@ -122,8 +123,8 @@ std::optional<store::NewMessage> uploaded(Visit& visit, const std::string& title
 
 // The message typed in the editor (or uploaded instead), or nullopt when nothing came.
 std::optional<store::NewMessage> composed(Visit& visit, const std::string& title,
-                                   std::string_view reply_title,
-                                   std::span<const std::string> quotes) {
+                                          std::string_view reply_title,
+                                          std::span<const std::string> quotes) {
   board::Board& board = visit.board;
   const store::SubRecord& sub = visit.sub().sub();
   bool anonymous = false;
@@ -141,17 +142,17 @@ std::optional<store::NewMessage> composed(Visit& visit, const std::string& title
   if (result.outcome != editor::EditOutcome::kSaved) return std::nullopt;
   new_line(board);
   return store::NewMessage{title,
-                    store::kTypedMessage,
-                    anonymous,
-                    static_cast<int16_t>(result.lines.size()),
-                    store::message_text(head_for(visit, reply_title), result.lines),
-                    false};
+                           store::kTypedMessage,
+                           anonymous,
+                           static_cast<int16_t>(result.lines.size()),
+                           store::message_text(head_for(visit, reply_title), result.lines),
+                           false};
 }
 
 }  // namespace
 
 std::optional<store::Posted> post_message(Visit& visit, std::string_view reply_title,
-                                   std::span<const std::string> quotes) {
+                                          std::span<const std::string> quotes) {
   board::Board& board = visit.board;
   if (!may_post(visit.sub().sub(), board.user, PostFrom::kMenu)) {
     boxed(board, "You can not post here!", 4);
@@ -170,9 +171,10 @@ std::optional<store::Posted> post_message(Visit& visit, std::string_view reply_t
   if (what == What::kVotingTopic) {
     const std::optional<std::string> block = create_voting_topic(visit, title);
     if (block) {
-      message = store::NewMessage{title,  store::kVotingTopic,
-                           false,  static_cast<int16_t>(store::VoteBlock(*block).categories()),
-                           *block, false};
+      message =
+          store::NewMessage{title,  store::kVotingTopic,
+                            false,  static_cast<int16_t>(store::VoteBlock(*block).categories()),
+                            *block, false};
     }
   } else {
     message = composed(visit, title, reply_title, quotes);

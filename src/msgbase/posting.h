@@ -16,6 +16,6 @@ class Visit;
 // for a reply, with the lines it may quote). The stored message, or nullopt when nothing was
 // stored (no rights, given up, the call ended).
 std::optional<store::Posted> post_message(Visit& visit, std::string_view reply_title,
-                                   std::span<const std::string> quotes = {});
+                                          std::span<const std::string> quotes = {});
 
 }  // namespace tw::msgbase

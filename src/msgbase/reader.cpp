@@ -409,7 +409,8 @@ void kill_message(Visit& visit, int i) {
 
 std::vector<std::string> quote_message(Visit& visit, const store::MessageHeader& header) {
   const store::StoredText text = visit.sub().text(header);
-  if (header.kind != store::kTypedMessage || text.state != store::StoredText::State::kFound) return {};
+  if (header.kind != store::kTypedMessage || text.state != store::StoredText::State::kFound)
+    return {};
   return board::quotable_lines(text.bytes);
 }
 
@@ -418,7 +419,8 @@ bool edit_message(Visit& visit, int i) {
   store::OpenSub& sub = visit.sub();
   const store::MessageHeader h = sub.header(i);
   const store::StoredText text = sub.text(h);
-  if (text.state != store::StoredText::State::kFound || h.kind != store::kTypedMessage) return false;
+  if (text.state != store::StoredText::State::kFound || h.kind != store::kTypedMessage)
+    return false;
   store::MessageParts parts = parts_of(text);
   // The text from the line after the empty one that ends the heading lines.
   std::vector<std::string> lines;
@@ -440,8 +442,9 @@ bool edit_message(Visit& visit, int i) {
                                     .upload_allowed = false});
   if (result.outcome != editor::EditOutcome::kSaved || board.call.ending()) return false;
   const std::vector<std::string>& edited = result.lines;
-  const std::string head = store::message_head(store::author_line(h.author.trimmed(), h.author_number),
-                                        store::DateStamp(board.pc.clock()) + "  [Edited]");
+  const std::string head =
+      store::message_head(store::author_line(h.author.trimmed(), h.author_number),
+                          store::DateStamp(board.pc.clock()) + "  [Edited]");
   if (!sub.replace_text(i, store::message_text(head, edited))) return false;
   new_line(board);
   print_line(board, "Saved!  " + colour(4) + "[Message edited!]" + colour(0));

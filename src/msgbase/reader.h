@@ -61,6 +61,7 @@ void kill_message(Visit& visit, int i);
 bool edit_message(Visit& visit, int i);
 
 // The lines a reply to a message quotes (typed messages only; nothing to quote otherwise).
-[[nodiscard]] std::vector<std::string> quote_message(Visit& visit, const store::MessageHeader& header);
+[[nodiscard]] std::vector<std::string> quote_message(Visit& visit,
+                                                     const store::MessageHeader& header);
 
 }  // namespace tw::msgbase

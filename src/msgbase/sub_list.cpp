@@ -85,7 +85,8 @@ void list_subs_plain(Visit& visit, const std::vector<store::SubRecord>& subs,
   }
 }
 
-void list_flags(Visit& visit, const std::vector<store::SubRecord>& subs, const std::vector<int>& records) {
+void list_flags(Visit& visit, const std::vector<store::SubRecord>& subs,
+                const std::vector<int>& records) {
   board::Board& board = visit.board;
   const bool ansi = board.user.ansi != 0;
   int16_t counter = 0;

@@ -28,7 +28,8 @@ namespace tw::msgbase {
 // Posting rights. From the message base menu levels 97 and above may post above the sub's most;
 // at the read prompt and at the end of a sub only levels 98 and above.
 enum class PostFrom { kMenu, kReader };
-[[nodiscard]] bool may_post(const store::SubRecord& sub, const store::UserRecord& user, PostFrom from);
+[[nodiscard]] bool may_post(const store::SubRecord& sub, const store::UserRecord& user,
+                            PostFrom from);
 
 class Visit {
  public:

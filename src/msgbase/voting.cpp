@@ -150,8 +150,8 @@ void show_topic(Reader& r, const store::MessageHeader& h, const store::VoteBlock
   print_line(board, colour(7) + "   Topic added by: " + colour(4) + "  " + v.author());
   print_line(board, colour(7) + " Date topic added: " + colour(4) + "  " + v.date());
   print_line(board, colour(7) + " % of users voted: " + colour(4) + " " +
-                        store::signed_form(store::percent(total, board::user_records(board))) + "%" +
-                        colour(0));
+                        store::signed_form(store::percent(total, board::user_records(board))) +
+                        "%" + colour(0));
   new_line(board);
   print_line(board, colour(5) + h.title.trimmed() + colour(0));
   new_line(board);
@@ -194,8 +194,9 @@ int skip_to(Reader& r) {
 
 std::optional<std::string> create_voting_topic(Visit& visit, std::string_view question) {
   board::Board& board = visit.board;
-  store::VoteBlock v = store::VoteBlock::create(store::author_line(board.user.name.trimmed(), board.call.account_number),
-                                  store::DateStamp(board.pc.clock()));
+  store::VoteBlock v = store::VoteBlock::create(
+      store::author_line(board.user.name.trimmed(), board.call.account_number),
+      store::DateStamp(board.pc.clock()));
   elaboration(visit, v, question);
   int n = board.call.ending() ? -1 : enter_categories(visit, v, question);
   bool keep = n >= 2;

@@ -89,7 +89,8 @@ bool checks_pass(FileArea& area, const Figures& f, bool download) {
 bool download_now(FileArea& area, int16_t record, const Figures& f) {
   board::Board& board = area.board;
   const std::string name = area.file.file_name.trimmed();
-  const TransferOutcome sent = choose_download_protocol(board, store::file_path(area.dir, area.file));
+  const TransferOutcome sent =
+      choose_download_protocol(board, store::file_path(area.dir, area.file));
   if (!sent.ran()) {
     new_line(board);
     print_line(board, colour(4) + "Transfer aborted." + colour(0));

@@ -34,13 +34,15 @@ void tell_repair(board::Board& board, const FileArea& area, const store::ListRep
 FileArea::FileArea(board::Board& b) : store::FileAreaStore(board::stores(b), b.user), board(b) {}
 
 void open_file_list(FileArea& area, int16_t absolute) {
-  const store::ListRepair repair = open_file_list(static_cast<store::FileAreaStore&>(area), absolute);
+  const store::ListRepair repair =
+      open_file_list(static_cast<store::FileAreaStore&>(area), absolute);
   tell_repair(area.board, area, repair);
 }
 
 int16_t select_directory(FileArea& area, int16_t& visible) {
   store::ListRepair repair;
-  const int16_t chosen = select_directory(static_cast<store::FileAreaStore&>(area), visible, &repair);
+  const int16_t chosen =
+      select_directory(static_cast<store::FileAreaStore&>(area), visible, &repair);
   tell_repair(area.board, area, repair);
   return chosen;
 }

@@ -290,7 +290,8 @@ void upload(FileArea& area) {
   const int16_t forward = store::forwarding_directory(area);
   DiskCatalog catalog(dos);
   int32_t size = 0;
-  if (forward != 0) size = catalog.size_of(store::read_directory(area, forward).location.trimmed(), name);
+  if (forward != 0)
+    size = catalog.size_of(store::read_directory(area, forward).location.trimmed(), name);
   if (size == 0) size = catalog.size_of(location, name);
   const bool existing = size != 0;
 
@@ -328,7 +329,8 @@ void upload(FileArea& area) {
     }
     enter_description(area, file, true);
     if (file.description.str().find(store::kSysopOnlyMarker) != std::string::npos &&
-        catalog.size_of(store::read_directory(area, store::kSysopDirectory).location.trimmed(), name) != 0) {
+        catalog.size_of(store::read_directory(area, store::kSysopDirectory).location.trimmed(),
+                        name) != 0) {
       terminal::boxed_title(board, "That file is already in the sysop directory.", 7, 1,
                             terminal::BoxStyle::kWhole);
       return;

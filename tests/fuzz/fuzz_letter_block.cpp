@@ -28,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(header.title.size() <= 50 && header.sender.size() <= 40 && header.date.size() <= 25);
   const size_t text_at = letter_text_position(bytes);
   check(text_at <= bytes.size());
-  if (text_at > 0) check(quotable_lines(bytes.substr(text_at - 1)).size() <= kMostQuoteLines);
+  if (text_at > 0)
+    check(tw::board::quotable_lines(bytes.substr(text_at - 1)).size() <=
+          tw::board::kMostQuoteLines);
 
   const LetterList list(bytes.substr(0, 512));
   for (size_t i = 0; i < list.size(); ++i)

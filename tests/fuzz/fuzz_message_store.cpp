@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace tw::msgbase;
+using namespace tw::store;
 
 const fs::path& drive() {
   static const fs::path path = tw::fuzz::make_drive("store");

@@ -73,16 +73,17 @@ class MessageBaseTest : public testing::AccountTest {
   }
 
   // Posts as the current caller (board.user, board.call.account_number) into sub `record`.
-  store::Posted post(int record, std::string_view title, std::vector<std::string> lines = {"Hello."}) {
+  store::Posted post(int record, std::string_view title,
+                     std::vector<std::string> lines = {"Hello."}) {
     store::SubTable table(stores(board));
     store::OpenSub sub(stores(board), table, record);
     store::NewMessage m;
     m.title = title;
     m.line_count = static_cast<int16_t>(lines.size());
-    m.text =
-        store::message_text(store::message_head(store::author_line(board.user.name.trimmed(), board.call.account_number),
-                                  "Aug 05, 1992 03:07 PM"),
-                     lines);
+    m.text = store::message_text(store::message_head(store::author_line(board.user.name.trimmed(),
+                                                                        board.call.account_number),
+                                                     "Aug 05, 1992 03:07 PM"),
+                                 lines);
     const std::optional<store::Posted> posted = sub.post(m, author_of(board));
     EXPECT_TRUE(posted.has_value());
     return posted.value_or(store::Posted{});
@@ -111,7 +112,7 @@ class MessageBaseTest : public testing::AccountTest {
   }
   // A message by another account, the caller on line unchanged.
   store::Posted post_as(int number, std::string_view name, int record, std::string_view title,
-                 std::vector<std::string> lines = {"Hello."}) {
+                        std::vector<std::string> lines = {"Hello."}) {
     store::Posted p;
     as_account(number, name, [&] { p = post(record, title, std::move(lines)); });
     return p;

@@ -153,7 +153,8 @@ TEST_F(SubUtilityTest, InsertingAfterTheLastAndRemovingIt) {
   {
     store::SubTable table(stores(board));
     store::OpenSub sub(stores(board), table, 3);
-    store::NewMessage m{"In a file", store::kUploadedMessage, false, 1, "A  (#1)\rdate\r\rx\r", true};
+    store::NewMessage m{"In a file", store::kUploadedMessage, false,
+                        1,           "A  (#1)\rdate\r\rx\r",  true};
     ASSERT_TRUE(sub.post(m, author_of(board)));
   }
   ASSERT_TRUE(test_pc.file_exists("C:\\TWBBS\\MSGS\\M101"));

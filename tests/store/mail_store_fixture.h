@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/store_access.h"
-#include "store_fixture.h"
 #include "store/mail/mail_file.h"
+#include "store_fixture.h"
 
 namespace tw::store {
 

@@ -56,13 +56,15 @@ class StoreCrashTest : public MessageBaseTest {
     {
       store::SubTable table(stores(board));
       store::OpenSub sub(stores(board), table, 1);
-      ASSERT_TRUE(sub.post({"Filed", store::kUploadedMessage, false, 1, "A  (#2)\rdate\r\rfiled\r", true},
-                           author_of(board)));
+      ASSERT_TRUE(
+          sub.post({"Filed", store::kUploadedMessage, false, 1, "A  (#2)\rdate\r\rfiled\r", true},
+                   author_of(board)));
       store::VoteBlock v = store::VoteBlock::create("A  (#2)", "date");
       v.set_category(1, "Yes");
       v.set_category(2, "No");
       v.set_categories(2);
-      ASSERT_TRUE(sub.post({"Topic", store::kVotingTopic, false, 2, v.bytes(), false}, author_of(board)));
+      ASSERT_TRUE(
+          sub.post({"Topic", store::kVotingTopic, false, 2, v.bytes(), false}, author_of(board)));
     }
     post(2, "Elsewhere", {"other sub"});
     // The next start: what the disk says.
@@ -86,7 +88,8 @@ class StoreCrashTest : public MessageBaseTest {
       std::set<int32_t> slots;
       for (const store::MessageHeader& h : sub.headers()) {
         const store::StoredText t = sub.text(h);
-        EXPECT_EQ(t.state, store::StoredText::State::kFound) << h.title.trimmed() << ", killed at " << n;
+        EXPECT_EQ(t.state, store::StoredText::State::kFound)
+            << h.title.trimmed() << ", killed at " << n;
         EXPECT_LE(h.serial, board.counters.message_serial) << "killed at " << n;
         EXPECT_FALSE(found.contains(h.serial)) << "serial twice, killed at " << n;
         if (!h.kept_in_file()) {
@@ -158,7 +161,8 @@ class StoreCrashTest : public MessageBaseTest {
     store::NewMessage m;
     m.title = title;
     m.line_count = 1;
-    m.text = store::message_text(store::message_head("JOHN SMITH  (#2)", "date"), {std::string(text_line)});
+    m.text = store::message_text(store::message_head("JOHN SMITH  (#2)", "date"),
+                                 {std::string(text_line)});
     return m;
   }
 };
@@ -247,9 +251,10 @@ TEST_F(StoreCrashTest, EditsInPlaceAndIntoAFile) {
     coloured +=
         "\x03"
         "1xxx";
-  const std::string small = store::message_text(store::message_head("JOHN SMITH  (#2)", "edited"), {"short"});
+  const std::string small =
+      store::message_text(store::message_head("JOHN SMITH  (#2)", "edited"), {"short"});
   const std::string large = store::message_text(store::message_head("JOHN SMITH  (#2)", "edited"),
-                                         std::vector<std::string>(45, coloured));
+                                                std::vector<std::string>(45, coloured));
   for (const std::string* text : {&small, &large}) {
     kill_everywhere(
         [&] {

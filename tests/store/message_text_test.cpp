@@ -11,14 +11,15 @@ namespace {
 using Lines = std::vector<std::string>;
 
 TEST(MessageTextTest, ABlockAndAFileOfTheSameMessageReadAlike) {
-  const std::string head =
-      store::message_head(store::author_line("JOHN SMITH", 2), "Aug 05, 1992 03:07 PM", "[Old news]");
+  const std::string head = store::message_head(store::author_line("JOHN SMITH", 2),
+                                               "Aug 05, 1992 03:07 PM", "[Old news]");
   EXPECT_EQ(head, "JOHN SMITH  (#2)\rAug 05, 1992 03:07 PM\r\rRegarding:  [Old news]\r\r");
   const std::string text = store::message_text(head, {"First line.   ", "", "Last."});
   std::string block = text;
   block.resize(store::kTextBlockSize, ' ');
 
-  for (const store::MessageParts& parts : {store::parse_block(block), store::parse_file(store::as_file_text(text))}) {
+  for (const store::MessageParts& parts :
+       {store::parse_block(block), store::parse_file(store::as_file_text(text))}) {
     EXPECT_EQ(parts.author, "JOHN SMITH  (#2)");
     EXPECT_EQ(parts.date, "Aug 05, 1992 03:07 PM");
     EXPECT_EQ(parts.body, (Lines{"", "Regarding:  [Old news]", "", "First line.", "", "Last."}));

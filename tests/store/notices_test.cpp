@@ -5,8 +5,8 @@
 #include <string>
 
 #include "board/store_access.h"
-#include "store_fixture.h"
 #include "store/kit/time_helpers.h"
+#include "store_fixture.h"
 
 namespace tw::store {
 namespace {
@@ -38,14 +38,16 @@ TEST_F(NoticesTest, NoticesThatMustNotOrCannotBeLeft) {
     bool added;
   };
   const Case cases[] = {
-      {"anonymous reader", [](board::Board& b, UserRecord&) { b.user.read_anonymously = 1; }, 3, false},
+      {"anonymous reader", [](board::Board& b, UserRecord&) { b.user.read_anonymously = 1; }, 3,
+       false},
       {"anonymous reader, recipient above 90",
        [](board::Board& b, UserRecord& r) {
          b.user.read_anonymously = 1;
          r.security_level = 91;
        },
        3, true},
-      {"recipient hides readers", [](board::Board&, UserRecord& r) { r.hide_readers = 1; }, 3, false},
+      {"recipient hides readers", [](board::Board&, UserRecord& r) { r.hide_readers = 1; }, 3,
+       false},
       {"? restriction below 98",
        [](board::Board&, UserRecord& r) {
          r.restrictions = "A?";
@@ -60,7 +62,8 @@ TEST_F(NoticesTest, NoticesThatMustNotOrCannotBeLeft) {
        3, true},
       {"no room for the whole notice",
        [](board::Board&, UserRecord& r) { r.notices = std::string(384 - 18, 'n'); }, 3, false},
-      {"just room", [](board::Board&, UserRecord& r) { r.notices = std::string(384 - 19, 'n'); }, 3, true},
+      {"just room", [](board::Board&, UserRecord& r) { r.notices = std::string(384 - 19, 'n'); }, 3,
+       true},
       {"account 0", [](board::Board&, UserRecord&) {}, 0, false},
       {"past the user file", [](board::Board&, UserRecord&) {}, 4, false},
   };

@@ -79,8 +79,8 @@ TEST_F(OpenSubTest, ATitleFileCutInsideAHeaderCountsOnlyWholeOnes) {
   EXPECT_TRUE(sub.repair().count);
   EXPECT_EQ(sub.count(), 2);
   EXPECT_EQ(sub_on_disk(1).highest_serial, 102);
-  const std::optional<store::Posted> p =
-      sub.post(store::NewMessage{"Four", store::kTypedMessage, false, 1, "x\r", false}, author_of(board));
+  const std::optional<store::Posted> p = sub.post(
+      store::NewMessage{"Four", store::kTypedMessage, false, 1, "x\r", false}, author_of(board));
   ASSERT_TRUE(p);
   EXPECT_EQ(titles(1), (std::vector<std::string>{"One", "Two", "Four"}));
 }

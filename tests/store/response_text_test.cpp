@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "board/store_access.h"
-#include "store_fixture.h"
 #include "store/system/response_source.h"
+#include "store_fixture.h"
 
 namespace tw::store {
 namespace {

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "board/store_access.h"
-#include "store_fixture.h"
 #include "platform/core/runtime_error.h"
+#include "store_fixture.h"
 
 namespace tw::store {
 namespace {

@@ -129,8 +129,8 @@ TEST_F(FreshBoard, TheFirstSubTakesAMessage) {
   ASSERT_EQ(table.total(), counters.sub_count);
   OpenSub sub(store(), table, 1);
   ASSERT_TRUE(sub.usable());
-  const auto posted = sub.post({"Hello", kTypedMessage, false, 1, "first\r", false},
-                               Author{"Sysop", 1});
+  const auto posted =
+      sub.post({"Hello", kTypedMessage, false, 1, "first\r", false}, Author{"Sysop", 1});
   ASSERT_TRUE(posted.has_value());
   const MessageHeader header = sub.header(sub.count());
   EXPECT_EQ(header.author.trimmed(), "Sysop");
@@ -151,8 +151,7 @@ TEST_F(FreshBoard, TheFileAreaListsItsDirectoriesAndTakesAnUpload) {
   const int16_t held = area.dir.file_count;
   EXPECT_EQ(append_file(area, false, {"Sysop", 1, clock}), 2);
   EXPECT_EQ(area.dir.file_count, held + 1);
-  EXPECT_EQ(read_file_record(area, area.dir.file_count).uploader.trimmed(),
-            "Sysop  (#1)");
+  EXPECT_EQ(read_file_record(area, area.dir.file_count).uploader.trimmed(), "Sysop  (#1)");
 }
 
 TEST_F(FreshBoard, TheDoorsOfANewBoardAreListed) {

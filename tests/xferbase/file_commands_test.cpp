@@ -140,7 +140,8 @@ TEST_F(FileCommandsTest, ARemoteUploadWritesNoBatchFileTheBoardRuns) {
     keys(store::ucase(c.name) + "\rA file of mine\r" + c.sysop_only + "N" + (c.refused ? "" : "Z"));
     upload(area);
     const std::string landed =
-        (std::string(c.sysop_only) == "S" ? store::read_directory(area, 1) : store::read_directory(area, c.dir))
+        (std::string(c.sysop_only) == "S" ? store::read_directory(area, 1)
+                                          : store::read_directory(area, c.dir))
             .location.trimmed() +
         store::ucase(c.name);
     EXPECT_EQ(test_pc.file_exists(landed), !c.refused) << c.name << " in " << c.dir;

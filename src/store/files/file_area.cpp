@@ -12,7 +12,6 @@
 
 namespace tw::store {
 
-
 namespace {
 
 constexpr const char* kDirectoryList = "DIRDATA.@SC";
@@ -102,8 +101,7 @@ void write_file_record(FileAreaStore& area, int16_t record, const FileRecord& fi
 void load_directories(FileAreaStore& area) {
   const StoreView& store = area.store;
   area.directories.close();
-  area.directories =
-      RecordFile<DirRecord>(store.dos, store.config.data_directory + kDirectoryList);
+  area.directories = RecordFile<DirRecord>(store.dos, store.config.data_directory + kDirectoryList);
   int16_t& count = store.counters.directory_count;
   if (area.directories.count() == 0) {
     for (int16_t n = 1; n <= count; ++n) {

@@ -40,9 +40,9 @@ struct FileAreaStore {
   const UserRecord& caller;
   RecordFile<DirRecord> directories;  // DIRDATA.@SC
   RecordFile<FileRecord> list;        // the current file list
-  int16_t current = 0;     // absolute number of the current directory; 0 = none
-  DirRecord dir;    // its record
-  FileRecord file;  // the file the commands work on
+  int16_t current = 0;                // absolute number of the current directory; 0 = none
+  DirRecord dir;                      // its record
+  FileRecord file;                    // the file the commands work on
 };
 
 // Opens DIRDATA.@SC, first creating the default records (as many as the directory count says)
@@ -108,12 +108,11 @@ void count_up(int16_t& counter, int by = 1);
 void count_up(int32_t& counter, int64_t by);
 
 // File points a download costs.
-[[nodiscard]] int16_t point_cost(const FileRecord& file, const DirRecord& dir,
-                                 int64_t size);
+[[nodiscard]] int16_t point_cost(const FileRecord& file, const DirRecord& dir, int64_t size);
 
 // The default record of a new directory at a position with its creation number.
 [[nodiscard]] DirRecord default_directory(const BoardConfig& config, int16_t position,
-                                                 int16_t creation);
+                                          int16_t creation);
 // The upload time of a file record: YYYYMMDDHHMM of the clock.
 [[nodiscard]] std::string upload_stamp(const platform::Clock& clock);
 // The DOS path of a directory's file list: the file directory + the trimmed title_file.

@@ -51,8 +51,7 @@ std::string account_tag(const CallRecordInputs& in) {
     return "  " + colour(9) + " _Deleted user!_ " + colour(0);
   if (in.calls < 2) return "  " + colour(8) + " New user! " + colour(0);
   if (in.calls_today > 1) {
-    return "  " + colour(8) + "_# of calls today:" + signed_form(in.calls_today) + "_" +
-           colour(0);
+    return "  " + colour(8) + "_# of calls today:" + signed_form(in.calls_today) + "_" + colour(0);
   }
   return {};
 }

@@ -191,10 +191,9 @@ void OpenSub::release(const MessageHeader& gone, const std::vector<MessageHeader
 
 std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& author) {
   if (!usable()) return std::nullopt;
-  const bool to_file = (message.in_file || message.text.size() > kTextBlockSize) &&
-                       message.kind != kVotingTopic;
-  if (message.kind == kVotingTopic && message.text.size() > kTextBlockSize)
-    return std::nullopt;
+  const bool to_file =
+      (message.in_file || message.text.size() > kTextBlockSize) && message.kind != kVotingTopic;
+  if (message.kind == kVotingTopic && message.text.size() > kTextBlockSize) return std::nullopt;
   SystemCounters& counters = store_.counters;
   if (counters.message_serial >= kLastSerial) return std::nullopt;
   std::vector<MessageHeader> all = headers();

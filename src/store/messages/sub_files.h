@@ -17,8 +17,8 @@ enum class RenameResult {
 // Gives sub `record` a new title/record file name (a valid 8.3 name). The headers are copied
 // to the new file before the record names it, and the old file goes last, so a crash leaves the
 // sub with one whole file or the other.
-[[nodiscard]] RenameResult rename_title_file(const StoreView& store, SubTable& table,
-                                             int record, std::string_view new_name);
+[[nodiscard]] RenameResult rename_title_file(const StoreView& store, SubTable& table, int record,
+                                             std::string_view new_name);
 
 // Takes sub `record` out of the table, then deletes its files: every M<serial> file its
 // headers name, SUB.n and the title/record file.

@@ -30,8 +30,8 @@ struct VoteCategory {
   FixedText<kCategoryWidth> name;
   FixedText<5> votes;
 
-  static constexpr auto kLayout = record_layout<50>(field(0, &VoteCategory::name),
-                                                           field(45, &VoteCategory::votes));
+  static constexpr auto kLayout =
+      record_layout<50>(field(0, &VoteCategory::name), field(45, &VoteCategory::votes));
 };
 
 // The block's fields as stored.
@@ -47,11 +47,10 @@ struct VoteTopic {
   FixedText<1981> elaboration;
 
   static constexpr auto kLayout = record_layout<3780>(
-      field(0, &VoteTopic::author), field(40, &VoteTopic::date),
-      field(70, &VoteTopic::categories), field(71, &VoteTopic::total),
-      field(76, &VoteTopic::category), field(526, &VoteTopic::unused_526),
-      field(549, &VoteTopic::votes), field(1798, &VoteTopic::elaboration_mark),
-      field(1799, &VoteTopic::elaboration));
+      field(0, &VoteTopic::author), field(40, &VoteTopic::date), field(70, &VoteTopic::categories),
+      field(71, &VoteTopic::total), field(76, &VoteTopic::category),
+      field(526, &VoteTopic::unused_526), field(549, &VoteTopic::votes),
+      field(1798, &VoteTopic::elaboration_mark), field(1799, &VoteTopic::elaboration));
 };
 
 class VoteBlock {
