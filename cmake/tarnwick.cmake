@@ -65,6 +65,11 @@ function(tw_test_folder folder)
   target_link_libraries(tw_${folder}_tests PRIVATE ${ARG_DEPS} tw_testbench GTest::gtest GTest::gmock
                         GTest::gtest_main)
   tw_precompile(tw_${folder}_tests <gtest/gtest.h>)
+  # TW_UNITY_TESTS: the binary is built from combined sources of eight test files each, so each
+  # test file's names must not clash with another's in the folder (shared ones go in its fixture).
+  if(TW_UNITY_TESTS)
+    set_target_properties(tw_${folder}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
   gtest_discover_tests(tw_${folder}_tests DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "TW_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

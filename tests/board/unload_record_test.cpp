@@ -11,7 +11,7 @@
 namespace tw::board {
 namespace {
 
-const std::string kMarker(1, ActivityLog::kEndMarker);
+const std::string kEndMarker(1, ActivityLog::kEndMarker);
 
 TEST(UnloadRecord, ReadsLineOneAndTheLogBytesAfterIt) {
   // The log starts with a CR of its own right after line 1's CR LF, and holds commas, quotes
@@ -20,7 +20,7 @@ TEST(UnloadRecord, ReadsLineOneAndTheLogBytesAfterIt) {
       "\rCONNECT 2400,M,\x03"
       "4\"Time\"\x03"
       "0," +
-      kMarker;
+      kEndMarker;
   const std::string bytes =
       "7,1,2400,0,300,1500,-20,54000,\"Aug 05, 1992 03:07 PM\"\r\n" + log + "junk";
   const UnloadRecord r = parse_unload_record(bytes);
@@ -114,14 +114,14 @@ TEST(UnloadRecord, ALineOneThatCannotBeReadIsAnError) {
 
 TEST(UnloadRecord, ABadSpeedOrALogWithoutItsMarkerIsAnError) {
   for (const std::string& bytes : {
-           "1,0,-2400,0,0,0,0,0,\"s\"\r\nM," + kMarker,
-           "1,0,0,299,0,0,0,0,\"s\"\r\nM," + kMarker,
+           "1,0,-2400,0,0,0,0,0,\"s\"\r\nM," + kEndMarker,
+           "1,0,0,299,0,0,0,0,\"s\"\r\nM," + kEndMarker,
            std::string("1,0,0,0,0,0,0,0,\"s\"\r\nM,F,"),
-           "1,0,0,0,0,0,0,0,\"s\"\r\n" + std::string(ActivityLog::kSize, 'x') + kMarker,
+           "1,0,0,0,0,0,0,0,\"s\"\r\n" + std::string(ActivityLog::kSize, 'x') + kEndMarker,
        }) {
     EXPECT_THROW((void)parse_unload_record(bytes), platform::RuntimeError) << bytes;
   }
-  const std::string full = std::string(ActivityLog::kSize - 1, 'x') + kMarker;
+  const std::string full = std::string(ActivityLog::kSize - 1, 'x') + kEndMarker;
   EXPECT_EQ(parse_unload_record("1,0,0,0,0,0,0,0,\"s\"\r\n" + full).activity, full);
 }
 

@@ -12,7 +12,6 @@
 namespace tw::platform::testing {
 namespace {
 
-const std::string kPrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
 const std::string kGoodbye = "\r\nNo key was pressed. Goodbye.\r\n";
 constexpr const char* kPerson = "127.0.0.200";
 

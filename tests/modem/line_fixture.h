@@ -27,6 +27,10 @@ using tw::testing::open_descriptors;
 using tw::testing::SshTestClient;
 using tw::testing::TestClient;
 
+// What the line sends a new caller, and a caller who finds the line taken.
+inline const std::string kPrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
+inline const std::string kBusy = "The line is busy. Please call again later.\r\n";
+
 inline std::string bytes(std::initializer_list<int> values) {
   std::string out;
   for (int v : values)

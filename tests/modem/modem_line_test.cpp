@@ -12,8 +12,6 @@ namespace {
 
 const std::string kNegotiation =
     bytes({255, 251, 1, 255, 251, 3, 255, 251, 0, 255, 253, 0, 255, 253, 24, 255, 253, 31});
-const std::string kPrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
-const std::string kBusy = "The line is busy. Please call again later.\r\n";
 
 TEST_F(LineTest, ACallFromArrivalToTheCallerLeaving) {
   open();

@@ -18,9 +18,6 @@
 namespace tw::platform::testing {
 namespace {
 
-const std::string kPrompt = "\r\nPress ESC twice or RETURN to reach the board...\r\n";
-const std::string kBusy = "The line is busy. Please call again later.\r\n";
-
 std::string every_byte() {
   std::string bytes;
   for (int b = 0; b < 256; ++b)

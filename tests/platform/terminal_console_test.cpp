@@ -69,7 +69,7 @@ TEST(ConsoleLayout, WhereTheHostAreaGoes) {
   };
   for (const auto& c : cases) {
     const ConsoleLayout layout = plan_console(c.rows, c.columns, c.screen_rows);
-    SCOPED_TRACE(testing::Message() << c.columns << "x" << c.rows);
+    SCOPED_TRACE(::testing::Message() << c.columns << "x" << c.rows);
     EXPECT_EQ(layout.host, c.place);
     EXPECT_EQ(layout.shown_rows, c.shown_rows);
     EXPECT_EQ(layout.shown_columns, c.shown_columns);
