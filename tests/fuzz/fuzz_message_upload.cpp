@@ -14,7 +14,7 @@
 
 #include "fuzz_board.h"
 #include "msgbase/message_upload.h"
-#include "msgbase/upload_filter.h"
+#include "store/messages/upload_filter.h"
 #include "platform/pc/pc.h"
 
 namespace {
