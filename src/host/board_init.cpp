@@ -68,8 +68,7 @@ BoardPrograms programs_beside_this_program() {
     if (!fs::is_regular_file(program, exists_ec)) return std::nullopt;
     return program;
   };
-  return {beside("resp"), beside("numhunt"), beside("dosdoor"), beside("xfer"),
-          beside("qwk")};
+  return {beside("resp"), beside("numhunt"), beside("dosdoor"), beside("xfer"), beside("qwk")};
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {

@@ -14,8 +14,8 @@
 
 #include "fuzz_board.h"
 #include "msgbase/message_upload.h"
-#include "store/messages/upload_filter.h"
 #include "platform/pc/pc.h"
+#include "store/messages/upload_filter.h"
 
 namespace {
 
