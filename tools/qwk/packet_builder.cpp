@@ -49,10 +49,11 @@ std::string sender_name(std::string_view sender) {
 
 class PacketWriter {
  public:
-  // Appends a message; its header block's number (from 1) goes into its conference's index.
+  // Appends a message; its header block's number in MESSAGES.DAT (from 1, the first block, the
+  // producer's notice, being 1) goes into its conference's index.
   void add(PacketMessage message) {
     message.logical_number = static_cast<uint16_t>(++count_);
-    const auto header_block = static_cast<uint32_t>(messages_.size() / kBlockSize + 1);
+    const auto header_block = static_cast<uint32_t>(messages_.size() / kBlockSize + 2);
     indexes_[message.conference] += index_record(header_block, message.conference);
     messages_ += encode_message(message);
   }

@@ -36,7 +36,25 @@ struct JournalEntry {
   int32_t account = 0;
   std::string key;
   size_t done = 0;
+  // Where reply `done` will land, written before it is stored: the serial the message base's
+  // counter held (the post takes the next one) and the mail slot a letter takes. After a cut-off
+  // import these tell whether that reply was stored before the cut.
+  int32_t serial_before = -1;  // -1: no reply under way
+  int32_t letter_slot = 0;
 };
+
+// The comma-separated numbers after the key.
+std::vector<int64_t> numbers_after(std::string_view text) {
+  std::vector<int64_t> out;
+  size_t at = 0;
+  while (at <= text.size()) {
+    size_t end = text.find(',', at);
+    if (end == std::string_view::npos) end = text.size();
+    out.push_back(std::atoll(std::string(text.substr(at, end - at)).c_str()));
+    at = end + 1;
+  }
+  return out;
+}
 
 std::vector<JournalEntry> read_journal(DoorBoard& board) {
   std::vector<JournalEntry> entries;
@@ -57,7 +75,12 @@ std::vector<JournalEntry> read_journal(DoorBoard& board) {
     JournalEntry e;
     e.account = std::atoi(line.substr(0, c1).c_str());
     e.key = line.substr(c1 + 1, c2 - c1 - 1);
-    e.done = static_cast<size_t>(std::max(0, std::atoi(line.substr(c2 + 1).c_str())));
+    const std::vector<int64_t> n = numbers_after(std::string_view(line).substr(c2 + 1));
+    e.done = static_cast<size_t>(std::max<int64_t>(0, n[0]));
+    if (n.size() >= 3) {
+      e.serial_before = static_cast<int32_t>(n[1]);
+      e.letter_slot = static_cast<int32_t>(n[2]);
+    }
     entries.push_back(std::move(e));
   }
   return entries;
@@ -68,7 +91,8 @@ void write_journal(DoorBoard& board, const std::vector<JournalEntry>& entries) {
   const size_t first = entries.size() > kJournalEntries ? entries.size() - kJournalEntries : 0;
   for (size_t i = first; i < entries.size(); ++i)
     bytes += std::to_string(entries[i].account) + "," + entries[i].key + "," +
-             std::to_string(entries[i].done) + "\r\n";
+             std::to_string(entries[i].done) + "," + std::to_string(entries[i].serial_before) +
+             "," + std::to_string(entries[i].letter_slot) + "\r\n";
   board.dos.write_file_atomically(journal_path(board), bytes);
 }
 
@@ -87,6 +111,35 @@ class Importer {
     } else {
       post(reply);
     }
+  }
+
+  // Whether a reply whose storing was cut off landed where the journal said it would: a post
+  // with the serial after `serial_before` by the caller with its title, or a letter from the
+  // caller with its title in `slot` of the recipient's mailbox.
+  bool stored_before(const PacketMessage& reply, int32_t serial_before, int32_t slot) {
+    if (reply.conference != 0) {
+      const int record = sub_record(reply.conference);
+      if (record == 0) return false;
+      store::OpenSub sub(board_.store(), table_, record);
+      const int index = sub.usable() ? sub.index_of(serial_before + 1) : 0;
+      if (index == 0) return false;
+      const store::MessageHeader h = sub.header(index);
+      return h.author_number == board_.account && h.title.trimmed() == reply.subject.substr(0, 60);
+    }
+    const int32_t recipient = store::find_user(board_.user_files(), upper(reply.to));
+    if (recipient == 0 || slot == 0) return false;
+    const store::UserRecord record = recipient == board_.account
+                                         ? board_.user
+                                         : store::read_user(board_.user_files(), recipient);
+    const store::LetterList mailbox(record.mail_waiting.view());
+    for (size_t i = 0; i < mailbox.size(); ++i) {
+      if (mailbox.slot(i) != slot) continue;
+      const std::optional<std::string> block = store::read_letter_block(board_.mail_files(), slot);
+      if (!block) return false;
+      const store::LetterHeader h = store::parse_letter_header(*block);
+      return h.sender_account == board_.account && h.title == reply.subject.substr(0, 50);
+    }
+    return false;
   }
 
  private:
@@ -226,7 +279,7 @@ ImportReport import_replies(DoorBoard& board, const ReplyFile& replies, std::str
     return e.account == board.account && e.key == key;
   });
   if (entry == journal.end()) {
-    journal.push_back({board.account, key, 0});
+    journal.push_back({board.account, key, 0, -1, 0});
     entry = journal.end() - 1;
   }
   if (entry->done >= replies.replies.size() && !replies.replies.empty()) {
@@ -237,11 +290,21 @@ ImportReport import_replies(DoorBoard& board, const ReplyFile& replies, std::str
   report.skipped = static_cast<int>(entry->done);
   Importer importer(board, clock, report);
   for (size_t i = entry->done; i < replies.replies.size(); ++i) {
-    importer.import(replies.replies[i]);
-    // The caller's record first (posts, letters sent, the own mailbox), then the journal: a
-    // cut-off import goes on after the last reply it counted.
-    board.save_user();
+    const PacketMessage& reply = replies.replies[i];
+    const bool resumed = i == entry->done && entry->serial_before >= 0;
+    if (resumed && importer.stored_before(reply, entry->serial_before, entry->letter_slot)) {
+      ++report.skipped;
+    } else {
+      // Where the reply will land, before it is stored.
+      entry->serial_before = board.counters.message_serial;
+      entry->letter_slot = reply.conference == 0 ? store::free_mail_slot(board.mail_files()) : 0;
+      write_journal(board, journal);
+      importer.import(reply);
+      board.save_user();
+    }
     entry->done = i + 1;
+    entry->serial_before = -1;
+    entry->letter_slot = 0;
     write_journal(board, journal);
   }
   return report;
