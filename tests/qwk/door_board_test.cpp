@@ -280,6 +280,29 @@ TEST_F(DoorOnABoard, APacketHoldsTheNewMessagesAndLettersAndTheMarkMovesOnlyWhen
   EXPECT_EQ(build_packet(*again, visible_subs(*again), "TARNWICK", clock).messages, 0);
 }
 
+TEST_F(DoorOnABoard, AKillWhileThePacketIsMadeOrTheMarkMovesLeavesTheOldMarkOrTheNew) {
+  post(1, "One", "x");
+  const int32_t newest = post(3, "Two", "y");
+  for (int n = 1;; ++n) {
+    {
+      auto b = door(kCaller);
+      b->user.message_mark = 0;
+      b->save_user();
+    }
+    const bool killed = testing::run_killed_at_change(n, [&] {
+      auto b = door(kCaller);
+      move_read_mark(*b, build_packet(*b, visible_subs(*b), "TARNWICK", clock));
+    });
+    const store::UserRecord after = door(kCaller)->user;
+    EXPECT_EQ(after.name.trimmed(), "JOHN DOE") << n;
+    EXPECT_TRUE(after.message_mark == 0 || after.message_mark == newest) << n;
+    if (!killed) {
+      EXPECT_EQ(after.message_mark, newest);
+      break;
+    }
+  }
+}
+
 TEST_F(DoorOnABoard, TheSubsChosenAreTheNewscansUnlessTheCallerChoosesOthers) {
   post(1, "In one", "x");
   post(3, "In three", "x");

@@ -75,7 +75,6 @@ std::vector<SubChoice> visible_subs(DoorBoard& board) {
   std::vector<SubChoice> out;
   const store::SubTable table(board.store());
   const std::vector<store::SubRecord> subs = table.read_all();
-  const int32_t mark = board.user.message_mark;
   for (size_t n = 0; n < subs.size(); ++n) {
     const store::SubRecord& sub = subs[n];
     if (!store::accessible(sub, board.user) || !sub.takes_messages()) continue;
@@ -84,7 +83,6 @@ std::vector<SubChoice> visible_subs(DoorBoard& board) {
     choice.conference = static_cast<uint16_t>(sub.abs_number);
     choice.name = sub.name.trimmed();
     choice.chosen = n < kNewscanFlags && board.user.sub_newscan.view()[n] != '0';
-    choice.new_messages = sub.highest_serial > mark ? 1 : 0;  // counted when the sub is opened
     out.push_back(std::move(choice));
   }
   return out;

@@ -25,7 +25,6 @@ struct SubChoice {
   int record = 0;
   uint16_t conference = 0;
   std::string name;
-  int32_t new_messages = 0;
   bool chosen = false;  // in the packet: by default, when the caller's newscan takes it
 };
 

@@ -149,12 +149,15 @@ void QwkDoor::clear_work_directory() {
     fs::remove_all(*host / "QWKWORK", ec);
 }
 
+bool QwkDoor::local_call() {
+  if (drop_.com_port != 0) return false;
+  line_.line(colour_code(4) + "Packets go over a caller's line; a local logon sends none." +
+             colour_code(0));
+  return true;
+}
+
 void QwkDoor::download() {
-  if (drop_.com_port == 0) {
-    line_.line(colour_code(4) + "Packets go over a caller's line; a local logon gets none." +
-               colour_code(0));
-    return;
-  }
+  if (local_call()) return;
   line_.line();
   line_.write(colour_code(2) + "Gathering your new mail .. " + colour_code(0));
   const Packet packet = build_packet(board_, subs_, settings_.bbs_id, clock_);
@@ -193,6 +196,7 @@ void QwkDoor::download() {
 }
 
 void QwkDoor::upload() {
+  if (local_call()) return;
   const std::string work = fresh_work_directory();
   const std::string target = work + settings_.bbs_id + ".REP";
   line_.line();

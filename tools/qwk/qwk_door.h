@@ -28,6 +28,8 @@ class QwkDoor {
   void upload();
 
  private:
+  // True (and the caller told) on a local logon, whose console transfers nothing.
+  bool local_call();
   void choose_subs();
   void list_subs();
   // The private directory where packets are made and replies land, emptied (and made).
