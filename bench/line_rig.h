@@ -34,7 +34,7 @@ class LineRig {
   explicit LineRig(const std::string& name, bool ssh = false) : scratch_(name) {
     const fs::path resp = scratch_.path() / "resp";
     std::ofstream(resp) << std::string(24000, 'R');
-    if (host::init_board(drive_c(), {resp, resp, resp, resp}))
+    if (host::init_board(drive_c(), {resp, resp, resp, resp, resp}))
       throw std::runtime_error("cannot lay down a board");
     add_sysop();
 

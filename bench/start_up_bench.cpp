@@ -28,7 +28,7 @@ void BM_StartUpToTheRoad(benchmark::State& state) {
   const fs::path& dir = scratch.path();
   const fs::path resp = dir / "resp";
   std::ofstream(resp) << std::string(24000, 'R');
-  if (host::init_board(dir / "board", {resp, resp, resp, resp})) {
+  if (host::init_board(dir / "board", {resp, resp, resp, resp, resp})) {
     state.SkipWithError("cannot lay down a board");
     return;
   }

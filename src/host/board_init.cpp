@@ -68,7 +68,7 @@ BoardPrograms programs_beside_this_program() {
     if (!fs::is_regular_file(program, exists_ec)) return std::nullopt;
     return program;
   };
-  return {beside("resp"), beside("numhunt"), beside("dosdoor"), beside("xfer")};
+  return {beside("resp"), beside("numhunt"), beside("dosdoor"), beside("xfer"), beside("qwk")};
 }
 
 std::optional<std::string> init_board(const fs::path& dir) {
@@ -91,12 +91,13 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   } installs[] = {{programs.resp, "the response builder resp", twbbs / "RESP.EXE"},
                   {programs.numhunt, "the sample door numhunt", twbbs / "DOORS" / "NUMHUNT"},
                   {programs.dosdoor, "the DOSBox door runner dosdoor", twbbs / "DOORS" / "DOSDOOR"},
-                  {programs.xfer, "the transfer helper xfer", twbbs / "XFER.EXE"}};
+                  {programs.xfer, "the transfer helper xfer", twbbs / "XFER.EXE"},
+                  {programs.qwk, "the offline-mail door qwk", twbbs / "DOORS" / "QWK"}};
   for (const auto& install : installs) {
     if (!install.file || !fs::is_regular_file(*install.file, ec)) {
       return std::string(install.what) +
              " is missing: it must lie beside the tarnwick program (build them with: cmake "
-             "--build <build directory> --target tarnwick resp numhunt dosdoor xfer)";
+             "--build <build directory> --target tarnwick resp numhunt dosdoor xfer qwk)";
     }
   }
 

@@ -13,6 +13,7 @@
 #include "store/kit/number_text.h"
 #include "store/kit/time_helpers.h"
 #include "store/mail/letter_block.h"
+#include "store/mail/letter_sending.h"
 #include "store/mail/mail_file.h"
 #include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
@@ -31,35 +32,34 @@ using terminal::print_text;
 namespace {
 
 constexpr int kTitleLength = 50;
-constexpr int16_t kFreeMailLevel = 20;  // below it a caller sends at most three letters
 
 void refuse(board::Board& board, const std::string& text) {
   new_line(board);
   print_line(board, text);
 }
 
-// The recipient's record, or nullopt (with the reason shown) when no letter can go there.
-std::optional<store::UserRecord> recipient_record(board::Board& board, int16_t recipient) {
-  if (!board::is_account(board, recipient)) {
-    refuse(board, colour(4) + "That account does not exist." + colour(0));
-    return std::nullopt;
+// Tells the caller why no letter can go out; false when it can.
+bool refused(board::Board& board, store::LetterRefusal why) {
+  switch (why) {
+    case store::LetterRefusal::kNone:
+      return false;
+    case store::LetterRefusal::kAllowanceUsed:
+      refuse(board, colour(5) + "You can not send any more mail." + colour(0));
+      break;
+    case store::LetterRefusal::kNoSuchAccount:
+      refuse(board, colour(4) + "That account does not exist." + colour(0));
+      break;
+    case store::LetterRefusal::kDeletedUser:
+      refuse(board, colour(4) + "That user was deleted." + colour(0));
+      break;
+    case store::LetterRefusal::kMailboxFull:
+      refuse(board, "Sorry, but that mailbox is currently full.");
+      break;
+    case store::LetterRefusal::kMailFull:
+      refuse(board, "The mail system is full now..");
+      break;
   }
-  store::UserRecord record = board::read_user(board, recipient);
-  if (recipient == board.call.account_number) record.mail_waiting = board.user.mail_waiting;
-  if (store::is_deleted(record)) {
-    refuse(board, colour(4) + "That user was deleted." + colour(0));
-    return std::nullopt;
-  }
-  if (store::mailbox_full(record)) {
-    refuse(board, "Sorry, but that mailbox is currently full.");
-    return std::nullopt;
-  }
-  return record;
-}
-
-bool may_send_anonymously(const board::Board& board, int16_t recipient) {
-  return recipient != 1 &&
-         (board.user.security_level >= store::kAnonymousLevel || board.config.has_option('A'));
+  return true;
 }
 
 struct Text {
@@ -96,19 +96,11 @@ Text compose(board::Board& board, std::string_view title, std::span<const std::s
 void send_letter(board::Board& board, int16_t recipient, std::string_view reply_subject,
                  std::span<const std::string> quotes) {
   store::UserRecord& me = board.user;
-  if (me.security_level < kFreeMailLevel && me.mail_sent > 2) {
-    refuse(board, colour(5) + "You can not send any more mail." + colour(0));
-    return;
-  }
-  const std::optional<store::UserRecord> to = recipient_record(board, recipient);
-  if (!to) return;
-  if (board::free_mail_slot(board) == 0) {
-    refuse(board, "The mail system is full now..");
-    return;
-  }
+  if (refused(board, store::letter_refusal(board::mail_files(board), recipient))) return;
+  const store::UserRecord to = board::read_user(board, recipient);
 
   bool anonymous = false;
-  if (may_send_anonymously(board, recipient))
+  if (store::may_send_anonymously(me, board.config, recipient))
     anonymous =
         terminal::ask_yes_no(board, reply_subject.empty() ? "  Anonymous?" : "Reply anonymously?",
                              terminal::Answer::kNo);
@@ -149,12 +141,8 @@ void send_letter(board::Board& board, int16_t recipient, std::string_view reply_
                           colour(0));
   }
 
-  store::Delivery delivery = store::Delivery::kSlotTaken;
-  for (int attempt = 0; attempt < 2 && delivery == store::Delivery::kSlotTaken; ++attempt) {
-    const int32_t slot = board::free_mail_slot(board);
-    if (slot == 0) break;
-    delivery = board::deliver_letter(board, recipient, slot, built.text);
-  }
+  const store::Delivery delivery =
+      store::store_caller_letter(board::mail_files(board), recipient, built.text);
   if (delivery != store::Delivery::kDelivered) {
     refuse(board, delivery == store::Delivery::kMailboxFull
                       ? "Sorry, but that mailbox is currently full."
@@ -162,8 +150,7 @@ void send_letter(board::Board& board, int16_t recipient, std::string_view reply_
     return;
   }
   print_text(board, "Saved");
-  if (me.mail_sent < INT16_MAX) ++me.mail_sent;
-  board.activity.append("\r" + colour(3) + "Mail sent to " + to->name.trimmed() + colour(0));
+  board.activity.append("\r" + colour(3) + "Mail sent to " + to.name.trimmed() + colour(0));
   print_text(board, "!");
 }
 

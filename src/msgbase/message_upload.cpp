@@ -4,8 +4,6 @@
 #include <system_error>
 
 #include "board/board.h"
-#include "msgbase/upload_filter.h"
-#include "platform/core/key_codes.h"
 #include "platform/dos/dos_files.h"
 #include "platform/pc/pc.h"
 #include "store/kit/time_helpers.h"
@@ -21,10 +19,6 @@ using terminal::colour;
 using terminal::print_line;
 
 namespace {
-
-using platform::key::kEsc;
-constexpr size_t kCutBeforeEscapeAfter = 256;
-constexpr size_t kLongestLine = 301;
 
 const std::string& upload_path(board::Board& board) {
   return board.files[store::FileNameTable::kTempMessage];
@@ -105,49 +99,14 @@ std::vector<std::string> uploaded_lines(board::Board& board) {
   std::vector<std::string> lines;
   {
     platform::DosFile file = board.pc.dos().open(upload_path(board), platform::OpenMode::kInput);
-    UploadLineReader reader(file);
-    UploadFilter filter;
-    while (const std::optional<std::string> line = reader.next_line()) {
-      UploadFilter::Line filtered = filter.filter_line(*line);
-      if (filtered.bomb) {
-        board.activity.append("\r" + colour(9) + " AN ANSI BOMB ATTEMPT WAS MADE! " + colour(0));
-        filtered.text = "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m";
-      }
-      lines.push_back(std::move(filtered.text));
-    }
+    store::UploadLineReader reader(file);
+    store::FilteredText filtered = store::filtered_upload_lines(reader);
+    for (int i = 0; i < filtered.bombs; ++i)
+      board.activity.append("\r" + colour(9) + " AN ANSI BOMB ATTEMPT WAS MADE! " + colour(0));
+    lines = std::move(filtered.lines);
   }
   delete_upload(board);
   return lines;
-}
-
-std::optional<std::string> UploadLineReader::next_line() {
-  std::string line;
-  if (cut_in_escape_) {
-    line = std::string{kEsc, '[', 'u', kEsc};
-    cut_in_escape_ = false;
-  }
-  bool read_any = false;
-  while (true) {
-    int byte = carried_;
-    carried_ = -1;
-    if (byte < 0) byte = file_.read_byte();
-    if (byte < 0) break;
-    read_any = true;
-    const char c = static_cast<char>(byte);
-    if (c == '\r') return line;
-    if (c == '\n') continue;
-    if (c == kEsc && line.size() > kCutBeforeEscapeAfter) {
-      cut_in_escape_ = true;
-      return line + std::string{kEsc, '[', 's'};
-    }
-    if (line.size() >= kLongestLine) {
-      carried_ = byte;
-      return line;
-    }
-    line += c;
-  }
-  if (!read_any) return std::nullopt;
-  return line;
 }
 
 }  // namespace tw::msgbase

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "store/messages/uploaded_text.h"
+
 namespace tw::board {
 struct Board;
-}
-namespace tw::platform {
-class DosFile;
 }
 
 namespace tw::msgbase {
@@ -43,22 +42,5 @@ void delete_upload(board::Board& board);
 // and the attempt is written to the activity log. The file is deleted once read. Throws what the
 // DOS file view throws when it can not be read (the file is then the caller's to delete).
 [[nodiscard]] std::vector<std::string> uploaded_lines(board::Board& board);
-
-// Reads an uploaded file line by line. A CR ends a line and LF is dropped; a line never grows
-// past 301 characters (the next character begins the next line), and a line past 256
-// characters ends before an escape sequence rather than inside it, with ESC "[s" so the next
-// line can begin with ESC "[u" and carry on where the cursor was. The cut state belongs to one
-// file, so one upload never leaks into the next.
-class UploadLineReader {
- public:
-  explicit UploadLineReader(platform::DosFile& file) : file_(file) {}
-  // The next line, or nullopt at the end of the file.
-  [[nodiscard]] std::optional<std::string> next_line();
-
- private:
-  platform::DosFile& file_;
-  bool cut_in_escape_ = false;
-  int carried_ = -1;  // a character read past the end of a full line: the next line's first
-};
 
 }  // namespace tw::msgbase

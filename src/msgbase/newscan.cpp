@@ -54,7 +54,7 @@ bool list_new(Visit& visit, const std::vector<store::SubRecord>& subs) {
   int position = 0;
   for (size_t n = 0; n < subs.size() && counter >= 0 && !board.call.ending(); ++n) {
     const store::SubRecord& sub = subs[n];
-    if (!accessible(sub, board.user)) continue;
+    if (!store::accessible(sub, board.user)) continue;
     ++position;
     if (!holds_new(visit, sub) || !visit.in_newscan(static_cast<int>(n) + 1)) continue;
     if (!listed) heading(board, counter);
@@ -112,7 +112,7 @@ void global_newscan(Visit& visit) {
     int16_t position = 0;
     for (size_t n = 0; n < subs.size() && !board.call.ending(); ++n) {
       const int record = static_cast<int>(n) + 1;
-      if (!accessible(subs[n], board.user)) continue;
+      if (!store::accessible(subs[n], board.user)) continue;
       ++position;
       if (!visit.in_newscan(record)) continue;
       ++taking;

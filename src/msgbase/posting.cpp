@@ -103,7 +103,7 @@ std::string head_for(Visit& visit, std::string_view reply_title) {
 // The uploaded file as a message: its lines through the splitter and the ANSI-bomb filter.
 std::optional<store::NewMessage> uploaded(Visit& visit, const std::string& title, bool anonymous) {
   board::Board& board = visit.board;
-  const UploadResult upload = message_upload(board, visit.sub().sub().max_upload - 192);
+  const UploadResult upload = message_upload(board, store::upload_limit(visit.sub().sub()));
   if (!upload.accepted || board.call.ending()) {
     delete_upload(board);
     return std::nullopt;
@@ -128,7 +128,7 @@ std::optional<store::NewMessage> composed(Visit& visit, const std::string& title
   board::Board& board = visit.board;
   const store::SubRecord& sub = visit.sub().sub();
   bool anonymous = false;
-  if (sub.anonymous_ok != 0 || board.user.security_level >= store::kAnonymousLevel)
+  if (store::may_post_anonymously(sub, board.user))
     anonymous = terminal::ask_yes_no(board, "Anonymous message?", terminal::Answer::kNo);
   if (board.call.ending()) return std::nullopt;
   const editor::EditResult result =
@@ -154,7 +154,7 @@ std::optional<store::NewMessage> composed(Visit& visit, const std::string& title
 std::optional<store::Posted> post_message(Visit& visit, std::string_view reply_title,
                                           std::span<const std::string> quotes) {
   board::Board& board = visit.board;
-  if (!may_post(visit.sub().sub(), board.user, PostFrom::kMenu)) {
+  if (!store::may_post(visit.sub().sub(), board.user, store::PostFrom::kMenu)) {
     boxed(board, "You can not post here!", 4);
     return std::nullopt;
   }

@@ -175,7 +175,7 @@ void toggle_flag(Reader& r) {
 
 void post_or_reply(Reader& r, const std::string& answer) {
   board::Board& board = r.visit.board;
-  if (!may_post(r.visit.sub().sub(), board.user, PostFrom::kReader)) {
+  if (!store::may_post(r.visit.sub().sub(), board.user, store::PostFrom::kReader)) {
     boxed(board, "You can't post on this sub.", 4);
     return;
   }
@@ -363,7 +363,7 @@ ReadEnd read_from(Visit& visit, int start) {
   r.index = start;
   while (!board.call.ending()) {
     if (r.index < 1 || r.index > visit.sub().count()) {
-      if (may_post(visit.sub().sub(), board.user, PostFrom::kReader) &&
+      if (store::may_post(visit.sub().sub(), board.user, store::PostFrom::kReader) &&
           terminal::ask_yes_no(board, "Add to " + visit.sub().sub().name.trimmed() + "?",
                                terminal::Answer::kNo)) {
         (void)post_message(visit, "");

@@ -30,7 +30,7 @@ namespace {
 std::vector<int> accessible_records(Visit& visit, const std::vector<store::SubRecord>& subs) {
   std::vector<int> records;
   for (size_t n = 0; n < subs.size(); ++n)
-    if (accessible(subs[n], visit.board.user)) records.push_back(static_cast<int>(n) + 1);
+    if (store::accessible(subs[n], visit.board.user)) records.push_back(static_cast<int>(n) + 1);
   return records;
 }
 

@@ -13,19 +13,6 @@ namespace tw::msgbase {
 
 using terminal::colour;
 
-bool accessible(const store::SubRecord& sub, const store::UserRecord& user) {
-  if (user.security_level < sub.access_level) return false;
-  const char r = sub.restriction_char();
-  return r == ' ' || store::is_sysop(user) ||
-         user.restrictions.view().find(r) != std::string_view::npos;
-}
-
-bool may_post(const store::SubRecord& sub, const store::UserRecord& user, PostFrom from) {
-  const int16_t level = user.security_level;
-  const int16_t exempt = from == PostFrom::kMenu ? store::kMenuPostExemptLevel : store::kSysopLevel;
-  return level >= sub.post_level && (level <= sub.max_post_level || level >= exempt);
-}
-
 Visit::Visit(board::Board& b) : board(b), table(board::stores(b)) {}
 
 Visit::~Visit() = default;
@@ -39,7 +26,7 @@ int Visit::choose(int16_t& p) {
   int chosen = 0;
   int16_t seen = 0;
   for (size_t n = 0; n < subs.size(); ++n) {
-    if (!accessible(subs[n], board.user)) continue;
+    if (!store::accessible(subs[n], board.user)) continue;
     ++seen;
     if (p < 0 || seen == p) chosen = static_cast<int>(n) + 1;
     if (p > 0 && seen == p) break;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "store/messages/open_sub.h"
+#include "store/messages/post_rules.h"
 #include "store/messages/sub_record.h"
 #include "store/messages/sub_table.h"
 
@@ -20,16 +21,6 @@ struct UserRecord;
 }  // namespace tw::store
 
 namespace tw::msgbase {
-
-// Whether a caller may see a sub: the access level, and the restriction character when there is
-// one (among the caller's restriction letters, or a sysop's level).
-[[nodiscard]] bool accessible(const store::SubRecord& sub, const store::UserRecord& user);
-
-// Posting rights. From the message base menu levels 97 and above may post above the sub's most;
-// at the read prompt and at the end of a sub only levels 98 and above.
-enum class PostFrom { kMenu, kReader };
-[[nodiscard]] bool may_post(const store::SubRecord& sub, const store::UserRecord& user,
-                            PostFrom from);
 
 class Visit {
  public:

@@ -61,7 +61,8 @@ std::vector<DoorRecord> new_board_doors(std::string_view date_stamp) {
     return door;
   };
   return {sample("Number Hunt", "C:\\TWBBS\\DOORS\\NUMHUNT.BAT"),
-          sample("DOS Echo Test", "C:\\TWBBS\\DOORS\\DOSTEST.BAT")};
+          sample("DOS Echo Test", "C:\\TWBBS\\DOORS\\DOSTEST.BAT"),
+          sample("Offline Mail (QWK)", "C:\\TWBBS\\DOORS\\QWK.BAT")};
 }
 
 }  // namespace tw::store

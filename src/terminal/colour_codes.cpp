@@ -7,17 +7,17 @@ namespace tw::terminal {
 namespace {
 
 constexpr std::array<ColourCode, 11> kTable{{
-    {"\x1b[0m", 7, 0},            // 0 normal
-    {"\x1b[0;36;1m", 11, 0},      // 1 bright cyan
-    {"\x1b[0;33;1m", 14, 0},      // 2 yellow
-    {"\x1b[0;35;1m", 13, 0},      // 3 bright magenta
-    {"\x1b[0;31;1m", 12, 0},      // 4 bright red
-    {"\x1b[0;32;1m", 10, 0},      // 5 bright green
-    {"\x1b[0;34;1m", 9, 0},       // 6 bright blue
-    {"\x1b[0;7m", 0, 7},          // 7 reverse video
-    {"\x1b[0;37;44;1m", 15, 1},   // 8 bright white on blue
-    {"\x1b[0;37;41;1m", 15, 12},  // 9 bright white on red
-    {"\x1b[0;37;42;1m", 15, 10},  // : bright white on green
+    {store::kColourCodeAnsi[0], 7, 0},     // 0 normal
+    {store::kColourCodeAnsi[1], 11, 0},    // 1 bright cyan
+    {store::kColourCodeAnsi[2], 14, 0},    // 2 yellow
+    {store::kColourCodeAnsi[3], 13, 0},    // 3 bright magenta
+    {store::kColourCodeAnsi[4], 12, 0},    // 4 bright red
+    {store::kColourCodeAnsi[5], 10, 0},    // 5 bright green
+    {store::kColourCodeAnsi[6], 9, 0},     // 6 bright blue
+    {store::kColourCodeAnsi[7], 0, 7},     // 7 reverse video
+    {store::kColourCodeAnsi[8], 15, 1},    // 8 bright white on blue
+    {store::kColourCodeAnsi[9], 15, 12},   // 9 bright white on red
+    {store::kColourCodeAnsi[10], 15, 10},  // : bright white on green
 }};
 
 }  // namespace

@@ -76,7 +76,7 @@ def fail(message, console=None):
 
 def run_door(caller, number):
     caller.send("R")
-    caller.expect("Enter door number \\[1-2\\], \\(\\?\\), \\(Q\\)uit: ")
+    caller.expect("Enter door number \\[1-3\\], \\(\\?\\), \\(Q\\)uit: ")
     caller.send("%d\r" % number)
 
 

@@ -14,8 +14,8 @@
 
 #include "fuzz_board.h"
 #include "msgbase/message_upload.h"
-#include "msgbase/upload_filter.h"
 #include "platform/pc/pc.h"
+#include "store/messages/upload_filter.h"
 
 namespace {
 
@@ -39,10 +39,10 @@ bool harmless(std::string_view text) {
 // The filter's text of `bytes` put in two lines cut at `cut`; nullopt when a key redefinition
 // was found (its line gives way to a warning).
 std::optional<std::string> filtered(std::string_view bytes, size_t cut) {
-  tw::msgbase::UploadFilter filter;
+  tw::store::UploadFilter filter;
   std::string out;
   for (const std::string_view part : {bytes.substr(0, cut), bytes.substr(cut)}) {
-    const tw::msgbase::UploadFilter::Line line = filter.filter_line(part);
+    const tw::store::UploadFilter::Line line = filter.filter_line(part);
     if (line.bomb) return std::nullopt;
     tw::fuzz::check(harmless(line.text));
     out += line.text;
@@ -69,22 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tw::platform::Pc& pc = *the_pc;
 
   tw::platform::DosFile file = pc.dos().open("C:\\UPLOAD.TXT", tw::platform::OpenMode::kInput);
-  tw::msgbase::UploadLineReader reader(file);
+  tw::store::UploadLineReader reader(file);
   // Every byte but the line ends comes out in order; the cuts only add their marks.
   std::string expected;
   for (const char c : bytes)
     if (c != '\r' && c != '\n') expected += c;
   size_t matched = 0;
-  tw::msgbase::UploadFilter filter;
+  tw::store::UploadFilter filter;
   while (const std::optional<std::string> line = reader.next_line()) {
     tw::fuzz::check(line->size() <= 301 + 4 + 3);
     for (const char c : *line)
       if (matched < expected.size() && expected[matched] == c) ++matched;
-    const tw::msgbase::UploadFilter::Line out = filter.filter_line(*line);
+    const tw::store::UploadFilter::Line out = filter.filter_line(*line);
     tw::fuzz::check(harmless(out.text));
     if (!out.bomb) {
-      tw::msgbase::UploadFilter again;
-      const tw::msgbase::UploadFilter::Line twice = again.filter_line(out.text);
+      tw::store::UploadFilter again;
+      const tw::store::UploadFilter::Line twice = again.filter_line(out.text);
       tw::fuzz::check(!twice.bomb && twice.text == out.text);
     }
   }

@@ -27,7 +27,7 @@ struct Init : ::testing::Test {
   fs::path fake_resp = tmp.path() / "resp";
   fs::path fake_door = tmp.path() / "door";
   fs::path dir = tmp.path() / "board";
-  BoardPrograms programs{fake_resp, fake_door, fake_door, fake_door};
+  BoardPrograms programs{fake_resp, fake_door, fake_door, fake_door, fake_door};
 };
 
 TEST_F(Init, LaysDownTheBoardAndItsDefaultContent) {
@@ -78,12 +78,12 @@ TEST_F(Init, TheEmbeddedContentIsTheRepositorysBoardFolder) {
 }
 
 TEST_F(Init, RefusesToOverwriteOrToGoOnWithoutResp) {
-  const auto missing = init_board(dir, {std::nullopt, fake_door, fake_door, fake_door});
+  const auto missing = init_board(dir, {std::nullopt, fake_door, fake_door, fake_door, fake_door});
   ASSERT_TRUE(missing.has_value());
   EXPECT_NE(missing->find("resp is missing"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "TWBBS"));
-  EXPECT_TRUE(
-      init_board(dir, {fake_resp, tmp.path() / "nowhere", fake_door, fake_door}).has_value());
+  EXPECT_TRUE(init_board(dir, {fake_resp, tmp.path() / "nowhere", fake_door, fake_door, fake_door})
+                  .has_value());
   EXPECT_FALSE(fs::exists(dir / "TWBBS"));
 
   ASSERT_EQ(init_board(dir, programs), std::nullopt);

@@ -26,7 +26,7 @@ class MessageUploadTest : public terminal::TerminalTest {
   std::vector<std::string> lines_of(const std::string& bytes) {
     test_pc.write_file("C:\\IN.TXT", bytes);
     platform::DosFile file = pc->dos().open("C:\\IN.TXT", platform::OpenMode::kInput);
-    UploadLineReader reader(file);
+    store::UploadLineReader reader(file);
     std::vector<std::string> lines;
     while (std::optional<std::string> next = reader.next_line())
       lines.push_back(*next);

@@ -11,7 +11,7 @@ namespace {
 TEST(SystemCounters, ANewBoardsCountersAreWrittenInPlainItems) {
   EXPECT_EQ(format_system_counters(new_board_counters()),
             "0,0,0,0,0,1\r\n"
-            "2,1,2,1,2\r\n"  // two directories, the first sub and the sample doors
+            "2,1,2,1,3\r\n"  // two directories, the first sub, the sample doors and offline mail
             "10,.5,1,1,0\r\n"
             "\"\",\"\",\"\",\"\",\"*-*\",\"*-*\"\r\n");
 }

@@ -15,9 +15,11 @@
 #include "store/kit/time_helpers.h"
 #include "store/logs/caller_log.h"
 #include "store/logs/daily_log_file.h"
+#include "store/mail/letter_sending.h"
 #include "store/mail/mail_file.h"
 #include "store/messages/open_sub.h"
 #include "store/messages/sub_table.h"
+#include "store/messages/uploaded_text.h"
 #include "store/new_board.h"
 #include "store/system/bbs_list_file.h"
 #include "store/system/counters_file.h"
@@ -122,6 +124,34 @@ TEST_F(FreshBoard, MailIsLaidDownAndALetterDelivered) {
   ASSERT_EQ(deliver_letter(mail_files(), 1, slot, "a letter\r"), Delivery::kDelivered);
   EXPECT_EQ(LetterList(read_user(user_files(), 1).mail_waiting.view()).slot(0), slot);
   EXPECT_EQ(read_letter_block(mail_files(), slot)->substr(0, 9), "a letter\r");
+}
+
+TEST_F(FreshBoard, TheRulesOfALetterHoldOutsideACall) {
+  add_sysop();
+  check_mail_file(mail_files());
+  caller_account = 1;
+  caller = read_user(user_files(), 1);
+  caller.security_level = kFreeMailLevel - 1;
+  caller.mail_sent = 3;
+  EXPECT_EQ(letter_refusal(mail_files(), 1), LetterRefusal::kAllowanceUsed);
+  caller.mail_sent = 2;
+  EXPECT_EQ(letter_refusal(mail_files(), 2), LetterRefusal::kNoSuchAccount);
+  ASSERT_EQ(letter_refusal(mail_files(), 1), LetterRefusal::kNone);
+  EXPECT_FALSE(may_send_anonymously(caller, config, 1)) << "never to the sysop";
+  ASSERT_EQ(store_caller_letter(mail_files(), 1, "a note\r"), Delivery::kDelivered);
+  EXPECT_EQ(caller.mail_sent, 3);
+  EXPECT_EQ(LetterList(caller.mail_waiting.view()).size(), 1U) << "the caller's own mailbox";
+}
+
+TEST_F(FreshBoard, AnUploadedTextIsSplitAndFilteredWithoutAFile) {
+  const FilteredText text =
+      filtered_upload_lines(std::string(700, 'x') + "\rfine\r\x1b[0;\"p\"bomb\r");
+  ASSERT_EQ(text.lines.size(), 5U);
+  EXPECT_EQ(text.lines[0].size(), 301U);
+  EXPECT_EQ(text.lines[2].size(), 98U);
+  EXPECT_EQ(text.lines[3], "fine");
+  EXPECT_EQ(text.lines[4], kDefusedBombLine);
+  EXPECT_EQ(text.bombs, 1);
 }
 
 TEST_F(FreshBoard, TheFirstSubTakesAMessage) {

@@ -159,7 +159,8 @@ TestBoard::TestBoard(TestPcOptions options)
     std::ofstream out(stand_in, std::ios::binary);
     out << std::string(kRespStandInSize, 'R');
   }
-  if (const auto error = host::init_board(pc_.drive_c(), {stand_in, stand_in, stand_in, stand_in}))
+  if (const auto error =
+          host::init_board(pc_.drive_c(), {stand_in, stand_in, stand_in, stand_in, stand_in}))
     throw std::runtime_error("cannot lay down the test board: " + *error);
   fs::remove(stand_in);
   platform::DosFileSystem& dos = pc_.dos();

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-namespace tw::msgbase {
+namespace tw::store {
 
 class UploadFilter {
  public:
@@ -68,4 +68,4 @@ class UploadFilter {
   Line line_;
 };
 
-}  // namespace tw::msgbase
+}  // namespace tw::store

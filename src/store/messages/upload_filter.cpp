@@ -1,8 +1,8 @@
-#include "msgbase/upload_filter.h"
+#include "store/messages/upload_filter.h"
 
 #include "platform/core/key_codes.h"
 
-namespace tw::msgbase {
+namespace tw::store {
 
 namespace {
 
@@ -190,4 +190,4 @@ void UploadFilter::found_bomb() {
   held_.clear();
 }
 
-}  // namespace tw::msgbase
+}  // namespace tw::store
