@@ -75,13 +75,11 @@ namespace {
 // The SSH side of a modem line, or null (reported) when it cannot open.
 std::unique_ptr<platform::SshServer> open_ssh(const Endpoint& endpoint,
                                               const std::filesystem::path& host_key,
-                                              const std::string& port, bool alone,
+                                              const std::string& port, const std::string& without,
                                               std::ostream& messages) {
   auto opened = platform::SshServer::open(endpoint.host, endpoint.port, host_key);
   if (auto* error = std::get_if<std::string>(&opened)) {
-    messages << "tarnwick: " << port << ": " << *error
-             << (alone ? "; the board runs without this line\n"
-                       : "; the line answers telnet callers alone\n");
+    messages << "tarnwick: " << port << ": " << *error << without;
     return nullptr;
   }
   auto server = std::move(std::get<std::unique_ptr<platform::SshServer>>(opened));
@@ -98,9 +96,7 @@ std::unique_ptr<platform::SshServer> open_ssh(const Endpoint& endpoint,
 std::unique_ptr<platform::WsServer> open_web(const Endpoint& endpoint,
                                              const platform::ModemSettings& modem,
                                              const WebPageSource& source, const std::string& port,
-                                             bool alone, std::ostream& messages) {
-  const std::string without =
-      alone ? "; the board runs without this line\n" : "; the line answers without its web side\n";
+                                             const std::string& without, std::ostream& messages) {
   auto page = platform::WebPage::load(source.folder, source.title);
   if (auto* error = std::get_if<std::string>(&page)) {
     messages << "tarnwick: " << port << ": web: " << *error << without;
@@ -117,6 +113,14 @@ std::unique_ptr<platform::WsServer> open_web(const Endpoint& endpoint,
     return nullptr;
   }
   return std::move(std::get<std::unique_ptr<platform::WsServer>>(opened));
+}
+
+// What the sysop reads after a side of a line could not open: what the line does without it.
+std::string without_side(bool telnet, bool other, const char* other_kind) {
+  if (!telnet && !other) return "; the board runs without this line\n";
+  if (!other) return "; the line answers telnet callers alone\n";
+  return std::string("; the line answers ") + (telnet ? "telnet and " : "") + other_kind +
+         " callers\n";
 }
 
 }  // namespace
@@ -152,11 +156,13 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
       const auto& web_side = line.line_spec.web;
       std::unique_ptr<platform::SshServer> ssh;
       if (line.line_spec.ssh) {
-        ssh = open_ssh(*line.line_spec.ssh, ssh_host_key, port, !telnet && !web_side, messages);
+        ssh = open_ssh(*line.line_spec.ssh, ssh_host_key, port,
+                       without_side(telnet.has_value(), web_side.has_value(), "web"), messages);
       }
       std::unique_ptr<platform::WsServer> web;
       if (web_side) {
-        web = open_web(*web_side, modem, web_page, port, !telnet && !ssh, messages);
+        web = open_web(*web_side, modem, web_page, port,
+                       without_side(telnet.has_value(), ssh != nullptr, "SSH"), messages);
       }
       if (!telnet && !ssh && !web) continue;
       platform::ModemSettings settings = modem;

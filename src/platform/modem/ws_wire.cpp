@@ -19,6 +19,12 @@ void WsWire::service(short events, short revents) {
   pollfd.revents = revents;
   // The callbacks run inside; the library may let the connection go (ended is set then).
   (void)lws_service_fd(context, &pollfd);
+  if ((revents & POLLIN) == 0 || ended || !wsi) return;
+  // What the input asked the library to send (a pong, the answer to a close) it writes when it
+  // next may: now, as the socket almost always has room. (This build of the library does not
+  // say when it wants to write, only whether it holds unsent bytes.)
+  pollfd.revents = POLLOUT;
+  (void)lws_service_fd(context, &pollfd);
 }
 
 void WsWire::write_now() {
