@@ -18,9 +18,10 @@ void WsConnection::polled(short revents) {
 }
 
 bool WsConnection::read_some(size_t limit) {
-  if (wire_->ended) return false;
+  // What came before the caller's close is handed on first, as a telnet caller's bytes before
+  // the end of their stream are.
   const size_t n = std::min(limit, wire_->in.size());
-  if (n == 0) return true;
+  if (n == 0) return !wire_->ended;
   std::string board;
   if (transparent_) {
     board = wire_->in.substr(0, n);

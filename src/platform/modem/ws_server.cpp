@@ -47,6 +47,10 @@ struct WsServer::Callback {
         if (!wire) return -1;
         wire->upgraded = true;
         return 0;
+      case LWS_CALLBACK_WS_PEER_INITIATED_CLOSE:
+        // Nothing after the caller's close is the caller's typing, however the bytes were cut.
+        if (wire) wire->peer_closed = true;
+        return 0;
       case LWS_CALLBACK_RECEIVE:
         return wire ? receive(wsi, *wire, static_cast<const char*>(in), length) : -1;
       case LWS_CALLBACK_SERVER_WRITEABLE:
@@ -136,6 +140,7 @@ struct WsServer::Callback {
   }
 
   static int receive(lws* wsi, WsWire& wire, const char* bytes, size_t length) {
+    if (wire.peer_closed) return 0;
     wire.message += length;
     if (wire.message > WsWire::kMaxMessage) {
       lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE, nullptr, 0);
@@ -261,11 +266,13 @@ bool WsServer::dispatch(const PollSet& set, int64_t now_ms) {
   }
   const int64_t limit_ms = int64_t{options_.request_seconds} * 1000;
   std::erase_if(requests_, [&](Request& r) {
-    if (r.wire->ended) return true;
+    // A WebSocket that opened is a caller's arrival even if it closed in the same breath: the
+    // arrival checks count it (a flood of such cannot pass the per-address limits unseen).
     if (r.wire->upgraded) {
       callers_.push_back(std::make_unique<WsConnection>(std::move(r.wire)));
       return true;
     }
+    if (r.wire->ended) return true;
     if (now_ms - r.wire->accepted_ms >= limit_ms) {
       r.wire->drop();
       did = true;

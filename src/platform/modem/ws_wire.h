@@ -30,9 +30,10 @@ struct WsWire {
   std::string address;  // the caller's, after a trusted proxy's forwarded address
   int64_t accepted_ms = 0;
 
-  bool upgraded = false;  // the call's WebSocket is open
-  bool ended = false;     // closed, by either side or by a protocol error
-  size_t message = 0;     // bytes of the message being received so far
+  bool upgraded = false;     // the call's WebSocket is open
+  bool ended = false;        // closed, by either side or by a protocol error
+  bool peer_closed = false;  // the caller's close frame came
+  size_t message = 0;        // bytes of the message being received so far
 
   std::string in;  // the caller's bytes, from the frames' payloads
   std::string out;
