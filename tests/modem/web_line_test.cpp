@@ -2,6 +2,7 @@
 // plain sockets (the frames built by hand), served by the line on the virtual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -266,6 +267,55 @@ TEST_F(WebLineTest, BadClientsAreLetGoAndTheCallGoesOn) {
   bad.clear();
   pump();
   EXPECT_EQ(tw::testing::open_descriptors(), descriptors);
+}
+
+TEST_F(WebLineTest, AWebCallerWhoStopsReadingHoldsTheBoardBackButLosesNothing) {
+  open_with_web();
+  auto client = answered_web_caller();
+  // A receive buffer of its own size (not grown by the kernel as the data comes), so that the
+  // kernel's buffers fill well before the board has sent it all.
+  const int small = 256 * 1024;
+  ::setsockopt(client->socket.fd(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  std::string sent;
+  for (int i = 0; sent.size() < (8 << 20); ++i)
+    sent += "line " + std::to_string(i) + "\r\n";
+  size_t offset = 0;
+  size_t most_queued = 0;
+  // Writes until the line has stopped taking bytes for a while (the socket's buffers are full).
+  auto held_since = std::chrono::steady_clock::now();
+  for (const tw::testing::RealDeadline limit; !limit.passed() && offset < sent.size();) {
+    if (line->can_transmit()) held_since = std::chrono::steady_clock::now();
+    while (offset < sent.size() && line->can_transmit())
+      line->transmit(static_cast<uint8_t>(sent[offset++]));
+    loop.wait(0);
+    most_queued = std::max(most_queued, line->output_queued());
+    if (std::chrono::steady_clock::now() - held_since > std::chrono::milliseconds(200)) break;
+  }
+  EXPECT_LT(offset, sent.size());  // held back
+  EXPECT_FALSE(line->can_transmit());
+  EXPECT_LE(most_queued, ModemLine::kTransmitHighWater + ModemLine::kCallerRun);
+
+  // Once the caller reads again, everything arrives, in order, and a paste the other way
+  // reaches the board whole.
+  ASSERT_TRUE(pump_until([&] {
+    client->socket.read();
+    client->reader.take(client->socket.got());
+    while (offset < sent.size() && line->can_transmit())
+      line->transmit(static_cast<uint8_t>(sent[offset++]));
+    return client->reader.data().size() == sent.size();
+  })) << client->reader.data().size()
+      << " of " << sent.size() << ", offset " << offset << ", queued " << line->output_queued();
+  EXPECT_TRUE(client->reader.data() == sent);
+  const std::string paste(256 * 1024, 'p');
+  for (size_t at = 0; at < paste.size(); at += 4096)
+    client->socket.send(ws_frame(WsOpcode::kBinary, std::string_view(paste).substr(at, 4096)));
+  std::string received;
+  ASSERT_TRUE(pump_until([&] {
+    while (const auto b = line->receive())
+      received.push_back(static_cast<char>(*b));
+    return received.size() == paste.size();
+  }));
+  EXPECT_TRUE(received == paste);
 }
 
 TEST_F(WebLineTest, TheTrustedProxysForwardedAddressIsTheCallersForTheLimits) {

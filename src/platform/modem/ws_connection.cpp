@@ -44,7 +44,8 @@ bool WsConnection::flush() {
 }
 
 size_t WsConnection::pending_output() const {
-  return wire_->out.size() + (wire_->poll_events(false) & POLLOUT ? 1 : 0);
+  // What the library holds of a frame the socket did not take is at most one frame's payload.
+  return wire_->out.size() + (wire_->holds_output() ? WsWire::kWriteChunk : 0);
 }
 
 void WsConnection::queue(std::string_view bytes) {

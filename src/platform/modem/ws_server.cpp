@@ -153,6 +153,12 @@ struct WsServer::Callback {
   }
 
   static int ws_output(lws* wsi, WsWire& wire) {
+    // The library keeps what the socket did not take of the last frame; nothing more goes to it
+    // until that is out, so a caller who stops reading holds the board back here.
+    if (lws_partial_buffered(wsi)) {
+      lws_callback_on_writable(wsi);
+      return 0;
+    }
     if (!wire.out.empty()) {
       const size_t n = std::min(WsWire::kWriteChunk, wire.out.size());
       if (write_piece(wsi, std::string_view(wire.out).substr(0, n), LWS_WRITE_BINARY) < 0) {

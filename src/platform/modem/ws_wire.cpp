@@ -5,9 +5,13 @@
 
 namespace tw::platform {
 
+bool WsWire::holds_output() const {
+  return !ended && wsi && lws_partial_buffered(wsi) != 0;
+}
+
 short WsWire::poll_events(bool read) const {
   if (ended || !wsi) return 0;
-  const bool writing = want_write || lws_partial_buffered(wsi) != 0;
+  const bool writing = want_write || holds_output();
   return static_cast<short>((read && in.size() < kMaxHeld ? POLLIN : 0) | (writing ? POLLOUT : 0));
 }
 

@@ -44,6 +44,8 @@ struct WsWire {
   const std::string* body = nullptr;
   size_t body_sent = 0;
 
+  // True while the library holds bytes of a frame the socket has not taken yet.
+  [[nodiscard]] bool holds_output() const;
   // What poll() should watch the socket for (input when `read`).
   [[nodiscard]] short poll_events(bool read) const;
   // Lets the library handle what poll() found on the socket.
