@@ -17,6 +17,7 @@
 #include "line_rig.h"
 #include "loopback.h"
 #include "ssh_loopback.h"
+#include "ws_loopback.h"
 
 namespace tw::bench {
 namespace {
@@ -127,6 +128,22 @@ void BM_KeystrokeEchoSsh(benchmark::State& state) {
   board.join();
 }
 BENCHMARK(BM_KeystrokeEchoSsh)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+
+// The same from a browser's page: the board's web line against a plain echo server of the same
+// library, both reached by the same kind of blocking WebSocket caller.
+void BM_KeystrokeEchoWeb(benchmark::State& state) {
+  LineRig rig("echo-web", false, true);
+  std::thread board([&rig] { (void)lifecycle::program_entry(rig.pc(), rig.port()); });
+  auto caller = std::make_unique<WebCaller>(rig.line().web_port());
+  reach_the_name_prompt(*caller);
+  WsEchoServer echo;
+  WebCaller plain(echo.port());
+  time_echoes(state, *caller, [&plain] { return round_trip_us(plain, "a", "a"); });
+  plain.close();
+  caller.reset();  // the carrier drops: the call ends and the program returns
+  board.join();
+}
+BENCHMARK(BM_KeystrokeEchoWeb)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tw::bench

@@ -3,8 +3,9 @@
 so it starts at the wait screen) with telnet and SSH on its line is left alone for a while at
 the wait screen, with a client that connects and says nothing sitting at the arrival gate, with
 an SSH handshake stopped halfway, then at "Can you see ANSI graphics?" and at "Enter name/#: "
-during a telnet call from loopback, and at "Enter name/#: " during an SSH call (Debian's ssh
-with -tt). For each
+during a telnet call from loopback, at "Enter name/#: " during an SSH call (Debian's ssh
+with -tt), with a page request's connection kept open on the web side, and at "Can you see ANSI
+graphics?" during a call from Debian's chromium (headless) on the board's page. For each
 place the CPU time the process used (utime + stime from /proc/PID/stat, in clock ticks) over
 the same span is printed; an idle board uses none.
 
@@ -22,6 +23,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 from board_setup import free_port, init_board  # noqa: E402
+from browser import Browser, find_chromium  # noqa: E402
 from caller_line import SshCaller, answered  # noqa: E402
 
 TIMEOUT = 30.0
@@ -79,9 +81,9 @@ def main():
     with tempfile.TemporaryDirectory(prefix="tw-idle-") as tmp:
         board = os.path.join(tmp, "board")
         init_board(binary, board, dict(os.environ))
-        port, ssh_port = free_port(), free_port()
+        port, ssh_port, web_port = free_port(), free_port(), free_port()
         log = open(os.path.join(tmp, "log"), "wb")
-        line = "telnet:127.0.0.1:%d,ssh:127.0.0.1:%d" % (port, ssh_port)
+        line = "telnet:127.0.0.1:%d,ssh:127.0.0.1:%d,ws:127.0.0.1:%d" % (port, ssh_port, web_port)
         proc = subprocess.Popen([binary, "run", board, "--com1", line, "--headless"],
                                 stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         try:
@@ -128,6 +130,39 @@ def main():
             time.sleep(0.5)
             total += measure(proc.pid, "SSH call, at the logon prompt", seconds)
             ssh.close()
+
+            # A page request answered, its connection kept open (HTTP keep-alive).
+            page = connect(web_port)
+            page.sendall(b"GET / HTTP/1.1\r\nHost: x\r\n\r\n")
+            read_until(page, b"", b"</html>")
+            total += measure(proc.pid, "web side, a page connection kept", seconds)
+            page.close()
+
+            if find_chromium():
+                browser = Browser()
+                try:
+                    browser.open("http://127.0.0.1:%d/" % web_port)
+                    browser.wait_for("document.querySelector('.xterm') !== null")
+                    deadline = time.monotonic() + TIMEOUT
+                    while True:  # the board may still be ending the SSH call
+                        browser.evaluate("tarnwick.connect()")
+                        try:
+                            browser.wait_for("tarnwick.screenRows().join('').includes('RETURN')",
+                                             10)
+                            break
+                        except AssertionError:
+                            browser.wait_for("!tarnwick.connected()", 30)
+                            if time.monotonic() > deadline:
+                                raise
+                    browser.press("Escape")
+                    browser.press("Escape")
+                    browser.wait_for("tarnwick.screenRows().join('').includes('ANSI graphics?')")
+                    time.sleep(0.5)
+                    total += measure(proc.pid, "browser call, at the ANSI question", seconds)
+                finally:
+                    browser.close()
+            else:
+                print("(no chromium: the browser call is left out)")
         finally:
             proc.send_signal(signal.SIGTERM)
             try:

@@ -18,6 +18,7 @@
 #include "loopback.h"
 #include "platform/modem/modem_line.h"
 #include "platform/modem/ssh_server.h"
+#include "platform/modem/ws_server.h"
 #include "platform/pc/pc.h"
 #include "scratch_dir.h"
 #include "serial/port_driver.h"
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 
 class LineRig {
  public:
-  explicit LineRig(const std::string& name, bool ssh = false) : scratch_(name) {
+  // With `web`, the web side beside telnet too, serving a page of its own.
+  explicit LineRig(const std::string& name, bool ssh = false, bool web = false) : scratch_(name) {
     const fs::path resp = scratch_.path() / "resp";
     std::ofstream(resp) << std::string(24000, 'R');
     if (host::init_board(drive_c(), {resp, resp, resp, resp, resp}))
@@ -53,7 +55,22 @@ class LineRig {
       if (auto* error = std::get_if<std::string>(&ssh_opened)) throw std::runtime_error(*error);
       server = std::move(std::get<std::unique_ptr<platform::SshServer>>(ssh_opened));
     }
-    auto opened = platform::ModemLine::open(settings, pc_->clock(), std::move(server));
+    std::unique_ptr<platform::WsServer> web_side;
+    if (web) {
+      const fs::path page = scratch_.path() / "web";
+      fs::create_directories(page);
+      std::ofstream(page / "index.html") << "<title>@BOARD_NAME@</title>";
+      auto loaded = platform::WebPage::load(page, "Bench BBS");
+      if (auto* error = std::get_if<std::string>(&loaded)) throw std::runtime_error(*error);
+      platform::WsServer::Options options;
+      options.host = "127.0.0.1";
+      auto web_opened =
+          platform::WsServer::open(options, std::move(std::get<platform::WebPage>(loaded)));
+      if (auto* error = std::get_if<std::string>(&web_opened)) throw std::runtime_error(*error);
+      web_side = std::move(std::get<std::unique_ptr<platform::WsServer>>(web_opened));
+    }
+    auto opened =
+        platform::ModemLine::open(settings, pc_->clock(), std::move(server), std::move(web_side));
     if (auto* error = std::get_if<std::string>(&opened)) throw std::runtime_error(*error);
     auto line = std::move(std::get<std::unique_ptr<platform::ModemLine>>(opened));
     line_ = line.get();

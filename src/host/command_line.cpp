@@ -50,8 +50,8 @@ std::variant<LineSpec, std::string> parse_line_spec(const std::string& text) {
     return line_spec;
   }
   const std::string what =
-      "a line is telnet:HOST:PORT, ssh:HOST:PORT, both with a comma between, or a device path "
-      "such as /dev/ttyS0, not \"" +
+      "a line is telnet:HOST:PORT, ssh:HOST:PORT, ws:HOST:PORT, several with commas between, or "
+      "a device path such as /dev/ttyS0, not \"" +
       text + "\"";
   line_spec.kind = LineSpec::Kind::kModem;
   size_t from = 0;
@@ -67,6 +67,9 @@ std::variant<LineSpec, std::string> parse_line_spec(const std::string& text) {
     } else if (part.rfind("ssh:", 0) == 0) {
       slot = &line_spec.ssh;
       kind = "ssh";
+    } else if (part.rfind("ws:", 0) == 0) {
+      slot = &line_spec.web;
+      kind = "ws";
     } else {
       return what;
     }
@@ -83,6 +86,7 @@ std::string describe(const LineSpec& line_spec) {
   std::string text;
   if (line_spec.telnet) text = describe("telnet", *line_spec.telnet);
   if (line_spec.ssh) text += (text.empty() ? "" : ",") + describe("ssh", *line_spec.ssh);
+  if (line_spec.web) text += (text.empty() ? "" : ",") + describe("ws", *line_spec.web);
   return text;
 }
 
@@ -94,9 +98,10 @@ std::string usage() {
          "  tarnwick run DIR [--com1 LINE] ... [--com4 LINE] [--rows 25|43|50] [--headless]\n"
          "      Runs the board in DIR with the sysop's console in this terminal.\n"
          "      LINE is the virtual modem, answering telnet callers on telnet:HOST:PORT,\n"
-         "      SSH callers on ssh:HOST:PORT, or both (telnet:HOST:PORT,ssh:HOST:PORT; a new\n"
-         "      board answers on telnet:127.0.0.1:2323,ssh:127.0.0.1:2222), or a serial\n"
-         "      device such as /dev/ttyS0 with a real modem on it.\n"
+         "      SSH callers on ssh:HOST:PORT and web browsers on ws:HOST:PORT, any of them\n"
+         "      with commas between (a new board answers on telnet:127.0.0.1:2323,\n"
+         "      ssh:127.0.0.1:2222,ws:127.0.0.1:8023), or a serial device such as\n"
+         "      /dev/ttyS0 with a real modem on it.\n"
          "      --rows     the height of the PC screen (default 25)\n"
          "      --headless run without a console: the screen is kept but not drawn\n"
          "  tarnwick --help\n";

@@ -17,19 +17,21 @@ struct Endpoint {
   bool operator==(const Endpoint&) const = default;
 };
 
-// A COM port's line: the virtual modem answering telnet callers, SSH callers or both, or a host
-// serial device.
+// A COM port's line: the virtual modem answering telnet, SSH and web callers (any of them), or a
+// host serial device.
 struct LineSpec {
   enum class Kind { kModem, kDevice };
   Kind kind = Kind::kModem;
   std::optional<Endpoint> telnet;  // modem
   std::optional<Endpoint> ssh;     // modem
+  std::optional<Endpoint> web;     // modem: the page and the browser's call
   std::filesystem::path device;    // device
   bool operator==(const LineSpec&) const = default;
 };
 
-// "telnet:HOST:PORT" or "ssh:HOST:PORT" ("telnet::PORT" for all addresses), or both with a
-// comma between ("telnet:127.0.0.1:2323,ssh:127.0.0.1:2222"), or a device path ("/dev/ttyS0").
+// "telnet:HOST:PORT", "ssh:HOST:PORT" or "ws:HOST:PORT" ("telnet::PORT" for all addresses), or
+// several with commas between ("telnet:127.0.0.1:2323,ssh:127.0.0.1:2222,ws:127.0.0.1:8023"),
+// or a device path ("/dev/ttyS0").
 [[nodiscard]] std::variant<LineSpec, std::string> parse_line_spec(const std::string& text);
 [[nodiscard]] std::string describe(const LineSpec& line_spec);
 

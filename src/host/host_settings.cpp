@@ -76,15 +76,17 @@ std::string default_host_settings_text() {
          "# The board's own configuration is CONFIG.@SC in TWBBS/.\n"
          "#\n"
          "# The line on each COM port: the virtual modem, answering telnet callers on\n"
-         "# telnet:HOST:PORT and SSH callers on ssh:HOST:PORT (one of them, or both with a comma\n"
-         "# between), or a serial device such as /dev/ttyS0 with a real modem on it. A HOST of\n"
-         "# 127.0.0.1 takes callers from this machine only; leave it empty (telnet::2323) for\n"
-         "# every address. SSH callers log on to the board as telnet callers do (SSH asks them\n"
+         "# telnet:HOST:PORT, SSH callers on ssh:HOST:PORT and web browsers on ws:HOST:PORT (any\n"
+         "# of them, with commas between), or a serial device such as /dev/ttyS0 with a real\n"
+         "# modem on it. A HOST of 127.0.0.1 takes callers from this machine only; leave it\n"
+         "# empty (telnet::2323) for every address. SSH callers log on to the board as telnet "
+         "callers do (SSH asks them\n"
          "# for no password); the first start makes the board's SSH host key,\n"
          "# ssh_host_ed25519_key beside this file, and prints its fingerprint for you to\n"
-         "# publish. Drop the ssh part to turn SSH off, or the telnet part to offer SSH alone.\n"
+         "# publish. A web browser opens http://HOST:PORT/ of the ws part and calls from the\n"
+         "# page there (no file transfers). Drop a part to turn that kind of caller off.\n"
          "# --com1 .. --com4 on the command line take precedence.\n"
-         "com1 = telnet:127.0.0.1:2323,ssh:127.0.0.1:2222\n" +
+         "com1 = telnet:127.0.0.1:2323,ssh:127.0.0.1:2222,ws:127.0.0.1:8023\n" +
          modem_settings_text() + keys_text(kAllowanceKeys, board::HostAllowances{});
 }
 

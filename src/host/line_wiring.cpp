@@ -7,6 +7,7 @@
 #include "platform/line/tty_line.h"
 #include "platform/modem/modem_line.h"
 #include "platform/modem/ssh_server.h"
+#include "platform/modem/ws_server.h"
 #include "platform/pc/pc.h"
 #include "store/system/board_config.h"
 
@@ -74,13 +75,11 @@ namespace {
 // The SSH side of a modem line, or null (reported) when it cannot open.
 std::unique_ptr<platform::SshServer> open_ssh(const Endpoint& endpoint,
                                               const std::filesystem::path& host_key,
-                                              const std::string& port, bool alone,
+                                              const std::string& port, const std::string& without,
                                               std::ostream& messages) {
   auto opened = platform::SshServer::open(endpoint.host, endpoint.port, host_key);
   if (auto* error = std::get_if<std::string>(&opened)) {
-    messages << "tarnwick: " << port << ": " << *error
-             << (alone ? "; the board runs without this line\n"
-                       : "; the line answers telnet callers alone\n");
+    messages << "tarnwick: " << port << ": " << *error << without;
     return nullptr;
   }
   auto server = std::move(std::get<std::unique_ptr<platform::SshServer>>(opened));
@@ -93,12 +92,58 @@ std::unique_ptr<platform::SshServer> open_ssh(const Endpoint& endpoint,
   return server;
 }
 
+// The web side of a modem line, or null (reported) when it cannot open.
+std::unique_ptr<platform::WsServer> open_web(const Endpoint& endpoint,
+                                             const platform::ModemSettings& modem,
+                                             const WebPageSource& source, const std::string& port,
+                                             const std::string& without, std::ostream& messages) {
+  auto page = platform::WebPage::load(source.folder, source.title);
+  if (auto* error = std::get_if<std::string>(&page)) {
+    messages << "tarnwick: " << port << ": web: " << *error << without;
+    return nullptr;
+  }
+  platform::WsServer::Options options;
+  options.host = endpoint.host;
+  options.port = endpoint.port;
+  options.request_seconds = modem.esc_gate_seconds;
+  options.trusted_proxy = modem.web_trusted_proxy;
+  auto opened = platform::WsServer::open(options, std::move(std::get<platform::WebPage>(page)));
+  if (auto* error = std::get_if<std::string>(&opened)) {
+    messages << "tarnwick: " << port << ": " << *error << without;
+    return nullptr;
+  }
+  return std::move(std::get<std::unique_ptr<platform::WsServer>>(opened));
+}
+
+// What the sysop reads after a side of a line could not open: what the line does without it.
+std::string without_side(bool telnet, bool other, const char* other_kind) {
+  if (!telnet && !other) return "; the board runs without this line\n";
+  if (!other) return "; the line answers telnet callers alone\n";
+  return std::string("; the line answers ") + (telnet ? "telnet and " : "") + other_kind +
+         " callers\n";
+}
+
 }  // namespace
+
+WebPageSource web_page_source(const std::filesystem::path& board, std::string_view config_bytes) {
+  WebPageSource source;
+  std::error_code ec;
+  source.folder =
+      std::filesystem::is_directory(board / "web", ec) ? board / "web" : TW_WEB_PAGE_DIR;
+  source.title = "Tarnwick BBS";
+  try {
+    const std::string name = store::parse_board_config(config_bytes).board_name;
+    if (name.find_first_not_of(' ') != std::string::npos) source.title = name;
+  } catch (const std::exception&) {
+  }
+  return source;
+}
 
 std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& specs,
                                 const platform::ModemSettings& modem,
                                 const std::filesystem::path& ssh_host_key,
-                                const platform::Clock& clock, std::ostream& messages) {
+                                const WebPageSource& web_page, const platform::Clock& clock,
+                                std::ostream& messages) {
   std::vector<ComLine> lines;
   for (size_t i = 0; i < specs.size(); ++i) {
     if (!specs[i]) continue;
@@ -108,18 +153,25 @@ std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& sp
     const std::string port = "COM" + std::to_string(line.com);
     if (line.line_spec.kind == LineSpec::Kind::kModem) {
       const auto& telnet = line.line_spec.telnet;
+      const auto& web_side = line.line_spec.web;
       std::unique_ptr<platform::SshServer> ssh;
       if (line.line_spec.ssh) {
-        ssh = open_ssh(*line.line_spec.ssh, ssh_host_key, port, !telnet, messages);
-        if (!ssh && !telnet) continue;
+        ssh = open_ssh(*line.line_spec.ssh, ssh_host_key, port,
+                       without_side(telnet.has_value(), web_side.has_value(), "web"), messages);
       }
+      std::unique_ptr<platform::WsServer> web;
+      if (web_side) {
+        web = open_web(*web_side, modem, web_page, port,
+                       without_side(telnet.has_value(), ssh != nullptr, "SSH"), messages);
+      }
+      if (!telnet && !ssh && !web) continue;
       platform::ModemSettings settings = modem;
       settings.telnet = telnet.has_value();
       if (telnet) {
         settings.host = telnet->host;
         settings.port = telnet->port;
       }
-      auto opened = platform::ModemLine::open(settings, clock, std::move(ssh));
+      auto opened = platform::ModemLine::open(settings, clock, std::move(ssh), std::move(web));
       if (auto* error = std::get_if<std::string>(&opened)) {
         messages << "tarnwick: " << port << ": " << *error
                  << "; the board runs without this line\n";

@@ -47,14 +47,25 @@ struct ComLine {
 // The file of the board's SSH host key, in the board directory beside tarnwick.conf.
 inline constexpr const char* kSshHostKeyFile = "ssh_host_ed25519_key";
 
+// Where a web line's page comes from: the board directory's web/ folder when the sysop has made
+// one, else the page built with the board; and its title, the board's name from CONFIG.@SC
+// (code page 437; "Tarnwick BBS" when it cannot be read).
+struct WebPageSource {
+  std::filesystem::path folder;
+  std::string title;
+};
+[[nodiscard]] WebPageSource web_page_source(const std::filesystem::path& board,
+                                            std::string_view config_bytes);
+
 // Opens the lines; each that fails is reported on `messages` ("COM1: cannot listen on ...").
-// A modem line whose SSH side cannot open answers telnet alone, if it has telnet. The SSH host
-// key is `ssh_host_key` (made there the first time); its fingerprint is reported too, so the
-// sysop can publish it. The lines keep a reference to `clock`, which must outlive them (the PC's
-// own clock).
+// A modem line whose SSH or web side cannot open answers on its other sides, if it has any. The
+// SSH host key is `ssh_host_key` (made there the first time); its fingerprint is reported too,
+// so the sysop can publish it. The web side serves `web_page`. The lines keep a reference to
+// `clock`, which must outlive them (the PC's own clock).
 [[nodiscard]] std::vector<ComLine> open_lines(const std::array<std::optional<LineSpec>, 4>& specs,
                                               const platform::ModemSettings& modem,
                                               const std::filesystem::path& ssh_host_key,
+                                              const WebPageSource& web_page,
                                               const platform::Clock& clock, std::ostream& messages);
 
 // Hands the lines to the PC, which keeps them for the life of the process, and shows their

@@ -40,6 +40,11 @@ constexpr SettingKey<M, CharsetMode> kModemKeys[] = {
     {"# What a caller reads each time the line rings and the board does not answer (the\n"
      "# sysop is on a local call with the phone on the hook); a line end is added.\n",
      "modem_ring_text", Text<M>{&M::ring_text}},
+    {"# The web side's callers come through a TLS proxy (nginx, caddy) when the page is on\n"
+     "# the internet: name the proxy's address here (127.0.0.1 for one on this machine) and\n"
+     "# the per-address limits go by the caller's address the proxy forwards\n"
+     "# (X-Forwarded-For); empty, every caller is the address that connected.\n",
+     "web_trusted_proxy", Text<M>{&M::web_trusted_proxy}},
 };
 
 }  // namespace

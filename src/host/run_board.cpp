@@ -51,8 +51,8 @@ int run_board(const RunOptions& options) {
               << "\n";
     return 2;
   }
-  if (const std::string unwired =
-          unwired_modem_port(read_config(options.board), std::get<0>(specs));
+  const std::string config_bytes = read_config(options.board);
+  if (const std::string unwired = unwired_modem_port(config_bytes, std::get<0>(specs));
       !unwired.empty()) {
     std::cerr << "tarnwick: " << unwired << "\n";
     return 2;
@@ -78,9 +78,9 @@ int run_board(const RunOptions& options) {
   devices.clock = std::make_unique<platform::SystemClock>();
   // The lines are opened before the console takes the terminal, so their messages stay
   // readable; they live in the PC, which owns the clock they run on.
-  std::vector<ComLine> lines =
-      open_lines(std::get<0>(specs), std::get<platform::ModemSettings>(modem),
-                 options.board / kSshHostKeyFile, *devices.clock, std::cerr);
+  std::vector<ComLine> lines = open_lines(
+      std::get<0>(specs), std::get<platform::ModemSettings>(modem), options.board / kSshHostKeyFile,
+      web_page_source(options.board, config_bytes), *devices.clock, std::cerr);
   devices.rows = options.rows;
   devices.headless = options.headless;
   if (!options.headless) {

@@ -179,6 +179,16 @@ TransferEnd run_transfer(board::Board& board, const std::string& command_line) {
   return end;
 }
 
+// False, after telling the caller, when the caller's end cannot run a protocol (a web
+// browser's terminal): nothing runs, and the transfer ends as one the caller quit.
+bool line_carries_files(board::Board& board) {
+  const platform::LineBackend* line = board.pc.line(board.config.com_port);
+  if (line == nullptr || line->caller_carries_files()) return true;
+  new_line(board);
+  print_line(board, colour(4) + "The web terminal cannot send or receive files." + colour(0));
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> command_argument(std::string_view dos_path) {
@@ -212,6 +222,7 @@ TransferOutcome choose_download_protocol(board::Board& board, std::string_view d
   const std::string batch_file =
       ask_protocol(board, batch ? Direction::kBatchDownload : Direction::kDownload);
   if (batch_file.empty() || !board.call.remote() || board.call.ending()) return outcome;
+  if (!line_carries_files(board)) return outcome;
   const std::optional<std::string> line = protocol_command_line(board, batch_file, dos_path);
   if (!line) return outcome;
   outcome.end = run_transfer(board, *line);
@@ -224,6 +235,7 @@ TransferOutcome choose_upload_protocol(board::Board& board, std::string_view dos
   const std::string batch_file = ask_protocol(board, Direction::kUpload);
   // A protocol on a local call would talk to the sysop's own terminal: nothing runs.
   if (batch_file.empty() || !board.call.remote() || board.call.ending()) return outcome;
+  if (!line_carries_files(board)) return outcome;
   const std::optional<std::string> line = protocol_command_line(board, batch_file, dos_path);
   if (!line) return outcome;
   platform::CommandInterpreter& command = board.pc.command();

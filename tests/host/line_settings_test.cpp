@@ -20,10 +20,11 @@ using platform::CharsetMode;
 using platform::ModemSettings;
 
 // A modem line on loopback; port 0 takes any free port, -1 leaves that side out.
-LineSpec modem_line(int telnet_port, int ssh_port = -1) {
+LineSpec modem_line(int telnet_port, int ssh_port = -1, int web_port = -1) {
   LineSpec line;
   if (telnet_port >= 0) line.telnet = Endpoint{"127.0.0.1", telnet_port};
   if (ssh_port >= 0) line.ssh = Endpoint{"127.0.0.1", ssh_port};
+  if (web_port >= 0) line.web = Endpoint{"127.0.0.1", web_port};
   return line;
 }
 
@@ -49,7 +50,7 @@ TEST(LineSettings, ANewBoardsFileGivesTheDefaults) {
   ASSERT_TRUE((std::holds_alternative<std::array<std::optional<LineSpec>, 4>>(specs)));
   const auto& ports = std::get<0>(specs);
   ASSERT_TRUE(ports[0]);
-  EXPECT_EQ(describe(*ports[0]), "telnet:127.0.0.1:2323,ssh:127.0.0.1:2222");
+  EXPECT_EQ(describe(*ports[0]), "telnet:127.0.0.1:2323,ssh:127.0.0.1:2222,ws:127.0.0.1:8023");
   EXPECT_FALSE(ports[1] || ports[2] || ports[3]);
 
   auto allowed = read_host_allowances(settings);
@@ -77,6 +78,8 @@ TEST(LineSettings, LineSpecsAndTheirErrors) {
       {"telnet:127.0.0.1:2323", modem_line(2323)},
       {"ssh:127.0.0.1:2222", modem_line(-1, 2222)},
       {"ssh:127.0.0.1:2222,telnet:127.0.0.1:23", modem_line(23, 2222)},
+      {"ws:127.0.0.1:8023", modem_line(-1, -1, 8023)},
+      {"ws:127.0.0.1:80,telnet:127.0.0.1:23,ssh:127.0.0.1:22", modem_line(23, 22, 80)},
   };
   for (const auto& [text, expected] : good) {
     auto parsed = parse_line_spec(text);
@@ -92,9 +95,11 @@ TEST(LineSettings, LineSpecsAndTheirErrors) {
       {"ssh:127.0.0.1", "expected ssh:HOST:PORT, got \"ssh:127.0.0.1\""},
       {"ssh:127.0.0.1:0", "the port in \"ssh:127.0.0.1:0\" must be a number from 1 to 65535"},
       {"telnet::23,telnet::24", "\"telnet::23,telnet::24\" names telnet twice"},
+      {"ws::80,ws::81", "\"ws::80,ws::81\" names ws twice"},
+      {"ws:80", "expected ws:HOST:PORT, got \"ws:80\""},
       {"telnet::23,",
-       "a line is telnet:HOST:PORT, ssh:HOST:PORT, both with a comma between, or a "
-       "device path such as /dev/ttyS0, not \"telnet::23,\""},
+       "a line is telnet:HOST:PORT, ssh:HOST:PORT, ws:HOST:PORT, several with commas between, "
+       "or a device path such as /dev/ttyS0, not \"telnet::23,\""},
   };
   for (const auto& [text, message] : bad) {
     auto parsed = parse_line_spec(text);
@@ -208,7 +213,8 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
   platform::VirtualClock clock;
   tw::testing::TempDir dir;
   std::ostringstream messages;
-  auto lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, clock, messages);
+  auto lines =
+      open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, {}, clock, messages);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].com, 2);
   EXPECT_TRUE(messages.str().starts_with(
@@ -223,7 +229,7 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
   specs[0] = modem_line(0, port);
   specs[1] = modem_line(-1, port);
   messages.str("");
-  lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, clock, messages);
+  lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile, {}, clock, messages);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].com, 1);
   const std::string refused =
@@ -232,6 +238,35 @@ TEST(LineSettings, ALineThatCannotOpenIsReportedAndLeftOut) {
                                 "; the line answers telnet callers alone\ntarnwick: COM2: " +
                                 refused + "; the board runs without this line\n");
   EXPECT_EQ(lines[0].backend->describe().find("ssh"), std::string::npos);
+
+  // A web side that cannot listen, or has no page, leaves the line's other sides.
+  tw::testing::TempDir page;
+  specs = {};
+  specs[0] = modem_line(0, -1, port);
+  messages.str("");
+  lines =
+      open_lines(specs, ModemSettings{}, {}, WebPageSource{page.path(), "BOARD"}, clock, messages);
+  EXPECT_EQ(lines.size(), 1u);
+  EXPECT_EQ(messages.str(), "tarnwick: COM1: web: the page's folder " + page.path().string() +
+                                " holds no index.html; the line answers telnet callers alone\n");
+  std::ofstream(page.path() / "index.html") << "<title>@BOARD_NAME@</title>";
+  specs[1] = modem_line(-1, 0, 0);
+  specs[2] = modem_line(-1, -1, port);
+  messages.str("");
+  lines = open_lines(specs, ModemSettings{}, dir.path() / kSshHostKeyFile,
+                     WebPageSource{page.path(), "BOARD"}, clock, messages);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].com, 2);
+  EXPECT_NE(lines[1].backend->describe().find(" web 127.0.0.1:"), std::string::npos);
+  const std::string cannot =
+      "web: cannot listen on 127.0.0.1:" + std::to_string(port) + ": Address already in use";
+  const std::string text = messages.str();
+  EXPECT_NE(text.find("tarnwick: COM1: " + cannot + "; the line answers telnet callers alone\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("tarnwick: COM3: " + cannot + "; the board runs without this line\n"),
+            std::string::npos)
+      << text;
 }
 
 TEST(LineSettings, TheHostLineFollowsTheLinesState) {
@@ -239,7 +274,7 @@ TEST(LineSettings, TheHostLineFollowsTheLinesState) {
   std::array<std::optional<LineSpec>, 4> specs;
   specs[0] = modem_line(0);
   std::ostringstream messages;
-  auto lines = open_lines(specs, ModemSettings{}, {}, bench.clock(), messages);
+  auto lines = open_lines(specs, ModemSettings{}, {}, {}, bench.clock(), messages);
   ASSERT_EQ(lines.size(), 1u);
   const std::string port =
       std::to_string(dynamic_cast<platform::ModemLine&>(*lines[0].backend).port());
@@ -267,7 +302,7 @@ TEST(LineSettings, AnSshLineMakesItsKeyOnceAndShowsItsFingerprint) {
   std::string fingerprint;
   for (const bool first : {true, false}) {
     std::ostringstream messages;
-    auto lines = open_lines(specs, ModemSettings{}, key, bench.clock(), messages);
+    auto lines = open_lines(specs, ModemSettings{}, key, {}, bench.clock(), messages);
     ASSERT_EQ(lines.size(), 1u);
     auto& line = dynamic_cast<platform::ModemLine&>(*lines[0].backend);
     if (first) fingerprint = line.ssh_fingerprint();

@@ -43,10 +43,11 @@ inline const std::string kWontTtype = bytes({255, 252, 24});
 class LineTest : public ::testing::Test {
  public:
   // Opens the line on a free loopback port with DTR up and echo off, as the board sets it.
-  void open(ModemSettings settings = {}, std::unique_ptr<SshServer> ssh = nullptr) {
+  void open(ModemSettings settings = {}, std::unique_ptr<SshServer> ssh = nullptr,
+            std::unique_ptr<WsServer> web = nullptr) {
     settings.host = "127.0.0.1";
     settings.port = 0;
-    auto opened = ModemLine::open(settings, clock, std::move(ssh));
+    auto opened = ModemLine::open(settings, clock, std::move(ssh), std::move(web));
     ASSERT_TRUE(std::holds_alternative<std::unique_ptr<ModemLine>>(opened))
         << std::get<std::string>(opened);
     line = std::move(std::get<std::unique_ptr<ModemLine>>(opened));

@@ -43,6 +43,8 @@ class LineBackend : public EventSource {
   // of an SSH caller's pty); "" when the line knows none: no call, a client that named none, a
   // real modem.
   [[nodiscard]] virtual std::string caller_terminal_type() const { return {}; }
+  // False while the caller's end cannot run a file transfer protocol (a web browser's page).
+  [[nodiscard]] virtual bool caller_carries_files() const { return true; }
   // The fingerprint of the SSH host key this line's callers meet ("SHA256:..."), or "" when
   // it has no SSH side.
   [[nodiscard]] virtual std::string ssh_fingerprint() const { return {}; }

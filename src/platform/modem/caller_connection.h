@@ -1,6 +1,6 @@
 #pragma once
-// One caller's connection to the virtual modem, whatever it speaks (telnet or SSH): the caller's
-// typing handed to whoever holds the connection (the arrival checks, the ringing line, the
+// One caller's connection to the virtual modem, whatever it speaks (telnet, SSH or WebSocket): the
+// caller's typing handed to whoever holds the connection (the arrival checks, the ringing line, the
 // call), the board's bytes for the caller, and the socket the line's wait watches. Reads and
 // writes never block; the line decides when to read and how much.
 
@@ -26,7 +26,7 @@ class CallerConnection {
   [[nodiscard]] virtual int fd() const = 0;
   // The caller's numeric address.
   [[nodiscard]] const std::string& address() const { return address_; }
-  // "telnet" or "ssh", for the host line.
+  // "telnet", "ssh" or "web", for the host line.
   [[nodiscard]] virtual std::string_view protocol() const = 0;
   // The name the caller logged in with, if the protocol has one (SSH): only a hint for the
   // sysop, never an account.
@@ -37,8 +37,14 @@ class CallerConnection {
     data_handler_ = std::move(handler);
   }
 
+  // False when the caller's end cannot run a file transfer (a browser's page).
+  [[nodiscard]] virtual bool carries_files() const { return true; }
+
   // Sends what the protocol says first (telnet's opening negotiation).
   virtual void start() = 0;
+  // What the line's wait found on the socket, before the line reads or writes (for a connection
+  // whose library must see the events themselves).
+  virtual void polled(short revents) { (void)revents; }
   // Takes what the socket holds and hands at most `limit` bytes of the caller's typing on. False
   // when the caller has gone (end of stream, a socket or protocol error, the session closed).
   [[nodiscard]] virtual bool read_some(size_t limit) = 0;

@@ -31,25 +31,27 @@ bool hung_up(short revents) {
 }  // namespace
 
 std::variant<std::unique_ptr<ModemLine>, std::string> ModemLine::open(
-    const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh) {
+    const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh,
+    std::unique_ptr<WsServer> web) {
   TcpListener listener;
   if (settings.telnet) {
     auto opened = TcpListener::open(settings.host, settings.port);
     if (auto* error = std::get_if<std::string>(&opened)) return *error;
     listener = std::move(std::get<TcpListener>(opened));
-  } else if (!ssh) {
-    return std::string("the line listens for neither telnet nor SSH callers");
+  } else if (!ssh && !web) {
+    return std::string("the line listens for no callers: neither telnet, SSH nor web");
   }
   return std::unique_ptr<ModemLine>(
-      new ModemLine(settings, clock, std::move(listener), std::move(ssh)));
+      new ModemLine(settings, clock, std::move(listener), std::move(ssh), std::move(web)));
 }
 
 ModemLine::ModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener,
-                     std::unique_ptr<SshServer> ssh)
+                     std::unique_ptr<SshServer> ssh, std::unique_ptr<WsServer> web)
     : settings_(settings),
       clock_(clock),
       listener_(std::move(listener)),
       ssh_(std::move(ssh)),
+      web_(std::move(web)),
       modem_(clock, *this, settings.connect_speed),
       limiter_(ConnectionLimiter::Rule{settings.limit_calls,
                                        int64_t{settings.limit_window_seconds} * 1000,
@@ -122,6 +124,7 @@ std::string ModemLine::describe() const {
   std::string text = state + " on";
   if (settings_.telnet) text += " telnet " + listener_.describe();
   if (ssh_) text += " ssh " + ssh_->listener().describe();
+  if (web_) text += " web " + web_->listener().describe();
   return text;
 }
 
@@ -250,18 +253,30 @@ std::string ModemLine::take_from_caller(size_t max) {
 
 // --- Arrivals.
 
-void ModemLine::arrive(TcpListener::Accepted accepted, bool ssh) {
+void ModemLine::arrive(TcpListener::Accepted accepted, Side side) {
   std::unique_ptr<CallerConnection> connection;
-  if (ssh) {
-    connection = ssh_->connect(accepted.fd, accepted.address, settings_.charset);
-    if (!connection) return;
-  } else {
-    connection =
-        std::make_unique<TelnetConnection>(accepted.fd, accepted.address, settings_.charset);
+  switch (side) {
+    case Side::kSsh:
+      connection = ssh_->connect(accepted.fd, accepted.address, settings_.charset);
+      if (!connection) return;
+      break;
+    case Side::kTelnet:
+      connection =
+          std::make_unique<TelnetConnection>(accepted.fd, accepted.address, settings_.charset);
+      break;
+    case Side::kWeb:
+      // The page's requests first; the call, if it comes, arrives from the web side.
+      web_->adopt(std::move(accepted), now());
+      return;
   }
+  admit(std::move(connection));
+}
+
+void ModemLine::admit(std::unique_ptr<CallerConnection> connection) {
+  const std::string address = connection->address();
   const bool limited =
-      settings_.limit && (settings_.limit_loopback || !is_loopback_address(accepted.address));
-  if (limited && !limiter_.admit(accepted.address, now())) {
+      settings_.limit && (settings_.limit_loopback || !is_loopback_address(address));
+  if (limited && !limiter_.admit(address, now())) {
     depart(std::move(connection), kLimited);
     return;
   }
@@ -438,10 +453,14 @@ void ModemLine::serve_departures(const PollSet& set) {
 
 // --- The wait.
 
-short ModemLine::events_of(const PollSet& set, const CallerConnection& connection) {
+short ModemLine::events_of(const PollSet& set, CallerConnection& connection) {
   if (connection.poll_index < 0) return 0;
   const short revents = set.revents(static_cast<size_t>(connection.poll_index));
-  if (revents != 0) active_ = true;
+  connection.poll_index = -1;  // seen once: the round's other steps find nothing new
+  if (revents != 0) {
+    active_ = true;
+    connection.polled(revents);
+  }
   return revents;
 }
 
@@ -455,15 +474,20 @@ void ModemLine::prepare(PollSet& set) {
   listening_.clear();
   if (listen_paused_until_ < 0 || now() >= listen_paused_until_) {
     for (int fd : listener_.fds())
-      listening_.push_back({fd, false, static_cast<long>(set.add(fd, POLLIN))});
+      listening_.push_back({fd, Side::kTelnet, static_cast<long>(set.add(fd, POLLIN))});
     if (ssh_) {
       for (int fd : ssh_->listener().fds())
-        listening_.push_back({fd, true, static_cast<long>(set.add(fd, POLLIN))});
+        listening_.push_back({fd, Side::kSsh, static_cast<long>(set.add(fd, POLLIN))});
+    }
+    if (web_) {
+      for (int fd : web_->listener().fds())
+        listening_.push_back({fd, Side::kWeb, static_cast<long>(set.add(fd, POLLIN))});
     }
   } else {
     set.wake_at(listen_paused_until_);
   }
 
+  if (web_) web_->prepare(set, now());
   pass_to_caller();
   auto watch = [this, &set](CallerConnection& c, bool read) {
     // What is waiting is written now, before the wait: waiting for the socket to say it has
@@ -503,7 +527,7 @@ void ModemLine::accept_from(const Listening& listening) {
     TcpListener::Accepted accepted = TcpListener::accept_from(listening.fd);
     if (accepted.fd >= 0) {
       active_ = true;
-      arrive(std::move(accepted), listening.ssh);
+      arrive(std::move(accepted), listening.side);
       continue;
     }
     if (accepted.error == EMFILE || accepted.error == ENFILE || accepted.error == ENOBUFS ||
@@ -521,6 +545,11 @@ bool ModemLine::dispatch(const PollSet& set) {
     if (set.revents(static_cast<size_t>(listening.poll_index)) & POLLIN) accept_from(listening);
   }
   listening_.clear();
+  if (web_) {
+    active_ = web_->dispatch(set, now()) || active_;
+    for (auto& caller : web_->take_callers())
+      admit(std::move(caller));
+  }
 
   serve_call(set);
   serve_ringing(set);

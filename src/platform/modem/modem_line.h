@@ -1,13 +1,13 @@
 #pragma once
 // The virtual modem on TCP: what lies beyond the UART's pins when a COM port's line is
-// "telnet:HOST:PORT", "ssh:HOST:PORT" or both. Telnet and SSH callers are incoming calls on the
-// same line, and meet the same modem: one call at a time, the same arrival checks, the same
-// busy text. A new caller first meets the arrival
-// checks (the connection limiter, then a prompt to press ESC twice or RETURN); then the modem
-// rings until the board answers with ATA (or by itself after S0 rings), and the caller is the
-// call until either side hangs up. A caller closing the connection is a hang-up then and there:
-// the carrier drops at once and what they sent that the board has not read goes with it, as it
-// does in a real modem's buffer.
+// "telnet:HOST:PORT", "ssh:HOST:PORT", "ws:HOST:PORT" or any of them together. Telnet, SSH and
+// web callers are incoming calls on the same line, and meet the same modem: one call at a time, the
+// same arrival checks, the same busy text. A new caller first meets the arrival checks (the
+// connection limiter, then a prompt to press ESC twice or RETURN); then the modem rings until the
+// board answers with ATA (or by itself after S0 rings), and the caller is the call until either
+// side hangs up. A caller closing the connection is a hang-up then and there: the carrier drops at
+// once and what they sent that the board has not read goes with it, as it does in a real modem's
+// buffer.
 //
 // The arrival gate has kMaxVisitors places, at most kMaxVisitorsPerAddress of them for one
 // address. A new arrival always gets a place: when its address holds its share, or the gate is
@@ -32,6 +32,10 @@
 // transfers arrive intact. The modem stays online underneath, and the caller leaving still
 // drops the carrier (and so hangs the child up).
 //
+// The web side (see ws_server.h) serves the page a browser loads; its requests are not callers.
+// A browser whose page opens the call's WebSocket arrives then, and from there on is a caller
+// like any other. Its end cannot run a file transfer (caller_carries_files).
+//
 // Before the terminal type is known the caller gets code page 437 bytes unchanged. The modem
 // rings only once the client has named its terminal type or refused to, or 2 seconds after it
 // connected, so with CharsetMode::kAuto the charset is settled before the board's first byte.
@@ -54,6 +58,7 @@
 #include "platform/modem/modem_settings.h"
 #include "platform/modem/ssh_server.h"
 #include "platform/modem/tcp_listener.h"
+#include "platform/modem/ws_server.h"
 
 namespace tw::platform {
 
@@ -81,11 +86,12 @@ class ModemLine final : public LineBackend,
   // The modem's output is handed to the caller's connection in runs of at most this many bytes.
   static constexpr size_t kCallerRun = 4096;
 
-  // Opens the telnet listener (unless settings.telnet is off) and takes the SSH server, if
-  // any, as the line's SSH side. The message says why it could not (the board then runs
-  // without the line).
+  // Opens the telnet listener (unless settings.telnet is off) and takes the SSH and web
+  // servers, if any, as the line's SSH and web sides. The message says why it could not (the
+  // board then runs without the line).
   [[nodiscard]] static std::variant<std::unique_ptr<ModemLine>, std::string> open(
-      const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh = nullptr);
+      const ModemSettings& settings, const Clock& clock, std::unique_ptr<SshServer> ssh = nullptr,
+      std::unique_ptr<WsServer> web = nullptr);
   ~ModemLine() override;
 
   // LineBackend.
@@ -107,6 +113,9 @@ class ModemLine final : public LineBackend,
   [[nodiscard]] std::string caller_terminal_type() const override {
     return call_ ? std::string(call_->terminal_type()) : std::string();
   }
+  [[nodiscard]] bool caller_carries_files() const override {
+    return !call_ || call_->carries_files();
+  }
 
   // EventSource.
   void prepare(PollSet& set) override;
@@ -116,6 +125,9 @@ class ModemLine final : public LineBackend,
   // the SSH listener's (0 without SSH).
   [[nodiscard]] int port() const { return listener_.port(); }
   [[nodiscard]] int ssh_port() const { return ssh_ ? ssh_->port() : 0; }
+  [[nodiscard]] int web_port() const { return web_ ? web_->port() : 0; }
+  // The page requests being served (not callers).
+  [[nodiscard]] size_t web_requests() const { return web_ ? web_->requests() : 0; }
   // The SSH host key's fingerprint, "" without SSH.
   [[nodiscard]] std::string ssh_fingerprint() const override {
     return ssh_ ? ssh_->fingerprint() : "";
@@ -161,15 +173,16 @@ class ModemLine final : public LineBackend,
     std::unique_ptr<CallerConnection> connection;
     int64_t deadline_ms = 0;
   };
+  enum class Side : uint8_t { kTelnet, kSsh, kWeb };
   // A listening socket in this wait.
   struct Listening {
     int fd = -1;
-    bool ssh = false;
+    Side side = Side::kTelnet;
     long poll_index = -1;
   };
 
   ModemLine(const ModemSettings& settings, const Clock& clock, TcpListener listener,
-            std::unique_ptr<SshServer> ssh);
+            std::unique_ptr<SshServer> ssh, std::unique_ptr<WsServer> web);
 
   // ModemPhone.
   void answer() override;
@@ -188,12 +201,14 @@ class ModemLine final : public LineBackend,
 
   [[nodiscard]] int64_t now() const { return clock_.monotonic_ms(); }
   // What the wait found on a connection's socket (0 when it was not asked about).
-  [[nodiscard]] short events_of(const PollSet& set, const CallerConnection& connection);
+  [[nodiscard]] short events_of(const PollSet& set, CallerConnection& connection);
   // True (and the round counts as active) when the connection has work of its own that the
   // socket does not announce (see CallerConnection::needs_service).
   [[nodiscard]] bool serviced(const CallerConnection& connection, bool read);
   void accept_from(const Listening& listening);
-  void arrive(TcpListener::Accepted accepted, bool ssh);
+  void arrive(TcpListener::Accepted accepted, Side side);
+  // A new caller meets the arrival checks.
+  void admit(std::unique_ptr<CallerConnection> connection);
   // Lets the visitor go who has waited longest without a key, when the new arrival from
   // `address` would otherwise find no place.
   void make_room_for(const std::string& address);
@@ -220,6 +235,7 @@ class ModemLine final : public LineBackend,
   const Clock& clock_;
   TcpListener listener_;  // no sockets on a line without telnet
   std::unique_ptr<SshServer> ssh_;
+  std::unique_ptr<WsServer> web_;  // outlives every connection below, which it serves
   HayesModem modem_;
   ConnectionLimiter limiter_;
 

@@ -49,6 +49,10 @@ struct ModemSettings {
   // call with the phone on the hook, or the board is slow to answer); a line end is added.
   std::string ring_text = "RINGING";
 
+  // The address of the TLS proxy in front of the web side whose X-Forwarded-For names the
+  // caller for the per-address limits; "" believes no forwarded address.
+  std::string web_trusted_proxy;
+
   bool operator==(const ModemSettings&) const = default;
 };
 
