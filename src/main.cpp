@@ -5,6 +5,7 @@
 
 #include "host/board_init.h"
 #include "host/command_line.h"
+#include "host/console_client.h"
 #include "host/run_board.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +37,11 @@ int main(int argc, char** argv) {
         std::cerr << "tarnwick: stopped by an unexpected error: " << e.what() << "\n";
         return 1;
       }
+    case Command::Kind::kConsole:
+      return tw::host::attach_console(command.board);
+    case Command::Kind::kCheck:
+    case Command::Kind::kBackup:
+      break;
   }
   return 2;
 }

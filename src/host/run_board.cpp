@@ -13,6 +13,7 @@
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
 #include "lifecycle/program.h"
+#include "platform/console/attachable_console.h"
 #include "platform/pc/host_loop.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
@@ -74,6 +75,17 @@ int run_board(const RunOptions& options) {
     return 2;
   }
 
+  // Headless, the console is offered on the board directory's socket, for `tarnwick console`.
+  std::unique_ptr<platform::ConsoleRenderer> attachable;
+  if (options.headless) {
+    auto opened = platform::open_attachable_console(fs::absolute(options.board), ::geteuid());
+    if (auto* error = std::get_if<std::string>(&opened)) {
+      std::cerr << "tarnwick: " << *error << "\n";
+      return 2;
+    }
+    attachable = std::move(std::get<0>(opened));
+  }
+
   platform::Pc::Devices devices;
   devices.clock = std::make_unique<platform::SystemClock>();
   // The lines are opened before the console takes the terminal, so their messages stay
@@ -82,8 +94,11 @@ int run_board(const RunOptions& options) {
       open_lines(std::get<0>(specs), std::get<platform::ModemSettings>(modem),
                  options.board / kSshHostKeyFile, *devices.clock, std::cerr);
   devices.rows = options.rows;
-  devices.headless = options.headless;
-  if (!options.headless) {
+  // Someone may attach and type at a headless board's console, so it waits for keys as any.
+  devices.headless = false;
+  if (attachable) {
+    devices.renderer = std::move(attachable);
+  } else {
     try {
       devices.renderer = platform::make_terminal_console();
     } catch (const std::exception& e) {
