@@ -3,6 +3,8 @@
 #include <exception>
 #include <iostream>
 
+#include "host/board_backup.h"
+#include "host/board_check.h"
 #include "host/board_init.h"
 #include "host/command_line.h"
 #include "host/console_client.h"
@@ -40,8 +42,9 @@ int main(int argc, char** argv) {
     case Command::Kind::kConsole:
       return tw::host::attach_console(command.board);
     case Command::Kind::kCheck:
+      return tw::host::check_board(command.board, command.repair, std::cout, std::cerr);
     case Command::Kind::kBackup:
-      break;
+      return tw::host::backup_board(command.board, command.archive, std::cout, std::cerr);
   }
   return 2;
 }

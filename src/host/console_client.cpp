@@ -49,11 +49,11 @@ struct Greeted {
   std::optional<platform::WireFrame> first;
 };
 
-Greeted greet(const std::filesystem::path& board, bool take_over, std::string& error) {
+Greeted greet(const std::filesystem::path& board, platform::HelloRole role, std::string& error) {
   Greeted g;
   g.fd = platform::connect_console(board, error);
   if (g.fd < 0) return g;
-  if (!send_all(g.fd, platform::encode_hello(take_over))) {
+  if (!send_all(g.fd, platform::encode_hello(role))) {
     error = "the board closed its console";
     return g;
   }
@@ -190,11 +190,11 @@ int attach_console(const std::filesystem::path& board) {
     return 1;
   }
   std::string error;
-  Greeted g = greet(board, false, error);
+  Greeted g = greet(board, platform::HelloRole::kAttach, error);
   if (g.first && g.first->kind == platform::WireKind::kRefused) {
     ::close(g.fd);
     if (!ask_take_over(g.first->payload)) return 1;
-    g = greet(board, true, error);
+    g = greet(board, platform::HelloRole::kTakeOver, error);
   }
   if (!g.first) {
     if (g.fd >= 0) ::close(g.fd);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "host/board_snapshot.h"
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
@@ -74,6 +75,18 @@ int run_board(const RunOptions& options) {
     std::cerr << "tarnwick: the console needs a terminal; use --headless to run without one\n";
     return 2;
   }
+
+  // Held for the run (a killed board lets it go): the tools that repair the stores refuse while
+  // it is held.
+  const int lock = lock_board_directory(options.board);
+  if (lock < 0) {
+    std::cerr << "tarnwick: a board is already running in " << options.board.string() << "\n";
+    return 2;
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }
+  } unlock{lock};
 
   // Headless, the console is offered on the board directory's socket, for `tarnwick console`.
   std::unique_ptr<platform::ConsoleRenderer> attachable;

@@ -3,12 +3,14 @@
 #include "platform/console/attachable_console.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -25,6 +27,8 @@ namespace {
 
 // Connections that have not greeted yet; more than this and the oldest goes.
 constexpr size_t kMaxGreeting = 4;
+// The longest a copy may hold the board's writes.
+constexpr int kMaxHoldMs = 10 * 60 * 1000;
 // Screens queued for a terminal that does not read them beyond this drop it.
 constexpr size_t kMaxQueued = 1 << 20;
 
@@ -81,6 +85,7 @@ class AttachableConsole final : public ConsoleRenderer {
   void read_greetings();
   void read_attached(KeyBuffer& keys);
   void attach(Peer peer, bool take_over);
+  void hold_writes(Peer& peer);
   void drop(Peer& peer);
   void detach();
   void send(const std::string& frame);
@@ -172,12 +177,15 @@ void AttachableConsole::read_greetings() {
     Peer& peer = greeting_[i];
     const bool open = read_into(peer);
     std::vector<WireFrame> frames = peer.reader.take_frames();
-    bool take_over = false;
-    if (!frames.empty() && frames.size() == 1 && read_hello(frames[0], take_over) &&
-        !peer.reader.broken()) {
+    HelloRole role = HelloRole::kAttach;
+    if (frames.size() == 1 && read_hello(frames[0], role) && !peer.reader.broken()) {
       Peer greeted = std::move(peer);
       greeting_.erase(greeting_.begin() + static_cast<long>(i));
-      attach(std::move(greeted), take_over);
+      if (role == HelloRole::kHold) {
+        hold_writes(greeted);
+      } else {
+        attach(std::move(greeted), role == HelloRole::kTakeOver);
+      }
       continue;
     }
     if (!frames.empty() || peer.reader.broken() || !open) {
@@ -187,6 +195,25 @@ void AttachableConsole::read_greetings() {
     }
     ++i;
   }
+}
+
+// Called from the board's wait, where no write of any store is under way: the board stays here,
+// writing nothing, until the copy is taken and the connection closes (or the limit passes).
+void AttachableConsole::hold_writes(Peer& peer) {
+  const std::string held = encode_frame(WireKind::kHeld, {});
+  if (::send(peer.fd, held.data(), held.size(), MSG_NOSIGNAL) ==
+      static_cast<ssize_t>(held.size())) {
+    pollfd wait{peer.fd, POLLIN, 0};
+    int left_ms = kMaxHoldMs;
+    while (left_ms > 0) {
+      const int step = std::min(left_ms, 1000);
+      const int ready = ::poll(&wait, 1, step);
+      if (ready > 0) break;  // closed (or anything at all): the copy is done
+      if (ready < 0 && errno != EINTR) break;
+      left_ms -= step;
+    }
+  }
+  drop(peer);
 }
 
 void AttachableConsole::attach(Peer peer, bool take_over) {

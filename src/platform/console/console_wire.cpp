@@ -24,6 +24,7 @@ bool known_kind(uint8_t kind) {
     case WireKind::kBell:
     case WireKind::kRefused:
     case WireKind::kGoodbye:
+    case WireKind::kHeld:
       return true;
   }
   return false;
@@ -90,19 +91,19 @@ std::vector<WireFrame> WireReader::take_frames() {
   return out;
 }
 
-std::string encode_hello(bool take_over) {
+std::string encode_hello(HelloRole role) {
   std::string payload(kConsoleGreeting);
-  payload += static_cast<char>(take_over ? 1 : 0);
+  payload += static_cast<char>(role);
   return encode_frame(WireKind::kHello, payload);
 }
 
-bool read_hello(const WireFrame& frame, bool& take_over) {
+bool read_hello(const WireFrame& frame, HelloRole& role) {
   const std::string_view p = frame.payload;
   if (frame.kind != WireKind::kHello || p.size() != kConsoleGreeting.size() + 1 ||
-      p.substr(0, kConsoleGreeting.size()) != kConsoleGreeting || byte_at(p, p.size() - 1) > 1) {
+      p.substr(0, kConsoleGreeting.size()) != kConsoleGreeting || byte_at(p, p.size() - 1) > 2) {
     return false;
   }
-  take_over = byte_at(p, p.size() - 1) == 1;
+  role = static_cast<HelloRole>(byte_at(p, p.size() - 1));
   return true;
 }
 

@@ -20,12 +20,20 @@
 namespace tw::platform {
 
 enum class WireKind : uint8_t {
-  kHello = 'H',    // terminal: kConsoleGreeting, then one byte, 1 to take the console over
+  kHello = 'H',    // terminal: kConsoleGreeting, then the HelloRole as one byte
   kKey = 'K',      // terminal: one key in the INKEY$ form
   kScreen = 'S',   // board: the screen and the host line (encode_screen)
   kBell = 'B',     // board: the speaker's tone
   kRefused = 'R',  // board: another console is attached; the text says which
   kGoodbye = 'G',  // board: the console is let go; the text says why
+  kHeld = 'D',     // board: its writes are held until the connection closes
+};
+
+// What a connection comes for.
+enum class HelloRole : uint8_t {
+  kAttach = 0,    // the console, unless another terminal holds it
+  kTakeOver = 1,  // the console, from whoever holds it
+  kHold = 2,      // the board's writes held while a copy of it is taken (tarnwick backup)
 };
 
 inline constexpr std::string_view kConsoleGreeting = "tarnwick console 1";
@@ -60,10 +68,10 @@ class WireReader {
   std::vector<WireFrame> frames_;
 };
 
-// A hello, and what it asks.
-[[nodiscard]] std::string encode_hello(bool take_over);
-// Whether a frame is a sound hello; set take_over from it.
-[[nodiscard]] bool read_hello(const WireFrame& frame, bool& take_over);
+// A hello, and what it comes for.
+[[nodiscard]] std::string encode_hello(HelloRole role);
+// Whether a frame is a sound hello; sets role from it.
+[[nodiscard]] bool read_hello(const WireFrame& frame, HelloRole& role);
 
 // A key frame holds one character, or NUL and a scan code.
 [[nodiscard]] bool sound_key(std::string_view key);
