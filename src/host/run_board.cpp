@@ -120,6 +120,7 @@ int run_board(const RunOptions& options) {
     }
   }
   platform::Pc pc(std::move(devices));
+  pc.watch_stop_signal();
   // Headless, nobody sees the screen: what the sysop must know goes to standard error.
   if (options.headless) {
     pc.set_notice_writer([](std::string_view text) { std::cerr << "tarnwick: " << text << "\n"; });

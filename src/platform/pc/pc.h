@@ -114,6 +114,12 @@ class Pc {
   // While a child owns the sysop's terminal, the console's keys are left to it.
   void pause_console_keys(bool paused);
 
+  // SIGTERM (the service manager's stop) from now on asks the board to stop as at the sysop's
+  // Q: the signal is taken in the one wait, and stop_requested() tells the program. Programs
+  // the board starts get the signal as usual.
+  void watch_stop_signal();
+  [[nodiscard]] bool stop_requested() const;
+
   // Things the sysop is told outside the board's screen, such as a call that could not be
   // resumed; the tarnwick command writes them on standard error when the board runs headless.
   // Without a writer they go nowhere (the screen has said them).
@@ -134,6 +140,7 @@ class Pc {
 
  private:
   class ConsoleKeys;  // the console's keys as an event source
+  class StopSignal;   // SIGTERM as an event source
   ChildLauncher* launcher_or_host();
   void detach_line(int com);
   void update_irq(int irq);
@@ -152,6 +159,7 @@ class Pc {
   std::unique_ptr<ChildLauncher> launcher_;
   CommandInterpreter command_;
   std::unique_ptr<ConsoleKeys> console_keys_;
+  std::unique_ptr<StopSignal> stop_signal_;
   std::unique_ptr<IoDevice> pic_;
   LineLender* line_lender_ = nullptr;
   HostStatus host_status_;
