@@ -182,10 +182,11 @@ std::vector<StoreFinding> repair_stores(const fs::path& root) {
     sysop.security_level = 99;
     store::FileAreaStore area(store, sysop);
     const int16_t count_before = counters.directory_count;
-    if (count_before > 0 && dos.file_size(config.data_directory + "DIRDATA.@SC") == 0) {
+    const auto made_before = counters.directory_id_counter;
+    store::load_directories(area);
+    if (counters.directory_id_counter != made_before) {
       damaged(f, "DIRDATA.@SC held no directory: the count's directories laid down afresh");
     }
-    store::load_directories(area);
     if (counters.directory_count != count_before) {
       damaged(f, "the directory count was past DIRDATA.@SC, lowered");
     }
