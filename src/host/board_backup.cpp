@@ -1,5 +1,6 @@
 #include "host/board_backup.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,7 +75,10 @@ int backup_board(const fs::path& board, const fs::path& archive, std::ostream& o
                 "run it headless (as the service does), or stop it first\n";
       return 1;
     }
+    // The archive holds the SSH host key and the callers' passwords: the board's user's alone.
+    const mode_t old_mask = ::umask(077);
     status = run_tar(args);
+    ::umask(old_mask);
   }
   if (status != 0) {
     fs::remove(partial, ec);
