@@ -124,7 +124,7 @@ AttachableConsole::~AttachableConsole() {
 
 void AttachableConsole::watch(int fd, bool writable, bool added) {
   epoll_event event{};
-  event.events = EPOLLIN | (writable ? EPOLLOUT : 0);
+  event.events = writable ? EPOLLIN | EPOLLOUT : EPOLLIN;
   event.data.fd = fd;
   ::epoll_ctl(epoll_, added ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event);
 }
