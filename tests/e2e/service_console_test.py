@@ -3,7 +3,8 @@
 waits for its first account; `tarnwick console` in tmux attaches, makes the sysop's account at
 the console and detaches, the board going on. A telnet caller logs on; the console attaches in
 the middle of the call, the sysop answers with the hot-key menu and chats line by line, F10
-throws the caller off. Not one byte of an attach or a detach reaches the caller. A second
+throws the caller off; while the caller is in a door, the console shows what the door sends.
+Not one byte of an attach or a detach reaches the caller. A second
 console is refused while one is attached; the board stops on SIGTERM as on the sysop's Q, and
 removes its socket.
 
@@ -183,6 +184,27 @@ def main():
             console = Console(binary, board_dir, env, "again")
             consoles.append(console)
             console.wait_for("<Main menu>")
+
+            # In a door the console shows what the door sends the caller, and the call comes
+            # back to the main menu with the console still attached.
+            caller.send("R")
+            caller.expect("Enter door number \\[1-2\\], \\(\\?\\), \\(Q\\)uit: ")
+            caller.send("1\r")
+            caller.expect("Guess #1: ")
+            console.wait_for(re.escape("*** Number Hunt ***"), caller)
+            low, high = 1, 100
+            while True:
+                guess = (low + high) // 2
+                caller.send("%d\r" % guess)
+                m = caller.expect("(Higher!|Lower!|You found it)")
+                if m.group(1) == b"You found it":
+                    break
+                low, high = (guess + 1, high) if m.group(1) == b"Higher!" else (low, guess - 1)
+                caller.expect("Guess #\\d: ")
+            caller.expect("Play again\\? \\(Y/N\\): ")
+            caller.send("N")
+            caller.expect("Hlp>: ")
+            console.wait_for("<Main menu>", caller)
             console.keys("F10")
             caller.expect("You are being annoying .. Goodbye!")
             deadline = time.monotonic() + TIMEOUT

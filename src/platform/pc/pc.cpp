@@ -155,7 +155,7 @@ void Pc::attach_line(int com, std::unique_ptr<LineBackend> backend) {
   io_.attach(port.base, static_cast<uint16_t>(port.base + 6), line.uart.get());
   events_.add(line.backend.get());
   events_.add(line.uart.get());
-  if (auto* lender = dynamic_cast<LineLender*>(line.backend.get())) line_lender_ = lender;
+  if (auto* lender = dynamic_cast<LineLender*>(line.backend.get())) set_line_lender(lender);
   update_irq(port.irq);
 }
 
@@ -171,6 +171,12 @@ void Pc::detach_line(int com) {
   line.uart.reset();
   line.backend.reset();
   update_irq(kComPorts[static_cast<size_t>(com - 1)].irq);
+}
+
+void Pc::set_line_lender(LineLender* lender) {
+  line_lender_ = lender;
+  // While a door or a transfer holds the line, the console shows what the caller sees.
+  if (lender) lender->watch_lent_output([this](std::string_view bytes) { cons_.write(bytes); });
 }
 
 LineBackend* Pc::line(int com) {

@@ -92,7 +92,8 @@ class Pc {
   // it. A COM port with nothing attached has no UART: its ports read FFh. COM numbers outside
   // 1-4 throw std::out_of_range. A backend that is also a LineLender becomes the PC's line
   // lender (the board uses one line at a time; the serial driver makes the line of the port it
-  // opens the lender).
+  // opens the lender); what a child writes on the lent line is drawn on the console as well, as
+  // "CONS:" draws it, so the sysop sees what the caller sees.
   void attach_line(int com, std::unique_ptr<LineBackend> backend);
   // The line's backend, or null when nothing is attached (or com is not 1-4).
   [[nodiscard]] LineBackend* line(int com);
@@ -100,7 +101,7 @@ class Pc {
   [[nodiscard]] Uart8250* uart(int com);
 
   // The line lent to kLine children; set by the line backends.
-  void set_line_lender(LineLender* lender) { line_lender_ = lender; }
+  void set_line_lender(LineLender* lender);
   [[nodiscard]] LineLender* line_lender() { return line_lender_; }
 
   // The host line beside the screen.
