@@ -17,7 +17,7 @@ namespace tw::platform {
 enum class ChildTerminal : uint8_t {
   kConsole,  // the sysop's terminal (the console renderer is suspended meanwhile)
   kLine,     // the current call's line (the caller's terminal); the console when there is no call
-  kNone,     // /dev/null
+  kNone,     // /dev/null (also what a console child gets from a console with no terminal to lend)
 };
 
 struct ChildSpec {

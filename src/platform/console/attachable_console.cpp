@@ -77,6 +77,7 @@ class AttachableConsole final : public ConsoleRenderer {
   void read_keys(KeyBuffer& keys) override;
   void suspend(const Screen&) override {}
   void resume() override {}
+  [[nodiscard]] bool lends_terminal() const override { return false; }
   void bell() override { send(encode_frame(WireKind::kBell, {})); }
   void close(const Screen& last) override;
 

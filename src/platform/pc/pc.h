@@ -70,6 +70,9 @@ class Pc {
   [[nodiscard]] EventLoop& events() { return events_; }
   [[nodiscard]] ConsoleRenderer& renderer() { return *renderer_; }
   [[nodiscard]] bool headless() const { return headless_; }
+  // Whether a child program can be given the sysop's terminal (the DOS shell, a door or a
+  // transfer at a local logon): not on a console attached over the board directory's socket.
+  [[nodiscard]] bool console_lends_terminal() const { return renderer_->lends_terminal(); }
 
   // Blocks until something happens (a key, a byte on a line, a device timer) or timeout_ms
   // passes (-1: no limit but the devices' own timers). Draws the console first and delivers
