@@ -13,11 +13,14 @@
 #include <optional>
 #include <system_error>
 
+#include "board/unload_record.h"
 #include "host/board_snapshot.h"
+#include "lifecycle/start_up.h"
 #include "platform/core/runtime_error.h"
 #include "platform/dos/dos_files.h"
 #include "store/doors/door_file.h"
 #include "store/files/file_area.h"
+#include "store/files/upload_landings.h"
 #include "store/kit/record_file.h"
 #include "store/mail/mail_file.h"
 #include "store/messages/open_sub.h"
@@ -29,6 +32,7 @@
 #include "store/system/response_source.h"
 #include "store/system/store_view.h"
 #include "store/system/system_counters.h"
+#include "store/users/user_count_check.h"
 #include "store/users/user_file.h"
 
 namespace tw::host {
@@ -37,10 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using store::FileNameTable;
-
-// What a run leaves in the system directory for a door; without UNLOAD.@SC nobody comes back
-// for them, and the start-up removes them (DOOR.SYS holds a caller's password).
-constexpr const char* kDropFiles[] = {"GO.BAT", "CHAIN.TXT", "DORINFO1.DEF", "DOOR.SYS"};
 
 std::string read_whole(platform::DosFileSystem& dos, const std::string& path) {
   platform::DosFile file = dos.open(path, platform::OpenMode::kInput);
@@ -120,25 +120,14 @@ std::vector<StoreFinding> repair_stores(const fs::path& root) {
   store::RecordFile<store::UserRecord> users(dos, files[FileNameTable::kUsers]);
   store::RecordFile<store::IndexEntry> alpha(dos, files[FileNameTable::kAlphaIndex]);
   step(findings, "users USERS.@SC, index ALPHAUSR.@SC", [&](StoreFinding& f) {
-    const int32_t records = std::min<int32_t>(users.count(), INT16_MAX);
-    f.notes.push_back(std::to_string(records) + " account(s)");
-    if (records == 0) {
-      counters.user_count = 0;  // a new user list: the first account is still to be made
-      return;
+    const store::UserCountCheck check = store::check_user_count(store, users, alpha);
+    f.notes.push_back(std::to_string(check.records) + " account(s)");
+    if (check.count_set) {
+      damaged(f, "the user count said " + std::to_string(check.count_was) + ", set to " +
+                     std::to_string(check.records));
     }
-    const bool count_wrong = counters.user_count < 1 || counters.user_count > records;
-    if (count_wrong) {
-      damaged(f, "the user count said " + std::to_string(counters.user_count) + ", set to " +
-                     std::to_string(records));
-      counters.user_count = static_cast<int16_t>(records);
-    }
-    const store::UserFiles user_files{dos, files, users, alpha, counters.user_count};
-    if (count_wrong || !board::index_is_sound(user_files)) {
-      if (!count_wrong) damaged(f, "the index does not match the user file");
-      board::save_counters(store);
-      board::update_index(user_files, 2, store::IndexEntry{});
-      f.notes.push_back("index rebuilt");
-    }
+    if (!check.index_was_sound) damaged(f, "the index does not match the user file");
+    if (check.index_rebuilt) f.notes.push_back("index rebuilt");
   });
 
   store::UserRecord nobody;
@@ -210,16 +199,38 @@ std::vector<StoreFinding> repair_stores(const fs::path& root) {
     f.notes.push_back(std::to_string(doors.count()) + " door(s)");
   });
 
-  step(findings, "drop files", [&](StoreFinding& f) {
-    if (dos.file_size(files[FileNameTable::kBatch] + "UNLOAD.@SC") > 0) {
-      f.notes.push_back("a call is out at a door: the next start resumes it");
-      return;
+  step(findings, "drop files and UNLOAD.@SC", [&](StoreFinding& f) {
+    const std::string unload = files[FileNameTable::kBatch] + "UNLOAD.@SC";
+    if (dos.file_size(unload) > 0) {
+      std::string fault;
+      try {
+        const board::UnloadRecord record = board::parse_unload_record(read_whole(dos, unload));
+        if (board::resumable_account(record, counters.user_count)) {
+          f.notes.push_back("a call of account " + std::to_string(record.account_number) +
+                            " is out at a door: the next start resumes it");
+          return;
+        }
+        fault = "it names account " + std::to_string(record.account_number);
+      } catch (const platform::RuntimeError& e) {
+        fault = e.what();
+      }
+      // As the start-up does with a call it cannot resume: the state and the drop files go, and
+      // the next start is a normal one.
+      damaged(f, "UNLOAD.@SC cannot be resumed (" + fault + "), removed");
+      dos.delete_if_present(unload);
     }
-    for (const char* drop : kDropFiles) {
-      const std::string path = system_directory + drop;
+    for (const std::string_view drop : lifecycle::kDropFiles) {
+      const std::string path = system_directory + std::string(drop);
       if (dos.file_size(path) == 0) continue;
       damaged(f, std::string(drop) + " left by a run that never came back, removed");
       dos.delete_if_present(path);
+    }
+  });
+
+  step(findings, "upload landings", [&](StoreFinding& f) {
+    if (const int removed = store::remove_stale_upload_landings(store); removed > 0) {
+      damaged(f, std::to_string(removed) +
+                     " landing directory(ies) of an upload cut short by a kill, removed");
     }
   });
   users.close();

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "board/unload_record.h"
 #include "host/board_init.h"
 #include "host/board_snapshot.h"
 #include "support/test_pc.h"
@@ -83,6 +84,7 @@ TEST_F(Check, DamagedFilesAreReportedNeverACrash) {
       {"TWBBS/DATA/DOORDATA.@SC", std::string(100, '\x01')},
       {"TWBBS/MAIL/MAIL.@SC", "12"},
       {"TWBBS/DATA/RESPONSE.@SC", "x"},
+      {"TWBBS/BATCH/UNLOAD.@SC", "1,0,0,0,0,0,0,0\r\n"},
   };
   for (const auto& c : cases) {
     const fs::path file = board / c.file;
@@ -96,6 +98,42 @@ TEST_F(Check, DamagedFilesAreReportedNeverACrash) {
     EXPECT_EQ(differences(before, board), std::vector<std::string>{}) << c.file;
     write(c.file, kept);
   }
+}
+
+// What a call out at a door left: a sound UNLOAD.@SC is a call the next start resumes, one that
+// names no account goes as the start-up would drop it; and an upload a kill cut short leaves its
+// landing directory, which goes once its helper is gone.
+TEST_F(Check, ACallOutAtADoorAndAnUploadCutShort) {
+  ASSERT_EQ(check(true), 0) << out.str() << errors.str();
+  board::UnloadRecord call;
+  call.account_number = 1;
+  call.logon_stamp = "08-05-1992 15:07";
+  call.activity = std::string(1, board::ActivityLog::kEndMarker);
+  const std::string resumable = board::format_unload_record(call);
+  call.account_number = 2;  // the board has one account
+  write("TWBBS/BATCH/UNLOAD.@SC", board::format_unload_record(call));
+  write("TWBBS/GO.BAT", "@echo off\r\n");
+  const fs::path landing = board / "TWBBS/FILES/.xfer-landing-999999998-x1Yz";
+  fs::create_directories(landing);
+  write("TWBBS/FILES/.xfer-landing-999999998-x1Yz/PART.ZIP", "partial");
+  const fs::path before = copy();
+
+  EXPECT_EQ(check(false), 1) << out.str();
+  EXPECT_NE(out.str().find("UNLOAD.@SC cannot be resumed (it names account 2), removed"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("GO.BAT left by a run"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("DAMAGED  upload landings"), std::string::npos) << out.str();
+  EXPECT_EQ(differences(before, board), std::vector<std::string>{});
+
+  EXPECT_EQ(check(true), 0) << out.str();
+  EXPECT_FALSE(fs::exists(landing));
+  EXPECT_FALSE(fs::exists(board / "TWBBS/BATCH/UNLOAD.@SC"));
+
+  write("TWBBS/BATCH/UNLOAD.@SC", resumable);
+  write("TWBBS/GO.BAT", "@echo off\r\n");
+  EXPECT_EQ(check(false), 0) << out.str();
+  EXPECT_NE(out.str().find("a call of account 1 is out at a door"), std::string::npos) << out.str();
 }
 
 TEST_F(Check, RepairRefusesWhileTheBoardRuns) {
