@@ -63,6 +63,7 @@ struct Peer {
   int fd = -1;
   WireReader reader;
   std::string out;
+  bool watched_for_room = false;  // its epoll entry asks for EPOLLOUT too
 };
 
 class AttachableConsole final : public ConsoleRenderer {
@@ -166,6 +167,9 @@ bool read_into(Peer& peer) {
     const ssize_t got = ::recv(peer.fd, buffer, sizeof buffer, 0);
     if (got > 0) {
       peer.reader.feed(std::string_view(buffer, static_cast<size_t>(got)));
+      // A short read took all there was: the wait is level-triggered, so more wakes it again
+      // (a key costs one recv, not a second that finds nothing).
+      if (static_cast<size_t>(got) < sizeof buffer) return true;
       continue;
     }
     if (got == 0) return false;
@@ -281,7 +285,12 @@ void AttachableConsole::flush() {
     detach();
     return;
   }
-  watch(attached_.fd, !attached_.out.empty(), false);
+  // The entry changes only when the need for room does, not on every screen.
+  const bool wants_room = !attached_.out.empty();
+  if (wants_room != attached_.watched_for_room) {
+    watch(attached_.fd, wants_room, false);
+    attached_.watched_for_room = wants_room;
+  }
 }
 
 void AttachableConsole::present(const Screen& screen, const HostStatus& status) {
