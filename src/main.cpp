@@ -3,8 +3,11 @@
 #include <exception>
 #include <iostream>
 
+#include "host/board_backup.h"
+#include "host/board_check.h"
 #include "host/board_init.h"
 #include "host/command_line.h"
+#include "host/console_client.h"
 #include "host/run_board.h"
 
 int main(int argc, char** argv) {
@@ -36,6 +39,12 @@ int main(int argc, char** argv) {
         std::cerr << "tarnwick: stopped by an unexpected error: " << e.what() << "\n";
         return 1;
       }
+    case Command::Kind::kConsole:
+      return tw::host::attach_console(command.board);
+    case Command::Kind::kCheck:
+      return tw::host::check_board(command.board, command.repair, std::cout, std::cerr);
+    case Command::Kind::kBackup:
+      return tw::host::backup_board(command.board, command.archive, std::cout, std::cerr);
   }
   return 2;
 }

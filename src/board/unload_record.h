@@ -40,6 +40,12 @@ struct UnloadRecord {
 [[nodiscard]] UnloadRecord parse_unload_record(std::string_view file_bytes);
 [[nodiscard]] std::string format_unload_record(const UnloadRecord& record);
 
+// Whether the record's account can be resumed: one of 1 .. the user count (reading any other
+// would put a record of NUL bytes on line).
+[[nodiscard]] inline bool resumable_account(const UnloadRecord& record, int16_t user_count) {
+  return record.account_number >= 1 && record.account_number <= user_count;
+}
+
 // The record for the call in progress, and the way back into a fresh run's state.
 [[nodiscard]] UnloadRecord make_unload_record(const CallState& call, const ActivityLog& log);
 void apply_unload_record(const UnloadRecord& record, CallState& call, ActivityLog& log);

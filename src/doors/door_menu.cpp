@@ -117,6 +117,11 @@ bool run_door(board::Board& b, store::DoorFile& file, int number) {
     box(b, board::ResponseText(b, 241));
     return false;
   }
+  // A local logon's door runs at the console, and an attached console has no terminal to lend.
+  if (!b.call.remote() && !b.pc.console_lends_terminal()) {
+    box(b, "Doors at a local logon need the board's own console, not an attached one.");
+    return false;
+  }
   if (door.times_used < INT32_MAX) ++door.times_used;
   file.write(number, door);
   b.activity.append("\r" + colour(5) + "Ran Door --> " + name + colour(0));

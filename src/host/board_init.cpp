@@ -149,6 +149,14 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
     }
   }
 
+  // A board directory init makes is the board's user's alone: the console's socket lies in it.
+  if (!fs::exists(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) return "cannot make " + dir.string() + ": " + ec.message();
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    if (ec) return "cannot make " + dir.string() + " the board's user's alone: " + ec.message();
+  }
+
   // The board's directories, and the sysop's own place in the file section.
   std::vector<fs::path> directories = {files / "SYSOP"};
   for (const std::string* directory :

@@ -103,7 +103,18 @@ std::string usage() {
          "      ssh:127.0.0.1:2222,ws:127.0.0.1:8023), or a serial device such as\n"
          "      /dev/ttyS0 with a real modem on it.\n"
          "      --rows     the height of the PC screen (default 25)\n"
-         "      --headless run without a console: the screen is kept but not drawn\n"
+         "      --headless run without a console in this terminal: the screen is kept and\n"
+         "                 offered to `tarnwick console DIR` (the way a service runs)\n"
+         "  tarnwick console DIR\n"
+         "      Attaches this terminal to the console of the board running headless in DIR.\n"
+         "      Ctrl-] detaches and leaves the board running.\n"
+         "  tarnwick check DIR [--repair]\n"
+         "      Reads every store of the board in DIR and says what is sound and what is\n"
+         "      damaged (exit status 0 when all is sound); --repair makes the repairs the\n"
+         "      board makes itself, while the board is stopped.\n"
+         "  tarnwick backup DIR ARCHIVE\n"
+         "      Writes a consistent copy of the whole board to ARCHIVE (a .tar file), also\n"
+         "      while the board runs.\n"
          "  tarnwick --help\n";
 }
 
@@ -120,6 +131,32 @@ std::variant<Command, std::string> parse_command_line(int argc, const char* cons
     if (args.size() != 2) return "init takes exactly one directory\n\n" + usage();
     command.kind = Command::Kind::kInit;
     command.board = args[1];
+    return command;
+  }
+  if (args[0] == "console" || args[0] == "check" || args[0] == "backup") {
+    const std::string& name = args[0];
+    std::vector<std::string> rest;
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (name == "check" && args[i] == "--repair") {
+        command.repair = true;
+      } else if (args[i].rfind("-", 0) == 0) {
+        return "unknown option \"" + args[i] + "\"\n\n" + usage();
+      } else {
+        rest.push_back(args[i]);
+      }
+    }
+    const size_t wanted = name == "backup" ? 2 : 1;
+    if (rest.size() != wanted) {
+      return name +
+             (wanted == 2 ? " takes the board directory and the archive"
+                          : " takes exactly one board directory") +
+             "\n\n" + usage();
+    }
+    command.kind = name == "console" ? Command::Kind::kConsole
+                   : name == "check" ? Command::Kind::kCheck
+                                     : Command::Kind::kBackup;
+    command.board = rest[0];
+    if (wanted == 2) command.archive = rest[1];
     return command;
   }
   if (args[0] != "run") return "unknown command \"" + args[0] + "\"\n\n" + usage();

@@ -1,6 +1,6 @@
 #pragma once
 // The tarnwick command line: init DIR, run DIR [--com1..--com4 LINE] [--rows N] [--headless],
-// --help.
+// console DIR, check DIR [--repair], backup DIR ARCHIVE, --help.
 
 #include <array>
 #include <filesystem>
@@ -43,10 +43,12 @@ struct RunOptions {
 };
 
 struct Command {
-  enum class Kind { kHelp, kInit, kRun };
+  enum class Kind { kHelp, kInit, kRun, kConsole, kCheck, kBackup };
   Kind kind = Kind::kHelp;
-  std::filesystem::path board;  // init
-  RunOptions run;               // run
+  std::filesystem::path board;    // init, console, check, backup
+  RunOptions run;                 // run
+  bool repair = false;            // check
+  std::filesystem::path archive;  // backup
 };
 
 // The command, or a message saying what is wrong with the arguments.

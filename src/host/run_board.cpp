@@ -9,10 +9,12 @@
 #include <iterator>
 #include <string>
 
+#include "host/board_snapshot.h"
 #include "host/host_settings.h"
 #include "host/line_wiring.h"
 #include "host/modem_settings_file.h"
 #include "lifecycle/program.h"
+#include "platform/console/attachable_console.h"
 #include "platform/pc/host_loop.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
@@ -74,6 +76,29 @@ int run_board(const RunOptions& options) {
     return 2;
   }
 
+  // Held for the run (a killed board lets it go): the tools that repair the stores refuse while
+  // it is held.
+  const int lock = lock_board_directory(options.board);
+  if (lock < 0) {
+    std::cerr << "tarnwick: a board is already running in " << options.board.string() << "\n";
+    return 2;
+  }
+  struct Unlock {
+    int fd;
+    ~Unlock() { ::close(fd); }
+  } unlock{lock};
+
+  // Headless, the console is offered on the board directory's socket, for `tarnwick console`.
+  std::unique_ptr<platform::ConsoleRenderer> attachable;
+  if (options.headless) {
+    auto opened = platform::open_attachable_console(fs::absolute(options.board), ::geteuid());
+    if (auto* error = std::get_if<std::string>(&opened)) {
+      std::cerr << "tarnwick: " << *error << "\n";
+      return 2;
+    }
+    attachable = std::move(std::get<0>(opened));
+  }
+
   platform::Pc::Devices devices;
   devices.clock = std::make_unique<platform::SystemClock>();
   // The lines are opened before the console takes the terminal, so their messages stay
@@ -82,8 +107,11 @@ int run_board(const RunOptions& options) {
       std::get<0>(specs), std::get<platform::ModemSettings>(modem), options.board / kSshHostKeyFile,
       web_page_source(options.board, config_bytes), *devices.clock, std::cerr);
   devices.rows = options.rows;
-  devices.headless = options.headless;
-  if (!options.headless) {
+  // Someone may attach and type at a headless board's console, so it waits for keys as any.
+  devices.headless = false;
+  if (attachable) {
+    devices.renderer = std::move(attachable);
+  } else {
     try {
       devices.renderer = platform::make_terminal_console();
     } catch (const std::exception& e) {
@@ -92,6 +120,7 @@ int run_board(const RunOptions& options) {
     }
   }
   platform::Pc pc(std::move(devices));
+  pc.watch_stop_signal();
   // Headless, nobody sees the screen: what the sysop must know goes to standard error.
   if (options.headless) {
     pc.set_notice_writer([](std::string_view text) { std::cerr << "tarnwick: " << text << "\n"; });

@@ -37,7 +37,7 @@ void reload_call(board::Board& b) {
   }();
   // An account that is not in the user file cannot be resumed: reading it would put a record
   // of NUL bytes on line.
-  if (record.account_number < 1 || record.account_number > b.counters.user_count) {
+  if (!board::resumable_account(record, b.counters.user_count)) {
     throw platform::RuntimeError(
         platform::ErrorNumber::kBadRecordNumber,
         "UNLOAD.@SC names account " + std::to_string(record.account_number));

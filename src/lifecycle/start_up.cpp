@@ -14,18 +14,19 @@
 #include "lifecycle/wait_screen.h"
 #include "platform/dos/dos_path.h"
 #include "platform/pc/pc.h"
+#include "store/files/upload_landings.h"
 #include "store/mail/mail_file.h"
 #include "store/messages/sub_files.h"
 #include "store/system/counters_file.h"
 #include "store/system/file_name_table.h"
 #include "store/system/response_source.h"
 #include "store/system/response_text.h"
+#include "store/users/user_count_check.h"
 #include "store/users/user_file.h"
 #include "terminal/colour_codes.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
 #include "terminal/titles.h"
-#include "xferbase/upload_landings.h"
 
 namespace tw::lifecycle {
 namespace {
@@ -108,25 +109,11 @@ uint16_t uart_base_for(int16_t com_port) {
   }
 }
 
-// The user count agrees with the user file, and the index with both. The accounts are the whole
-// records of USERS.@SC; a count that says otherwise (none or a negative one while the file holds
-// accounts, or more than it holds) is set from the file, and the index is rebuilt when the count
-// was wrong or the index fails its check. A user file without one whole record is a new user
-// list: the count is 0 for this run, and nothing on disk is changed for it until the first user
-// registers, so a user file that only looked short costs neither the counters nor the index.
+// The user count agrees with the user file, and the index with both (the store's check says
+// how); a rebuild is announced on the screen while it runs.
 void check_user_index(board::Board& b) {
-  const int32_t records = std::min<int32_t>(b.open.users.count(), INT16_MAX);
-  if (records == 0) {
-    b.counters.user_count = 0;
-    return;
-  }
-  const bool count_wrong = b.counters.user_count < 1 || b.counters.user_count > records;
-  if (count_wrong) b.counters.user_count = static_cast<int16_t>(records);
-  if (count_wrong || !board::index_is_sound(b)) {
-    terminal::centred_line(b, " Rebuilding alphalist!! ", 8);
-    board::save_counters(b);
-    board::update_index(b, 2);
-  }
+  (void)store::check_user_count(board::stores(b), b.open.users, b.open.alpha,
+                                [&b] { terminal::centred_line(b, " Rebuilding alphalist!! ", 8); });
 }
 
 platform::ProgramEnd first_user_needs_console(board::Board& b) {
@@ -228,7 +215,7 @@ LoadResult load_board(board::Board& b) {
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
   store::remove_stale_message_temporaries(stores(b));
-  xferbase::remove_stale_upload_landings(b);
+  (void)store::remove_stale_upload_landings(board::stores(b));
   // The count is settled before the mail file is looked at.
   check_user_index(b);
   board::check_mail_file(b);

@@ -99,6 +99,10 @@ void show_caller_log(board::Board& b) {
 }
 
 void dos_shell(board::Board& b) {
+  if (!sysop::console_shell_offered(b)) {
+    b.call.commands_shown = 0;
+    return;
+  }
   lower_dtr(b);
   platform::Screen& screen = b.pc.screen();
   screen.cls();

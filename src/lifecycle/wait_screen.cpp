@@ -176,6 +176,8 @@ WaitOutcome wait_for_call(board::Board& b) {
       }
       key = std::move(collected.key);  // the partial message is dropped
     }
+    // The service manager's stop is the sysop's Q.
+    if (key.empty() && b.pc.stop_requested()) key = "Q";
     if (key.empty()) {
       b.pc.wait(-1);
       continue;

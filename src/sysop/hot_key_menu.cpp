@@ -118,6 +118,7 @@ void split_screen_chat(board::Board& board) {
 void dos_shell(board::Board& board) {
   {
     const LocalOnly local(board);
+    if (!console_shell_offered(board)) return;
     board.pc.screen().view_print(1, board.call.text_rows);
     board.pc.screen().cls();
     new_line(board);

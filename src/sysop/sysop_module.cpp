@@ -47,13 +47,21 @@ void show_commands(board::Board& board) {
 // the board starts again. The sysop has to put that file in the batch directory himself: a new
 // board ships none, and no remote call may write it unless the host settings allow that, so
 // nobody on the line reaches a shell until he does. On a remote call it is a shell for whoever
-// is on the line: a board without a sysop password offers it at the console only.
+// is on the line: a board without a sysop password offers it at the console only. At a local
+// logon on an attached console there is no terminal to run it on, and it is refused.
 void drop_to_dos(board::Board& board) {
   const std::string& batch_directory = board.files[store::FileNameTable::kBatch];
   const std::string missing = "The DOSDROP.BAT file is not in " + batch_directory + "!";
   const std::string batch_file = batch_directory + "DOSDROP.BAT";
   if (!doors::batch_file_exists(board, batch_file)) {
     terminal::boxed_title(board, missing, 4, 0, terminal::BoxStyle::kWhole);
+    return;
+  }
+  // At a local logon the batch file runs at the console, which an attached console cannot lend.
+  if (!board.call.remote() && !board.pc.console_lends_terminal()) {
+    terminal::boxed_title(board,
+                          "No drop to DOS at an attached console: detach and use your shell.", 4, 0,
+                          terminal::BoxStyle::kWhole);
     return;
   }
   if (board.call.remote() && board.counters.sysop_password == store::kNoPassword) {

@@ -106,6 +106,13 @@ Key KeyWait::next() {
   for (;;) {
     Key key;
     key.local = pc.keyboard().inkey();
+    // The board is being stopped (the service manager's SIGTERM): the call ends as if the sysop
+    // threw the caller off, and the board stops at the wait screen.
+    if (!key.is_local() && pc.stop_requested() && !board_.call.ending()) {
+      board_.call.end_call(board::CallEnd::kKickedOff);
+      key.abort = true;
+      return key;
+    }
     if (!key.is_local() && board_.call.remote()) {
       if (board_.port.PortCarrier() == 0 || line_dead(board_)) {
         board_.call.end_call(board::CallEnd::kCarrierLost);

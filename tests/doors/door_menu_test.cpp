@@ -86,6 +86,24 @@ TEST_F(DoorMenuTest, OneOrTwoDigitsChooseADoorAndOthersAskAgain) {
   EXPECT_NE(d.remote().all().find("That door is out of service for now."), std::string::npos);
 }
 
+// A local logon's door would run at the console, which an attached console cannot lend: it is
+// refused there and nothing is left for the host loop to run.
+TEST_F(DoorMenuTest, ALocalLogonAtAnAttachedConsoleRunsNoDoor) {
+  const store::DoorRecord hunt = door("Number Hunt", "C:\\DOORS\\HUNT.BAT");
+  set_doors({hunt});
+  write_batch(hunt);
+  b.test_pc().set_console_attached(true);
+  Dialogue& d = open_menu();
+  ASSERT_TRUE(d.expect("Enter door number [1-1], (?), (Q)uit: "));
+  d.type("1\r");
+  ASSERT_TRUE(
+      d.expect("Doors at a local logon need the board's own console, not an attached one."));
+  ASSERT_TRUE(d.expect("Enter door number [1-1], (?), (Q)uit: "));
+  EXPECT_FALSE(b.test_pc().file_exists(kGoBat));
+  EXPECT_EQ(doors()[0].times_used, 0);
+  log_off(d);
+}
+
 TEST_F(DoorMenuTest, ASysopIsToldWhichBatchFileIsMissing) {
   set_doors({door("Broken", "C:\\DOORS\\GONE.BAT")});
   Dialogue& d = start(1, false);

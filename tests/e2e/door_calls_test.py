@@ -121,6 +121,7 @@ def main():
         try:
             run_door(caller, 1)
             caller.expect("\\*\\*\\* Number Hunt \\*\\*\\*")
+            console.wait_for("*** Number Hunt ***")  # the sysop sees what the door shows
             play_number_hunt(caller)
             back_at_the_menu(caller)
 

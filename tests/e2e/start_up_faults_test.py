@@ -2,8 +2,8 @@
 """What a sysop meets first, end to end on the real tarnwick:
 
 - a board that refuses to start says why on standard error, headless (an empty CONFIG.@SC, a
-  modem on COM5, a new board that needs its first user at the console) and at the console in
-  tmux, where the board's last screen stays in the terminal above the message;
+  modem on COM5) and at the console in tmux, where the board's last screen stays in the
+  terminal above the message;
 - a call that cannot be resumed from a damaged UNLOAD.@SC is told on standard error, headless;
 - a board whose BBSDATA.@SC has lost its user count, or whose ALPHAUSR.@SC is garbled, still
   lets a telnet caller log on by name, and keeps the sysop's account and the index whole.
@@ -21,7 +21,7 @@ import time
 import pexpect
 
 from board_setup import (USER_RECORD, account_record, find_binary, free_port, init_board,
-                         init_new_board, read, set_user_count, start_headless, sysop_record,
+                         read, set_user_count, start_headless, sysop_record,
                          write)
 from caller_line import dial, to_name_prompt
 
@@ -155,10 +155,6 @@ def main():
     binary = find_binary()
     env = dict(os.environ, TERM="screen-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
     with tempfile.TemporaryDirectory(prefix="tw-start-up-") as tmp:
-        board = os.path.join(tmp, "new")
-        init_new_board(binary, board, env)
-        expect_refusal(binary, board, env, ["no user accounts yet", "console"])
-
         board = os.path.join(tmp, "broken")
         init_board(binary, board, env)
         config = os.path.join(board, "TWBBS", "CONFIG.@SC")

@@ -264,6 +264,22 @@ TEST(WaitScreenKeys, TheDosShellComesBackToTheSystemDirectory) {
   EXPECT_EQ(b.pc().dos().current_directory('C'), "\\TWBBS");
 }
 
+// An attached console has no terminal to give the shell: D says so and the wait screen comes back
+// without running anything.
+TEST(WaitScreenKeys, AnAttachedConsoleOffersNoDosShell) {
+  TestBoard b;
+  b.add_user(make_user("SYSOP", "SECRET", 99));
+  b.test_pc().set_console_attached(true);
+  Dialogue d(b.test_pc(), b.program());
+  ASSERT_TRUE(d.expect("Modem - COM1"));
+  d.advance(2);
+  d.type("D");
+  ASSERT_TRUE(d.expect("No DOS shell at an attached console:"));
+  ASSERT_TRUE(d.expect("Modem - COM1"));
+  EXPECT_TRUE(b.test_pc().launcher()->runs().empty());
+  EXPECT_EQ(d.local().all().find("Type   EXIT"), std::string::npos);
+}
+
 TEST(HangUpOptions, EscapeSequenceThenAth0OrDtrAlone) {
   for (const int16_t escape : {0, 1}) {
     TestBoard b;

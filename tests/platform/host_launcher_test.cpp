@@ -108,6 +108,20 @@ TEST_F(HostProgramTest, ChildrenGetTheirRedirectionsAndVariablesAndNoOtherDescri
   EXPECT_NE(text.find("stdin=typed input\n"), std::string::npos) << text;
 }
 
+// An attached console has no terminal to lend: a child that wants the console (the shell, or a
+// line child with no call on the line) gets /dev/null, never the board's own standard streams.
+TEST_F(HostProgramTest, AtAnAttachedConsoleAConsoleChildGetsNoTerminal) {
+  pc_.set_console_attached(true);
+  for (const ChildTerminal terminal : {ChildTerminal::kConsole, ChildTerminal::kLine}) {
+    ChildSpec child_spec;
+    child_spec.argv = {"sh", "-c", "readlink /proc/self/fd/0 /proc/self/fd/2"};
+    child_spec.stdout_file = pc_.drive_c() / "FDS.TXT";
+    child_spec.terminal = terminal;
+    ASSERT_TRUE(pc_.pc().launcher().run(child_spec).started);
+    EXPECT_EQ(testing::read_host_file(pc_.drive_c() / "FDS.TXT"), "/dev/null\n/dev/null\n");
+  }
+}
+
 // A caller's line: a socket whose far end is served by an event source of the PC, as the line
 // backends' relays are.
 class SocketLine final : public LineLender, public EventSource {

@@ -83,6 +83,35 @@ TEST_F(LineRelayTest, WhatTheChildWroteBeforeEndingIsPassedOn) {
   EXPECT_EQ(caller_.received, "bye\n");  // raw: no CR added
 }
 
+// The PC's console is shown what the child writes, as the caller gets it (its ANSI drawn, and
+// what is still in the pty at the end too), while the lender's own caller gets every byte; once
+// the carrier has gone neither is given anything more.
+TEST_F(LineRelayTest, TheConsoleShowsWhatTheChildWritesForTheCaller) {
+  pc().set_line_lender(&relay_);
+  const int pid = start({"sh", "-c",
+                         "printf '\\033[2J\\033[3;5HDOOR \\033[1;33mSCREEN'; read x; "
+                         "printf '\\033[4;1Hlast'"});
+  ASSERT_TRUE(pump(pc(), [&] { return caller_.received.find("SCREEN") != std::string::npos; }));
+  EXPECT_EQ(pc().screen().row_text(3).substr(4, 11), "DOOR SCREEN");
+  EXPECT_EQ(pc().screen().cell(3, 10).attr, make_attribute(14, 0));
+  caller_.typed = "\n";
+  relay_.caller_changed();
+  EXPECT_EQ(child_end(pid, true), 0);
+  relay_.take_back();
+  EXPECT_EQ(pc().screen().row_text(4).substr(0, 4), "last");
+  EXPECT_TRUE(caller_.received.ends_with("last"));
+
+  // After the carrier has gone the console, like the caller, is given nothing.
+  const int late = start({"sh", "-c", "read x; printf '\\033[5;1Hgone'"});
+  caller_.connected = false;
+  relay_.caller_changed();
+  pc().events().wait(0);
+  EXPECT_EQ(child_end(late, true), SIGHUP);
+  relay_.take_back();
+  EXPECT_EQ(pc().screen().row_text(5).substr(0, 4), "    ");
+  pc().set_line_lender(nullptr);
+}
+
 // A carrier drop ends a child that ignores its input: SIGHUP at once, SIGTERM and SIGKILL later
 // for one that ignores those too.
 TEST_F(LineRelayTest, CarrierLossEndsTheChild) {

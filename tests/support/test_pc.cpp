@@ -41,6 +41,20 @@ void write_host_file(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// Draws nothing, as headless; lends the terminal unless it plays an attached console.
+class TestPc::Console final : public platform::ConsoleRenderer {
+ public:
+  void present(const platform::Screen&, const platform::HostStatus&) override {}
+  [[nodiscard]] int key_fd() const override { return -1; }
+  void read_keys(platform::KeyBuffer&) override {}
+  void suspend(const platform::Screen&) override {}
+  void resume() override {}
+  [[nodiscard]] bool lends_terminal() const override { return !attached; }
+  void bell() override {}
+  void close(const platform::Screen&) override {}
+  bool attached = false;
+};
+
 TestPc::TestPc(TestPcOptions options) {
   platform::Pc::Devices devices;
   waits_ = &platform::simulate_time(devices, options.date, options.time);
@@ -52,6 +66,9 @@ TestPc::TestPc(TestPcOptions options) {
     launcher_ = launcher.get();
     devices.launcher = std::move(launcher);
   }
+  auto console = std::make_unique<Console>();
+  console_ = console.get();
+  devices.renderer = std::move(console);
   devices.rows = options.rows;
   devices.headless = options.headless;
   pc_ = std::make_unique<platform::Pc>(std::move(devices));
@@ -59,6 +76,10 @@ TestPc::TestPc(TestPcOptions options) {
 }
 
 TestPc::~TestPc() = default;
+
+void TestPc::set_console_attached(bool attached) {
+  console_->attached = attached;
+}
 
 platform::TestLine& TestPc::attach_test_line(int com) {
   auto line = std::make_unique<platform::TestLine>();

@@ -66,6 +66,10 @@ class TestPc {
   [[nodiscard]] std::string read_file(std::string_view dos_path);
   [[nodiscard]] bool file_exists(std::string_view dos_path);
 
+  // The console as an attached one (tarnwick console), which has no terminal to lend a child,
+  // or as the board's own terminal (the default).
+  void set_console_attached(bool attached);
+
   // A test line on a COM port (1-4), replacing what was there.
   platform::TestLine& attach_test_line(int com = 1);
 
@@ -82,6 +86,8 @@ class TestPc {
   platform::ScriptedWait* waits_ = nullptr;
   platform::RecordingSpeaker* speaker_ = nullptr;
   platform::ScriptedLauncher* launcher_ = nullptr;
+  class Console;
+  Console* console_ = nullptr;
   std::unique_ptr<platform::Pc> pc_;
 };
 

@@ -240,6 +240,21 @@ TEST_F(HotKeyMenuTest, TheDosShellRunsOnTheConsoleAndTheCallGoesOn) {
   EXPECT_EQ(d.remote().all().find("EXIT"), std::string::npos);
 }
 
+// An attached console has no terminal for the shell: the sysop is told so, nothing is run, and
+// the caller sees none of it.
+TEST_F(HotKeyMenuTest, AnAttachedConsoleOffersNoDosShell) {
+  test_pc.set_console_attached(true);
+  Dialogue d = at_prompt();
+  call_in(&d);
+  open_hot_keys(d);
+  d.type("D");
+  ASSERT_TRUE(d.expect("detach (Ctrl-]) and use your own shell."));
+  ASSERT_TRUE(d.expect("Choose: "));
+  EXPECT_TRUE(test_pc.launcher()->runs().empty());
+  resume_and_answer(d);
+  EXPECT_EQ(d.remote().all().find("DOS shell"), std::string::npos);
+}
+
 TEST_F(HotKeyMenuTest, TheCallersAccountIsEditedOnTheConsoleAlone) {
   Dialogue d = at_prompt();
   call_in(&d);

@@ -346,6 +346,27 @@ TEST_F(SysopModuleTest, TheDropToDosNeedsTheSysopsOwnBatchFile) {
   EXPECT_EQ(test_pc.read_file("C:\\TWBBS\\GO.BAT"), "@echo off\r\n") << "the sysop's own file";
 }
 
+// At a local logon the drop runs at the console, which an attached console cannot lend; a remote
+// call's drop runs on the caller's line whatever the console.
+TEST_F(SysopModuleTest, AnAttachedConsoleRefusesTheLocalDropToDos) {
+  test_pc.write_file(std::string(kBatch) + "DOSDROP.BAT", "@echo off\r\n");
+  test_pc.set_console_attached(true);
+  {
+    Dialogue d = module();
+    command(d, "D");
+    ASSERT_TRUE(d.expect("No drop to DOS at an attached console: detach and use your shell."));
+    leave(d);
+    EXPECT_EQ(d.local().all().find("Jump to MS-DOS shell?"), std::string::npos);
+  }
+  call_in();
+  board.counters.sysop_password = "WIZARD";
+  Dialogue d = module();
+  command(d, "D");
+  ASSERT_TRUE(d.expect("Jump to MS-DOS shell? [y/N]: "));
+  d.type("N");
+  leave(d);
+}
+
 // The remote drop to DOS is a shell for whoever is on the line: refused while no sysop password
 // is set, offered once one is. At the console it needs none.
 TEST_F(SysopModuleTest, TheRemoteDropToDosNeedsASysopPassword) {

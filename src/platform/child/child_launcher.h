@@ -17,7 +17,7 @@ namespace tw::platform {
 enum class ChildTerminal : uint8_t {
   kConsole,  // the sysop's terminal (the console renderer is suspended meanwhile)
   kLine,     // the current call's line (the caller's terminal); the console when there is no call
-  kNone,     // /dev/null
+  kNone,     // /dev/null (also what a console child gets from a console with no terminal to lend)
 };
 
 struct ChildSpec {
@@ -75,6 +75,10 @@ class LineLender {
   // hung up as on a lost carrier (a stalled transfer must not hold the line). A lender that
   // cannot see the bytes (a serial device handed over whole) ignores it.
   virtual void set_idle_limit(std::optional<int64_t> limit_ms) { (void)limit_ms; }
+  // Told every run of bytes a child writes for the caller, as the caller gets them, so that the
+  // sysop's console shows what the caller sees while the line is lent. A lender that cannot see
+  // the bytes (a serial device handed over whole) ignores it.
+  virtual void watch_lent_output(std::function<void(std::string_view)> watcher) { (void)watcher; }
   // Whether the lent descriptor may become the child's controlling terminal. A serial port may
   // not: when the leader of a session ends, the kernel hangs up its controlling terminal if that
   // is not a pseudo-terminal, and the hang-up drops DTR and with it the call.

@@ -157,7 +157,10 @@ bool PtyRelay::read_child(bool to_the_end) {
       trace_->bytes(last_moved_ms_, RelayTrace::Way::kToCaller,
                     std::string_view(chunk.data(), static_cast<size_t>(n)));
     }
-    if (!carrier_lost_) caller_.to_caller(std::string_view(chunk.data(), static_cast<size_t>(n)));
+    if (carrier_lost_) continue;
+    const std::string_view moved(chunk.data(), static_cast<size_t>(n));
+    caller_.to_caller(moved);
+    if (watcher_) watcher_(moved);
   }
   return any;
 }

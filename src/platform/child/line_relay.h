@@ -19,9 +19,12 @@
 //
 // The relay is an event source of the loop while the line is lent; the channel calls
 // caller_changed() when the caller typed something, when its output has room again, or when
-// the carrier changed. With TW_RELAY_TRACE set, the end of each loan is traced (relay_trace.h).
+// the carrier changed. A watcher (watch_lent_output) is handed the same bytes as the caller, and
+// nothing once the carrier has gone. With TW_RELAY_TRACE set, the end of each loan is traced
+// (relay_trace.h).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +75,9 @@ class PtyRelay final : public EventSource, public LineLender {
   void child_started(int pid) override;
   void take_back() override;
   void set_idle_limit(std::optional<int64_t> limit_ms) override { idle_limit_ms_ = limit_ms; }
+  void watch_lent_output(std::function<void(std::string_view)> watcher) override {
+    watcher_ = std::move(watcher);
+  }
 
   void caller_changed();
   [[nodiscard]] bool lent() const { return lent_; }
@@ -103,7 +109,8 @@ class PtyRelay final : public EventSource, public LineLender {
   std::optional<int64_t> idle_limit_ms_;
   int64_t last_moved_ms_ = 0;  // when a byte last went either way
   bool idle_ended_ = false;
-  std::unique_ptr<RelayTrace> trace_;  // null unless the environment asks for one
+  std::unique_ptr<RelayTrace> trace_;              // null unless the environment asks for one
+  std::function<void(std::string_view)> watcher_;  // told what the caller is given
 };
 
 }  // namespace tw::platform

@@ -38,6 +38,9 @@ class ConsoleRenderer {
   // "Type EXIT" line stays above its prompt).
   virtual void suspend(const Screen& shown) = 0;
   virtual void resume() = 0;
+  // Whether a child can be handed the terminal at all. A console attached over a socket has no
+  // terminal of the board's process to give: a child that wants the console gets none there.
+  [[nodiscard]] virtual bool lends_terminal() const { return true; }
   // The speaker's tone: the terminal bell.
   virtual void bell() = 0;
   // Gives the terminal back for good and leaves the screen's last contents in it, as a DOS

@@ -150,6 +150,9 @@ class ModemLine final : public LineBackend,
   void child_started(int pid) override;
   void take_back() override;
   void set_idle_limit(std::optional<int64_t> limit_ms) override { relay_.set_idle_limit(limit_ms); }
+  void watch_lent_output(std::function<void(std::string_view)> watcher) override {
+    relay_.watch_lent_output(std::move(watcher));
+  }
   [[nodiscard]] bool lending() const { return lending_; }
 
   // CallerChannel, for the relay.

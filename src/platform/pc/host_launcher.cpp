@@ -274,7 +274,9 @@ ChildResult HostLauncher::run(const ChildSpec& child_spec) {
       line_as_terminal = scope.lender->lends_controlling_terminal();
     }
   }
-  if (child_spec.terminal == ChildTerminal::kNone) {
+  // A console with no terminal to lend (an attached one) leaves such a child with none: the
+  // board's own standard streams are the service manager's, not the sysop's.
+  if (child_spec.terminal == ChildTerminal::kNone || (!line && !pc_.console_lends_terminal())) {
     const int null_fd = scope.keep(::open("/dev/null", O_RDWR | O_CLOEXEC));
     if (null_fd < 0) return {kCannotRun, false};
     term_in = term_out = term_err = null_fd;

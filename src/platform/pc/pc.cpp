@@ -1,8 +1,11 @@
 #include "platform/pc/pc.h"
 
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <sys/sysinfo.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -46,6 +49,38 @@ class Pc::ConsoleKeys final : public EventSource {
   ConsoleChords chords_;
   long index_ = -1;
   bool paused_ = false;
+};
+
+class Pc::StopSignal final : public EventSource {
+ public:
+  StopSignal() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);  // taken by the descriptor, never by a handler
+    fd_ = ::signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ~StopSignal() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  StopSignal(const StopSignal&) = delete;
+  StopSignal& operator=(const StopSignal&) = delete;
+  void prepare(PollSet& set) override {
+    index_ = fd_ >= 0 && !requested_ ? static_cast<long>(set.add(fd_, POLLIN)) : -1;
+  }
+  bool dispatch(const PollSet& set) override {
+    if (index_ < 0 || !(set.revents(static_cast<size_t>(index_)) & POLLIN)) return false;
+    signalfd_siginfo info{};
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info))
+      requested_ = true;
+    return requested_;
+  }
+  [[nodiscard]] bool requested() const { return requested_; }
+
+ private:
+  int fd_ = -1;
+  long index_ = -1;
+  bool requested_ = false;
 };
 
 namespace {
@@ -97,6 +132,7 @@ Pc::~Pc() {
   for (int com = 1; com <= 4; ++com)
     detach_line(com);
   events_.remove(console_keys_.get());
+  if (stop_signal_) events_.remove(stop_signal_.get());
 }
 
 namespace {
@@ -119,7 +155,7 @@ void Pc::attach_line(int com, std::unique_ptr<LineBackend> backend) {
   io_.attach(port.base, static_cast<uint16_t>(port.base + 6), line.uart.get());
   events_.add(line.backend.get());
   events_.add(line.uart.get());
-  if (auto* lender = dynamic_cast<LineLender*>(line.backend.get())) line_lender_ = lender;
+  if (auto* lender = dynamic_cast<LineLender*>(line.backend.get())) set_line_lender(lender);
   update_irq(port.irq);
 }
 
@@ -135,6 +171,12 @@ void Pc::detach_line(int com) {
   line.uart.reset();
   line.backend.reset();
   update_irq(kComPorts[static_cast<size_t>(com - 1)].irq);
+}
+
+void Pc::set_line_lender(LineLender* lender) {
+  line_lender_ = lender;
+  // While a door or a transfer holds the line, the console shows what the caller sees.
+  if (lender) lender->watch_lent_output([this](std::string_view bytes) { cons_.write(bytes); });
 }
 
 LineBackend* Pc::line(int com) {
@@ -170,6 +212,16 @@ void Pc::present() {
 
 void Pc::close_console() {
   renderer_->close(screen_);
+}
+
+void Pc::watch_stop_signal() {
+  if (stop_signal_) return;
+  stop_signal_ = std::make_unique<StopSignal>();
+  events_.add(stop_signal_.get());
+}
+
+bool Pc::stop_requested() const {
+  return stop_signal_ && stop_signal_->requested();
 }
 
 void Pc::pause_console_keys(bool paused) {

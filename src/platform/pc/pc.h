@@ -70,6 +70,9 @@ class Pc {
   [[nodiscard]] EventLoop& events() { return events_; }
   [[nodiscard]] ConsoleRenderer& renderer() { return *renderer_; }
   [[nodiscard]] bool headless() const { return headless_; }
+  // Whether a child program can be given the sysop's terminal (the DOS shell, a door or a
+  // transfer at a local logon): not on a console attached over the board directory's socket.
+  [[nodiscard]] bool console_lends_terminal() const { return renderer_->lends_terminal(); }
 
   // Blocks until something happens (a key, a byte on a line, a device timer) or timeout_ms
   // passes (-1: no limit but the devices' own timers). Draws the console first and delivers
@@ -92,7 +95,8 @@ class Pc {
   // it. A COM port with nothing attached has no UART: its ports read FFh. COM numbers outside
   // 1-4 throw std::out_of_range. A backend that is also a LineLender becomes the PC's line
   // lender (the board uses one line at a time; the serial driver makes the line of the port it
-  // opens the lender).
+  // opens the lender); what a child writes on the lent line is drawn on the console as well, as
+  // "CONS:" draws it, so the sysop sees what the caller sees.
   void attach_line(int com, std::unique_ptr<LineBackend> backend);
   // The line's backend, or null when nothing is attached (or com is not 1-4).
   [[nodiscard]] LineBackend* line(int com);
@@ -100,7 +104,7 @@ class Pc {
   [[nodiscard]] Uart8250* uart(int com);
 
   // The line lent to kLine children; set by the line backends.
-  void set_line_lender(LineLender* lender) { line_lender_ = lender; }
+  void set_line_lender(LineLender* lender);
   [[nodiscard]] LineLender* line_lender() { return line_lender_; }
 
   // The host line beside the screen.
@@ -113,6 +117,12 @@ class Pc {
   void close_console();
   // While a child owns the sysop's terminal, the console's keys are left to it.
   void pause_console_keys(bool paused);
+
+  // SIGTERM (the service manager's stop) from now on asks the board to stop as at the sysop's
+  // Q: the signal is taken in the one wait, and stop_requested() tells the program. Programs
+  // the board starts get the signal as usual.
+  void watch_stop_signal();
+  [[nodiscard]] bool stop_requested() const;
 
   // Things the sysop is told outside the board's screen, such as a call that could not be
   // resumed; the tarnwick command writes them on standard error when the board runs headless.
@@ -134,6 +144,7 @@ class Pc {
 
  private:
   class ConsoleKeys;  // the console's keys as an event source
+  class StopSignal;   // SIGTERM as an event source
   ChildLauncher* launcher_or_host();
   void detach_line(int com);
   void update_irq(int irq);
@@ -152,6 +163,7 @@ class Pc {
   std::unique_ptr<ChildLauncher> launcher_;
   CommandInterpreter command_;
   std::unique_ptr<ConsoleKeys> console_keys_;
+  std::unique_ptr<StopSignal> stop_signal_;
   std::unique_ptr<IoDevice> pic_;
   LineLender* line_lender_ = nullptr;
   HostStatus host_status_;
