@@ -15,8 +15,10 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  while (!s.empty() && s.front() == ' ')
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -26,9 +28,11 @@ void add_nodes(std::string_view list, std::vector<NetNode>& out) {
   bool have_net = false;
   size_t at = 0;
   while (at < list.size()) {
-    while (at < list.size() && list[at] == ' ') ++at;
+    while (at < list.size() && list[at] == ' ')
+      ++at;
     const size_t start = at;
-    while (at < list.size() && list[at] != ' ') ++at;
+    while (at < list.size() && list[at] != ' ')
+      ++at;
     std::string_view word = list.substr(start, at - start);
     if (word.empty()) continue;
     if (const size_t colon = word.find(':'); colon != std::string_view::npos)
@@ -58,9 +62,9 @@ std::vector<std::string> node_lines(const std::vector<NetNode>& nodes, std::stri
   uint16_t net = 0;
   for (const NetNode& n : nodes) {
     const bool fresh = line.empty();
-    std::string word = (!fresh && n.net == net) ? std::to_string(n.node)
-                                                : std::to_string(n.net) + "/" +
-                                                      std::to_string(n.node);
+    std::string word = (!fresh && n.net == net)
+                           ? std::to_string(n.node)
+                           : std::to_string(n.net) + "/" + std::to_string(n.node);
     if (!fresh && line.size() + 1 + word.size() > kLineWidth) {
       lines.push_back(line);
       line.clear();
@@ -123,7 +127,8 @@ EchoText parse_echo_text(std::string_view text) {
     }
     e.body.emplace_back(l);
   }
-  while (!e.body.empty() && e.body.back().empty()) e.body.pop_back();
+  while (!e.body.empty() && e.body.back().empty())
+    e.body.pop_back();
   return e;
 }
 

@@ -27,7 +27,7 @@ struct ExchangeReport {
   int forwarded = 0;   // tossed messages passed on to the echo's other uplinks
   int exported = 0;    // messages posted here sent out (once per uplink)
   int bad_packets = 0;
-  bool retry = false;  // binkd held a node busy: run the scan again later
+  bool retry = false;            // binkd held a node busy: run the scan again later
   std::vector<std::string> log;  // one line for each thing the sysop should know
 };
 

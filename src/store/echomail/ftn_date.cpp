@@ -50,9 +50,11 @@ std::optional<FtnDate> parse_ftn_date(std::string_view text) {
   std::vector<std::string_view> words;
   size_t at = 0;
   while (at < text.size()) {
-    while (at < text.size() && (text[at] == ' ' || text[at] == '-' || text[at] == ',')) ++at;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '-' || text[at] == ','))
+      ++at;
     const size_t start = at;
-    while (at < text.size() && text[at] != ' ' && text[at] != '-' && text[at] != ',') ++at;
+    while (at < text.size() && text[at] != ' ' && text[at] != '-' && text[at] != ',')
+      ++at;
     if (at > start) words.push_back(text.substr(start, at - start));
   }
   // A weekday in front (the SEAdog form) is passed over.

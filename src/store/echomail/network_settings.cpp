@@ -10,8 +10,10 @@ namespace tw::store {
 namespace {
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+    s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -48,9 +50,8 @@ bool host_port(std::string_view s, std::string& host, uint16_t& port) {
 }
 
 bool echo_tag_ok(std::string_view tag) {
-  return !tag.empty() && tag.size() <= 60 && std::all_of(tag.begin(), tag.end(), [](char c) {
-           return c > ' ' && c < 127;
-         });
+  return !tag.empty() && tag.size() <= 60 &&
+         std::all_of(tag.begin(), tag.end(), [](char c) { return c > ' ' && c < 127; });
 }
 
 }  // namespace
@@ -164,7 +165,7 @@ std::string binkd_config_text(const NetworkSettings& s) {
       "# binkd's configuration for this board, written by tarnwick from echomail.conf at every\n"
       "# start of the board: change echomail.conf, not this file. Run it beside the board with\n"
       "#   binkd " +
-      (s.directory.parent_path() / "binkd.conf").string() +
+      s.binkd_config().string() +
       "\n"
       "domain fidonet " +
       s.outbound().string() + " " + zone +

@@ -42,7 +42,9 @@ struct NetworkSettings {
 
   [[nodiscard]] bool enabled() const { return address.has_value(); }
   // The network number the sub records carry: the zone of the board's address.
-  [[nodiscard]] int16_t net_number() const { return address ? static_cast<int16_t>(address->zone) : 0; }
+  [[nodiscard]] int16_t net_number() const {
+    return address ? static_cast<int16_t>(address->zone) : 0;
+  }
   [[nodiscard]] const Uplink* uplink(const FtnAddress& a) const;
   [[nodiscard]] const EchoArea* echo_by_tag(std::string_view tag) const;
   [[nodiscard]] const EchoArea* echo_of_sub(int16_t abs_number) const;
@@ -57,6 +59,8 @@ struct NetworkSettings {
   [[nodiscard]] std::filesystem::path packets() const { return directory / "packets"; }
   // What the board keeps of the echomail it has seen: MSGIDs, where scanning stands.
   [[nodiscard]] std::filesystem::path journal() const { return directory / "tossed.log"; }
+  // binkd's configuration, which the board writes from these settings.
+  [[nodiscard]] std::filesystem::path binkd_config() const { return directory / "binkd.conf"; }
 };
 
 // The settings file's text; paths in it are taken from `base` (the file's directory). An error

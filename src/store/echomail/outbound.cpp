@@ -44,7 +44,8 @@ fs::path write_unique(const fs::path& directory, std::string_view bytes,
   std::random_device seed;
   std::mt19937 random(seed());
   for (;;) {
-    const fs::path path = directory / (hex(static_cast<unsigned>(random()), 8) + std::string(extension));
+    const fs::path path =
+        directory / (hex(static_cast<unsigned>(random()), 8) + std::string(extension));
     const fs::path temporary = path.string() + ".tmp";
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) continue;

@@ -196,14 +196,14 @@ PacketRead read_packet(std::string_view in) {
       size_t most;
       const char* name;
     };
-    for (const Field& f : {Field{&m.to, kMostNameBytes, "recipient"},
-                           Field{&m.from, kMostNameBytes, "author"},
-                           Field{&m.subject, kMostSubjectBytes, "subject"},
-                           Field{&m.text, kMostTextBytes, "text"}}) {
+    for (const Field& f :
+         {Field{&m.to, kMostNameBytes, "recipient"}, Field{&m.from, kMostNameBytes, "author"},
+          Field{&m.subject, kMostSubjectBytes, "subject"},
+          Field{&m.text, kMostTextBytes, "text"}}) {
       const std::optional<std::string> s = take_string(in, at, f.most);
       if (!s) {
-        read.fault = where + (at + f.most > in.size() ? "truncated in the " : "no NUL ending the ") +
-                     f.name;
+        read.fault =
+            where + (at + f.most > in.size() ? "truncated in the " : "no NUL ending the ") + f.name;
         return read;
       }
       *f.value = *s;

@@ -41,7 +41,7 @@ struct PacketHeader {
   uint16_t product_code = 0xFE;  // 0xFE: a program without a code of its own
   uint8_t revision_major = 0;
   uint8_t revision_minor = 1;
-  uint16_t capability = 1;            // bit 0: type 2+
+  uint16_t capability = 1;             // bit 0: type 2+
   std::array<char, 4> product_data{};  // travels as it is
 };
 

@@ -99,8 +99,8 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       if (h.is_voting_topic() || journal.tossed(h.serial)) continue;
       const StoredText stored = sub.text(h);
       if (stored.state != StoredText::State::kFound) continue;
-      const MessageParts parts = stored.in_file ? parse_file(stored.bytes)
-                                                         : parse_block(stored.bytes);
+      const MessageParts parts =
+          stored.in_file ? parse_file(stored.bytes) : parse_block(stored.bytes);
       std::vector<std::string> body = parts.body;
       if (!body.empty() && body.front().empty()) body.erase(body.begin());
       // A reply names the title it answers; the newest older message of that title is the one.
@@ -127,7 +127,8 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
       for (const std::string& line : body)
         e.body.push_back(without_colour_codes(line));
-      while (!e.body.empty() && e.body.back().empty()) e.body.pop_back();
+      while (!e.body.empty() && e.body.back().empty())
+        e.body.pop_back();
       e.body.push_back(std::string("--- ") + kProgram);
       e.body.push_back(" * Origin: " + (settings.origin.empty() ? kProgram : settings.origin) +
                        " (" + own.text() + ")");

@@ -32,8 +32,7 @@ std::string read_file(const fs::path& path) {
 }
 
 bool same_password(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::toupper(static_cast<unsigned char>(x)) ==
                   std::toupper(static_cast<unsigned char>(y));
          });
@@ -130,9 +129,8 @@ Posting posting_of(const Arrival& a, const std::string& reply_title,
   if (p.message.title.empty()) p.message.title = "(no subject)";
   p.message.kind = ansi ? kUploadedMessage : kTypedMessage;
   p.message.line_count = static_cast<int16_t>(std::min<size_t>(lines.size(), INT16_MAX));
-  p.message.text =
-      message_text(message_head(author + "  (" + where + ")", stamp, reply_title),
-                            lines);
+  p.message.text = message_text(
+      message_head(author + "  (" + where + ")", stamp, reply_title), lines);
   p.author = {author.substr(0, 30), 0};
   return p;
 }
@@ -322,17 +320,16 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
       batch.reserve(arrivals.size());
       int32_t serial = store.counters.message_serial;
       for (const Arrival& a : arrivals) {
-        batch.push_back(
-            posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter, clock,
-                       *read.header));
+        batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
+                                   clock, *read.header));
         entries.push_back({++serial, abs, a.key});
       }
       journal.begin(entries);
       const auto posted = sub.post_all(batch);
       if (!posted) {
-        report.log.push_back("Sub " + std::to_string(abs) + " could not be opened: " +
-                             std::to_string(batch.size()) + " message(s) of " + name +
-                             " left for the next toss");
+        report.log.push_back("Sub " + std::to_string(abs) +
+                             " could not be opened: " + std::to_string(batch.size()) +
+                             " message(s) of " + name + " left for the next toss");
         settle_journal(store, journal);
         complete = false;
         continue;

@@ -270,8 +270,8 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
   after.reserve(entries.size());
   for (const Entry& e : entries)
     after.push_back(e.header);
-  const bool any_purge = std::any_of(posted.begin(), posted.end(),
-                                     [](const Posted& p) { return p.purged; });
+  const bool any_purge =
+      std::any_of(posted.begin(), posted.end(), [](const Posted& p) { return p.purged; });
   sub_.highest_serial = after.back().serial;
   if (any_purge) {
     // The record goes first, counting no more headers than either file holds: a crash before
