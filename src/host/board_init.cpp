@@ -164,7 +164,7 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   }
   for (const auto& [path, bytes] : new_files)
     directories.push_back(path.parent_path());
-  for (const fs::path& directory : {network.inbound(), network.outbound(), network.packets()})
+  for (const fs::path& directory : network.directories())
     directories.push_back(directory);
   for (const fs::path& directory : directories) {
     fs::create_directories(directory, ec);

@@ -47,8 +47,11 @@ std::variant<std::shared_ptr<const store::NetworkSettings>, std::string> load_ne
   const std::string binkd = store::binkd_config_text(*settings);
   std::ifstream old(settings->binkd_config(), std::ios::binary);
   const std::string was((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+  for (const fs::path& directory : settings->directories()) {
+    fs::create_directories(directory, ec);
+    if (ec) return "cannot make " + directory.string() + ": " + ec.message();
+  }
   if (was != binkd) {
-    fs::create_directories(settings->directory, ec);
     const fs::path temporary = settings->binkd_config().string() + ".new";
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << binkd;

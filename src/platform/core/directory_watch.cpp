@@ -10,7 +10,8 @@ namespace tw::platform {
 
 DirectoryWatch::DirectoryWatch(const std::filesystem::path& directory) {
   fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (fd_ >= 0 && ::inotify_add_watch(fd_, directory.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO) < 0) {
+  if (fd_ >= 0 &&
+      ::inotify_add_watch(fd_, directory.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE) < 0) {
     ::close(fd_);
     fd_ = -1;
   }

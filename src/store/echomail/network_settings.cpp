@@ -174,11 +174,14 @@ std::string binkd_config_text(const NetworkSettings& s) {
       (s.address ? s.address->text() + "@fidonet" : std::string("1:1/0@fidonet")) +
       "\n"
       "sysname \"Tarnwick BBS\"\n"
+      "sysop \"Sysop\"\n"
+      "location \"Nowhere\"\n"
+      "nodeinfo 115200,TCP,BINKP\n"
       "inbound " +
       s.inbound().string() +
       "\n"
       "temp-inbound " +
-      (s.directory / "incoming").string() +
+      s.incoming().string() +
       "\n"
       "inbound-nonsecure " +
       s.bad().string() +
@@ -197,7 +200,6 @@ std::string binkd_config_text(const NetworkSettings& s) {
       "\n"
       "rescan-delay 5\n"
       "call-delay 10\n"
-      "try 0\n"
       "kill-dup-partial-files\n"
       "kill-old-partial-files 86400\n";
   for (const Uplink& u : s.uplinks)

@@ -59,6 +59,12 @@ struct NetworkSettings {
   [[nodiscard]] std::filesystem::path packets() const { return directory / "packets"; }
   // What the board keeps of the echomail it has seen: MSGIDs, where scanning stands.
   [[nodiscard]] std::filesystem::path journal() const { return directory / "tossed.log"; }
+  // binkd's partly received files.
+  [[nodiscard]] std::filesystem::path incoming() const { return directory / "incoming"; }
+  // Every directory binkd and the board need, made at init and at each start of the board.
+  [[nodiscard]] std::vector<std::filesystem::path> directories() const {
+    return {inbound(), outbound(), bad(), unknown(), packets(), incoming()};
+  }
   // binkd's configuration, which the board writes from these settings.
   [[nodiscard]] std::filesystem::path binkd_config() const { return directory / "binkd.conf"; }
 };
