@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ inline std::vector<fs::path> files_in(const fs::path& dir) {
   for (const fs::directory_entry& e : fs::directory_iterator(dir, ec))
     if (e.is_regular_file()) out.push_back(e.path());
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The packets queued in the outbound for a node: each flow file's lines name them.
+inline std::vector<store::PacketRead> queued_for(const store::NetworkSettings& s, const char* node) {
+  std::vector<store::PacketRead> out;
+  const fs::path flow = s.outbound() / (std::string(node) + ".flo");
+  std::istringstream lines(file_bytes(flow));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    const size_t start = line.find_first_not_of("^#~-!");
+    out.push_back(store::read_packet(file_bytes(line.substr(start))));
+  }
   return out;
 }
 

@@ -19,19 +19,6 @@ namespace {
 
 using store::MessageHeader;
 
-// The packets queued in the outbound for a node: each flow file's lines name them.
-std::vector<store::PacketRead> queued_for(const store::NetworkSettings& s, const char* node) {
-  std::vector<store::PacketRead> out;
-  const fs::path flow = s.outbound() / (std::string(node) + ".flo");
-  std::istringstream lines(file_bytes(flow));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty()) continue;
-    const size_t start = line.find_first_not_of("^#~-!");
-    out.push_back(store::read_packet(file_bytes(line.substr(start))));
-  }
-  return out;
-}
-
 // A local post in a sub, as a caller's post stores it.
 int32_t post_here(const store::StoreView& store, int record, const std::string& title,
                   bool anonymous = false, int16_t kind = store::kTypedMessage) {

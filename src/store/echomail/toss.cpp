@@ -1,5 +1,5 @@
 // Tossing: each packet of the inbound checked (its sender, its password, its form), its messages
-// stored in their subs by echo tag in batches, passed on to the echo's other uplinks, and the
+// passed on to the echo's other uplinks and stored in their subs by echo tag in batches, and the
 // packet deleted last, so a crash anywhere leaves it to be tossed again, its duplicates dropped.
 
 #include <algorithm>
@@ -311,6 +311,10 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
       report.unknown += static_cast<int>(unknown.size());
     }
 
+    // Passed on before it is stored: a crash in between sends a message twice (the next node
+    // drops it by its MSGID), never not at all (the next toss finds it known and passes nothing).
+    send_packets(settings, onward, clock, report);
+
     bool complete = true;
     for (const int16_t abs : order) {
       const std::vector<Arrival>& arrivals = by_sub[abs];
@@ -337,7 +341,6 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
       journal.end();
       report.tossed += static_cast<int>(posted->size());
     }
-    send_packets(settings, onward, clock, report);
     if (complete) fs::remove(path, ec);
   }
   return report;
