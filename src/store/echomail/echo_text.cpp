@@ -79,23 +79,29 @@ std::vector<std::string> node_lines(const std::vector<NetNode>& nodes, std::stri
 
 }  // namespace
 
-EchoText parse_echo_text(std::string_view text) {
+EchoText parse_echo_text(std::string_view text, bool body) {
   EchoText e;
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    if (i == text.size() || text[i] == '\r') {
-      if (i > start || i < text.size()) lines.push_back(text.substr(start, i - start));
-      start = i + 1;
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = text.find('\r', start);
+    if (end == std::string_view::npos) {
+      lines.push_back(text.substr(start));
+      break;
     }
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
   }
+  if (body) e.body.reserve(lines.size());
   bool first = true;
+  std::string line;
   for (std::string_view raw : lines) {
-    std::string line;
-    line.reserve(raw.size());
-    for (const char c : raw)
-      if (c != '\n') line.push_back(c);
-    std::string_view l = line;
+    std::string_view l = raw;
+    if (raw.find('\n') != std::string_view::npos) {
+      line.clear();
+      for (const char c : raw)
+        if (c != '\n') line.push_back(c);
+      l = line;
+    }
     if (first) {
       first = false;
       std::string_view a = l;
@@ -125,7 +131,7 @@ EchoText parse_echo_text(std::string_view text) {
       add_nodes(l.substr(8), e.seen_by);
       continue;
     }
-    e.body.emplace_back(l);
+    if (body) e.body.emplace_back(l);
   }
   while (!e.body.empty() && e.body.back().empty())
     e.body.pop_back();

@@ -24,7 +24,9 @@ struct EchoText {
   std::vector<NetNode> path;
 };
 
-[[nodiscard]] EchoText parse_echo_text(std::string_view text);
+// With `body` false the body is left empty (the kludges, SEEN-BY and PATH are read): what a
+// tosser looks at before it knows it keeps the message.
+[[nodiscard]] EchoText parse_echo_text(std::string_view text, bool body = true);
 
 // The lines "SEEN-BY: 1/1 2 3 2/5", sorted, each under 80 columns; and "^APATH: ..." in the
 // order given.

@@ -27,8 +27,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
 }
 
 bool same_password(std::string_view a, std::string_view b) {
@@ -55,6 +59,11 @@ std::string key_of(const PackedMessage& m, const EchoText& e) {
 // What a reader may see of a line: no control characters but ESC and TAB (a colour code of the
 // board, byte 3, would be taken for one), before the upload filter judges the sequences.
 std::string visible(std::string_view line) {
+  const auto hidden = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\x1B' && c != '\t') || u == 0x7F;
+  };
+  if (std::none_of(line.begin(), line.end(), hidden)) return std::string(line);
   std::string out;
   out.reserve(line.size());
   for (const char c : line) {
@@ -81,8 +90,13 @@ int record_of(const std::vector<SubRecord>& subs, int16_t abs_number) {
 
 struct Arrival {
   PackedMessage packed;
-  EchoText echo;
+  EchoText echo;  // its body read only once the message is kept or passed on
   std::string key;
+  bool whole = false;
+  void read_body() {
+    if (!whole) echo = parse_echo_text(packed.text);
+    whole = true;
+  }
 };
 
 // The title of the message a reply answers, when the sub holds it.
@@ -232,7 +246,7 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
   std::sort(packets.begin(), packets.end());
   for (const fs::path& path : packets) {
     const std::string bytes = read_file(path);
-    const PacketRead read = read_packet(bytes);
+    PacketRead read = read_packet(bytes);
     const std::string name = path.filename().string();
     const auto aside = [&](const std::string& why) {
       const fs::path kept = move_aside(path, settings.bad());
@@ -266,15 +280,16 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     std::map<FtnAddress, std::vector<PackedMessage>> onward;
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
-    for (const PackedMessage& m : read.messages) {
-      Arrival a{m, parse_echo_text(m.text), {}};
+    for (PackedMessage& m : read.messages) {
+      EchoText echo_text = parse_echo_text(m.text, false);
+      Arrival a{std::move(m), std::move(echo_text), {}, false};
       const EchoArea* echo = settings.echo_by_tag(a.echo.area);
       if (!echo || record_of(subs, echo->abs_number) == 0) {
-        unknown.push_back(m);
+        unknown.push_back(std::move(a.packed));
         unknown_tags.insert(a.echo.area.empty() ? "netmail" : a.echo.area);
         continue;
       }
-      a.key = key_of(m, a.echo);
+      a.key = key_of(a.packed, a.echo);
       if (journal.seen(a.key) || !keys.insert(a.key).second) {
         ++report.duplicates;
         continue;
@@ -286,6 +301,7 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
         if (t != read.header->from && !seen) targets.push_back(t);
       }
       if (!targets.empty()) {
+        a.read_body();
         const PackedMessage on = forwarded(a, settings, targets);
         for (const FtnAddress& t : targets) {
           PackedMessage to_node = on;
@@ -317,15 +333,27 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
 
     bool complete = true;
     for (const int16_t abs : order) {
-      const std::vector<Arrival>& arrivals = by_sub[abs];
+      std::vector<Arrival>& arrivals = by_sub[abs];
       OpenSub sub(store, table, record_of(subs, abs));
       std::vector<Posting> batch;
       std::vector<EchoJournal::Entry> entries;
       batch.reserve(arrivals.size());
       int32_t serial = store.counters.message_serial;
-      for (const Arrival& a : arrivals) {
-        batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
-                                   clock, *read.header));
+      // A message the batch itself purges (more arrived than the sub keeps) is stored with no
+      // text, so none is made for it.
+      const std::vector<bool> kept = sub.kept_of_batch(arrivals.size());
+      for (size_t i = 0; i < arrivals.size(); ++i) {
+        Arrival& a = arrivals[i];
+        if (kept[i]) {
+          a.read_body();
+          batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
+                                     clock, *read.header));
+        } else {
+          Posting gone;
+          gone.message.title = visible(a.packed.subject);
+          gone.author = {visible(a.packed.from).substr(0, 30), 0};
+          batch.push_back(std::move(gone));
+        }
         entries.push_back({++serial, abs, a.key});
       }
       journal.begin(entries);

@@ -1,6 +1,7 @@
 #include "store/messages/open_sub.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "platform/core/runtime_error.h"
@@ -173,6 +174,20 @@ std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& aut
   return posted->front();
 }
 
+std::vector<bool> OpenSub::kept_of_batch(size_t n) const {
+  // post_all's purges on positions alone: -1 for a message held before, i for batch message i.
+  std::deque<int64_t> entries(static_cast<size_t>(std::max<int16_t>(count(), 0)), -1);
+  std::vector<bool> kept(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    if (entries.size() >= static_cast<size_t>(limit()) && entries.size() >= 2)
+      entries.erase(entries.begin() + 1);
+    entries.push_back(static_cast<int64_t>(i));
+  }
+  for (const int64_t e : entries)
+    if (e >= 0) kept[static_cast<size_t>(e)] = true;
+  return kept;
+}
+
 std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> batch) {
   if (!usable()) return std::nullopt;
   for (const Posting& p : batch)
@@ -196,8 +211,8 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
     MessageHeader header;
     int batch_index = -1;  // -1: a header the sub held before
   };
-  std::vector<Entry> entries;
-  entries.reserve(before.size() + batch.size());
+  // A deque: each purge takes out the second entry, which moves one entry, not the rest.
+  std::deque<Entry> entries;
   for (const MessageHeader& h : before)
     entries.push_back({h, -1});
   std::vector<MessageHeader> purged;

@@ -110,6 +110,9 @@ class OpenSub {
   // One Posted per message, in order; a message the batch itself purged has a serial and
   // nothing stored. nullopt when the sub's files are not usable.
   [[nodiscard]] std::optional<std::vector<Posted>> post_all(std::span<const Posting> batch);
+  // Which of a batch of n posted now the sub would still hold afterwards (post_all stores no
+  // text for the others): a caller can leave out the texts of those.
+  [[nodiscard]] std::vector<bool> kept_of_batch(size_t n) const;
   // Kills message i: the later ones move down one.
   void kill(int i);
   // A message's whole text replaced (an edit): in its slot when it fits, otherwise in M<serial>.
