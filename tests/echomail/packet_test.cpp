@@ -118,6 +118,33 @@ TEST(EchoTextTest, KludgesSeenByAndPathComeApartAndGoBackTogether) {
   EXPECT_EQ(store::origin_address(back.body), store::FtnAddress::parse("21:1/100"));
 }
 
+TEST(EchoTextTest, ReadingWithoutTheBodyFindsWhatAWholeReadingFinds) {
+  const char* texts[] = {
+      "AREA:TW.TEST\r\x01MSGID: 21:1/1 1\r\x01REPLY: 21:1/2 2\rBody\r\rmore\r"
+      "SEEN-BY: 1/1 2\r\x01PATH: 1/2\r",
+      // CR LF line ends, a kludge after the PATH and no CR after the last line.
+      "AREA:tw.test\r\n\x01MSGID: 21:1/1 1\r\nBody\r\nSEEN-BY: 1/1\r\n\x01PATH: 1/1\r\n"
+      "\x01Via 1/1",
+      // No body, no AREA line (netmail), a body only.
+      "\x01MSGID: 21:1/1 3\r\x01CHRS: CP437 2\rSEEN-BY: 1/5\r",
+      "Just a body\rof two lines\r",
+      "",
+      "\r\r\r",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const store::EchoText whole = store::parse_echo_text(text);
+    const store::EchoText head = store::parse_echo_text(text, false);
+    EXPECT_EQ(head.area, whole.area);
+    EXPECT_EQ(head.msgid, whole.msgid);
+    EXPECT_EQ(head.reply, whole.reply);
+    EXPECT_EQ(head.kludges, whole.kludges);
+    EXPECT_EQ(head.seen_by, whole.seen_by);
+    EXPECT_EQ(head.path, whole.path);
+    EXPECT_TRUE(head.body.empty());
+  }
+}
+
 TEST(FtnDateTest, FormsFoundInTheWild) {
   struct Case {
     const char* text;

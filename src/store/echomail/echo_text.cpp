@@ -81,29 +81,19 @@ std::vector<std::string> node_lines(const std::vector<NetNode>& nodes, std::stri
 
 EchoText parse_echo_text(std::string_view text, bool body) {
   EchoText e;
-  std::vector<std::string_view> lines;
-  for (size_t start = 0; start < text.size();) {
-    const size_t end = text.find('\r', start);
-    if (end == std::string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (body) e.body.reserve(lines.size());
-  bool first = true;
-  std::string line;
-  for (std::string_view raw : lines) {
-    std::string_view l = raw;
-    if (raw.find('\n') != std::string_view::npos) {
-      line.clear();
-      for (const char c : raw)
-        if (c != '\n') line.push_back(c);
-      l = line;
-    }
+  const bool any_lf = text.find('\n') != std::string_view::npos;
+  std::string without_lf;
+  // A line as read: a LF is no line end, and is dropped.
+  const auto clean = [&](std::string_view raw) -> std::string_view {
+    if (!any_lf || raw.find('\n') == std::string_view::npos) return raw;
+    without_lf.clear();
+    for (const char c : raw)
+      if (c != '\n') without_lf.push_back(c);
+    return without_lf;
+  };
+  // Takes a line in; false for a body line.
+  const auto take = [&](std::string_view l, bool first) {
     if (first) {
-      first = false;
       std::string_view a = l;
       if (!a.empty() && a.front() == kSoh) a.remove_prefix(1);
       if (starts_with(a, "AREA:")) {
@@ -111,7 +101,7 @@ EchoText parse_echo_text(std::string_view text, bool body) {
         std::transform(tag.begin(), tag.end(), tag.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
         e.area = tag;
-        continue;
+        return true;
       }
     }
     if (!l.empty() && l.front() == kSoh) {
@@ -125,13 +115,51 @@ EchoText parse_echo_text(std::string_view text, bool body) {
       } else {
         e.kludges.emplace_back(k);
       }
-      continue;
+      return true;
     }
     if (starts_with(l, "SEEN-BY:")) {
       add_nodes(l.substr(8), e.seen_by);
-      continue;
+      return true;
     }
     if (body) e.body.emplace_back(l);
+    return false;
+  };
+  // The lines, each to its CR; what follows the last CR is a line too.
+  const auto line_at = [&](size_t start) {
+    const size_t end = text.find('\r', start);
+    return end == std::string_view::npos ? text.substr(start) : text.substr(start, end - start);
+  };
+
+  size_t start = 0;
+  bool first = true;
+  if (body) {
+    for (; start < text.size(); first = false) {
+      const std::string_view raw = line_at(start);
+      take(clean(raw), first);
+      start += raw.size() + 1;
+    }
+  } else {
+    // The kludges before the body, then the SEEN-BY and kludges after it; the body is skipped.
+    for (; start < text.size(); first = false) {
+      const std::string_view raw = line_at(start);
+      if (!take(clean(raw), first)) break;
+      start += raw.size() + 1;
+    }
+    std::vector<std::string_view> tail;
+    size_t end = text.size();
+    if (end > start && text[end - 1] == '\r') --end;
+    while (end > start) {
+      const size_t cr = text.rfind('\r', end - 1);
+      const size_t from = cr == std::string_view::npos || cr < start ? start : cr + 1;
+      const std::string_view raw = text.substr(from, end - from);
+      const std::string_view l = clean(raw);
+      if (!(l.empty() || l.front() == kSoh || starts_with(l, "SEEN-BY:"))) break;
+      tail.push_back(raw);
+      end = from == start ? start : from - 1;
+      if (from == start) break;
+    }
+    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
+      take(clean(*it), false);
   }
   while (!e.body.empty() && e.body.back().empty())
     e.body.pop_back();
@@ -149,18 +177,26 @@ std::vector<std::string> path_lines(const std::vector<NetNode>& nodes) {
 }
 
 std::string compose_echo_text(const EchoText& e) {
+  const std::vector<std::string> seen_by = seen_by_lines(e.seen_by);
+  const std::vector<std::string> path = path_lines(e.path);
+  size_t size = e.area.size() + e.msgid.size() + e.reply.size() + 32;
+  for (const auto* lines : {&e.kludges, &e.body, &seen_by, &path})
+    for (const std::string& line : *lines)
+      size += line.size() + 2;
   std::string out;
-  if (!e.area.empty()) out += "AREA:" + e.area + "\r";
-  if (!e.msgid.empty()) out += std::string(1, kSoh) + "MSGID: " + e.msgid + "\r";
-  if (!e.reply.empty()) out += std::string(1, kSoh) + "REPLY: " + e.reply + "\r";
+  out.reserve(size);
+  const auto line = [&out](std::string_view lead, std::string_view text) {
+    out.append(lead).append(text).push_back('\r');
+  };
+  const std::string_view soh(&kSoh, 1);
+  if (!e.area.empty()) line("AREA:", e.area);
+  if (!e.msgid.empty()) line("\x01MSGID: ", e.msgid);
+  if (!e.reply.empty()) line("\x01REPLY: ", e.reply);
   for (const std::string& k : e.kludges)
-    out += std::string(1, kSoh) + k + "\r";
-  for (const std::string& line : e.body)
-    out += line + "\r";
-  for (const std::string& line : seen_by_lines(e.seen_by))
-    out += line + "\r";
-  for (const std::string& line : path_lines(e.path))
-    out += line + "\r";
+    line(soh, k);
+  for (const auto* lines : {&e.body, &seen_by, &path})
+    for (const std::string& text : *lines)
+      line({}, text);
   return out;
 }
 

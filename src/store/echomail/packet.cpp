@@ -1,6 +1,7 @@
 #include "store/echomail/packet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "store/kit/record_bytes.h"
 
@@ -36,15 +37,14 @@ void append_string(std::string& out, std::string_view s, size_t most) {
 // Reads a NUL-terminated string of at most `most` bytes (its NUL included) at `at`; nullopt when
 // no NUL comes within the limit or before the end.
 std::optional<std::string> take_string(std::string_view in, size_t& at, size_t most) {
+  if (at >= in.size()) return std::nullopt;
   const size_t limit = std::min(in.size(), at + most);
-  for (size_t i = at; i < limit; ++i) {
-    if (in[i] == '\0') {
-      std::string s(in.substr(at, i - at));
-      at = i + 1;
-      return s;
-    }
-  }
-  return std::nullopt;
+  const void* nul = std::memchr(in.data() + at, '\0', limit - at);
+  if (!nul) return std::nullopt;
+  const auto i = static_cast<size_t>(static_cast<const char*>(nul) - in.data());
+  std::string s(in.substr(at, i - at));
+  at = i + 1;
+  return s;
 }
 
 }  // namespace
@@ -122,9 +122,9 @@ std::optional<PacketHeader> decode_header(std::string_view in) {
   return h;
 }
 
-std::string encode_message(const PackedMessage& m) {
-  std::string out;
-  out.reserve(kPackedFixedBytes + kDateBytes + m.text.size() + 128);
+namespace {
+
+void append_message(std::string& out, const PackedMessage& m) {
   append16(out, kPackedMessageType);
   append16(out, m.from_node);
   append16(out, m.to_node);
@@ -140,13 +140,26 @@ std::string encode_message(const PackedMessage& m) {
   append_string(out, m.from, kMostNameBytes);
   append_string(out, m.subject, kMostSubjectBytes);
   append_string(out, m.text, kMostTextBytes);
+}
+
+}  // namespace
+
+std::string encode_message(const PackedMessage& m) {
+  std::string out;
+  out.reserve(kPackedFixedBytes + kDateBytes + m.text.size() + 128);
+  append_message(out, m);
   return out;
 }
 
 std::string encode_packet(const PacketHeader& header, const std::vector<PackedMessage>& messages) {
-  std::string out = encode_header(header);
+  size_t size = kPacketHeaderSize + 2;
   for (const PackedMessage& m : messages)
-    out += encode_message(m);
+    size += kPackedFixedBytes + kDateBytes + m.to.size() + m.from.size() + m.subject.size() +
+            m.text.size() + 4;
+  std::string out = encode_header(header);
+  out.reserve(size);
+  for (const PackedMessage& m : messages)
+    append_message(out, m);
   out.append(2, '\0');
   return out;
 }

@@ -49,17 +49,17 @@ std::optional<FtnDate> from_date_stamp(std::string_view stamp) {
 
 // A line as an outside reader gets it: the board's colour codes (byte 3 and its selector) taken
 // out; ANSI sequences of an uploaded message stay.
-std::string without_colour_codes(std::string_view line) {
-  std::string out;
-  out.reserve(line.size());
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] == '\x03') {
-      ++i;
+void strip_colour_codes(std::string& line) {
+  size_t to = line.find('\x03');
+  if (to == std::string::npos) return;
+  for (size_t from = to; from < line.size(); ++from) {
+    if (line[from] == '\x03') {
+      ++from;
       continue;
     }
-    out.push_back(line[i]);
+    line[to++] = line[from];
   }
-  return out;
+  line.resize(to);
 }
 
 struct Parent {
@@ -99,9 +99,9 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       if (h.is_voting_topic() || journal.tossed(h.serial)) continue;
       const StoredText stored = sub.text(h);
       if (stored.state != StoredText::State::kFound) continue;
-      const MessageParts parts =
+      MessageParts parts =
           stored.in_file ? parse_file(stored.bytes) : parse_block(stored.bytes);
-      std::vector<std::string> body = parts.body;
+      std::vector<std::string> body = std::move(parts.body);
       if (!body.empty() && body.front().empty()) body.erase(body.begin());
       // A reply names the title it answers; the newest older message of that title is the one.
       std::optional<Parent> parent;
@@ -125,8 +125,9 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       e.msgid = own_msgid(own, h.serial);
       if (parent) e.reply = parent->msgid;
       e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
-      for (const std::string& line : body)
-        e.body.push_back(without_colour_codes(line));
+      e.body = std::move(body);
+      for (std::string& line : e.body)
+        strip_colour_codes(line);
       while (!e.body.empty() && e.body.back().empty())
         e.body.pop_back();
       e.body.push_back(std::string("--- ") + kProgram);
@@ -146,11 +147,12 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       m.from = h.anonymous != 0 ? "Anonymous" : ProperCase(h.author.trimmed());
       m.subject = h.title.trimmed();
       m.text = compose_echo_text(e);
-      for (const FtnAddress& u : echo.uplinks) {
-        PackedMessage to_node = m;
-        to_node.to_net = u.net;
-        to_node.to_node = u.node;
-        out[u].push_back(to_node);
+      for (size_t k = 0; k < echo.uplinks.size(); ++k) {
+        const FtnAddress& u = echo.uplinks[k];
+        std::vector<PackedMessage>& to = out[u];
+        to.push_back(k + 1 == echo.uplinks.size() ? std::move(m) : m);
+        to.back().to_net = u.net;
+        to.back().to_node = u.node;
         ++report.exported;
       }
     }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <unordered_set>
 
 #include "platform/core/clock.h"
 #include "store/echomail/echo_text.h"
@@ -276,7 +277,8 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     std::vector<int16_t> order;
     std::vector<PackedMessage> unknown;
     std::set<std::string> unknown_tags;
-    std::set<std::string> keys;
+    std::unordered_set<std::string> keys;
+    keys.reserve(read.messages.size());
     std::map<FtnAddress, std::vector<PackedMessage>> onward;
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
@@ -311,8 +313,12 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
           ++report.forwarded;
         }
       }
-      if (!by_sub.contains(echo->abs_number)) order.push_back(echo->abs_number);
-      by_sub[echo->abs_number].push_back(std::move(a));
+      std::vector<Arrival>& to_sub = by_sub[echo->abs_number];
+      if (to_sub.empty()) {
+        order.push_back(echo->abs_number);
+        to_sub.reserve(read.messages.size());
+      }
+      to_sub.push_back(std::move(a));
     }
 
     if (!unknown.empty()) {
@@ -349,10 +355,7 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
           batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
                                      clock, *read.header));
         } else {
-          Posting gone;
-          gone.message.title = visible(a.packed.subject);
-          gone.author = {visible(a.packed.from).substr(0, 30), 0};
-          batch.push_back(std::move(gone));
+          batch.emplace_back();  // a serial, and nothing stored
         }
         entries.push_back({++serial, abs, a.key});
       }

@@ -206,24 +206,35 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
   save_counters(store_);
 
   // The headers as one post after another leaves them: in a full sub each new message purges
-  // message 2 (message 1 stays until it is killed), which may be one of the batch itself.
+  // message 2 (message 1 stays until it is killed), which may be one of the batch itself. The
+  // purges are worked out on positions (a deque: each takes out the second, which moves one
+  // position, not the rest), and only the headers that stay are made.
   struct Entry {
     MessageHeader header;
     int batch_index = -1;  // -1: a header the sub held before
   };
-  // A deque: each purge takes out the second entry, which moves one entry, not the rest.
-  std::deque<Entry> entries;
-  for (const MessageHeader& h : before)
-    entries.push_back({h, -1});
+  std::deque<int64_t> order;  // k >= 0: batch message k; -1 - k: header k held before
+  for (size_t k = 0; k < before.size(); ++k)
+    order.push_back(-1 - static_cast<int64_t>(k));
   std::vector<MessageHeader> purged;
+  posted.reserve(batch.size());
   for (int i = 0; i < n; ++i) {
-    const Posting& p = batch[static_cast<size_t>(i)];
     posted.push_back({first + i, false});
-    if (entries.size() >= static_cast<size_t>(limit()) && entries.size() >= 2) {
-      if (entries[1].batch_index < 0) purged.push_back(entries[1].header);
-      entries.erase(entries.begin() + 1);
+    if (order.size() >= static_cast<size_t>(limit()) && order.size() >= 2) {
+      if (order[1] < 0) purged.push_back(before[static_cast<size_t>(-1 - order[1])]);
+      order.erase(order.begin() + 1);
       posted.back().purged = true;
     }
+    order.push_back(i);
+  }
+  std::vector<Entry> entries;
+  entries.reserve(order.size());
+  for (const int64_t o : order) {
+    if (o < 0) {
+      entries.push_back({before[static_cast<size_t>(-1 - o)], -1});
+      continue;
+    }
+    const Posting& p = batch[static_cast<size_t>(o)];
     MessageHeader h;
     h.title = p.message.title;
     h.author = p.author.name;
@@ -231,8 +242,8 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
     h.anonymous = p.message.anonymous ? 1 : 0;
     h.line_count = p.message.line_count;
     h.kind = p.message.kind;
-    h.serial = first + i;
-    entries.push_back({h, i});
+    h.serial = first + static_cast<int32_t>(o);
+    entries.push_back({h, static_cast<int>(o)});
   }
 
   // The texts of the new messages that stay go where no header points: a file of their own, or
