@@ -20,9 +20,9 @@ const store::NetworkSettings* network_of(const board::Board& board) {
   return network && network->enabled() ? network.get() : nullptr;
 }
 
-// A tossed text through the filter every uploaded text passes: a key redefinition gives up its
-// line, as in an upload.
-std::vector<std::string> filtered(const std::vector<std::string>& lines) {
+}  // namespace
+
+std::vector<std::string> filter_tossed_text(const std::vector<std::string>& lines) {
   msgbase::UploadFilter filter;
   std::vector<std::string> out;
   out.reserve(lines.size());
@@ -33,8 +33,6 @@ std::vector<std::string> filtered(const std::vector<std::string>& lines) {
   }
   return out;
 }
-
-}  // namespace
 
 void apply_network_numbers(board::Board& board) {
   if (board.host.network) store::apply_net_numbers(board::stores(board), *board.host.network);
@@ -70,8 +68,8 @@ void EchomailRounds::run() {
   const store::NetworkSettings& network = *network_of(board_);
   store::ExchangeReport report;
   try {
-    report =
-        store::exchange_echomail(board::stores(board_), network, filtered, board_.pc.clock());
+    report = store::exchange_echomail(board::stores(board_), network, filter_tossed_text,
+                                         board_.pc.clock());
   } catch (const std::exception& e) {
     report.log.push_back(std::string("Echomail round failed: ") + e.what());
     report.retry = true;

@@ -5,6 +5,8 @@
 // which it watches in its one wait.
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/directory_watch.h"
 
@@ -13,6 +15,10 @@ struct Board;
 }
 
 namespace tw::lifecycle {
+
+// A tossed text through the filter every uploaded text passes: what may not reach a reader's
+// terminal dropped, and a line with a key redefinition given up for a notice, as in an upload.
+[[nodiscard]] std::vector<std::string> filter_tossed_text(const std::vector<std::string>& lines);
 
 // Sets the sub records' network numbers from the settings (at every start-up).
 void apply_network_numbers(board::Board& board);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "echo_board.h"
+#include "lifecycle/echomail_rounds.h"
 #include "store/echomail/ftn_date.h"
 #include "store/messages/message_text.h"
 
@@ -47,7 +48,7 @@ TEST_F(EchoBoard, TossedMessagesAreStoredByTagAsIfPostedHereAndPassedOn) {
   EchoMessage plain;
   plain.msgid = "21:1/200 1";
   plain.to = "John Smith";
-  plain.body = {"Line \x07with\x01 bells", "second line"};
+  plain.body = {"Line \x02with\x01 controls", "second line"};
   EchoMessage undated;
   undated.msgid = "21:1/200 2";
   undated.subject = "";
@@ -71,7 +72,7 @@ TEST_F(EchoBoard, TossedMessagesAreStoredByTagAsIfPostedHereAndPassedOn) {
   EXPECT_EQ(first.author, "Ann Other  (21:1/200)");
   EXPECT_EQ(first.date, "Jan 04, 2027 03:45 AM");
   EXPECT_EQ(first.body.at(1), "To: John Smith");
-  EXPECT_EQ(first.body.at(2), "Line with bells");  // control characters never reach a reader
+  EXPECT_EQ(first.body.at(2), "Line with controls");  // control characters never reach a reader
   // A date nobody can read: the packet's own.
   EXPECT_EQ(store::parse_block(text_of(1, 2)).date, "Jan 04, 2027 03:45 AM");
   // 64 KB of text in a file of its own, whole.
@@ -94,6 +95,25 @@ TEST_F(EchoBoard, TossedMessagesAreStoredByTagAsIfPostedHereAndPassedOn) {
   EXPECT_EQ(on.msgid, "21:1/200 1");
   EXPECT_EQ(on.path, (std::vector<store::NetNode>{{1, 200}, {1, 100}}));
   EXPECT_EQ(on.seen_by, (std::vector<store::NetNode>{{1, 100}, {1, 200}, {1, 300}}));
+}
+
+TEST_F(EchoBoard, TossedTextsPassTheUploadFilter) {
+  EchoMessage m;
+  m.msgid = "21:1/200 1";
+  m.body = {"Colour \x1B[1;31mred\x1B[0m stays, a bell\x07 shows",
+            "A report request\x1B[6n and a title\x1B]0;owned\x07 go",
+            "Keys \x1B[0;65;\"rm -rf\";13p redefined", "Clean line"};
+  arrive("0000a001.pkt", header_from("21:1/200", "SECRET"), {m});
+  store::EchoJournal journal(settings.journal());
+  ASSERT_EQ(store::toss_inbound(store(), settings, journal, lifecycle::filter_tossed_text, clock).tossed,
+            1);
+  EXPECT_EQ(headers(1)[0].kind, store::kUploadedMessage);  // it carries ANSI colour
+  const std::vector<std::string> body = store::parse_block(text_of(1, 1)).body;
+  ASSERT_GE(body.size(), 6u);
+  EXPECT_EQ(body[2], "Colour \x1B[1;31mred\x1B[0m stays, a bell! shows");
+  EXPECT_EQ(body[3], "A report request and a title go");
+  EXPECT_EQ(body[4], "\x1B[41;37;5;1m AN ANSI BOMB WAS DEFUSED HERE! \x1B[0m");
+  EXPECT_EQ(body[5], "Clean line");
 }
 
 TEST_F(EchoBoard, DuplicatesAreDropped) {

@@ -58,21 +58,20 @@ std::string key_of(const PackedMessage& m, const EchoText& e) {
 }
 
 // What a reader may see of a line: no control characters but ESC and TAB (a colour code of the
-// board, byte 3, would be taken for one), before the upload filter judges the sequences.
-std::string visible(std::string_view line) {
-  const auto hidden = [](char c) {
+// board, byte 3, would be taken for one), before the upload filter judges the sequences. A text
+// line keeps its bells for the filter, which ends a terminal's string at one and shows the others
+// as "!".
+std::string visible(std::string_view line, bool text_line = false) {
+  const auto hidden = [text_line](char c) {
     const auto u = static_cast<unsigned char>(c);
-    return (u < 0x20 && c != '\x1B' && c != '\t') || u == 0x7F;
+    if (c == '\x1B' || c == '\t' || (text_line && c == '\a')) return false;
+    return u < 0x20 || u == 0x7F;
   };
   if (std::none_of(line.begin(), line.end(), hidden)) return std::string(line);
   std::string out;
   out.reserve(line.size());
-  for (const char c : line) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 && c != '\x1B' && c != '\t') continue;
-    if (u == 0x7F) continue;
-    out.push_back(c);
-  }
+  for (const char c : line)
+    if (!hidden(c)) out.push_back(c);
   return out;
 }
 
@@ -122,7 +121,7 @@ Posting posting_of(const Arrival& a, const std::string& reply_title,
   std::vector<std::string> lines;
   lines.push_back("To: " + visible(a.packed.to));
   for (const std::string& line : a.echo.body)
-    lines.push_back(visible(line));
+    lines.push_back(visible(line, true));
   lines = filter(lines);
   bool ansi = false;
   for (const std::string& line : lines)
