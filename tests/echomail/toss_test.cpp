@@ -262,5 +262,44 @@ TEST_F(EchoBoard, MessagesPostedHereGoOutOnceToTheirUplinks) {
   EXPECT_EQ(round().exported, 0);
 }
 
+TEST_F(EchoBoard, RepliesThreadBothWays) {
+  (void)round();
+  EchoMessage theirs;
+  theirs.msgid = "21:1/200 1";
+  theirs.subject = "Their topic";
+  arrive("0000a001.pkt", header_from("21:1/200", "SECRET"), {theirs});
+  const int32_t mine = post_here(store(), 1, "My topic");
+  (void)round();
+  // A reply here to their message: the board's reply form names the title it answers.
+  {
+    store::SubTable table(store());
+    store::OpenSub sub(store(), table, 1);
+    store::NewMessage m;
+    m.title = "Their topic";
+    m.line_count = 1;
+    m.text = store::message_text(store::message_head(store::author_line("JOHN SMITH", 2),
+                                                         "Jan 04, 2027 09:05 AM", "[Their topic]"),
+                                   {"I agree."});
+    ASSERT_TRUE(sub.post(m, {"JOHN SMITH", 2}).has_value());
+  }
+  // And their reply to my message.
+  EchoMessage answer;
+  answer.msgid = "21:1/200 2";
+  answer.reply = store::own_msgid(*settings.address, mine);
+  answer.subject = "My topic";
+  arrive("0000a002.pkt", header_from("21:1/200", "SECRET"), {answer});
+  (void)round();
+
+  const store::PacketRead out = queued_for(settings, "000100c8").back();
+  ASSERT_TRUE(out.sound());
+  ASSERT_EQ(out.messages.size(), 1u);
+  EXPECT_EQ(store::parse_echo_text(out.messages[0].text).reply, "21:1/200 1");
+  EXPECT_EQ(out.messages[0].to, "Ann Other");
+  EXPECT_EQ(store::parse_echo_text(out.messages[0].text).body.front(), "I agree.");
+  const std::vector<std::string> body = store::parse_block(text_of(1, 4)).body;
+  ASSERT_GE(body.size(), 2u);
+  EXPECT_EQ(body[1], "Regarding:  [My topic]");
+}
+
 }  // namespace
 }  // namespace tw::echomail::testing
