@@ -32,7 +32,9 @@ class TossCrash : public EchoBoard {
         EXPECT_LE(h.serial, counters.message_serial) << "killed at " << n;
         ++out[h.title.trimmed()];
       }
-      if (sub.count() > 0) EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      if (sub.count() > 0) {
+        EXPECT_EQ(sub.sub().highest_serial, sub.headers().back().serial);
+      }
     }
     return out;
   }
