@@ -2,12 +2,14 @@
 
 #include <fstream>
 #include <system_error>
+#include <variant>
 #include <vector>
 
 #include "host/board_content.h"
 #include "host/host_settings.h"
 #include "platform/core/clock.h"
 #include "store/doors/door_record.h"
+#include "store/echomail/network_settings.h"
 #include "store/kit/record_layout.h"
 #include "store/kit/time_helpers.h"
 #include "store/messages/sub_record.h"
@@ -121,7 +123,12 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
     if (!source.errors.empty()) return "the built-in RESPONSE.TXT: " + source.errors.front();
     responses = store::build_response_file(source.texts);
   }
+  // Echomail: its settings file, off, and binkd's configuration for it.
+  const auto network = std::get<store::NetworkSettings>(
+      store::parse_network_settings(store::default_network_settings_text(), fs::absolute(dir)));
   std::vector<std::pair<fs::path, std::string>> new_files = {
+      {dir / store::kNetworkSettingsFile, store::default_network_settings_text()},
+      {network.binkd_config(), store::binkd_config_text(network)},
       {twbbs / "CONFIG.@SC", default_config_text()},
       {twbbs / "BBSDATA.@SC", default_counters_text()},
       {dir / kHostSettingsFile, default_host_settings_text()},
@@ -166,6 +173,8 @@ std::optional<std::string> init_board(const fs::path& dir, const BoardPrograms& 
   }
   for (const auto& [path, bytes] : new_files)
     directories.push_back(path.parent_path());
+  for (const fs::path& directory : network.directories())
+    directories.push_back(directory);
   for (const fs::path& directory : directories) {
     fs::create_directories(directory, ec);
     if (ec) return "cannot make " + directory.string() + ": " + ec.message();

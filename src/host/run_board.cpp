@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <variant>
 
 #include "host/board_snapshot.h"
 #include "host/host_settings.h"
@@ -18,6 +20,7 @@
 #include "platform/pc/host_loop.h"
 #include "platform/pc/pc.h"
 #include "serial/port_driver.h"
+#include "store/echomail/network_settings.h"
 
 namespace tw::host {
 namespace fs = std::filesystem;
@@ -29,6 +32,37 @@ namespace {
 std::string read_config(const fs::path& board) {
   std::ifstream in(board / "TWBBS" / "CONFIG.@SC", std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The network settings, or nullptr without a settings file; binkd's configuration follows them.
+std::variant<std::shared_ptr<const store::NetworkSettings>, std::string> load_network(
+    const fs::path& board) {
+  const fs::path file = board / store::kNetworkSettingsFile;
+  std::error_code ec;
+  if (!fs::exists(file, ec)) return std::shared_ptr<const store::NetworkSettings>();
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto parsed = store::parse_network_settings(text, fs::absolute(board));
+  if (auto* error = std::get_if<std::string>(&parsed)) return *error;
+  auto settings =
+      std::make_shared<const store::NetworkSettings>(std::get<store::NetworkSettings>(parsed));
+  const std::string binkd = store::binkd_config_text(*settings);
+  std::ifstream old(settings->binkd_config(), std::ios::binary);
+  const std::string was((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
+  for (const fs::path& directory : settings->directories()) {
+    fs::create_directories(directory, ec);
+    if (ec) return "cannot make " + directory.string() + ": " + ec.message();
+  }
+  if (was != binkd) {
+    const fs::path temporary = settings->binkd_config().string() + ".new";
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << binkd;
+    out.close();
+    if (!out) return "cannot write " + settings->binkd_config().string();
+    fs::rename(temporary, settings->binkd_config(), ec);
+    if (ec) return "cannot write " + settings->binkd_config().string();
+  }
+  return settings;
 }
 
 }  // namespace
@@ -71,6 +105,16 @@ int run_board(const RunOptions& options) {
               << "\n";
     return 2;
   }
+  // Echomail: the network settings beside tarnwick.conf, and binkd's configuration made from
+  // them (rewritten only when they changed).
+  auto network = load_network(options.board);
+  if (auto* error = std::get_if<std::string>(&network)) {
+    std::cerr << "tarnwick: " << (options.board / store::kNetworkSettingsFile).string() << ": "
+              << *error << "\n";
+    return 2;
+  }
+  board::HostAllowances allowances = std::get<board::HostAllowances>(allowed);
+  allowances.network = std::get<std::shared_ptr<const store::NetworkSettings>>(network);
   if (!options.headless && (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))) {
     std::cerr << "tarnwick: the console needs a terminal; use --headless to run without one\n";
     return 2;
@@ -136,8 +180,7 @@ int run_board(const RunOptions& options) {
   // The serial driver is resident: one for the whole process, handed to every run of the board.
   serial::PortDriver port(pc);
   platform::HostLoop loop;
-  const platform::ProgramEnd end =
-      loop.run(pc, lifecycle::board_program(port, std::get<board::HostAllowances>(allowed)));
+  const platform::ProgramEnd end = loop.run(pc, lifecycle::board_program(port, allowances));
   // The board's last screen stays in the terminal, and why it stopped follows it.
   pc.close_console();
   if (!end.reason.empty()) std::cerr << "tarnwick: " << end.reason << "\n";

@@ -10,6 +10,7 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
+#include "lifecycle/echomail_rounds.h"
 #include "lifecycle/errors.h"
 #include "lifecycle/wait_screen.h"
 #include "platform/dos/dos_path.h"
@@ -215,6 +216,7 @@ LoadResult load_board(board::Board& b) {
   b.call.rate_locked = b.config.port_speed > 2400;
   b.counters = counters;
   store::remove_stale_message_temporaries(stores(b));
+  apply_network_numbers(b);
   (void)store::remove_stale_upload_landings(board::stores(b));
   // The count is settled before the mail file is looked at.
   check_user_index(b);

@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "lifecycle/call_flow.h"
+#include "lifecycle/echomail_rounds.h"
 #include "lifecycle/modem_messages.h"
 #include "lifecycle/start_up.h"
 #include "platform/pc/pc.h"
@@ -165,6 +166,7 @@ void wait_screen_start(board::Board& b) {
 
 WaitOutcome wait_for_call(board::Board& b) {
   wait_screen_start(b);
+  EchomailRounds echomail(b);
   WaitOutcome outcome = WaitOutcome::kQuit;
   for (;;) {
     std::string key = store::ucase(b.pc.keyboard().inkey());
@@ -179,7 +181,8 @@ WaitOutcome wait_for_call(board::Board& b) {
     // The service manager's stop is the sysop's Q.
     if (key.empty() && b.pc.stop_requested()) key = "Q";
     if (key.empty()) {
-      b.pc.wait(-1);
+      b.pc.wait(echomail.wait_limit_ms());
+      echomail.run_when_due();
       continue;
     }
     if (handle_key(b, key, outcome) == Step::kLeave) return outcome;

@@ -1,6 +1,7 @@
 #include "store/messages/open_sub.h"
 
 #include <algorithm>
+#include <deque>
 #include <set>
 
 #include "platform/core/runtime_error.h"
@@ -150,29 +151,6 @@ void OpenSub::write_file(const std::string& path, std::string_view text) {
   store_.dos.write_file_atomically(path, as_file_text(text));
 }
 
-int32_t OpenSub::allocate_slot(const std::vector<MessageHeader>& headers) {
-  SlotFile slots(texts_);
-  if (headers.empty()) {
-    // No header lists anything: a fresh map, whatever the file held.
-    slots.write_fresh_map();
-    return 1;
-  }
-  std::set<int32_t> listed;
-  for (const MessageHeader& h : headers)
-    if (const int32_t slot = slot_of_header(h)) listed.insert(slot);
-  const SlotMap map = slots.read_map();
-  const std::string& marks = map.bytes();
-  for (size_t at = marks.find('0'); at != std::string::npos; at = marks.find('0', at + 1))
-    if (!listed.contains(static_cast<int32_t>(at) + 1)) return static_cast<int32_t>(at) + 1;
-  // Every slot marked: some were left marked by a crash or a damaged map. The headers say
-  // which are in use; the map is written again from them.
-  SlotMap rebuilt;
-  for (const int32_t slot : listed)
-    rebuilt.set(slot, true);
-  slots.write_map(rebuilt);
-  return rebuilt.first_free();
-}
-
 void OpenSub::rewrite_headers(const std::vector<MessageHeader>& all) {
   titles_.replace_all(all);
 }
@@ -190,58 +168,158 @@ void OpenSub::release(const MessageHeader& gone, const std::vector<MessageHeader
 }
 
 std::optional<Posted> OpenSub::post(const NewMessage& message, const Author& author) {
-  if (!usable()) return std::nullopt;
-  const bool to_file =
-      (message.in_file || message.text.size() > kTextBlockSize) && message.kind != kVotingTopic;
-  if (message.kind == kVotingTopic && message.text.size() > kTextBlockSize) return std::nullopt;
-  SystemCounters& counters = store_.counters;
-  if (counters.message_serial >= kLastSerial) return std::nullopt;
-  std::vector<MessageHeader> all = headers();
-  const bool full = count() >= limit();
+  const Posting one[] = {{message, author}};
+  const std::optional<std::vector<Posted>> posted = post_all(one);
+  if (!posted || posted->empty()) return std::nullopt;
+  return posted->front();
+}
 
-  // The serial is saved before anything names it, so it is never handed out twice.
-  const int32_t serial = counters.message_serial + 1;
-  counters.message_serial = serial;
+std::vector<bool> OpenSub::kept_of_batch(size_t n) const {
+  // post_all's purges on positions alone: -1 for a message held before, i for batch message i.
+  std::deque<int64_t> entries(static_cast<size_t>(std::max<int16_t>(count(), 0)), -1);
+  std::vector<bool> kept(n, false);
+  for (size_t i = 0; i < n; ++i) {
+    if (entries.size() >= static_cast<size_t>(limit()) && entries.size() >= 2)
+      entries.erase(entries.begin() + 1);
+    entries.push_back(static_cast<int64_t>(i));
+  }
+  for (const int64_t e : entries)
+    if (e >= 0) kept[static_cast<size_t>(e)] = true;
+  return kept;
+}
+
+std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> batch) {
+  if (!usable()) return std::nullopt;
+  for (const Posting& p : batch)
+    if (p.message.kind == kVotingTopic && p.message.text.size() > kTextBlockSize)
+      return std::nullopt;
+  std::vector<Posted> posted;
+  if (batch.empty()) return posted;
+  SystemCounters& counters = store_.counters;
+  const auto n = static_cast<int32_t>(batch.size());
+  if (counters.message_serial > kLastSerial - n) return std::nullopt;
+  const std::vector<MessageHeader> before = headers();
+
+  // The serials are saved before anything names them, so none is ever handed out twice.
+  const int32_t first = counters.message_serial + 1;
+  counters.message_serial += n;
   save_counters(store_);
 
-  MessageHeader h;
-  h.title = message.title;
-  h.author = author.name;
-  h.author_number = author.number;
-  h.anonymous = message.anonymous ? 1 : 0;
-  h.line_count = message.line_count;
-  h.kind = message.kind;
-  h.serial = serial;
-  if (to_file) {
-    write_file(message_file_path(sub_, serial), message.text);
-    h.in_file = 1;
-    h.position = 0;
-  } else {
-    const int32_t slot = allocate_slot(all);
-    SlotFile slots(texts_);
-    if (slot == 0 || !slots.write_block(slot, message.text)) return std::nullopt;
-    slots.mark(slot, true);
-    h.position = slot_position(slot);
+  // The headers as one post after another leaves them: in a full sub each new message purges
+  // message 2 (message 1 stays until it is killed), which may be one of the batch itself. The
+  // purges are worked out on positions (a deque: each takes out the second, which moves one
+  // position, not the rest), and only the headers that stay are made.
+  struct Entry {
+    MessageHeader header;
+    int batch_index = -1;  // -1: a header the sub held before
+  };
+  std::deque<int64_t> order;  // k >= 0: batch message k; -1 - k: header k held before
+  for (size_t k = 0; k < before.size(); ++k)
+    order.push_back(-1 - static_cast<int64_t>(k));
+  std::vector<MessageHeader> purged;
+  posted.reserve(batch.size());
+  for (int i = 0; i < n; ++i) {
+    posted.push_back({first + i, false});
+    if (order.size() >= static_cast<size_t>(limit()) && order.size() >= 2) {
+      if (order[1] < 0) purged.push_back(before[static_cast<size_t>(-1 - order[1])]);
+      order.erase(order.begin() + 1);
+      posted.back().purged = true;
+    }
+    order.push_back(i);
+  }
+  std::vector<Entry> entries;
+  entries.reserve(order.size());
+  for (const int64_t o : order) {
+    if (o < 0) {
+      entries.push_back({before[static_cast<size_t>(-1 - o)], -1});
+      continue;
+    }
+    const Posting& p = batch[static_cast<size_t>(o)];
+    MessageHeader h;
+    h.title = p.message.title;
+    h.author = p.author.name;
+    h.author_number = p.author.number;
+    h.anonymous = p.message.anonymous ? 1 : 0;
+    h.line_count = p.message.line_count;
+    h.kind = p.message.kind;
+    h.serial = first + static_cast<int32_t>(o);
+    entries.push_back({h, static_cast<int>(o)});
   }
 
-  Posted posted{serial, false};
-  sub_.highest_serial = serial;
-  if (full && all.size() >= 2) {
-    // The count stays, so the record goes first: a crash before the rewrite leaves it naming a
-    // serial no header has yet (the newscan looks in vain and the opening lowers it), never
-    // one below the newest header, which would hide that message from every newscan.
+  // The texts of the new messages that stay go where no header points: a file of their own, or
+  // a slot that neither the old headers nor another new one lists. The map is written once,
+  // after the blocks.
+  SlotFile slots(texts_);
+  SlotMap map = before.empty() ? SlotMap() : slots.read_map();
+  std::set<int32_t> listed;
+  for (const MessageHeader& h : before)
+    if (const int32_t slot = slot_of_header(h)) listed.insert(slot);
+  int32_t next_free = 1;
+  bool rebuilt = false;
+  const auto take_slot = [&]() -> int32_t {
+    for (;;) {
+      for (; next_free <= kSlotCount; ++next_free)
+        if (map.is_free(next_free) && !listed.contains(next_free)) return next_free++;
+      if (rebuilt) return 0;
+      // Every slot marked: some were left marked by a crash or a damaged map. The headers say
+      // which are in use.
+      SlotMap fresh;
+      for (const int32_t slot : listed)
+        fresh.set(slot, true);
+      map = fresh;
+      rebuilt = true;
+      next_free = 1;
+    }
+  };
+  bool map_changed = before.empty();
+  for (Entry& e : entries) {
+    if (e.batch_index < 0) continue;
+    const NewMessage& m = batch[static_cast<size_t>(e.batch_index)].message;
+    const bool to_file = (m.in_file || m.text.size() > kTextBlockSize) && m.kind != kVotingTopic;
+    if (to_file) {
+      write_file(message_file_path(sub_, e.header.serial), m.text);
+      e.header.in_file = 1;
+      e.header.position = 0;
+      continue;
+    }
+    const int32_t slot = take_slot();
+    if (slot == 0 || !slots.write_block(slot, m.text)) return std::nullopt;
+    listed.insert(slot);
+    map.set(slot, true);
+    map_changed = true;
+    e.header.position = slot_position(slot);
+  }
+  if (map_changed) slots.write_map(map);
+
+  std::vector<MessageHeader> after;
+  after.reserve(entries.size());
+  for (const Entry& e : entries)
+    after.push_back(e.header);
+  const bool any_purge =
+      std::any_of(posted.begin(), posted.end(), [](const Posted& p) { return p.purged; });
+  sub_.highest_serial = after.back().serial;
+  if (any_purge) {
+    // The record goes first, counting no more headers than either file holds: a crash before
+    // the rewrite leaves it naming a serial no header has yet (the newscan looks in vain and the
+    // opening lowers it), never one below the newest header, which would hide that message from
+    // every newscan. One rewrite then takes out the purged and adds the new: a crash leaves
+    // either sub whole.
+    const auto final_count = static_cast<int16_t>(after.size());
+    sub_.message_count = std::min(sub_.message_count, final_count);
     save_record();
-    // One rewrite takes out message 2 and adds the new one: a crash leaves either sub whole.
-    const MessageHeader purged = all[1];
-    all.erase(all.begin() + 1);
-    all.push_back(h);
-    rewrite_headers(all);
-    posted.purged = true;
-    release(purged, all);
+    rewrite_headers(after);
+    if (sub_.message_count != final_count) {
+      sub_.message_count = final_count;
+      save_record();
+    }
+    for (const MessageHeader& gone : purged)
+      release(gone, after);
   } else {
-    // The header goes past the count first (where it is ignored), then the record counts it.
-    titles_.write(count() + 1, h);
-    ++sub_.message_count;
+    // The headers go past the count first (where they are ignored), then the record counts them.
+    std::vector<MessageHeader> added(after.begin() + static_cast<ptrdiff_t>(before.size()),
+                                     after.end());
+    titles_.write_range(count() + 1, added);
+    sub_.message_count = static_cast<int16_t>(after.size());
     save_record();
   }
   return posted;

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,12 @@ struct Posted {
   bool purged = false;  // the sub was full: message 2 made room and every later one moved down
 };
 
+// One message of a batch, with its author.
+struct Posting {
+  NewMessage message;
+  Author author;
+};
+
 class OpenSub {
  public:
   // Opens sub `record` of the table and mends what the repair list says.
@@ -97,6 +104,15 @@ class OpenSub {
   // Stores a message as the newest; in a full sub message 2 makes room (message 1 stays until
   // it is killed). nullopt when the sub's files are not usable.
   [[nodiscard]] std::optional<Posted> post(const NewMessage& message, const Author& author);
+  // Stores a batch as the newest, in order, exactly as one post after another would (each
+  // purging message 2 of a full sub, which may be one of the batch), with one save of the
+  // counters, one write of the slot map and one write of the headers: what a tosser brings in.
+  // One Posted per message, in order; a message the batch itself purged has a serial and
+  // nothing stored. nullopt when the sub's files are not usable.
+  [[nodiscard]] std::optional<std::vector<Posted>> post_all(std::span<const Posting> batch);
+  // Which of a batch of n posted now the sub would still hold afterwards (post_all stores no
+  // text for the others): a caller can leave out the texts of those.
+  [[nodiscard]] std::vector<bool> kept_of_batch(size_t n) const;
   // Kills message i: the later ones move down one.
   void kill(int i);
   // A message's whole text replaced (an edit): in its slot when it fits, otherwise in M<serial>.
@@ -110,7 +126,6 @@ class OpenSub {
   void open_files();
   void save_record();
   void rewrite_headers(const std::vector<MessageHeader>& headers);
-  [[nodiscard]] int32_t allocate_slot(const std::vector<MessageHeader>& headers);
   // Frees what a header no longer listed held: its slot, unless another header lists it, or its
   // file.
   void release(const MessageHeader& gone, const std::vector<MessageHeader>& remaining);

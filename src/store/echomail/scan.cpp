@@ -1,0 +1,167 @@
+// Scanning out: the messages posted here in each network sub since its last scan, as echomail
+// for the sub's uplinks. A message the board tossed is not sent again (tossing passed it on).
+// The packets are queued before the sub's mark moves on, so a crash costs at most a second
+// sending, which the uplinks drop as a duplicate.
+
+#include <map>
+
+#include "platform/core/clock.h"
+#include "store/echomail/echo_text.h"
+#include "store/echomail/exchange.h"
+#include "store/echomail/ftn_date.h"
+#include "store/messages/message_text.h"
+#include "store/messages/open_sub.h"
+#include "store/messages/sub_table.h"
+#include "store/users/user_file.h"
+
+namespace tw::store {
+
+namespace {
+
+constexpr const char* kProgram = "Tarnwick BBS";
+constexpr std::string_view kRegarding = "Regarding:  [";
+
+// "Aug 05, 1992 03:07 PM", the board's date line, as a packed message's date.
+std::optional<FtnDate> from_date_stamp(std::string_view stamp) {
+  static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+  if (stamp.size() < 21) return std::nullopt;
+  const size_t m = kMonths.find(stamp.substr(0, 3));
+  if (m == std::string_view::npos || m % 3 != 0) return std::nullopt;
+  const auto num = [&](size_t at, size_t n) {
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (stamp[i] < '0' || stamp[i] > '9') return -1;
+      v = v * 10 + (stamp[i] - '0');
+    }
+    return v;
+  };
+  FtnDate d;
+  d.month = static_cast<int>(m / 3) + 1;
+  d.day = num(4, 2);
+  d.year = num(8, 4);
+  d.hour = num(13, 2);
+  d.minute = num(16, 2);
+  if (d.day < 1 || d.year < 0 || d.hour < 1 || d.hour > 12 || d.minute < 0) return std::nullopt;
+  const bool pm = stamp.substr(19, 2) == "PM";
+  d.hour = d.hour % 12 + (pm ? 12 : 0);
+  return d;
+}
+
+// A line as an outside reader gets it: the board's colour codes (byte 3 and its selector) taken
+// out; ANSI sequences of an uploaded message stay.
+void strip_colour_codes(std::string& line) {
+  size_t to = line.find('\x03');
+  if (to == std::string::npos) return;
+  for (size_t from = to; from < line.size(); ++from) {
+    if (line[from] == '\x03') {
+      ++from;
+      continue;
+    }
+    line[to++] = line[from];
+  }
+  line.resize(to);
+}
+
+struct Parent {
+  std::string msgid;
+  std::string author;
+};
+
+}  // namespace
+
+ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
+                        EchoJournal& journal, const platform::Clock& clock) {
+  ExchangeReport report;
+  if (!settings.enabled()) return report;
+  const FtnAddress& own = *settings.address;
+  SubTable table(store);
+  const std::vector<SubRecord> subs = table.read_all();
+  std::map<FtnAddress, std::vector<PackedMessage>> out;
+  std::vector<std::pair<int16_t, int32_t>> marks;
+  for (const EchoArea& echo : settings.echoes) {
+    int record = 0;
+    for (size_t i = 0; i < subs.size(); ++i)
+      if (subs[i].abs_number == echo.abs_number) record = static_cast<int>(i) + 1;
+    if (record == 0) continue;
+    OpenSub sub(store, table, record);
+    if (!sub.usable()) continue;
+    const std::optional<int32_t> mark = journal.mark(echo.abs_number);
+    if (!mark) {
+      // A sub new to the network: what it held before stays here.
+      marks.emplace_back(echo.abs_number, sub.sub().highest_serial);
+      continue;
+    }
+    const int first = sub.first_above(*mark);
+    if (first == 0) continue;
+    const std::vector<MessageHeader> headers = sub.headers();
+    for (size_t i = static_cast<size_t>(first - 1); i < headers.size(); ++i) {
+      const MessageHeader& h = headers[i];
+      if (h.is_voting_topic() || journal.tossed(h.serial)) continue;
+      const StoredText stored = sub.text(h);
+      if (stored.state != StoredText::State::kFound) continue;
+      MessageParts parts = stored.in_file ? parse_file(stored.bytes) : parse_block(stored.bytes);
+      std::vector<std::string> body = std::move(parts.body);
+      if (!body.empty() && body.front().empty()) body.erase(body.begin());
+      // A reply names the title it answers; the newest older message of that title is the one.
+      std::optional<Parent> parent;
+      if (!body.empty() && body.front().starts_with(kRegarding) && body.front().back() == ']') {
+        const std::string title =
+            body.front().substr(kRegarding.size(), body.front().size() - kRegarding.size() - 1);
+        body.erase(body.begin());
+        if (!body.empty() && body.front().empty()) body.erase(body.begin());
+        for (size_t j = i; j-- > 0;) {
+          if (headers[j].title.trimmed() != title || headers[j].is_voting_topic()) continue;
+          const EchoJournal::Entry* tossed = journal.tossed(headers[j].serial);
+          parent = Parent{
+              tossed ? tossed->key : own_msgid(own, headers[j].serial),
+              tossed ? headers[j].author.trimmed() : ProperCase(headers[j].author.trimmed())};
+          if (parent->msgid.starts_with('#')) parent->msgid.clear();
+          break;
+        }
+      }
+      EchoText e;
+      e.area = echo.tag;
+      e.msgid = own_msgid(own, h.serial);
+      if (parent) e.reply = parent->msgid;
+      e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
+      e.body = std::move(body);
+      for (std::string& line : e.body)
+        strip_colour_codes(line);
+      while (!e.body.empty() && e.body.back().empty())
+        e.body.pop_back();
+      e.body.push_back(std::string("--- ") + kProgram);
+      e.body.push_back(" * Origin: " + (settings.origin.empty() ? kProgram : settings.origin) +
+                       " (" + own.text() + ")");
+      e.seen_by.push_back({own.net, own.node});
+      for (const FtnAddress& u : echo.uplinks)
+        e.seen_by.push_back({u.net, u.node});
+      e.path.push_back({own.net, own.node});
+      PackedMessage m;
+      m.from_net = own.net;
+      m.from_node = own.node;
+      const std::optional<FtnDate> date = from_date_stamp(parts.date);
+      m.date = format_ftn_date(date.value_or(FtnDate{}));
+      m.to = parent ? parent->author : "All";
+      // An anonymous post keeps its promise: no name leaves the board.
+      m.from = h.anonymous != 0 ? "Anonymous" : ProperCase(h.author.trimmed());
+      m.subject = h.title.trimmed();
+      m.text = compose_echo_text(e);
+      for (size_t k = 0; k < echo.uplinks.size(); ++k) {
+        const FtnAddress& u = echo.uplinks[k];
+        std::vector<PackedMessage>& to = out[u];
+        to.push_back(k + 1 == echo.uplinks.size() ? std::move(m) : m);
+        to.back().to_net = u.net;
+        to.back().to_node = u.node;
+        ++report.exported;
+      }
+    }
+    marks.emplace_back(echo.abs_number, headers.empty() ? *mark : headers.back().serial);
+  }
+  send_packets(settings, out, clock, report);
+  if (report.retry) return report;  // everything goes again next round; the uplinks drop dupes
+  for (const auto& [abs, serial] : marks)
+    if (journal.mark(abs) != serial) journal.set_mark(abs, serial);
+  return report;
+}
+
+}  // namespace tw::store
