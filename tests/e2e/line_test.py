@@ -28,6 +28,7 @@ import time
 from board_setup import account_record, find_binary, free_port, init_board, read, sysop_record, \
     write
 from caller_line import IAC, SB, SE, SshCaller, TelnetCaller, answered
+from tmux_pane import TmuxPane
 
 TIMEOUT = 30.0
 COLUMNS, ROWS = 100, 27  # the console's terminal: the PC screen and the host line below it
@@ -131,22 +132,12 @@ def unwired_modem_refused(binary, board, env):
         fail("modem on COM2, line on COM1: status %d, %r" % (done.returncode, stderr))
 
 
-class Console:
+class Console(TmuxPane):
     """The board's console in a tmux session of its own, with a plain shell for D."""
 
     def __init__(self, binary, board, env, line):
-        self.env = env
-        self.tmux = ["tmux", "-L", "tw-line-%d" % os.getpid(), "-f", "/dev/null"]
         command = "env SHELL=/bin/sh PS1='$ ' %s run %s --com1 %s" % (binary, board, line)
-        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
-                                    command], env=env, check=True)
-
-    def screen(self):
-        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
-                              capture_output=True, text=True).stdout
-
-    def typed(self, text):
-        subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+        super().__init__("tw-line-%d" % os.getpid(), command, env, COLUMNS, ROWS)
 
     def wait_for(self, text, extra=""):
         deadline = time.monotonic() + TIMEOUT
@@ -154,9 +145,6 @@ class Console:
             if time.monotonic() > deadline:
                 fail("the console never showed %r:\n%s%s" % (text, self.screen(), extra))
             time.sleep(0.1)
-
-    def close(self):
-        subprocess.run(self.tmux + ["kill-server"], env=self.env)
 
 
 def fingerprint_of(board):

@@ -20,6 +20,7 @@ import time
 
 from board_setup import find_binary, free_port, init_new_board, start_headless
 from caller_line import NEW_CALLER, TelnetCaller, answered
+from tmux_pane import TmuxPane
 
 TIMEOUT = 30.0
 COLUMNS, ROWS = 82, 27
@@ -33,26 +34,13 @@ def fail(message, *screens):
     sys.exit(1)
 
 
-class Console:
+class Console(TmuxPane):
     """`tarnwick console` in a tmux session; the pane stays after it ends, to read its last
     words."""
 
     def __init__(self, binary, board, env, name):
-        self.env = env
-        self.tmux = ["tmux", "-L", "tw-service-%d-%s" % (os.getpid(), name), "-f", "/dev/null"]
         command = "%s console %s; echo console-ended-$?; sleep 60" % (binary, board)
-        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
-                                    command], env=env, check=True)
-
-    def screen(self):
-        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
-                              capture_output=True, text=True).stdout
-
-    def keys(self, *keys):
-        subprocess.run(self.tmux + ["send-keys"] + list(keys), env=self.env, check=True)
-
-    def typed(self, text):
-        subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+        super().__init__("tw-service-%d-%s" % (os.getpid(), name), command, env, COLUMNS, ROWS)
 
     def wait_for(self, pattern, caller=None):
         deadline = time.monotonic() + TIMEOUT
@@ -66,9 +54,6 @@ class Console:
         self.keys("C-]")
         self.wait_for("detached; the board goes on")
         self.wait_for("console-ended-0")
-
-    def close(self):
-        subprocess.run(self.tmux + ["kill-server"], env=self.env)
 
 
 def wait_for_socket(path, board):

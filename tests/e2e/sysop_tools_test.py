@@ -27,6 +27,7 @@ import pexpect
 import pyte
 
 from board_setup import account_record, find_binary, free_port, init_board
+from tmux_pane import TmuxPane
 
 TIMEOUT = 30.0
 COLUMNS, ROWS = 82, 27  # the console's terminal: the PC screen and the host line below it
@@ -41,26 +42,13 @@ def fail(message, *screens):
     sys.exit(1)
 
 
-class Console:
+class Console(TmuxPane):
     """The board's console in a tmux session of its own."""
 
     def __init__(self, binary, board, env):
-        self.env = env
-        self.tmux = ["tmux", "-L", "tw-sysop-%d" % os.getpid(), "-f", "/dev/null"]
         # A plain shell for the hot-key menu's D, whose prompt the test knows.
         command = "env SHELL=/bin/sh PS1='$ ' %s run %s" % (binary, board)
-        subprocess.run(self.tmux + ["new-session", "-d", "-x", str(COLUMNS), "-y", str(ROWS),
-                                    command], env=env, check=True)
-
-    def screen(self):
-        return subprocess.run(self.tmux + ["capture-pane", "-p"], env=self.env,
-                              capture_output=True, text=True).stdout
-
-    def keys(self, *keys):
-        subprocess.run(self.tmux + ["send-keys"] + list(keys), env=self.env, check=True)
-
-    def typed(self, text):
-        subprocess.run(self.tmux + ["send-keys", "-l", text], env=self.env, check=True)
+        super().__init__("tw-sysop-%d" % os.getpid(), command, env, COLUMNS, ROWS)
 
     def chord(self, second):
         """Esc, then a key a moment later, as a sysop types a second binding by hand."""
@@ -87,9 +75,6 @@ class Console:
     def row(self, r):
         lines = self.screen().split("\n")
         return lines[r - 1] if r <= len(lines) else ""
-
-    def close(self):
-        subprocess.run(self.tmux + ["kill-server"], env=self.env)
 
 
 class Caller:
