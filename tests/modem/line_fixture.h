@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -169,6 +171,27 @@ class LineTest : public ::testing::Test {
     EXPECT_TRUE(line->carrier());
     board.clear();
     client.got().clear();
+  }
+
+  // The board writes `sent` to a caller who reads nothing, until the line has stopped taking
+  // bytes for a while (the socket's buffers are full): how far it got, and the most the line
+  // held queued meanwhile.
+  struct HeldBack {
+    size_t offset = 0;
+    size_t most_queued = 0;
+  };
+  HeldBack write_until_held_back(const std::string& sent) {
+    HeldBack held;
+    auto held_since = std::chrono::steady_clock::now();
+    for (const tw::testing::RealDeadline limit; !limit.passed() && held.offset < sent.size();) {
+      if (line->can_transmit()) held_since = std::chrono::steady_clock::now();
+      while (held.offset < sent.size() && line->can_transmit())
+        line->transmit(static_cast<uint8_t>(sent[held.offset++]));
+      loop.wait(0);
+      held.most_queued = std::max(held.most_queued, line->output_queued());
+      if (std::chrono::steady_clock::now() - held_since > std::chrono::milliseconds(200)) break;
+    }
+    return held;
   }
 
   tw::testing::TempDir key_dir;

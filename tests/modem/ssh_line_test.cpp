@@ -369,21 +369,11 @@ TEST_F(LineTest, AnSshCallerWhoStopsReadingHoldsTheBoardBackButLosesNothing) {
   std::string sent;
   for (int i = 0; sent.size() < (2 << 20); ++i)
     sent += "line " + std::to_string(i) + "\r\n";
-  size_t offset = 0;
-  size_t most_queued = 0;
-  // Writes until the line has stopped taking bytes for a while (the socket's buffers are full).
-  auto held_since = std::chrono::steady_clock::now();
-  for (const tw::testing::RealDeadline limit; !limit.passed() && offset < sent.size();) {
-    if (line->can_transmit()) held_since = std::chrono::steady_clock::now();
-    while (offset < sent.size() && line->can_transmit())
-      line->transmit(static_cast<uint8_t>(sent[offset++]));
-    loop.wait(0);
-    most_queued = std::max(most_queued, line->output_queued());
-    if (std::chrono::steady_clock::now() - held_since > std::chrono::milliseconds(200)) break;
-  }
+  const HeldBack held = write_until_held_back(sent);
+  size_t offset = held.offset;
   EXPECT_LT(offset, sent.size());  // held back
   EXPECT_FALSE(line->can_transmit());
-  EXPECT_LE(most_queued, ModemLine::kTransmitHighWater + SshConnection::kWriteChunk);
+  EXPECT_LE(held.most_queued, ModemLine::kTransmitHighWater + SshConnection::kWriteChunk);
 
   // Once the caller reads again, everything arrives, in order.
   ASSERT_TRUE(pump_until([&] {

@@ -72,10 +72,10 @@ int wait_for(pid_t pid, std::optional<int64_t> end_by_ms) {
   return status;
 }
 
-pid_t start(const platform::ChildSpec& spec, int stdout_pipe) {
-  std::vector<std::string> env = child_environment(spec.environment);
+pid_t start(const platform::ChildSpec& program, int stdout_pipe) {
+  std::vector<std::string> env = child_environment(program.environment);
   std::vector<char*> argv;
-  for (const std::string& a : spec.argv)
+  for (const std::string& a : program.argv)
     argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
@@ -85,19 +85,19 @@ pid_t start(const platform::ChildSpec& spec, int stdout_pipe) {
   const pid_t pid = ::fork();
   if (pid != 0) return pid;
   // The child: the caller's line is our own standard input and output already.
-  if (spec.terminal == platform::ChildTerminal::kNone) {
+  if (program.terminal == platform::ChildTerminal::kNone) {
     redirect("/dev/null", O_RDONLY, STDIN_FILENO);
     redirect("/dev/null", O_WRONLY, STDOUT_FILENO);
   }
-  if (spec.stdin_file) redirect(spec.stdin_file->c_str(), O_RDONLY, STDIN_FILENO);
+  if (program.stdin_file) redirect(program.stdin_file->c_str(), O_RDONLY, STDIN_FILENO);
   if (stdout_pipe >= 0) {
     ::dup2(stdout_pipe, STDOUT_FILENO);
-  } else if (spec.stdout_file) {
-    redirect(spec.stdout_file->c_str(),
-             O_WRONLY | O_CREAT | (spec.stdout_append ? O_APPEND : O_TRUNC), STDOUT_FILENO);
+  } else if (program.stdout_file) {
+    redirect(program.stdout_file->c_str(),
+             O_WRONLY | O_CREAT | (program.stdout_append ? O_APPEND : O_TRUNC), STDOUT_FILENO);
   }
-  if (spec.terminal == platform::ChildTerminal::kNone) redirect("/dev/null", O_WRONLY, 2);
-  if (!spec.working_directory.empty() && ::chdir(spec.working_directory.c_str()) != 0)
+  if (program.terminal == platform::ChildTerminal::kNone) redirect("/dev/null", O_WRONLY, 2);
+  if (!program.working_directory.empty() && ::chdir(program.working_directory.c_str()) != 0)
     ::_exit(kChildFailed);
   ::signal(SIGPIPE, SIG_DFL);
   ::execvpe(argv[0], argv.data(), envp.data());
@@ -117,33 +117,33 @@ int64_t monotonic_now_ms() {
   return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-platform::ChildResult DoorLauncher::run(const platform::ChildSpec& spec) {
+platform::ChildResult DoorLauncher::run(const platform::ChildSpec& program) {
   platform::ChildResult result;
-  if (spec.argv.empty()) return result;
-  const pid_t pid = start(spec, -1);
+  if (program.argv.empty()) return result;
+  const pid_t pid = start(program, -1);
   if (pid < 0) return result;
-  const int status = wait_for(pid, spec.end_by_ms);
+  const int status = wait_for(pid, program.end_by_ms);
   result.started = !(WIFEXITED(status) && WEXITSTATUS(status) == kChildFailed);
   result.dos_exit_code = dos_exit_code(status);
   return result;
 }
 
 int run_quietly(const std::vector<std::string>& argv) {
-  platform::ChildSpec spec;
-  spec.argv = argv;
-  spec.terminal = platform::ChildTerminal::kNone;
+  platform::ChildSpec program;
+  program.argv = argv;
+  program.terminal = platform::ChildTerminal::kNone;
   DoorLauncher launcher;
-  const platform::ChildResult result = launcher.run(spec);
+  const platform::ChildResult result = launcher.run(program);
   return result.started ? result.dos_exit_code : -1;
 }
 
 std::optional<std::string> captured_output(const std::vector<std::string>& argv, size_t most) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
-  platform::ChildSpec spec;
-  spec.argv = argv;
-  spec.terminal = platform::ChildTerminal::kNone;
-  const pid_t pid = start(spec, fds[1]);
+  platform::ChildSpec program;
+  program.argv = argv;
+  program.terminal = platform::ChildTerminal::kNone;
+  const pid_t pid = start(program, fds[1]);
   ::close(fds[1]);
   if (pid < 0) {
     ::close(fds[0]);

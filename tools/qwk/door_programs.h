@@ -15,7 +15,7 @@ namespace tw::qwk {
 
 class DoorLauncher final : public platform::ChildLauncher {
  public:
-  platform::ChildResult run(const platform::ChildSpec& spec) override;
+  platform::ChildResult run(const platform::ChildSpec& program) override;
 };
 
 // The milliseconds of the monotonic clock the launcher's deadlines are in.
