@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -255,9 +256,24 @@ void AttachableConsole::read_attached(KeyBuffer& keys) {
 
 void AttachableConsole::read_keys(KeyBuffer& keys) {
   if (closed_) return;
-  accept_all();
-  read_greetings();
-  read_attached(keys);
+  // Only what the wait found ready is read: an accept4 that finds no connection still makes and
+  // frees a socket, which was the dearest part of a key.
+  epoll_event ready[kMaxGreeting + 4];
+  const int count = ::epoll_wait(epoll_, ready, static_cast<int>(std::size(ready)), 0);
+  bool listener = false;
+  bool greeting = false;
+  bool attached = false;
+  for (int i = 0; i < count; ++i) {
+    const int fd = ready[i].data.fd;
+    listener = listener || fd == listener_;
+    attached = attached || (fd == attached_.fd && fd >= 0);
+    greeting = greeting || (fd != listener_ && fd != attached_.fd);
+  }
+  const int attached_before = attached_.fd;
+  if (listener) accept_all();
+  if (greeting || listener) read_greetings();
+  // A terminal that has just greeted is read at once, as it was before the wait knew of it.
+  if (attached || attached_.fd != attached_before) read_attached(keys);
   flush();
 }
 

@@ -46,9 +46,9 @@ std::string encode_frame(WireKind kind, std::string_view payload) {
 }
 
 void WireReader::feed(std::string_view bytes) {
-  for (const char c : bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
     if (broken_) return;
-    const auto b = static_cast<uint8_t>(c);
+    const auto b = static_cast<uint8_t>(bytes[i]);
     switch (state_) {
       case State::kKind:
         if (!known_kind(b)) {
@@ -71,16 +71,23 @@ void WireReader::feed(std::string_view bytes) {
           frames_.push_back(std::move(current_));
           state_ = State::kKind;
         } else {
+          current_.payload.reserve(length_);
           state_ = State::kPayload;
         }
         break;
-      case State::kPayload:
-        current_.payload += c;
+      case State::kPayload: {
+        // The payload's bytes at hand go in at once: a screen is 4 KB, taken byte by byte it
+        // cost more than the rest of reading it.
+        const size_t wanted = length_ - current_.payload.size();
+        const size_t taken = std::min(wanted, bytes.size() - i);
+        current_.payload.append(bytes.substr(i, taken));
+        i += taken - 1;
         if (current_.payload.size() == length_) {
           frames_.push_back(std::move(current_));
           state_ = State::kKind;
         }
         break;
+      }
     }
   }
 }
@@ -120,9 +127,13 @@ std::string encode_screen(const Screen& screen, const HostStatus& status) {
   out += static_cast<char>(screen.cursor_column());
   out += static_cast<char>(screen.cursor_visible() ? 1 : 0);
   out += static_cast<char>(status.scroll_lock ? 1 : 0);
-  for (const Cell& cell : screen.cells()) {
-    out += static_cast<char>(cell.ch);
-    out += static_cast<char>(cell.attr);
+  const std::vector<Cell>& cells = screen.cells();
+  const size_t head = out.size();
+  out.resize(head + cells.size() * 2);
+  char* at = out.data() + head;
+  for (const Cell& cell : cells) {
+    *at++ = static_cast<char>(cell.ch);
+    *at++ = static_cast<char>(cell.attr);
   }
   const auto text = [&out](std::string_view t) {
     const std::string_view kept = t.substr(0, 0xFFFF);
@@ -168,13 +179,14 @@ bool decode_screen(std::string_view payload, Screen& screen, HostStatus& status)
     if (!text(note)) return false;
   }
   if (at != payload.size()) return false;
-  for (int r = 1; r <= *rows; ++r) {
-    for (int c = 1; c <= Screen::kColumns; ++c) {
-      const size_t i = kScreenHead + 2 * (static_cast<size_t>(r - 1) * Screen::kColumns +
-                                          static_cast<size_t>(c - 1));
-      const Cell cell{byte_at(payload, i), byte_at(payload, i + 1)};
-      if (!(screen.cell(r, c) == cell)) screen.put(r, c, cell.ch, cell.attr);
-    }
+  const std::vector<Cell>& shown = screen.cells();
+  for (size_t i = 0; i < cells; ++i) {
+    const size_t at_cell = kScreenHead + 2 * i;
+    const Cell cell{byte_at(payload, at_cell), byte_at(payload, at_cell + 1)};
+    if (shown[i] == cell) continue;
+    const auto row = static_cast<int>(i / Screen::kColumns) + 1;
+    const auto column = static_cast<int>(i % Screen::kColumns) + 1;
+    screen.put(row, column, cell.ch, cell.attr);
   }
   if (screen.cursor_row() != byte_at(payload, 1) || screen.cursor_column() != byte_at(payload, 2)) {
     screen.locate(byte_at(payload, 1), byte_at(payload, 2));

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/console/keyboard.h"
 #include "platform/console/screen.h"
@@ -94,6 +95,10 @@ class TerminalConsole final : public ConsoleRenderer {
   bool drawn_once_ = false;
   uint64_t drawn_version_ = 0;
   HostStatus drawn_status_;
+  // What stdscr holds of the PC screen, so a present writes only the cells that changed (a key's
+  // echo is one cell; putting all 2000 through curses again cost more than the rest of the key).
+  std::vector<Cell> drawn_cells_;
+  ConsoleLayout drawn_layout_;
   int cursor_shown_ = -1;  // the last curs_set() value
 };
 
@@ -195,9 +200,13 @@ void TerminalConsole::cell_style(uint8_t attr, attr_t& attrs, short& pair) const
 }
 
 void TerminalConsole::draw_cells(const Screen& screen, const ConsoleLayout& layout) {
+  const std::vector<Cell>& cells = screen.cells();
+  const bool all = redraw_all_ || !(layout == drawn_layout_) || drawn_cells_.size() != cells.size();
   for (int r = 1; r <= layout.shown_rows; ++r) {
     for (int c = 1; c <= layout.shown_columns; ++c) {
-      const Cell& cell = screen.cell(r, c);
+      const size_t i = static_cast<size_t>(r - 1) * Screen::kColumns + static_cast<size_t>(c - 1);
+      const Cell& cell = cells[i];
+      if (!all && cell == drawn_cells_[i]) continue;
       attr_t attrs = A_NORMAL;
       short pair = 0;
       cell_style(cell.attr, attrs, pair);
@@ -253,10 +262,14 @@ void TerminalConsole::present(const Screen& screen, const HostStatus& status) {
     clearok(curscr, TRUE);
   }
   const ConsoleLayout layout = plan_console(LINES, COLS, screen.rows());
+  const bool host_due =
+      redraw_all_ || !drawn_once_ || !(layout == drawn_layout_) || !(status == drawn_status_);
   draw_cells(screen, layout);
-  draw_host(status, layout, screen.rows());
+  if (host_due) draw_host(status, layout, screen.rows());
   place_cursor(screen, layout);
   wrefresh(stdscr);
+  drawn_cells_ = screen.cells();
+  drawn_layout_ = layout;
   redraw_all_ = false;
   drawn_once_ = true;
   drawn_version_ = screen.version();
