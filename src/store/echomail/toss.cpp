@@ -44,11 +44,11 @@ bool same_password(std::string_view a, std::string_view b) {
 }
 
 // The key a message is known by: its MSGID, or a digest of what it says.
-std::string key_of(const PackedMessage& m, const EchoText& e) {
+std::string key_of(const PackedView& m, const EchoText& e) {
   if (!e.msgid.empty()) return e.msgid;
   uint64_t h = 1469598103934665603ULL;
-  for (const std::string* s : {&m.from, &m.to, &m.subject, &m.date, &m.text})
-    for (const char c : *s) {
+  for (const std::string_view s : {m.from, m.to, m.subject, m.date, m.text})
+    for (const char c : s) {
       h ^= static_cast<unsigned char>(c);
       h *= 1099511628211ULL;
     }
@@ -89,8 +89,8 @@ int record_of(const std::vector<SubRecord>& subs, int16_t abs_number) {
 }
 
 struct Arrival {
-  PackedMessage packed;
-  EchoText echo;  // its body read only once the message is kept or passed on
+  PackedView packed;  // points into the packet's bytes
+  EchoText echo;      // its body read only once the message is kept or passed on
   std::string key;
   bool whole = false;
   void read_body() {
@@ -158,7 +158,7 @@ PackedMessage forwarded(const Arrival& a, const NetworkSettings& settings,
   for (const FtnAddress& t : targets)
     e.seen_by.push_back({t.net, t.node});
   e.path.push_back({own.net, own.node});
-  PackedMessage m = a.packed;
+  PackedMessage m = a.packed.copy();
   m.from_net = own.net;
   m.from_node = own.node;
   m.text = compose_echo_text(e);
@@ -245,7 +245,7 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
   std::sort(packets.begin(), packets.end());
   for (const fs::path& path : packets) {
     const std::string bytes = read_file(path);
-    PacketRead read = read_packet(bytes);
+    const PacketView read = view_packet(bytes);
     const std::string name = path.filename().string();
     const auto aside = [&](const std::string& why) {
       const fs::path kept = move_aside(path, settings.bad());
@@ -280,12 +280,11 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     std::map<FtnAddress, std::vector<PackedMessage>> onward;
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
-    for (PackedMessage& m : read.messages) {
-      EchoText echo_text = parse_echo_text(m.text, false);
-      Arrival a{std::move(m), std::move(echo_text), {}, false};
+    for (const PackedView& m : read.messages) {
+      Arrival a{m, parse_echo_text(m.text, false), {}, false};
       const EchoArea* echo = settings.echo_by_tag(a.echo.area);
       if (!echo || record_of(subs, echo->abs_number) == 0) {
-        unknown.push_back(std::move(a.packed));
+        unknown.push_back(a.packed.copy());
         unknown_tags.insert(a.echo.area.empty() ? "netmail" : a.echo.area);
         continue;
       }
