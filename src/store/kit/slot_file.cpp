@@ -64,6 +64,20 @@ bool SlotFile::write_block(int32_t slot, std::string_view text) {
   return true;
 }
 
+bool SlotFile::write_blocks(int32_t first, std::span<const std::string_view> texts) {
+  if (texts.empty()) return true;
+  const auto count = static_cast<int64_t>(texts.size());
+  if (first < 1 || first + count - 1 > kSlotCount) return false;
+  std::string run(texts.size() * kTextBlockSize, ' ');
+  for (size_t i = 0; i < texts.size(); ++i) {
+    if (texts[i].size() > kTextBlockSize) return false;
+    std::copy(texts[i].begin(), texts[i].end(),
+              run.begin() + static_cast<ptrdiff_t>(i * kTextBlockSize));
+  }
+  file_.write_at(slot_position(first) - 1, run);
+  return true;
+}
+
 std::optional<std::string> as_block(std::string_view text) {
   if (text.size() > kTextBlockSize) return std::nullopt;
   std::string block(text);

@@ -5,14 +5,16 @@
 // (1-based, as the board addresses it), so slot 1 starts at byte 3781 and the file grows only as
 // far as its highest used slot.
 //
-// Every change is one positioned write: a block is written whole, a slot's mark is one byte. A
-// crash between two writes therefore leaves every other slot and its mark as they were; the
+// Every change is one positioned write: a block (or a run of neighbouring blocks) is written
+// whole, a slot's mark is one byte. A crash between two writes therefore leaves every other slot
+// and its mark as they were; the
 // callers choose the order (a block before its mark "1", a mark "0" only once nothing lists the
 // slot any more) so that a killed writer loses at most the one text it was writing.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -92,6 +94,10 @@ class SlotFile {
   // Writes slot k's block: the text padded with blanks to 3780 bytes. Text beyond 3780 bytes is
   // refused (false, nothing written): the callers measure a text before they promise to save it.
   [[nodiscard]] bool write_block(int32_t slot, std::string_view text);
+  // Writes the blocks of the slots `first`, `first` + 1, ... (one per text, each padded as above)
+  // in one positioned write; false, and nothing written, when a text does not fit its block or
+  // the run leaves the slots.
+  [[nodiscard]] bool write_blocks(int32_t first, std::span<const std::string_view> texts);
 
  private:
   platform::DosFile& file_;

@@ -272,6 +272,15 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
     }
   };
   bool map_changed = before.empty();
+  // Blocks for neighbouring slots go out in one write. They all land before the map and the
+  // headers name them, so a crash among them leaves only blocks nothing points to.
+  int32_t run_first = 0;
+  std::vector<std::string_view> run;
+  const auto flush_run = [&] {
+    const bool written = slots.write_blocks(run_first, run);
+    run.clear();
+    return written;
+  };
   for (Entry& e : entries) {
     if (e.batch_index < 0) continue;
     const NewMessage& m = batch[static_cast<size_t>(e.batch_index)].message;
@@ -283,12 +292,17 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
       continue;
     }
     const int32_t slot = take_slot();
-    if (slot == 0 || !slots.write_block(slot, m.text)) return std::nullopt;
+    if (slot == 0 || m.text.size() > kTextBlockSize) return std::nullopt;
+    if (!run.empty() && slot != run_first + static_cast<int32_t>(run.size()) && !flush_run())
+      return std::nullopt;
+    if (run.empty()) run_first = slot;
+    run.push_back(m.text);
     listed.insert(slot);
     map.set(slot, true);
     map_changed = true;
     e.header.position = slot_position(slot);
   }
+  if (!flush_run()) return std::nullopt;
   if (map_changed) slots.write_map(map);
 
   std::vector<MessageHeader> after;
