@@ -7,9 +7,9 @@
 //
 // Every change is one positioned write: a block (or a run of neighbouring blocks) is written
 // whole, a slot's mark is one byte. A crash between two writes therefore leaves every other slot
-// and its mark as they were; the
-// callers choose the order (a block before its mark "1", a mark "0" only once nothing lists the
-// slot any more) so that a killed writer loses at most the one text it was writing.
+// and its mark as they were; the callers choose the order (a block before its mark "1", a mark
+// "0" only once nothing lists the slot any more) so that a killed writer loses at most the texts
+// it was writing.
 
 #include <cstddef>
 #include <cstdint>
