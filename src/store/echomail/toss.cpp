@@ -341,6 +341,7 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
       std::vector<Posting> batch;
       std::vector<EchoJournal::Entry> entries;
       batch.reserve(arrivals.size());
+      entries.reserve(arrivals.size());
       int32_t serial = store.counters.message_serial;
       // A message the batch itself purges (more arrived than the sub keeps) is stored with no
       // text, so none is made for it.
@@ -354,9 +355,9 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
         } else {
           batch.emplace_back();  // a serial, and nothing stored
         }
-        entries.push_back({++serial, abs, a.key});
+        entries.push_back({++serial, abs, std::move(a.key)});
       }
-      journal.begin(entries);
+      journal.begin(std::move(entries));
       const auto posted = sub.post_all(batch);
       if (!posted) {
         report.log.push_back("Sub " + std::to_string(abs) +
