@@ -145,21 +145,26 @@ EchoText parse_echo_text(std::string_view text, bool body) {
       if (!take(clean(raw), first)) break;
       start += raw.size() + 1;
     }
-    std::vector<std::string_view> tail;
+    // Back from the end to the first line of the tail, then forward through it.
     size_t end = text.size();
     if (end > start && text[end - 1] == '\r') --end;
+    const size_t last = end;
+    size_t tail = end;
     while (end > start) {
       const size_t cr = text.rfind('\r', end - 1);
       const size_t from = cr == std::string_view::npos || cr < start ? start : cr + 1;
-      const std::string_view raw = text.substr(from, end - from);
-      const std::string_view l = clean(raw);
+      const std::string_view l = clean(text.substr(from, end - from));
       if (!(l.empty() || l.front() == kSoh || starts_with(l, "SEEN-BY:"))) break;
-      tail.push_back(raw);
-      end = from == start ? start : from - 1;
+      tail = from;
       if (from == start) break;
+      end = from - 1;
     }
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
-      take(clean(*it), false);
+    while (tail < last) {
+      const size_t cr = text.find('\r', tail);
+      const size_t to = cr == std::string_view::npos || cr > last ? last : cr;
+      take(clean(text.substr(tail, to - tail)), false);
+      tail = to + 1;
+    }
   }
   while (!e.body.empty() && e.body.back().empty())
     e.body.pop_back();
