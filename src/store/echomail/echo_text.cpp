@@ -79,7 +79,11 @@ std::vector<std::string> node_lines(const std::vector<NetNode>& nodes, std::stri
 
 }  // namespace
 
-EchoText parse_echo_text(std::string_view text, bool body) {
+namespace {
+
+// The reading behind parse_echo_text and parse_echo_head: `body` reads the body lines, `rest`
+// the REPLY, the other kludges and the PATH.
+EchoText read_echo_text(std::string_view text, bool body, bool rest) {
   EchoText e;
   const bool any_lf = text.find('\n') != std::string_view::npos;
   std::string without_lf;
@@ -108,6 +112,8 @@ EchoText parse_echo_text(std::string_view text, bool body) {
       std::string_view k = l.substr(1);
       if (starts_with(k, "MSGID:")) {
         e.msgid = trim(k.substr(6));
+      } else if (!rest) {
+        // passed over
       } else if (starts_with(k, "REPLY:")) {
         e.reply = trim(k.substr(6));
       } else if (starts_with(k, "PATH:")) {
@@ -169,6 +175,16 @@ EchoText parse_echo_text(std::string_view text, bool body) {
   while (!e.body.empty() && e.body.back().empty())
     e.body.pop_back();
   return e;
+}
+
+}  // namespace
+
+EchoText parse_echo_text(std::string_view text, bool body) {
+  return read_echo_text(text, body, true);
+}
+
+EchoText parse_echo_head(std::string_view text) {
+  return read_echo_text(text, false, false);
 }
 
 std::vector<std::string> seen_by_lines(std::vector<NetNode> nodes) {

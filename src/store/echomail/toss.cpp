@@ -44,8 +44,8 @@ bool same_password(std::string_view a, std::string_view b) {
 }
 
 // The key a message is known by: its MSGID, or a digest of what it says.
-std::string key_of(const PackedView& m, const EchoText& e) {
-  if (!e.msgid.empty()) return e.msgid;
+std::string key_of(const PackedView& m, EchoText& e) {
+  if (!e.msgid.empty()) return std::move(e.msgid);
   uint64_t h = 1469598103934665603ULL;
   for (const std::string_view s : {m.from, m.to, m.subject, m.date, m.text})
     for (const char c : s) {
@@ -90,7 +90,8 @@ int record_of(const std::vector<SubRecord>& subs, int16_t abs_number) {
 
 struct Arrival {
   PackedView packed;  // points into the packet's bytes
-  EchoText echo;      // its body read only once the message is kept or passed on
+  EchoText head;      // its AREA, MSGID and SEEN-BY
+  EchoText echo;      // all of it, read only once the message is kept or passed on
   std::string key;
   bool whole = false;
   void read_body() {
@@ -271,32 +272,36 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     }
 
     // The messages by sub, in the packet's order; the others kept aside.
-    std::map<int16_t, std::vector<Arrival>> by_sub;
+    // Every arrival in one vector reserved whole, so none moves and the keys can point at them;
+    // by sub, their places.
+    std::vector<Arrival> arrivals;
+    arrivals.reserve(read.messages.size());
+    std::map<int16_t, std::vector<size_t>> by_sub;
     std::vector<int16_t> order;
     std::vector<PackedMessage> unknown;
     std::set<std::string> unknown_tags;
-    std::unordered_set<std::string> keys;
+    std::unordered_set<std::string_view> keys;
     keys.reserve(read.messages.size());
     std::map<FtnAddress, std::vector<PackedMessage>> onward;
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
     for (const PackedView& m : read.messages) {
-      Arrival a{m, parse_echo_text(m.text, false), {}, false};
-      const EchoArea* echo = settings.echo_by_tag(a.echo.area);
+      Arrival a{m, parse_echo_head(m.text), {}, {}, false};
+      const EchoArea* echo = settings.echo_by_tag(a.head.area);
       if (!echo || record_of(subs, echo->abs_number) == 0) {
         unknown.push_back(a.packed.copy());
-        unknown_tags.insert(a.echo.area.empty() ? "netmail" : a.echo.area);
+        unknown_tags.insert(a.head.area.empty() ? "netmail" : a.head.area);
         continue;
       }
-      a.key = key_of(a.packed, a.echo);
-      if (journal.seen(a.key) || !keys.insert(a.key).second) {
+      a.key = key_of(a.packed, a.head);
+      if (journal.seen(a.key) || keys.contains(a.key)) {
         ++report.duplicates;
         continue;
       }
       std::vector<FtnAddress> targets;
       for (const FtnAddress& t : echo->uplinks) {
-        const bool seen = std::find(a.echo.seen_by.begin(), a.echo.seen_by.end(),
-                                    NetNode{t.net, t.node}) != a.echo.seen_by.end();
+        const bool seen = std::find(a.head.seen_by.begin(), a.head.seen_by.end(),
+                                    NetNode{t.net, t.node}) != a.head.seen_by.end();
         if (t != read.header->from && !seen) targets.push_back(t);
       }
       if (!targets.empty()) {
@@ -310,12 +315,11 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
           ++report.forwarded;
         }
       }
-      std::vector<Arrival>& to_sub = by_sub[echo->abs_number];
-      if (to_sub.empty()) {
-        order.push_back(echo->abs_number);
-        to_sub.reserve(read.messages.size());
-      }
-      to_sub.push_back(std::move(a));
+      std::vector<size_t>& to_sub = by_sub[echo->abs_number];
+      if (to_sub.empty()) order.push_back(echo->abs_number);
+      to_sub.push_back(arrivals.size());
+      arrivals.push_back(std::move(a));
+      keys.insert(arrivals.back().key);
     }
 
     if (!unknown.empty()) {
@@ -336,18 +340,18 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
 
     bool complete = true;
     for (const int16_t abs : order) {
-      std::vector<Arrival>& arrivals = by_sub[abs];
+      const std::vector<size_t>& places = by_sub[abs];
       OpenSub sub(store, table, record_of(subs, abs));
       std::vector<Posting> batch;
       std::vector<EchoJournal::Entry> entries;
-      batch.reserve(arrivals.size());
-      entries.reserve(arrivals.size());
+      batch.reserve(places.size());
+      entries.reserve(places.size());
       int32_t serial = store.counters.message_serial;
       // A message the batch itself purges (more arrived than the sub keeps) is stored with no
       // text, so none is made for it.
-      const std::vector<bool> kept = sub.kept_of_batch(arrivals.size());
-      for (size_t i = 0; i < arrivals.size(); ++i) {
-        Arrival& a = arrivals[i];
+      const std::vector<bool> kept = sub.kept_of_batch(places.size());
+      for (size_t i = 0; i < places.size(); ++i) {
+        Arrival& a = arrivals[places[i]];
         if (kept[i]) {
           a.read_body();
           batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
