@@ -198,14 +198,19 @@ std::vector<std::string> path_lines(const std::vector<NetNode>& nodes) {
 }
 
 std::string compose_echo_text(const EchoText& e) {
+  std::string out;
+  append_echo_text(out, e);
+  return out;
+}
+
+void append_echo_text(std::string& out, const EchoText& e) {
   const std::vector<std::string> seen_by = seen_by_lines(e.seen_by);
   const std::vector<std::string> path = path_lines(e.path);
   size_t size = e.area.size() + e.msgid.size() + e.reply.size() + 32;
   for (const auto* lines : {&e.kludges, &e.body, &seen_by, &path})
     for (const std::string& line : *lines)
       size += line.size() + 2;
-  std::string out;
-  out.reserve(size);
+  out.reserve(out.size() + size);
   const auto line = [&out](std::string_view lead, std::string_view text) {
     out.append(lead).append(text).push_back('\r');
   };
@@ -218,7 +223,6 @@ std::string compose_echo_text(const EchoText& e) {
   for (const auto* lines : {&e.body, &seen_by, &path})
     for (const std::string& text : *lines)
       line({}, text);
-  return out;
 }
 
 std::optional<FtnAddress> origin_address(const std::vector<std::string>& body) {

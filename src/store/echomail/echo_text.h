@@ -39,6 +39,8 @@ struct EchoText {
 // The whole text: AREA, MSGID, REPLY, the other kludges, the body, SEEN-BY and PATH, each line
 // ended by CR.
 [[nodiscard]] std::string compose_echo_text(const EchoText& echo);
+// The same, added to the end of `out`.
+void append_echo_text(std::string& out, const EchoText& echo);
 
 // The address an origin line ends with: " * Origin: text (21:1/100)".
 [[nodiscard]] std::optional<FtnAddress> origin_address(const std::vector<std::string>& body);

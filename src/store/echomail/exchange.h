@@ -60,6 +60,12 @@ ExchangeReport exchange_echomail(const StoreView& store, const NetworkSettings& 
 void send_packets(const NetworkSettings& settings,
                   const std::map<FtnAddress, std::vector<PackedMessage>>& out,
                   const platform::Clock& clock, ExchangeReport& report);
+// The same for packets already made whole (header, messages and end), one for each uplink.
+void send_packets(const NetworkSettings& settings, const std::map<FtnAddress, std::string>& out,
+                  ExchangeReport& report);
+// The header of a packet from this board to an uplink, made now.
+[[nodiscard]] PacketHeader header_to(const NetworkSettings& settings, const Uplink& uplink,
+                                     const platform::Clock& clock);
 
 // The MSGID this board gives its message of a serial.
 [[nodiscard]] std::string own_msgid(const FtnAddress& address, int32_t serial);

@@ -122,8 +122,6 @@ std::optional<PacketHeader> decode_header(std::string_view in) {
   return h;
 }
 
-namespace {
-
 void append_message(std::string& out, const PackedMessage& m) {
   append16(out, kPackedMessageType);
   append16(out, m.from_node);
@@ -141,8 +139,6 @@ void append_message(std::string& out, const PackedMessage& m) {
   append_string(out, m.subject, kMostSubjectBytes);
   append_string(out, m.text, kMostTextBytes);
 }
-
-}  // namespace
 
 std::string encode_message(const PackedMessage& m) {
   std::string out;

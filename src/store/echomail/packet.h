@@ -97,6 +97,8 @@ struct PacketRead {
 [[nodiscard]] std::optional<PacketHeader> decode_header(std::string_view bytes);
 // One packed message; fields longer than the format allows are cut to fit.
 [[nodiscard]] std::string encode_message(const PackedMessage& message);
+// The same, added to the end of `out` (a packet being built).
+void append_message(std::string& out, const PackedMessage& message);
 // A whole packet: the header, the messages and the two zero bytes that end it.
 [[nodiscard]] std::string encode_packet(const PacketHeader& header,
                                         const std::vector<PackedMessage>& messages);

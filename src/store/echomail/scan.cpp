@@ -76,7 +76,9 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
   const FtnAddress& own = *settings.address;
   SubTable table(store);
   const std::vector<SubRecord> subs = table.read_all();
-  std::map<FtnAddress, std::vector<PackedMessage>> out;
+  // A packet for each uplink, its messages added as they are made.
+  std::map<FtnAddress, std::string> out;
+  PackedMessage m;  // one message at a time, its text's room kept from one to the next
   std::vector<std::pair<int16_t, int32_t>> marks;
   for (const EchoArea& echo : settings.echoes) {
     int record = 0;
@@ -94,10 +96,19 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
     const int first = sub.first_above(*mark);
     if (first == 0) continue;
     const std::vector<MessageHeader> headers = sub.headers();
+    std::vector<size_t> places;
+    std::vector<MessageHeader> wanted;
     for (size_t i = static_cast<size_t>(first - 1); i < headers.size(); ++i) {
       const MessageHeader& h = headers[i];
       if (h.is_voting_topic() || journal.tossed(h.serial)) continue;
-      const StoredText stored = sub.text(h);
+      places.push_back(i);
+      wanted.push_back(h);
+    }
+    const std::vector<StoredText> texts = sub.texts(wanted);
+    for (size_t w = 0; w < places.size(); ++w) {
+      const size_t i = places[w];
+      const MessageHeader& h = headers[i];
+      const StoredText& stored = texts[w];
       if (stored.state != StoredText::State::kFound) continue;
       MessageParts parts = stored.in_file ? parse_file(stored.bytes) : parse_block(stored.bytes);
       std::vector<std::string> body = std::move(parts.body);
@@ -136,7 +147,6 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       for (const FtnAddress& u : echo.uplinks)
         e.seen_by.push_back({u.net, u.node});
       e.path.push_back({own.net, own.node});
-      PackedMessage m;
       m.from_net = own.net;
       m.from_node = own.node;
       const std::optional<FtnDate> date = from_date_stamp(parts.date);
@@ -145,19 +155,24 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       // An anonymous post keeps its promise: no name leaves the board.
       m.from = h.anonymous != 0 ? "Anonymous" : ProperCase(h.author.trimmed());
       m.subject = h.title.trimmed();
-      m.text = compose_echo_text(e);
-      for (size_t k = 0; k < echo.uplinks.size(); ++k) {
-        const FtnAddress& u = echo.uplinks[k];
-        std::vector<PackedMessage>& to = out[u];
-        to.push_back(k + 1 == echo.uplinks.size() ? std::move(m) : m);
-        to.back().to_net = u.net;
-        to.back().to_node = u.node;
+      m.text.clear();
+      append_echo_text(m.text, e);
+      for (const FtnAddress& u : echo.uplinks) {
         ++report.exported;
+        const Uplink* uplink = settings.uplink(u);
+        if (!uplink) continue;  // no packet goes to a node that is no uplink
+        std::string& packet = out[u];
+        if (packet.empty()) packet = encode_header(header_to(settings, *uplink, clock));
+        m.to_net = u.net;
+        m.to_node = u.node;
+        append_message(packet, m);
       }
     }
     marks.emplace_back(echo.abs_number, headers.empty() ? *mark : headers.back().serial);
   }
-  send_packets(settings, out, clock, report);
+  for (auto& [address, packet] : out)
+    packet.append(2, '\0');
+  send_packets(settings, out, report);
   if (report.retry) return report;  // everything goes again next round; the uplinks drop dupes
   for (const auto& [abs, serial] : marks)
     if (journal.mark(abs) != serial) journal.set_mark(abs, serial);

@@ -166,6 +166,8 @@ PackedMessage forwarded(const Arrival& a, const NetworkSettings& settings,
   return m;
 }
 
+}  // namespace
+
 PacketHeader header_to(const NetworkSettings& settings, const Uplink& uplink,
                        const platform::Clock& clock) {
   PacketHeader h;
@@ -178,8 +180,6 @@ PacketHeader header_to(const NetworkSettings& settings, const Uplink& uplink,
   return h;
 }
 
-}  // namespace
-
 std::string own_msgid(const FtnAddress& address, int32_t serial) {
   char hex[12];
   std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(serial));
@@ -189,11 +189,19 @@ std::string own_msgid(const FtnAddress& address, int32_t serial) {
 void send_packets(const NetworkSettings& settings,
                   const std::map<FtnAddress, std::vector<PackedMessage>>& out,
                   const platform::Clock& clock, ExchangeReport& report) {
+  std::map<FtnAddress, std::string> packets;
   for (const auto& [address, messages] : out) {
     const Uplink* uplink = settings.uplink(address);
     if (!uplink || messages.empty()) continue;
-    const fs::path packet = write_unique(
-        settings.packets(), encode_packet(header_to(settings, *uplink, clock), messages), ".pkt");
+    packets[address] = encode_packet(header_to(settings, *uplink, clock), messages);
+  }
+  send_packets(settings, packets, report);
+}
+
+void send_packets(const NetworkSettings& settings, const std::map<FtnAddress, std::string>& out,
+                  ExchangeReport& report) {
+  for (const auto& [address, bytes] : out) {
+    const fs::path packet = write_unique(settings.packets(), bytes, ".pkt");
     if (!queue_for_node(settings.outbound(), settings.address->zone, address, packet)) {
       fs::remove(packet);
       report.retry = true;

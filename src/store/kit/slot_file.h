@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_files.h"
 
@@ -91,6 +92,10 @@ class SlotFile {
   // The block of slot k: 3780 bytes, or nullopt when k is not a slot number or the file ends
   // before the block does (a file cut short by a crash or a bad copy).
   [[nodiscard]] std::optional<std::string> read_block(int32_t slot) const;
+  // The blocks of several slots, in the order given, each as read_block finds it; slots close
+  // together are read in one positioned read rather than one each.
+  [[nodiscard]] std::vector<std::optional<std::string>> read_blocks(
+      std::span<const int32_t> slots) const;
   // Writes slot k's block: the text padded with blanks to 3780 bytes. Text beyond 3780 bytes is
   // refused (false, nothing written): the callers measure a text before they promise to save it.
   [[nodiscard]] bool write_block(int32_t slot, std::string_view text);

@@ -147,6 +147,29 @@ StoredText OpenSub::text(const MessageHeader& h) const {
   return found;
 }
 
+std::vector<StoredText> OpenSub::texts(std::span<const MessageHeader> headers) const {
+  std::vector<StoredText> found(headers.size());
+  std::vector<int32_t> slots;
+  std::vector<size_t> in_slots;
+  for (size_t i = 0; i < headers.size(); ++i) {
+    if (!usable() || headers[i].kept_in_file()) {
+      found[i] = text(headers[i]);
+    } else {
+      slots.push_back(slot_of_header(headers[i]));
+      in_slots.push_back(i);
+    }
+  }
+  if (slots.empty()) return found;
+  std::vector<std::optional<std::string>> blocks = SlotFile(texts_).read_blocks(slots);
+  for (size_t k = 0; k < in_slots.size(); ++k) {
+    if (!blocks[k]) continue;
+    StoredText& t = found[in_slots[k]];
+    t.bytes = std::move(*blocks[k]);
+    t.state = StoredText::State::kFound;
+  }
+  return found;
+}
+
 void OpenSub::write_file(const std::string& path, std::string_view text) {
   store_.dos.write_file_atomically(path, as_file_text(text));
 }
