@@ -9,6 +9,7 @@
 #include "store/echomail/echo_text.h"
 #include "store/echomail/exchange.h"
 #include "store/echomail/ftn_date.h"
+#include "store/echomail/outbound.h"
 #include "store/messages/message_text.h"
 #include "store/messages/open_sub.h"
 #include "store/messages/sub_table.h"
@@ -76,9 +77,10 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
   const FtnAddress& own = *settings.address;
   SubTable table(store);
   const std::vector<SubRecord> subs = table.read_all();
-  // A packet for each uplink, its messages added as they are made.
-  std::map<FtnAddress, std::string> out;
+  // A packet for each uplink, written as its messages are made.
+  std::map<FtnAddress, UniqueFile> out;
   PackedMessage m;  // one message at a time, its text's room kept from one to the next
+  std::string packed;
   std::vector<std::pair<int16_t, int32_t>> marks;
   for (const EchoArea& echo : settings.echoes) {
     int record = 0;
@@ -161,18 +163,21 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
         ++report.exported;
         const Uplink* uplink = settings.uplink(u);
         if (!uplink) continue;  // no packet goes to a node that is no uplink
-        std::string& packet = out[u];
-        if (packet.empty()) packet = encode_header(header_to(settings, *uplink, clock));
+        const auto [packet, fresh] = out.try_emplace(u, settings.packets(), ".pkt");
+        if (fresh) packet->second.append(encode_header(header_to(settings, *uplink, clock)));
         m.to_net = u.net;
         m.to_node = u.node;
-        append_message(packet, m);
+        packed.clear();
+        append_message(packed, m);
+        packet->second.append(packed);
       }
     }
     marks.emplace_back(echo.abs_number, headers.empty() ? *mark : headers.back().serial);
   }
-  for (auto& [address, packet] : out)
-    packet.append(2, '\0');
-  send_packets(settings, out, report);
+  for (auto& [address, packet] : out) {
+    packet.append(std::string_view("\0\0", 2));
+    queue_packet(settings, address, packet.finish(), report);
+  }
   if (report.retry) return report;  // everything goes again next round; the uplinks drop dupes
   for (const auto& [abs, serial] : marks)
     if (journal.mark(abs) != serial) journal.set_mark(abs, serial);

@@ -189,24 +189,21 @@ std::string own_msgid(const FtnAddress& address, int32_t serial) {
 void send_packets(const NetworkSettings& settings,
                   const std::map<FtnAddress, std::vector<PackedMessage>>& out,
                   const platform::Clock& clock, ExchangeReport& report) {
-  std::map<FtnAddress, std::string> packets;
   for (const auto& [address, messages] : out) {
     const Uplink* uplink = settings.uplink(address);
     if (!uplink || messages.empty()) continue;
-    packets[address] = encode_packet(header_to(settings, *uplink, clock), messages);
+    queue_packet(settings, address,
+                 write_unique(settings.packets(),
+                              encode_packet(header_to(settings, *uplink, clock), messages), ".pkt"),
+                 report);
   }
-  send_packets(settings, packets, report);
 }
 
-void send_packets(const NetworkSettings& settings, const std::map<FtnAddress, std::string>& out,
+void queue_packet(const NetworkSettings& settings, const FtnAddress& uplink, const fs::path& packet,
                   ExchangeReport& report) {
-  for (const auto& [address, bytes] : out) {
-    const fs::path packet = write_unique(settings.packets(), bytes, ".pkt");
-    if (!queue_for_node(settings.outbound(), settings.address->zone, address, packet)) {
-      fs::remove(packet);
-      report.retry = true;
-    }
-  }
+  if (queue_for_node(settings.outbound(), settings.address->zone, uplink, packet)) return;
+  fs::remove(packet);
+  report.retry = true;
 }
 
 void apply_net_numbers(const StoreView& store, const NetworkSettings& settings) {
