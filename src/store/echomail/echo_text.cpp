@@ -85,11 +85,11 @@ namespace {
 // the REPLY, the other kludges and the PATH.
 EchoText read_echo_text(std::string_view text, bool body, bool rest) {
   EchoText e;
-  const bool any_lf = text.find('\n') != std::string_view::npos;
   std::string without_lf;
-  // A line as read: a LF is no line end, and is dropped.
+  // A line as read: a LF is no line end, and is dropped. Only the lines read are looked at: a
+  // tosser's reading skips the body.
   const auto clean = [&](std::string_view raw) -> std::string_view {
-    if (!any_lf || raw.find('\n') == std::string_view::npos) return raw;
+    if (raw.find('\n') == std::string_view::npos) return raw;
     without_lf.clear();
     for (const char c : raw)
       if (c != '\n') without_lf.push_back(c);

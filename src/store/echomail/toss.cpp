@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -90,13 +91,14 @@ int record_of(const std::vector<SubRecord>& subs, int16_t abs_number) {
 
 struct Arrival {
   PackedView packed;  // points into the packet's bytes
-  EchoText head;      // its AREA, MSGID and SEEN-BY
-  EchoText echo;      // all of it, read only once the message is kept or passed on
+  std::vector<NetNode> seen_by;
   std::string key;
-  bool whole = false;
-  void read_body() {
-    if (!whole) echo = parse_echo_text(packed.text);
-    whole = true;
+  // All of it, read only once the message is kept or passed on (most of a big packet may be
+  // neither).
+  std::unique_ptr<EchoText> whole;
+  const EchoText& echo() {
+    if (!whole) whole = std::make_unique<EchoText>(parse_echo_text(packed.text));
+    return *whole;
   }
 };
 
@@ -116,18 +118,19 @@ std::string replied_title(const OpenSub& sub, const NetworkSettings& settings,
   return "[" + sub.header(i).title.trimmed() + "]";
 }
 
-Posting posting_of(const Arrival& a, const std::string& reply_title, const TextFilter& filter,
-                   const platform::Clock& clock, const PacketHeader& header) {
+Posting posting_of(const PackedView& packed, const EchoText& echo, const std::string& reply_title,
+                   const TextFilter& filter, const platform::Clock& clock,
+                   const PacketHeader& header) {
   std::vector<std::string> lines;
-  lines.push_back("To: " + visible(a.packed.to));
-  for (const std::string& line : a.echo.body)
+  lines.push_back("To: " + visible(packed.to));
+  for (const std::string& line : echo.body)
     lines.push_back(visible(line, true));
   lines = filter(lines);
   bool ansi = false;
   for (const std::string& line : lines)
     ansi = ansi || line.find('\x1B') != std::string::npos;
   std::string stamp;
-  if (const auto d = parse_ftn_date(a.packed.date)) {
+  if (const auto d = parse_ftn_date(packed.date)) {
     stamp = date_stamp(*d);
   } else if (header.time.year >= 1980) {
     stamp = date_stamp({header.time.year, header.time.month + 1, header.time.day, header.time.hour,
@@ -135,11 +138,11 @@ Posting posting_of(const Arrival& a, const std::string& reply_title, const TextF
   } else {
     stamp = DateStamp(clock);
   }
-  const std::optional<FtnAddress> origin = origin_address(a.echo.body);
-  const std::string author = visible(a.packed.from);
+  const std::optional<FtnAddress> origin = origin_address(echo.body);
+  const std::string author = visible(packed.from);
   const std::string where = origin ? origin->text() : header.from.text();
   Posting p;
-  p.message.title = visible(a.packed.subject);
+  p.message.title = visible(packed.subject);
   if (p.message.title.empty()) p.message.title = "(no subject)";
   p.message.kind = ansi ? kUploadedMessage : kTypedMessage;
   p.message.line_count = static_cast<int16_t>(std::min<size_t>(lines.size(), INT16_MAX));
@@ -151,15 +154,15 @@ Posting posting_of(const Arrival& a, const std::string& reply_title, const TextF
 
 // A tossed message as it goes on to the echo's other uplinks: their SEEN-BY and this board's
 // added, and this board at the end of the PATH.
-PackedMessage forwarded(const Arrival& a, const NetworkSettings& settings,
-                        const std::vector<FtnAddress>& targets) {
-  EchoText e = a.echo;
+PackedMessage forwarded(const PackedView& packed, const EchoText& echo,
+                        const NetworkSettings& settings, const std::vector<FtnAddress>& targets) {
+  EchoText e = echo;
   const FtnAddress& own = *settings.address;
   e.seen_by.push_back({own.net, own.node});
   for (const FtnAddress& t : targets)
     e.seen_by.push_back({t.net, t.node});
   e.path.push_back({own.net, own.node});
-  PackedMessage m = a.packed.copy();
+  PackedMessage m = packed.copy();
   m.from_net = own.net;
   m.from_node = own.node;
   m.text = compose_echo_text(e);
@@ -291,27 +294,27 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
     for (const PackedView& m : read.messages) {
-      Arrival a{m, parse_echo_head(m.text), {}, {}, false};
-      const EchoArea* echo = settings.echo_by_tag(a.head.area);
+      EchoText head = parse_echo_head(m.text);
+      Arrival a{m, std::move(head.seen_by), {}, nullptr};
+      const EchoArea* echo = settings.echo_by_tag(head.area);
       if (!echo || record_of(subs, echo->abs_number) == 0) {
         unknown.push_back(a.packed.copy());
-        unknown_tags.insert(a.head.area.empty() ? "netmail" : a.head.area);
+        unknown_tags.insert(head.area.empty() ? "netmail" : head.area);
         continue;
       }
-      a.key = key_of(a.packed, a.head);
+      a.key = key_of(a.packed, head);
       if (journal.seen(a.key) || keys.contains(a.key)) {
         ++report.duplicates;
         continue;
       }
       std::vector<FtnAddress> targets;
       for (const FtnAddress& t : echo->uplinks) {
-        const bool seen = std::find(a.head.seen_by.begin(), a.head.seen_by.end(),
-                                    NetNode{t.net, t.node}) != a.head.seen_by.end();
+        const bool seen = std::find(a.seen_by.begin(), a.seen_by.end(), NetNode{t.net, t.node}) !=
+                          a.seen_by.end();
         if (t != read.header->from && !seen) targets.push_back(t);
       }
       if (!targets.empty()) {
-        a.read_body();
-        const PackedMessage on = forwarded(a, settings, targets);
+        const PackedMessage on = forwarded(a.packed, a.echo(), settings, targets);
         for (const FtnAddress& t : targets) {
           PackedMessage to_node = on;
           to_node.to_net = t.net;
@@ -358,8 +361,9 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
       for (size_t i = 0; i < places.size(); ++i) {
         Arrival& a = arrivals[places[i]];
         if (kept[i]) {
-          a.read_body();
-          batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
+          const EchoText& echo = a.echo();
+          batch.push_back(posting_of(a.packed, echo,
+                                     replied_title(sub, settings, journal, echo.reply), filter,
                                      clock, *read.header));
         } else {
           batch.emplace_back();  // a serial, and nothing stored
