@@ -349,8 +349,22 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
       sub_.message_count = final_count;
       save_record();
     }
-    for (const MessageHeader& gone : purged)
-      release(gone, after);
+    // What the purged held is given up once no header lists it: their files, and their slots in
+    // one write of the map (not a byte each).
+    std::set<int32_t> still;
+    for (const MessageHeader& h : after)
+      if (const int32_t slot = slot_of_header(h)) still.insert(slot);
+    bool freed = false;
+    for (const MessageHeader& gone : purged) {
+      const int32_t slot = slot_of_header(gone);
+      if (gone.kept_in_file() || slot == 0) {
+        release(gone, after);
+      } else if (!still.contains(slot)) {
+        map.set(slot, false);
+        freed = true;
+      }
+    }
+    if (freed) slots.write_map(map);
   } else {
     // The headers go past the count first (where they are ignored), then the record counts them.
     std::vector<MessageHeader> added(after.begin() + static_cast<ptrdiff_t>(before.size()),
