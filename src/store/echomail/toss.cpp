@@ -2,8 +2,13 @@
 // passed on to the echo's other uplinks and stored in their subs by echo tag in batches, and the
 // packet deleted last, so a crash anywhere leaves it to be tossed again, its duplicates dropped.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -28,12 +33,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+// A whole file, in memory that is read into without being cleared first (a packet may be tens
+// of megabytes).
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  [[nodiscard]] std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes read_file(const fs::path& path) {
+  FileBytes bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    const auto want = static_cast<size_t>(st.st_size);
+    bytes.data = std::make_unique_for_overwrite<char[]>(want);
+    while (bytes.size < want) {
+      const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, want - bytes.size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.size += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -253,8 +276,8 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
   }
   std::sort(packets.begin(), packets.end());
   for (const fs::path& path : packets) {
-    const std::string bytes = read_file(path);
-    const PacketView read = view_packet(bytes);
+    const FileBytes bytes = read_file(path);
+    const PacketView read = view_packet(bytes.view());
     const std::string name = path.filename().string();
     const auto aside = [&](const std::string& why) {
       const fs::path kept = move_aside(path, settings.bad());
