@@ -82,8 +82,9 @@ std::vector<std::string> node_lines(const std::vector<NetNode>& nodes, std::stri
 namespace {
 
 // The reading behind parse_echo_text and parse_echo_head: `body` reads the body lines, `rest`
-// the REPLY, the other kludges and the PATH.
-EchoText read_echo_text(std::string_view text, bool body, bool rest) {
+// the REPLY, the other kludges and the PATH, `read_tail` the lines after the body (which a reading
+// without it still does when the MSGID was not before the body).
+EchoText read_echo_text(std::string_view text, bool body, bool rest, bool read_tail) {
   EchoText e;
   std::string without_lf;
   // A line as read: a LF is no line end, and is dropped. Only the lines read are looked at: a
@@ -151,6 +152,7 @@ EchoText read_echo_text(std::string_view text, bool body, bool rest) {
       if (!take(clean(raw), first)) break;
       start += raw.size() + 1;
     }
+    if (!read_tail && !e.msgid.empty()) return e;
     // Back from the end to the first line of the tail, then forward through it.
     size_t end = text.size();
     if (end > start && text[end - 1] == '\r') --end;
@@ -180,11 +182,11 @@ EchoText read_echo_text(std::string_view text, bool body, bool rest) {
 }  // namespace
 
 EchoText parse_echo_text(std::string_view text, bool body) {
-  return read_echo_text(text, body, true);
+  return read_echo_text(text, body, true, true);
 }
 
-EchoText parse_echo_head(std::string_view text) {
-  return read_echo_text(text, false, false);
+EchoText parse_echo_head(std::string_view text, bool seen_by) {
+  return read_echo_text(text, false, false, seen_by);
 }
 
 std::vector<std::string> seen_by_lines(std::vector<NetNode> nodes) {

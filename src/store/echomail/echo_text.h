@@ -28,8 +28,9 @@ struct EchoText {
 // tosser looks at before it knows it keeps the message.
 [[nodiscard]] EchoText parse_echo_text(std::string_view text, bool body = true);
 // Less again: the AREA, the MSGID and the SEEN-BY alone, all a tosser needs to tell where a
-// message goes, whether it is known and who has seen it.
-[[nodiscard]] EchoText parse_echo_head(std::string_view text);
+// message goes, whether it is known and who has seen it. Without `seen_by` the lines after the
+// body are read only when the MSGID is not found before it.
+[[nodiscard]] EchoText parse_echo_head(std::string_view text, bool seen_by = true);
 
 // The lines "SEEN-BY: 1/1 2 3 2/5", sorted, each under 80 columns; and "^APATH: ..." in the
 // order given.

@@ -145,6 +145,7 @@ Posting posting_of(const PackedView& packed, const EchoText& echo, const std::st
                    const TextFilter& filter, const platform::Clock& clock,
                    const PacketHeader& header) {
   std::vector<std::string> lines;
+  lines.reserve(echo.body.size() + 1);
   lines.push_back("To: " + visible(packed.to));
   for (const std::string& line : echo.body)
     lines.push_back(visible(line, true));
@@ -317,9 +318,13 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
     for (const PackedView& m : read.messages) {
-      EchoText head = parse_echo_head(m.text);
-      Arrival a{m, std::move(head.seen_by), {}, nullptr};
+      // Who has seen it matters only for an echo with an uplink besides the sender.
+      EchoText head = parse_echo_head(m.text, false);
       const EchoArea* echo = settings.echo_by_tag(head.area);
+      if (echo && std::any_of(echo->uplinks.begin(), echo->uplinks.end(),
+                              [&](const FtnAddress& t) { return t != read.header->from; }))
+        head = parse_echo_head(m.text);
+      Arrival a{m, std::move(head.seen_by), {}, nullptr};
       if (!echo || record_of(subs, echo->abs_number) == 0) {
         unknown.push_back(a.packed.copy());
         unknown_tags.insert(head.area.empty() ? "netmail" : head.area);
