@@ -107,6 +107,23 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       wanted.push_back(h);
     }
     const std::vector<StoredText> texts = sub.texts(wanted);
+    // What is the same for every message of the echo, made once: its AREA and kludges, and the
+    // lines every text ends with (tear and origin, then SEEN-BY and PATH), left out of `e` and
+    // added after it.
+    EchoText e;
+    e.area = echo.tag;
+    e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
+    std::string ending = std::string("--- ") + kProgram +
+                         "\r * Origin: " + (settings.origin.empty() ? kProgram : settings.origin) +
+                         " (" + own.text() + ")\r";
+    {
+      std::vector<NetNode> seen_by{{own.net, own.node}};
+      for (const FtnAddress& u : echo.uplinks)
+        seen_by.push_back({u.net, u.node});
+      for (const auto& lines : {seen_by_lines(seen_by), path_lines({{own.net, own.node}})})
+        for (const std::string& line : lines)
+          ending += line + '\r';
+    }
     for (size_t w = 0; w < places.size(); ++w) {
       const size_t i = places[w];
       const MessageHeader& h = headers[i];
@@ -132,23 +149,13 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
           break;
         }
       }
-      EchoText e;
-      e.area = echo.tag;
       e.msgid = own_msgid(own, h.serial);
-      if (parent) e.reply = parent->msgid;
-      e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
+      e.reply = parent ? parent->msgid : std::string();
       e.body = std::move(body);
       for (std::string& line : e.body)
         strip_colour_codes(line);
       while (!e.body.empty() && e.body.back().empty())
         e.body.pop_back();
-      e.body.push_back(std::string("--- ") + kProgram);
-      e.body.push_back(" * Origin: " + (settings.origin.empty() ? kProgram : settings.origin) +
-                       " (" + own.text() + ")");
-      e.seen_by.push_back({own.net, own.node});
-      for (const FtnAddress& u : echo.uplinks)
-        e.seen_by.push_back({u.net, u.node});
-      e.path.push_back({own.net, own.node});
       m.from_net = own.net;
       m.from_node = own.node;
       const std::optional<FtnDate> date = from_date_stamp(parts.date);
@@ -159,6 +166,7 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       m.subject = h.title.trimmed();
       m.text.clear();
       append_echo_text(m.text, e);
+      m.text += ending;
       for (const FtnAddress& u : echo.uplinks) {
         ++report.exported;
         const Uplink* uplink = settings.uplink(u);
