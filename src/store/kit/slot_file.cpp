@@ -96,11 +96,12 @@ bool SlotFile::write_blocks(int32_t first, std::span<const std::string_view> tex
   if (texts.empty()) return true;
   const auto count = static_cast<int64_t>(texts.size());
   if (first < 1 || first + count - 1 > kSlotCount) return false;
-  std::string run(texts.size() * kTextBlockSize, ' ');
-  for (size_t i = 0; i < texts.size(); ++i) {
-    if (texts[i].size() > kTextBlockSize) return false;
-    std::copy(texts[i].begin(), texts[i].end(),
-              run.begin() + static_cast<ptrdiff_t>(i * kTextBlockSize));
+  std::string run;
+  run.reserve(texts.size() * kTextBlockSize);
+  for (const std::string_view text : texts) {
+    if (text.size() > kTextBlockSize) return false;
+    run.append(text);
+    run.append(kTextBlockSize - text.size(), ' ');
   }
   file_.write_at(slot_position(first) - 1, run);
   return true;
