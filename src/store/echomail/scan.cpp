@@ -3,7 +3,9 @@
 // The packets are queued before the sub's mark moves on, so a crash costs at most a second
 // sending, which the uplinks drop as a duplicate.
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/core/clock.h"
 #include "store/echomail/echo_text.h"
@@ -75,6 +77,12 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
   ExchangeReport report;
   if (!settings.enabled()) return report;
   const FtnAddress& own = *settings.address;
+  // A packet a kill left half written (under its temporary name, which nothing sends) goes:
+  // only this board writes there, one round at a time.
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& f :
+       std::filesystem::directory_iterator(settings.packets(), ec))
+    if (f.path().extension() == ".tmp") std::filesystem::remove(f.path(), ec);
   SubTable table(store);
   const std::vector<SubRecord> subs = table.read_all();
   // A packet for each uplink, written as its messages are made.
