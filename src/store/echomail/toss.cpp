@@ -331,18 +331,27 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
         continue;
       }
       a.key = key_of(a.packed, head);
-      if (journal.seen(a.key) || keys.contains(a.key)) {
+      if (journal.seen(a.key)) {
         ++report.duplicates;
         continue;
       }
+      // Placed first, so the set can hold its key where it lies; taken back when the packet
+      // brought it already.
+      arrivals.push_back(std::move(a));
+      if (!keys.insert(arrivals.back().key).second) {
+        arrivals.pop_back();
+        ++report.duplicates;
+        continue;
+      }
+      Arrival& placed = arrivals.back();
       std::vector<FtnAddress> targets;
       for (const FtnAddress& t : echo->uplinks) {
-        const bool seen = std::find(a.seen_by.begin(), a.seen_by.end(), NetNode{t.net, t.node}) !=
-                          a.seen_by.end();
+        const bool seen = std::find(placed.seen_by.begin(), placed.seen_by.end(),
+                                    NetNode{t.net, t.node}) != placed.seen_by.end();
         if (t != read.header->from && !seen) targets.push_back(t);
       }
       if (!targets.empty()) {
-        const PackedMessage on = forwarded(a.packed, a.echo(), settings, targets);
+        const PackedMessage on = forwarded(placed.packed, placed.echo(), settings, targets);
         for (const FtnAddress& t : targets) {
           PackedMessage to_node = on;
           to_node.to_net = t.net;
@@ -353,9 +362,7 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
       }
       std::vector<size_t>& to_sub = by_sub[echo->abs_number];
       if (to_sub.empty()) order.push_back(echo->abs_number);
-      to_sub.push_back(arrivals.size());
-      arrivals.push_back(std::move(a));
-      keys.insert(arrivals.back().key);
+      to_sub.push_back(arrivals.size() - 1);
     }
 
     if (!unknown.empty()) {
