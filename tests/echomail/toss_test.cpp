@@ -6,6 +6,7 @@
 // outside reader needs.
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,10 @@ TEST_F(EchoBoard, MessagesPostedHereGoOutOnceToTheirUplinks) {
   round();  // the first scan: what the sub held stays here
   EXPECT_TRUE(files_in(settings.packets()).empty());
 
+  // A packet a kill left half written is never sent, and goes at the next scan.
+  const fs::path torn = settings.packets() / "0badf00d.pkt.tmp";
+  std::ofstream(torn) << "half a packet";
+  ASSERT_TRUE(fs::exists(torn));
   const int32_t mine = post_here(store(), 1, "Mine");
   post_here(store(), 1, "Secret", true);
   post_here(store(), 1, "A poll", false, store::kVotingTopic);
@@ -259,6 +264,7 @@ TEST_F(EchoBoard, MessagesPostedHereGoOutOnceToTheirUplinks) {
     EXPECT_EQ(e.seen_by, (std::vector<store::NetNode>{{1, 100}, {1, 200}, {1, 300}}));
     EXPECT_EQ(e.path, (std::vector<store::NetNode>{{1, 100}}));
   }
+  EXPECT_FALSE(fs::exists(torn));
   // Nothing goes twice.
   EXPECT_EQ(round().exported, 0);
 }

@@ -2,6 +2,7 @@
 // never reads a reply past the end, never hands on a text over its limit, and every reply it
 // gives, written out again, reads back the same; the zip listing's reader takes any bytes, and
 // never calls a name safe that climbs out of its directory.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -35,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const tw::qwk::ZipEntry& entry : *entries) {
       if (!tw::qwk::unsafe_entry_name(entry.name)) {
         check(entry.name.front() != '/');
-        check(entry.name.find("../") == std::string::npos && entry.name != "..");
+        // No part of the path climbs out: "comp../" (a directory named "comp..") is fine.
+        const std::string_view name = entry.name;
+        for (size_t at = 0; at <= name.size();) {
+          const size_t end = std::min(name.find('/', at), name.size());
+          check(name.substr(at, end - at) != "..");
+          at = end + 1;
+        }
       }
     }
   }

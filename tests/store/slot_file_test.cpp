@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "store_fixture.h"
 
@@ -67,6 +70,34 @@ TEST_F(SlotFileTest, BlocksAndMarksAreWrittenInPlace) {
   EXPECT_FALSE(slots.write_block(kSlotCount + 1, "past"));
   slots.mark(0, true);
   EXPECT_EQ(pc.read_file(kMail), bytes);
+}
+
+TEST_F(SlotFileTest, RunsOfBlocksAreWrittenAndReadAsSingleBlocksAre) {
+  platform::DosFile file = pc.dos().open(kMail, platform::OpenMode::kBinary);
+  SlotFile slots(file);
+  slots.write_fresh_map();
+  const std::vector<std::string_view> run = {"three", "", "five"};
+  ASSERT_TRUE(slots.write_blocks(3, run));
+  ASSERT_TRUE(slots.write_block(12, "twelve"));
+  EXPECT_EQ(pc.read_file(kMail).size(), 13u * kTextBlockSize);
+  EXPECT_EQ(*slots.read_block(4), std::string(kTextBlockSize, ' '));
+  EXPECT_EQ(*slots.read_block(5), "five" + std::string(kTextBlockSize - 4, ' '));
+
+  // In the order asked, near and far slots alike; a slot outside the map or past the file's end
+  // reads as nothing, as read_block does.
+  const std::vector<int32_t> wanted = {12, 3, 5, 0, 40, kSlotCount + 1, 4, 3};
+  const std::vector<std::optional<std::string>> blocks = slots.read_blocks(wanted);
+  ASSERT_EQ(blocks.size(), wanted.size());
+  for (size_t i = 0; i < wanted.size(); ++i)
+    EXPECT_EQ(blocks[i], slots.read_block(wanted[i])) << wanted[i];
+
+  // A run is refused whole when a text does not fit or the run leaves the slots.
+  const std::string before = pc.read_file(kMail);
+  const std::string long_text(kTextBlockSize + 1, 'x');
+  EXPECT_FALSE(slots.write_blocks(7, std::vector<std::string_view>{"fits", long_text}));
+  EXPECT_FALSE(slots.write_blocks(kSlotCount, std::vector<std::string_view>{"last", "beyond"}));
+  EXPECT_FALSE(slots.write_blocks(0, std::vector<std::string_view>{"map"}));
+  EXPECT_EQ(pc.read_file(kMail), before);
 }
 
 }  // namespace

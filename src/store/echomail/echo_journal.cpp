@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -21,8 +22,20 @@ void write_all(int fd, const std::string& bytes) {
   }
 }
 
-std::string entry_line(const EchoJournal::Entry& e) {
-  return "P " + std::to_string(e.serial) + " " + std::to_string(e.abs_number) + " " + e.key + "\n";
+void append_number(std::string& out, int64_t n) {
+  char digits[24];
+  const auto r = std::to_chars(std::begin(digits), std::end(digits), n);
+  out.append(digits, r.ptr);
+}
+
+void append_entry(std::string& out, const EchoJournal::Entry& e) {
+  out += "P ";
+  append_number(out, e.serial);
+  out += ' ';
+  append_number(out, e.abs_number);
+  out += ' ';
+  out += e.key;
+  out += '\n';
 }
 
 }  // namespace
@@ -87,10 +100,13 @@ std::optional<int32_t> EchoJournal::mark(int16_t abs_number) const {
   return it->second;
 }
 
-void EchoJournal::add(const Entry& e) {
-  by_key_[e.key] = entries_.size();
-  by_serial_[e.serial] = entries_.size();
-  entries_.push_back(e);
+void EchoJournal::add(Entry e) {
+  const size_t at = entries_.size();
+  entries_.push_back(std::move(e));
+  const Entry& kept = entries_.back();
+  // A key seen again (a crash's batch settled, then tossed anew) names its newest entry.
+  by_key_.insert_or_assign(std::string_view(kept.key), at);
+  by_serial_[kept.serial] = at;
 }
 
 void EchoJournal::settle(const std::set<int32_t>& held) {
@@ -104,7 +120,7 @@ void EchoJournal::rewrite() {
   std::string text;
   text.reserve(entries_.size() * 40);
   for (const Entry& e : entries_)
-    text += entry_line(e);
+    append_entry(text, e);
   for (const auto& [abs, serial] : marks_)
     text += "S " + std::to_string(abs) + " " + std::to_string(serial) + "\n";
   const std::filesystem::path temporary = file_.string() + ".new";
@@ -125,18 +141,24 @@ void EchoJournal::append(const std::string& lines) {
   ::close(fd);
 }
 
-void EchoJournal::begin(const std::vector<Entry>& entries) {
+void EchoJournal::begin(std::vector<Entry> entries) {
   std::string lines = "B\n";
+  size_t size = lines.size();
   for (const Entry& e : entries)
-    lines += entry_line(e);
+    size += e.key.size() + 24;
+  lines.reserve(size);
+  for (const Entry& e : entries)
+    append_entry(lines, e);
   append(lines);
-  pending_ = entries;
+  pending_ = std::move(entries);
 }
 
 void EchoJournal::end() {
   append("E\n");
-  for (const Entry& e : pending_)
-    add(e);
+  by_key_.reserve(by_key_.size() + pending_.size());
+  by_serial_.reserve(by_serial_.size() + pending_.size());
+  for (Entry& e : pending_)
+    add(std::move(e));
   pending_.clear();
 }
 

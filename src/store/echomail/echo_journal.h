@@ -7,11 +7,13 @@
 // sub holds stay known, the others are forgotten and come again with their packet.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -41,18 +43,18 @@ class EchoJournal {
   void settle(const std::set<int32_t>& held);
 
   // A batch: its entries before the messages are stored, its end after.
-  void begin(const std::vector<Entry>& entries);
+  void begin(std::vector<Entry> entries);
   void end();
   void set_mark(int16_t abs_number, int32_t serial);
 
  private:
   void append(const std::string& lines);
-  void add(const Entry& e);
+  void add(Entry e);
   void rewrite();
 
   std::filesystem::path file_;
-  std::vector<Entry> entries_;
-  std::unordered_map<std::string, size_t> by_key_;
+  std::deque<Entry> entries_;  // a deque: by_key_ points at their keys, which never move
+  std::unordered_map<std::string_view, size_t> by_key_;
   std::unordered_map<int32_t, size_t> by_serial_;
   std::map<int16_t, int32_t> marks_;
   std::vector<Entry> pending_;

@@ -79,13 +79,18 @@ std::vector<std::string> node_lines(const std::vector<NetNode>& nodes, std::stri
 
 }  // namespace
 
-EchoText parse_echo_text(std::string_view text, bool body) {
+namespace {
+
+// The reading behind parse_echo_text and parse_echo_head: `body` reads the body lines, `rest`
+// the REPLY, the other kludges and the PATH, `read_tail` the lines after the body (which a reading
+// without it still does when the MSGID was not before the body).
+EchoText read_echo_text(std::string_view text, bool body, bool rest, bool read_tail) {
   EchoText e;
-  const bool any_lf = text.find('\n') != std::string_view::npos;
   std::string without_lf;
-  // A line as read: a LF is no line end, and is dropped.
+  // A line as read: a LF is no line end, and is dropped. Only the lines read are looked at: a
+  // tosser's reading skips the body.
   const auto clean = [&](std::string_view raw) -> std::string_view {
-    if (!any_lf || raw.find('\n') == std::string_view::npos) return raw;
+    if (raw.find('\n') == std::string_view::npos) return raw;
     without_lf.clear();
     for (const char c : raw)
       if (c != '\n') without_lf.push_back(c);
@@ -108,6 +113,8 @@ EchoText parse_echo_text(std::string_view text, bool body) {
       std::string_view k = l.substr(1);
       if (starts_with(k, "MSGID:")) {
         e.msgid = trim(k.substr(6));
+      } else if (!rest) {
+        // passed over
       } else if (starts_with(k, "REPLY:")) {
         e.reply = trim(k.substr(6));
       } else if (starts_with(k, "PATH:")) {
@@ -145,25 +152,41 @@ EchoText parse_echo_text(std::string_view text, bool body) {
       if (!take(clean(raw), first)) break;
       start += raw.size() + 1;
     }
-    std::vector<std::string_view> tail;
+    if (!read_tail && !e.msgid.empty()) return e;
+    // Back from the end to the first line of the tail, then forward through it.
     size_t end = text.size();
     if (end > start && text[end - 1] == '\r') --end;
+    const size_t last = end;
+    size_t tail = end;
     while (end > start) {
       const size_t cr = text.rfind('\r', end - 1);
       const size_t from = cr == std::string_view::npos || cr < start ? start : cr + 1;
-      const std::string_view raw = text.substr(from, end - from);
-      const std::string_view l = clean(raw);
+      const std::string_view l = clean(text.substr(from, end - from));
       if (!(l.empty() || l.front() == kSoh || starts_with(l, "SEEN-BY:"))) break;
-      tail.push_back(raw);
-      end = from == start ? start : from - 1;
+      tail = from;
       if (from == start) break;
+      end = from - 1;
     }
-    for (auto it = tail.rbegin(); it != tail.rend(); ++it)
-      take(clean(*it), false);
+    while (tail < last) {
+      const size_t cr = text.find('\r', tail);
+      const size_t to = cr == std::string_view::npos || cr > last ? last : cr;
+      take(clean(text.substr(tail, to - tail)), false);
+      tail = to + 1;
+    }
   }
   while (!e.body.empty() && e.body.back().empty())
     e.body.pop_back();
   return e;
+}
+
+}  // namespace
+
+EchoText parse_echo_text(std::string_view text, bool body) {
+  return read_echo_text(text, body, true, true);
+}
+
+EchoText parse_echo_head(std::string_view text, bool seen_by) {
+  return read_echo_text(text, false, false, seen_by);
 }
 
 std::vector<std::string> seen_by_lines(std::vector<NetNode> nodes) {
@@ -177,14 +200,19 @@ std::vector<std::string> path_lines(const std::vector<NetNode>& nodes) {
 }
 
 std::string compose_echo_text(const EchoText& e) {
+  std::string out;
+  append_echo_text(out, e);
+  return out;
+}
+
+void append_echo_text(std::string& out, const EchoText& e) {
   const std::vector<std::string> seen_by = seen_by_lines(e.seen_by);
   const std::vector<std::string> path = path_lines(e.path);
   size_t size = e.area.size() + e.msgid.size() + e.reply.size() + 32;
   for (const auto* lines : {&e.kludges, &e.body, &seen_by, &path})
     for (const std::string& line : *lines)
       size += line.size() + 2;
-  std::string out;
-  out.reserve(size);
+  out.reserve(out.size() + size);
   const auto line = [&out](std::string_view lead, std::string_view text) {
     out.append(lead).append(text).push_back('\r');
   };
@@ -197,7 +225,6 @@ std::string compose_echo_text(const EchoText& e) {
   for (const auto* lines : {&e.body, &seen_by, &path})
     for (const std::string& text : *lines)
       line({}, text);
-  return out;
 }
 
 std::optional<FtnAddress> origin_address(const std::vector<std::string>& body) {

@@ -27,6 +27,10 @@ struct EchoText {
 // With `body` false the body is left empty (the kludges, SEEN-BY and PATH are read): what a
 // tosser looks at before it knows it keeps the message.
 [[nodiscard]] EchoText parse_echo_text(std::string_view text, bool body = true);
+// Less again: the AREA, the MSGID and the SEEN-BY alone, all a tosser needs to tell where a
+// message goes, whether it is known and who has seen it. Without `seen_by` the lines after the
+// body are read only when the MSGID is not found before it.
+[[nodiscard]] EchoText parse_echo_head(std::string_view text, bool seen_by = true);
 
 // The lines "SEEN-BY: 1/1 2 3 2/5", sorted, each under 80 columns; and "^APATH: ..." in the
 // order given.
@@ -36,6 +40,8 @@ struct EchoText {
 // The whole text: AREA, MSGID, REPLY, the other kludges, the body, SEEN-BY and PATH, each line
 // ended by CR.
 [[nodiscard]] std::string compose_echo_text(const EchoText& echo);
+// The same, added to the end of `out`.
+void append_echo_text(std::string& out, const EchoText& echo);
 
 // The address an origin line ends with: " * Origin: text (21:1/100)".
 [[nodiscard]] std::optional<FtnAddress> origin_address(const std::vector<std::string>& body);

@@ -60,6 +60,12 @@ ExchangeReport exchange_echomail(const StoreView& store, const NetworkSettings& 
 void send_packets(const NetworkSettings& settings,
                   const std::map<FtnAddress, std::vector<PackedMessage>>& out,
                   const platform::Clock& clock, ExchangeReport& report);
+// Queues a packet written for an uplink; one binkd holds busy is removed and sets `retry`.
+void queue_packet(const NetworkSettings& settings, const FtnAddress& uplink,
+                  const std::filesystem::path& packet, ExchangeReport& report);
+// The header of a packet from this board to an uplink, made now.
+[[nodiscard]] PacketHeader header_to(const NetworkSettings& settings, const Uplink& uplink,
+                                     const platform::Clock& clock);
 
 // The MSGID this board gives its message of a serial.
 [[nodiscard]] std::string own_msgid(const FtnAddress& address, int32_t serial);

@@ -63,9 +63,15 @@ const Uplink* NetworkSettings::uplink(const FtnAddress& a) const {
 }
 
 const EchoArea* NetworkSettings::echo_by_tag(std::string_view tag) const {
-  const std::string wanted = upper(std::string(tag));
+  // The tags are kept in upper case; a tag is matched whatever its case, without a copy.
+  const auto same = [tag](const std::string& kept) {
+    return kept.size() == tag.size() &&
+           std::equal(kept.begin(), kept.end(), tag.begin(), [](char k, char t) {
+             return k == static_cast<char>(std::toupper(static_cast<unsigned char>(t)));
+           });
+  };
   for (const EchoArea& e : echoes)
-    if (e.tag == wanted) return &e;
+    if (same(e.tag)) return &e;
   return nullptr;
 }
 

@@ -44,25 +44,72 @@ fs::path flow_base(const fs::path& outbound, uint16_t own_zone, const FtnAddress
 
 fs::path write_unique(const fs::path& directory, std::string_view bytes,
                       std::string_view extension) {
-  fs::create_directories(directory);
+  UniqueFile file(directory, extension);
+  file.append(bytes);
+  return file.finish();
+}
+
+namespace {
+
+constexpr size_t kUniqueFileBuffer = 1 << 20;
+
+fs::path random_name(const fs::path& directory, std::string_view extension) {
   std::random_device seed;
   std::mt19937 random(seed());
-  for (;;) {
-    const fs::path path =
-        directory / (hex(static_cast<unsigned>(random()), 8) + std::string(extension));
-    const fs::path temporary = path.string() + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0) throw std::runtime_error("cannot write in " + directory.string());
-    write_fd(fd, bytes);
-    ::close(fd);
-    // link() refuses an existing name, so no file is ever replaced.
-    if (::link(temporary.c_str(), path.c_str()) == 0) {
-      ::unlink(temporary.c_str());
-      return path;
-    }
-    ::unlink(temporary.c_str());
+  return directory / (hex(static_cast<unsigned>(random()), 8) + std::string(extension));
+}
+
+}  // namespace
+
+UniqueFile::UniqueFile(const fs::path& directory, std::string_view extension)
+    : directory_(directory), extension_(extension) {
+  fs::create_directories(directory);
+  while (fd_ < 0) {
+    temporary_ = random_name(directory_, extension_).string() + ".tmp";
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd_ < 0 && errno != EEXIST)
+      throw std::runtime_error("cannot write in " + directory.string());
   }
+}
+
+UniqueFile::~UniqueFile() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  ::unlink(temporary_.c_str());
+}
+
+void UniqueFile::append(std::string_view bytes) {
+  if (buffer_.size() + bytes.size() > kUniqueFileBuffer) flush();
+  if (bytes.size() >= kUniqueFileBuffer) {
+    write_fd(fd_, bytes);
+  } else {
+    if (buffer_.capacity() < kUniqueFileBuffer) buffer_.reserve(kUniqueFileBuffer);
+    buffer_.append(bytes);
+  }
+}
+
+void UniqueFile::flush() {
+  write_fd(fd_, buffer_);
+  buffer_.clear();
+}
+
+fs::path UniqueFile::finish() {
+  flush();
+  ::close(fd_);
+  fd_ = -1;
+  // The temporary's name was ours alone; the final one is tried until one is free. link()
+  // refuses an existing name, so no file is ever replaced.
+  fs::path path = temporary_;
+  path.replace_extension();
+  while (::link(temporary_.c_str(), path.c_str()) != 0) {
+    if (errno != EEXIST) {
+      ::unlink(temporary_.c_str());
+      throw std::runtime_error("cannot write in " + directory_.string());
+    }
+    path = random_name(directory_, extension_);
+  }
+  ::unlink(temporary_.c_str());
+  return path;
 }
 
 namespace {

@@ -22,6 +22,31 @@ namespace tw::store {
 std::filesystem::path write_unique(const std::filesystem::path& directory, std::string_view bytes,
                                    std::string_view extension);
 
+// The same file written in pieces, for one too big to be held whole first: added to under a
+// temporary name (the final one and ".tmp") and linked into place by finish(), so nobody sees it
+// before it is whole. A writer dropped unfinished removes its temporary.
+class UniqueFile {
+ public:
+  UniqueFile(const std::filesystem::path& directory, std::string_view extension);
+  ~UniqueFile();
+  UniqueFile(const UniqueFile&) = delete;
+  UniqueFile& operator=(const UniqueFile&) = delete;
+
+  // Buffered: the bytes reach the file a megabyte at a time.
+  void append(std::string_view bytes);
+  // The file's path once in place.
+  std::filesystem::path finish();
+
+ private:
+  void flush();
+
+  std::filesystem::path directory_;
+  std::string extension_;
+  std::filesystem::path temporary_;
+  int fd_ = -1;
+  std::string buffer_;
+};
+
 // Hands a packet (in `packets`) to binkd for `node`: a line in the node's flow file that sends
 // it and deletes it once sent. False when binkd holds the node busy (its .bsy file): the packet
 // is left where it is and nothing is queued.

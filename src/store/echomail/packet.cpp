@@ -36,13 +36,13 @@ void append_string(std::string& out, std::string_view s, size_t most) {
 
 // Reads a NUL-terminated string of at most `most` bytes (its NUL included) at `at`; nullopt when
 // no NUL comes within the limit or before the end.
-std::optional<std::string> take_string(std::string_view in, size_t& at, size_t most) {
+std::optional<std::string_view> take_string(std::string_view in, size_t& at, size_t most) {
   if (at >= in.size()) return std::nullopt;
   const size_t limit = std::min(in.size(), at + most);
   const void* nul = std::memchr(in.data() + at, '\0', limit - at);
   if (!nul) return std::nullopt;
   const auto i = static_cast<size_t>(static_cast<const char*>(nul) - in.data());
-  std::string s(in.substr(at, i - at));
+  const std::string_view s = in.substr(at, i - at);
   at = i + 1;
   return s;
 }
@@ -122,8 +122,6 @@ std::optional<PacketHeader> decode_header(std::string_view in) {
   return h;
 }
 
-namespace {
-
 void append_message(std::string& out, const PackedMessage& m) {
   append16(out, kPackedMessageType);
   append16(out, m.from_node);
@@ -141,8 +139,6 @@ void append_message(std::string& out, const PackedMessage& m) {
   append_string(out, m.subject, kMostSubjectBytes);
   append_string(out, m.text, kMostTextBytes);
 }
-
-}  // namespace
 
 std::string encode_message(const PackedMessage& m) {
   std::string out;
@@ -164,8 +160,8 @@ std::string encode_packet(const PacketHeader& header, const std::vector<PackedMe
   return out;
 }
 
-PacketRead read_packet(std::string_view in) {
-  PacketRead read;
+PacketView view_packet(std::string_view in) {
+  PacketView read;
   read.header = decode_header(in);
   if (!read.header) {
     read.fault = in.size() < kPacketHeaderSize ? "shorter than a packet header"
@@ -184,12 +180,14 @@ PacketRead read_packet(std::string_view in) {
       read.fault = "message " + std::to_string(read.messages.size() + 1) + " of an unknown type";
       return read;
     }
-    const std::string where = "message " + std::to_string(read.messages.size() + 1) + ": ";
+    const auto where = [&read] {
+      return "message " + std::to_string(read.messages.size() + 1) + ": ";
+    };
     if (at + kPackedFixedBytes + kDateBytes > in.size()) {
-      read.fault = where + "truncated";
+      read.fault = where() + "truncated";
       return read;
     }
-    PackedMessage m;
+    PackedView m;
     m.from_node = get16(in, at + 2);
     m.to_node = get16(in, at + 4);
     m.from_net = get16(in, at + 6);
@@ -198,14 +196,14 @@ PacketRead read_packet(std::string_view in) {
     m.cost = get16(in, at + 12);
     at += kPackedFixedBytes;
     // The date is 20 bytes with its NUL; some writers end it early.
-    const std::optional<std::string> date = take_string(in, at, kDateBytes);
+    const std::optional<std::string_view> date = take_string(in, at, kDateBytes);
     if (!date) {
-      read.fault = where + "no NUL after the date";
+      read.fault = where() + "no NUL after the date";
       return read;
     }
     m.date = *date;
     struct Field {
-      std::string* value;
+      std::string_view* value;
       size_t most;
       const char* name;
     };
@@ -213,16 +211,42 @@ PacketRead read_packet(std::string_view in) {
          {Field{&m.to, kMostNameBytes, "recipient"}, Field{&m.from, kMostNameBytes, "author"},
           Field{&m.subject, kMostSubjectBytes, "subject"},
           Field{&m.text, kMostTextBytes, "text"}}) {
-      const std::optional<std::string> s = take_string(in, at, f.most);
+      const std::optional<std::string_view> s = take_string(in, at, f.most);
       if (!s) {
-        read.fault =
-            where + (at + f.most > in.size() ? "truncated in the " : "no NUL ending the ") + f.name;
+        read.fault = where() +
+                     (at + f.most > in.size() ? "truncated in the " : "no NUL ending the ") +
+                     f.name;
         return read;
       }
       *f.value = *s;
     }
-    read.messages.push_back(std::move(m));
+    read.messages.push_back(m);
   }
+}
+
+PackedMessage PackedView::copy() const {
+  PackedMessage m;
+  m.from_node = from_node;
+  m.to_node = to_node;
+  m.from_net = from_net;
+  m.to_net = to_net;
+  m.attribute = attribute;
+  m.cost = cost;
+  m.date = date;
+  m.to = to;
+  m.from = from;
+  m.subject = subject;
+  m.text = text;
+  return m;
+}
+
+PacketRead read_packet(std::string_view in) {
+  PacketView view = view_packet(in);
+  PacketRead read{view.header, {}, std::move(view.fault)};
+  read.messages.reserve(view.messages.size());
+  for (const PackedView& m : view.messages)
+    read.messages.push_back(m.copy());
+  return read;
 }
 
 }  // namespace tw::store

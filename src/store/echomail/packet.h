@@ -60,6 +60,30 @@ struct PackedMessage {
   std::string text;  // lines ended by CR, kludges and all
 };
 
+// A packed message as it lies in the packet's bytes: its strings point into them, so the bytes
+// must outlive it. A tosser reads a packet this way and copies only what it passes on.
+struct PackedView {
+  uint16_t from_node = 0;
+  uint16_t to_node = 0;
+  uint16_t from_net = 0;
+  uint16_t to_net = 0;
+  uint16_t attribute = 0;
+  uint16_t cost = 0;
+  std::string_view date;
+  std::string_view to;
+  std::string_view from;
+  std::string_view subject;
+  std::string_view text;
+  [[nodiscard]] PackedMessage copy() const;
+};
+
+struct PacketView {
+  std::optional<PacketHeader> header;
+  std::vector<PackedView> messages;
+  std::string fault;
+  [[nodiscard]] bool sound() const { return header && fault.empty(); }
+};
+
 struct PacketRead {
   std::optional<PacketHeader> header;  // nullopt: not a packet at all
   std::vector<PackedMessage> messages;
@@ -73,9 +97,13 @@ struct PacketRead {
 [[nodiscard]] std::optional<PacketHeader> decode_header(std::string_view bytes);
 // One packed message; fields longer than the format allows are cut to fit.
 [[nodiscard]] std::string encode_message(const PackedMessage& message);
+// The same, added to the end of `out` (a packet being built).
+void append_message(std::string& out, const PackedMessage& message);
 // A whole packet: the header, the messages and the two zero bytes that end it.
 [[nodiscard]] std::string encode_packet(const PacketHeader& header,
                                         const std::vector<PackedMessage>& messages);
 [[nodiscard]] PacketRead read_packet(std::string_view bytes);
+// The same reading, its messages pointing into `bytes`.
+[[nodiscard]] PacketView view_packet(std::string_view bytes);
 
 }  // namespace tw::store

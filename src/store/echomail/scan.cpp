@@ -3,12 +3,15 @@
 // The packets are queued before the sub's mark moves on, so a crash costs at most a second
 // sending, which the uplinks drop as a duplicate.
 
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "platform/core/clock.h"
 #include "store/echomail/echo_text.h"
 #include "store/echomail/exchange.h"
 #include "store/echomail/ftn_date.h"
+#include "store/echomail/outbound.h"
 #include "store/messages/message_text.h"
 #include "store/messages/open_sub.h"
 #include "store/messages/sub_table.h"
@@ -74,9 +77,18 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
   ExchangeReport report;
   if (!settings.enabled()) return report;
   const FtnAddress& own = *settings.address;
+  // A packet a kill left half written (under its temporary name, which nothing sends) goes:
+  // only this board writes there, one round at a time.
+  std::error_code ec;
+  for (const std::filesystem::directory_entry& f :
+       std::filesystem::directory_iterator(settings.packets(), ec))
+    if (f.path().extension() == ".tmp") std::filesystem::remove(f.path(), ec);
   SubTable table(store);
   const std::vector<SubRecord> subs = table.read_all();
-  std::map<FtnAddress, std::vector<PackedMessage>> out;
+  // A packet for each uplink, written as its messages are made.
+  std::map<FtnAddress, UniqueFile> out;
+  PackedMessage m;  // one message at a time, its text's room kept from one to the next
+  std::string packed;
   std::vector<std::pair<int16_t, int32_t>> marks;
   for (const EchoArea& echo : settings.echoes) {
     int record = 0;
@@ -94,10 +106,36 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
     const int first = sub.first_above(*mark);
     if (first == 0) continue;
     const std::vector<MessageHeader> headers = sub.headers();
+    std::vector<size_t> places;
+    std::vector<MessageHeader> wanted;
     for (size_t i = static_cast<size_t>(first - 1); i < headers.size(); ++i) {
       const MessageHeader& h = headers[i];
       if (h.is_voting_topic() || journal.tossed(h.serial)) continue;
-      const StoredText stored = sub.text(h);
+      places.push_back(i);
+      wanted.push_back(h);
+    }
+    const std::vector<StoredText> texts = sub.texts(wanted);
+    // What is the same for every message of the echo, made once: its AREA and kludges, and the
+    // lines every text ends with (tear and origin, then SEEN-BY and PATH), left out of `e` and
+    // added after it.
+    EchoText e;
+    e.area = echo.tag;
+    e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
+    std::string ending = std::string("--- ") + kProgram +
+                         "\r * Origin: " + (settings.origin.empty() ? kProgram : settings.origin) +
+                         " (" + own.text() + ")\r";
+    {
+      std::vector<NetNode> seen_by{{own.net, own.node}};
+      for (const FtnAddress& u : echo.uplinks)
+        seen_by.push_back({u.net, u.node});
+      for (const auto& lines : {seen_by_lines(seen_by), path_lines({{own.net, own.node}})})
+        for (const std::string& line : lines)
+          ending += line + '\r';
+    }
+    for (size_t w = 0; w < places.size(); ++w) {
+      const size_t i = places[w];
+      const MessageHeader& h = headers[i];
+      const StoredText& stored = texts[w];
       if (stored.state != StoredText::State::kFound) continue;
       MessageParts parts = stored.in_file ? parse_file(stored.bytes) : parse_block(stored.bytes);
       std::vector<std::string> body = std::move(parts.body);
@@ -119,24 +157,13 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
           break;
         }
       }
-      EchoText e;
-      e.area = echo.tag;
       e.msgid = own_msgid(own, h.serial);
-      if (parent) e.reply = parent->msgid;
-      e.kludges = {"CHRS: CP437 2", std::string("TID: ") + kProgram};
+      e.reply = parent ? parent->msgid : std::string();
       e.body = std::move(body);
       for (std::string& line : e.body)
         strip_colour_codes(line);
       while (!e.body.empty() && e.body.back().empty())
         e.body.pop_back();
-      e.body.push_back(std::string("--- ") + kProgram);
-      e.body.push_back(" * Origin: " + (settings.origin.empty() ? kProgram : settings.origin) +
-                       " (" + own.text() + ")");
-      e.seen_by.push_back({own.net, own.node});
-      for (const FtnAddress& u : echo.uplinks)
-        e.seen_by.push_back({u.net, u.node});
-      e.path.push_back({own.net, own.node});
-      PackedMessage m;
       m.from_net = own.net;
       m.from_node = own.node;
       const std::optional<FtnDate> date = from_date_stamp(parts.date);
@@ -145,19 +172,28 @@ ExchangeReport scan_out(const StoreView& store, const NetworkSettings& settings,
       // An anonymous post keeps its promise: no name leaves the board.
       m.from = h.anonymous != 0 ? "Anonymous" : ProperCase(h.author.trimmed());
       m.subject = h.title.trimmed();
-      m.text = compose_echo_text(e);
-      for (size_t k = 0; k < echo.uplinks.size(); ++k) {
-        const FtnAddress& u = echo.uplinks[k];
-        std::vector<PackedMessage>& to = out[u];
-        to.push_back(k + 1 == echo.uplinks.size() ? std::move(m) : m);
-        to.back().to_net = u.net;
-        to.back().to_node = u.node;
+      m.text.clear();
+      append_echo_text(m.text, e);
+      m.text += ending;
+      for (const FtnAddress& u : echo.uplinks) {
         ++report.exported;
+        const Uplink* uplink = settings.uplink(u);
+        if (!uplink) continue;  // no packet goes to a node that is no uplink
+        const auto [packet, fresh] = out.try_emplace(u, settings.packets(), ".pkt");
+        if (fresh) packet->second.append(encode_header(header_to(settings, *uplink, clock)));
+        m.to_net = u.net;
+        m.to_node = u.node;
+        packed.clear();
+        append_message(packed, m);
+        packet->second.append(packed);
       }
     }
     marks.emplace_back(echo.abs_number, headers.empty() ? *mark : headers.back().serial);
   }
-  send_packets(settings, out, clock, report);
+  for (auto& [address, packet] : out) {
+    packet.append(std::string_view("\0\0", 2));
+    queue_packet(settings, address, packet.finish(), report);
+  }
   if (report.retry) return report;  // everything goes again next round; the uplinks drop dupes
   for (const auto& [abs, serial] : marks)
     if (journal.mark(abs) != serial) journal.set_mark(abs, serial);

@@ -2,11 +2,17 @@
 // passed on to the echo's other uplinks and stored in their subs by echo tag in batches, and the
 // packet deleted last, so a crash anywhere leaves it to be tossed again, its duplicates dropped.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <set>
 #include <unordered_set>
 
@@ -27,12 +33,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<size_t>(in.gcount()));
+// A whole file, in memory that is read into without being cleared first (a packet may be tens
+// of megabytes).
+struct FileBytes {
+  std::unique_ptr<char[]> data;
+  size_t size = 0;
+  [[nodiscard]] std::string_view view() const { return {data.get(), size}; }
+};
+
+FileBytes read_file(const fs::path& path) {
+  FileBytes bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+    const auto want = static_cast<size_t>(st.st_size);
+    bytes.data = std::make_unique_for_overwrite<char[]>(want);
+    while (bytes.size < want) {
+      const ssize_t n = ::read(fd, bytes.data.get() + bytes.size, want - bytes.size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.size += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
   return bytes;
 }
 
@@ -44,11 +68,11 @@ bool same_password(std::string_view a, std::string_view b) {
 }
 
 // The key a message is known by: its MSGID, or a digest of what it says.
-std::string key_of(const PackedMessage& m, const EchoText& e) {
-  if (!e.msgid.empty()) return e.msgid;
+std::string key_of(const PackedView& m, EchoText& e) {
+  if (!e.msgid.empty()) return std::move(e.msgid);
   uint64_t h = 1469598103934665603ULL;
-  for (const std::string* s : {&m.from, &m.to, &m.subject, &m.date, &m.text})
-    for (const char c : *s) {
+  for (const std::string_view s : {m.from, m.to, m.subject, m.date, m.text})
+    for (const char c : s) {
       h ^= static_cast<unsigned char>(c);
       h *= 1099511628211ULL;
     }
@@ -89,13 +113,15 @@ int record_of(const std::vector<SubRecord>& subs, int16_t abs_number) {
 }
 
 struct Arrival {
-  PackedMessage packed;
-  EchoText echo;  // its body read only once the message is kept or passed on
+  PackedView packed;  // points into the packet's bytes
+  std::vector<NetNode> seen_by;
   std::string key;
-  bool whole = false;
-  void read_body() {
-    if (!whole) echo = parse_echo_text(packed.text);
-    whole = true;
+  // All of it, read only once the message is kept or passed on (most of a big packet may be
+  // neither).
+  std::unique_ptr<EchoText> whole;
+  const EchoText& echo() {
+    if (!whole) whole = std::make_unique<EchoText>(parse_echo_text(packed.text));
+    return *whole;
   }
 };
 
@@ -115,18 +141,20 @@ std::string replied_title(const OpenSub& sub, const NetworkSettings& settings,
   return "[" + sub.header(i).title.trimmed() + "]";
 }
 
-Posting posting_of(const Arrival& a, const std::string& reply_title, const TextFilter& filter,
-                   const platform::Clock& clock, const PacketHeader& header) {
+Posting posting_of(const PackedView& packed, const EchoText& echo, const std::string& reply_title,
+                   const TextFilter& filter, const platform::Clock& clock,
+                   const PacketHeader& header) {
   std::vector<std::string> lines;
-  lines.push_back("To: " + visible(a.packed.to));
-  for (const std::string& line : a.echo.body)
+  lines.reserve(echo.body.size() + 1);
+  lines.push_back("To: " + visible(packed.to));
+  for (const std::string& line : echo.body)
     lines.push_back(visible(line, true));
   lines = filter(lines);
   bool ansi = false;
   for (const std::string& line : lines)
     ansi = ansi || line.find('\x1B') != std::string::npos;
   std::string stamp;
-  if (const auto d = parse_ftn_date(a.packed.date)) {
+  if (const auto d = parse_ftn_date(packed.date)) {
     stamp = date_stamp(*d);
   } else if (header.time.year >= 1980) {
     stamp = date_stamp({header.time.year, header.time.month + 1, header.time.day, header.time.hour,
@@ -134,11 +162,11 @@ Posting posting_of(const Arrival& a, const std::string& reply_title, const TextF
   } else {
     stamp = DateStamp(clock);
   }
-  const std::optional<FtnAddress> origin = origin_address(a.echo.body);
-  const std::string author = visible(a.packed.from);
+  const std::optional<FtnAddress> origin = origin_address(echo.body);
+  const std::string author = visible(packed.from);
   const std::string where = origin ? origin->text() : header.from.text();
   Posting p;
-  p.message.title = visible(a.packed.subject);
+  p.message.title = visible(packed.subject);
   if (p.message.title.empty()) p.message.title = "(no subject)";
   p.message.kind = ansi ? kUploadedMessage : kTypedMessage;
   p.message.line_count = static_cast<int16_t>(std::min<size_t>(lines.size(), INT16_MAX));
@@ -150,20 +178,22 @@ Posting posting_of(const Arrival& a, const std::string& reply_title, const TextF
 
 // A tossed message as it goes on to the echo's other uplinks: their SEEN-BY and this board's
 // added, and this board at the end of the PATH.
-PackedMessage forwarded(const Arrival& a, const NetworkSettings& settings,
-                        const std::vector<FtnAddress>& targets) {
-  EchoText e = a.echo;
+PackedMessage forwarded(const PackedView& packed, const EchoText& echo,
+                        const NetworkSettings& settings, const std::vector<FtnAddress>& targets) {
+  EchoText e = echo;
   const FtnAddress& own = *settings.address;
   e.seen_by.push_back({own.net, own.node});
   for (const FtnAddress& t : targets)
     e.seen_by.push_back({t.net, t.node});
   e.path.push_back({own.net, own.node});
-  PackedMessage m = a.packed;
+  PackedMessage m = packed.copy();
   m.from_net = own.net;
   m.from_node = own.node;
   m.text = compose_echo_text(e);
   return m;
 }
+
+}  // namespace
 
 PacketHeader header_to(const NetworkSettings& settings, const Uplink& uplink,
                        const platform::Clock& clock) {
@@ -177,8 +207,6 @@ PacketHeader header_to(const NetworkSettings& settings, const Uplink& uplink,
   return h;
 }
 
-}  // namespace
-
 std::string own_msgid(const FtnAddress& address, int32_t serial) {
   char hex[12];
   std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(serial));
@@ -191,13 +219,18 @@ void send_packets(const NetworkSettings& settings,
   for (const auto& [address, messages] : out) {
     const Uplink* uplink = settings.uplink(address);
     if (!uplink || messages.empty()) continue;
-    const fs::path packet = write_unique(
-        settings.packets(), encode_packet(header_to(settings, *uplink, clock), messages), ".pkt");
-    if (!queue_for_node(settings.outbound(), settings.address->zone, address, packet)) {
-      fs::remove(packet);
-      report.retry = true;
-    }
+    queue_packet(settings, address,
+                 write_unique(settings.packets(),
+                              encode_packet(header_to(settings, *uplink, clock), messages), ".pkt"),
+                 report);
   }
+}
+
+void queue_packet(const NetworkSettings& settings, const FtnAddress& uplink, const fs::path& packet,
+                  ExchangeReport& report) {
+  if (queue_for_node(settings.outbound(), settings.address->zone, uplink, packet)) return;
+  fs::remove(packet);
+  report.retry = true;
 }
 
 void apply_net_numbers(const StoreView& store, const NetworkSettings& settings) {
@@ -244,8 +277,8 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
   }
   std::sort(packets.begin(), packets.end());
   for (const fs::path& path : packets) {
-    const std::string bytes = read_file(path);
-    PacketRead read = read_packet(bytes);
+    const FileBytes bytes = read_file(path);
+    const PacketView read = view_packet(bytes.view());
     const std::string name = path.filename().string();
     const auto aside = [&](const std::string& why) {
       const fs::path kept = move_aside(path, settings.bad());
@@ -271,38 +304,54 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
     }
 
     // The messages by sub, in the packet's order; the others kept aside.
-    std::map<int16_t, std::vector<Arrival>> by_sub;
+    // Every arrival in one vector reserved whole, so none moves and the keys can point at them;
+    // by sub, their places.
+    std::vector<Arrival> arrivals;
+    arrivals.reserve(read.messages.size());
+    std::map<int16_t, std::vector<size_t>> by_sub;
     std::vector<int16_t> order;
     std::vector<PackedMessage> unknown;
     std::set<std::string> unknown_tags;
-    std::unordered_set<std::string> keys;
+    std::unordered_set<std::string_view> keys;
     keys.reserve(read.messages.size());
     std::map<FtnAddress, std::vector<PackedMessage>> onward;
     SubTable table(store);
     const std::vector<SubRecord> subs = table.read_all();
-    for (PackedMessage& m : read.messages) {
-      EchoText echo_text = parse_echo_text(m.text, false);
-      Arrival a{std::move(m), std::move(echo_text), {}, false};
-      const EchoArea* echo = settings.echo_by_tag(a.echo.area);
+    for (const PackedView& m : read.messages) {
+      // Who has seen it matters only for an echo with an uplink besides the sender.
+      EchoText head = parse_echo_head(m.text, false);
+      const EchoArea* echo = settings.echo_by_tag(head.area);
+      if (echo && std::any_of(echo->uplinks.begin(), echo->uplinks.end(),
+                              [&](const FtnAddress& t) { return t != read.header->from; }))
+        head = parse_echo_head(m.text);
+      Arrival a{m, std::move(head.seen_by), {}, nullptr};
       if (!echo || record_of(subs, echo->abs_number) == 0) {
-        unknown.push_back(std::move(a.packed));
-        unknown_tags.insert(a.echo.area.empty() ? "netmail" : a.echo.area);
+        unknown.push_back(a.packed.copy());
+        unknown_tags.insert(head.area.empty() ? "netmail" : head.area);
         continue;
       }
-      a.key = key_of(a.packed, a.echo);
-      if (journal.seen(a.key) || !keys.insert(a.key).second) {
+      a.key = key_of(a.packed, head);
+      if (journal.seen(a.key)) {
         ++report.duplicates;
         continue;
       }
+      // Placed first, so the set can hold its key where it lies; taken back when the packet
+      // brought it already.
+      arrivals.push_back(std::move(a));
+      if (!keys.insert(arrivals.back().key).second) {
+        arrivals.pop_back();
+        ++report.duplicates;
+        continue;
+      }
+      Arrival& placed = arrivals.back();
       std::vector<FtnAddress> targets;
       for (const FtnAddress& t : echo->uplinks) {
-        const bool seen = std::find(a.echo.seen_by.begin(), a.echo.seen_by.end(),
-                                    NetNode{t.net, t.node}) != a.echo.seen_by.end();
+        const bool seen = std::find(placed.seen_by.begin(), placed.seen_by.end(),
+                                    NetNode{t.net, t.node}) != placed.seen_by.end();
         if (t != read.header->from && !seen) targets.push_back(t);
       }
       if (!targets.empty()) {
-        a.read_body();
-        const PackedMessage on = forwarded(a, settings, targets);
+        const PackedMessage on = forwarded(placed.packed, placed.echo(), settings, targets);
         for (const FtnAddress& t : targets) {
           PackedMessage to_node = on;
           to_node.to_net = t.net;
@@ -311,12 +360,9 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
           ++report.forwarded;
         }
       }
-      std::vector<Arrival>& to_sub = by_sub[echo->abs_number];
-      if (to_sub.empty()) {
-        order.push_back(echo->abs_number);
-        to_sub.reserve(read.messages.size());
-      }
-      to_sub.push_back(std::move(a));
+      std::vector<size_t>& to_sub = by_sub[echo->abs_number];
+      if (to_sub.empty()) order.push_back(echo->abs_number);
+      to_sub.push_back(arrivals.size() - 1);
     }
 
     if (!unknown.empty()) {
@@ -337,27 +383,29 @@ ExchangeReport toss_inbound(const StoreView& store, const NetworkSettings& setti
 
     bool complete = true;
     for (const int16_t abs : order) {
-      std::vector<Arrival>& arrivals = by_sub[abs];
+      const std::vector<size_t>& places = by_sub[abs];
       OpenSub sub(store, table, record_of(subs, abs));
       std::vector<Posting> batch;
       std::vector<EchoJournal::Entry> entries;
-      batch.reserve(arrivals.size());
+      batch.reserve(places.size());
+      entries.reserve(places.size());
       int32_t serial = store.counters.message_serial;
       // A message the batch itself purges (more arrived than the sub keeps) is stored with no
       // text, so none is made for it.
-      const std::vector<bool> kept = sub.kept_of_batch(arrivals.size());
-      for (size_t i = 0; i < arrivals.size(); ++i) {
-        Arrival& a = arrivals[i];
+      const std::vector<bool> kept = sub.kept_of_batch(places.size());
+      for (size_t i = 0; i < places.size(); ++i) {
+        Arrival& a = arrivals[places[i]];
         if (kept[i]) {
-          a.read_body();
-          batch.push_back(posting_of(a, replied_title(sub, settings, journal, a.echo.reply), filter,
+          const EchoText& echo = a.echo();
+          batch.push_back(posting_of(a.packed, echo,
+                                     replied_title(sub, settings, journal, echo.reply), filter,
                                      clock, *read.header));
         } else {
           batch.emplace_back();  // a serial, and nothing stored
         }
-        entries.push_back({++serial, abs, a.key});
+        entries.push_back({++serial, abs, std::move(a.key)});
       }
-      journal.begin(entries);
+      journal.begin(std::move(entries));
       const auto posted = sub.post_all(batch);
       if (!posted) {
         report.log.push_back("Sub " + std::to_string(abs) +

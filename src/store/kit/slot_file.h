@@ -5,16 +5,19 @@
 // (1-based, as the board addresses it), so slot 1 starts at byte 3781 and the file grows only as
 // far as its highest used slot.
 //
-// Every change is one positioned write: a block is written whole, a slot's mark is one byte. A
-// crash between two writes therefore leaves every other slot and its mark as they were; the
-// callers choose the order (a block before its mark "1", a mark "0" only once nothing lists the
-// slot any more) so that a killed writer loses at most the one text it was writing.
+// Every change is one positioned write: a block (or a run of neighbouring blocks) is written
+// whole, a slot's mark is one byte. A crash between two writes therefore leaves every other slot
+// and its mark as they were; the callers choose the order (a block before its mark "1", a mark
+// "0" only once nothing lists the slot any more) so that a killed writer loses at most the texts
+// it was writing.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/dos_files.h"
 
@@ -89,9 +92,17 @@ class SlotFile {
   // The block of slot k: 3780 bytes, or nullopt when k is not a slot number or the file ends
   // before the block does (a file cut short by a crash or a bad copy).
   [[nodiscard]] std::optional<std::string> read_block(int32_t slot) const;
+  // The blocks of several slots, in the order given, each as read_block finds it; slots close
+  // together are read in one positioned read rather than one each.
+  [[nodiscard]] std::vector<std::optional<std::string>> read_blocks(
+      std::span<const int32_t> slots) const;
   // Writes slot k's block: the text padded with blanks to 3780 bytes. Text beyond 3780 bytes is
   // refused (false, nothing written): the callers measure a text before they promise to save it.
   [[nodiscard]] bool write_block(int32_t slot, std::string_view text);
+  // Writes the blocks of the slots `first`, `first` + 1, ... (one per text, each padded as above)
+  // in one positioned write; false, and nothing written, when a text does not fit its block or
+  // the run leaves the slots.
+  [[nodiscard]] bool write_blocks(int32_t first, std::span<const std::string_view> texts);
 
  private:
   platform::DosFile& file_;

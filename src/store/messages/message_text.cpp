@@ -16,9 +16,17 @@ std::string message_head(std::string_view author, std::string_view date,
 }
 
 std::string message_text(std::string_view head, const std::vector<std::string>& lines) {
-  std::string text(head);
+  size_t size = head.size();
   for (const std::string& line : lines)
-    text += rtrim(line) + '\r';
+    size += line.size() + 1;
+  std::string text;
+  text.reserve(size);
+  text.append(head);
+  for (const std::string& line : lines) {
+    const size_t end = line.find_last_not_of(' ');
+    text.append(line, 0, end == std::string::npos ? 0 : end + 1);
+    text += '\r';
+  }
   return text;
 }
 

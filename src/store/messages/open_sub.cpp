@@ -147,6 +147,29 @@ StoredText OpenSub::text(const MessageHeader& h) const {
   return found;
 }
 
+std::vector<StoredText> OpenSub::texts(std::span<const MessageHeader> headers) const {
+  std::vector<StoredText> found(headers.size());
+  std::vector<int32_t> slots;
+  std::vector<size_t> in_slots;
+  for (size_t i = 0; i < headers.size(); ++i) {
+    if (!usable() || headers[i].kept_in_file()) {
+      found[i] = text(headers[i]);
+    } else {
+      slots.push_back(slot_of_header(headers[i]));
+      in_slots.push_back(i);
+    }
+  }
+  if (slots.empty()) return found;
+  std::vector<std::optional<std::string>> blocks = SlotFile(texts_).read_blocks(slots);
+  for (size_t k = 0; k < in_slots.size(); ++k) {
+    if (!blocks[k]) continue;
+    StoredText& t = found[in_slots[k]];
+    t.bytes = std::move(*blocks[k]);
+    t.state = StoredText::State::kFound;
+  }
+  return found;
+}
+
 void OpenSub::write_file(const std::string& path, std::string_view text) {
   store_.dos.write_file_atomically(path, as_file_text(text));
 }
@@ -272,6 +295,15 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
     }
   };
   bool map_changed = before.empty();
+  // Blocks for neighbouring slots go out in one write. They all land before the map and the
+  // headers name them, so a crash among them leaves only blocks nothing points to.
+  int32_t run_first = 0;
+  std::vector<std::string_view> run;
+  const auto flush_run = [&] {
+    const bool written = slots.write_blocks(run_first, run);
+    run.clear();
+    return written;
+  };
   for (Entry& e : entries) {
     if (e.batch_index < 0) continue;
     const NewMessage& m = batch[static_cast<size_t>(e.batch_index)].message;
@@ -283,12 +315,17 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
       continue;
     }
     const int32_t slot = take_slot();
-    if (slot == 0 || !slots.write_block(slot, m.text)) return std::nullopt;
+    if (slot == 0 || m.text.size() > kTextBlockSize) return std::nullopt;
+    if (!run.empty() && slot != run_first + static_cast<int32_t>(run.size()) && !flush_run())
+      return std::nullopt;
+    if (run.empty()) run_first = slot;
+    run.push_back(m.text);
     listed.insert(slot);
     map.set(slot, true);
     map_changed = true;
     e.header.position = slot_position(slot);
   }
+  if (!flush_run()) return std::nullopt;
   if (map_changed) slots.write_map(map);
 
   std::vector<MessageHeader> after;
@@ -312,8 +349,22 @@ std::optional<std::vector<Posted>> OpenSub::post_all(std::span<const Posting> ba
       sub_.message_count = final_count;
       save_record();
     }
-    for (const MessageHeader& gone : purged)
-      release(gone, after);
+    // What the purged held is given up once no header lists it: their files, and their slots in
+    // one write of the map (not a byte each).
+    std::set<int32_t> still;
+    for (const MessageHeader& h : after)
+      if (const int32_t slot = slot_of_header(h)) still.insert(slot);
+    bool freed = false;
+    for (const MessageHeader& gone : purged) {
+      const int32_t slot = slot_of_header(gone);
+      if (gone.kept_in_file() || slot == 0) {
+        release(gone, after);
+      } else if (!still.contains(slot)) {
+        map.set(slot, false);
+        freed = true;
+      }
+    }
+    if (freed) slots.write_map(map);
   } else {
     // The headers go past the count first (where they are ignored), then the record counts them.
     std::vector<MessageHeader> added(after.begin() + static_cast<ptrdiff_t>(before.size()),

@@ -100,6 +100,9 @@ class OpenSub {
   [[nodiscard]] int first_above(int32_t mark) const;
 
   [[nodiscard]] StoredText text(const MessageHeader& header) const;
+  // The texts of several headers, in their order, each as text() finds it; the blocks of
+  // neighbouring slots are read together (what a scan of many messages reads).
+  [[nodiscard]] std::vector<StoredText> texts(std::span<const MessageHeader> headers) const;
 
   // Stores a message as the newest; in a full sub message 2 makes room (message 1 stays until
   // it is killed). nullopt when the sub's files are not usable.
