@@ -97,7 +97,10 @@ class LineCaller:
                     passed += len(data)
                     payload = self._decode(data)
                     if payload:
-                        ours.sendall(payload)
+                        try:
+                            ours.sendall(payload)
+                        except (BrokenPipeError, ConnectionResetError):
+                            break  # the program has ended: its exit status says how
                 if ours in ready:
                     data = ours.recv(65536)
                     if not data:
